@@ -1,0 +1,1 @@
+#include "tarvik/core/exception_code.h"
