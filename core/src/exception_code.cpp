@@ -1,1 +1,0 @@
-#include "tarvik/core/exception_code.h"

@@ -1,0 +1,106 @@
+#include "core/base/atomic_file.h"
+#include "core/base/float_to_int.h"
+#include "core/base/text_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace tarvik {
+namespace {
+
+TEST(FloatToInt, TruncatesTowardZeroAndKeepsTheLowBits)
+{
+    struct Case { double in; int32_t out32; int16_t out16; };
+    const Case cases[] = {
+        {2.9, 2, 2},
+        {-2.9, -2, -2},
+        {4294967296.0 + 5.0, 5, 5},          // 2^32 + 5: low 32 bits
+        {65536.0 + 70000.0, 135536, 4464},   // 135536 = 0x21170, low 16 bits 0x1170
+        {std::nan(""), 0, 0},
+        {std::numeric_limits<double>::infinity(), 0, 0},
+        {-std::numeric_limits<double>::infinity(), 0, 0},
+        {1e19, 0, 0},                        // beyond int64
+        {-9223372036854775808.0, 0, 0},      // -2^63 is in range; its low bits are all zero
+        {-4294967298.0, -2, -2},             // -(2^32 + 2): low bits of the two's complement
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TruncateToInt32(c.in), c.out32) << c.in;
+        EXPECT_EQ(TruncateToInt16(c.in), c.out16) << c.in;
+    }
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("atomic_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        target = (folder / "data.bin").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string Contents() const
+    {
+        std::ifstream in(target, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    size_t FilesInFolder() const
+    {
+        return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    }
+
+    std::filesystem::path folder;
+    std::string target;
+};
+
+TEST_F(AtomicFileTest, CommitReplacesTheTargetAndLeavesNoTemporary)
+{
+    ASSERT_TRUE(WriteFileAtomically(target, "old"));
+    ASSERT_TRUE(WriteFileAtomically(target, "new contents"));
+    EXPECT_EQ(Contents(), "new contents");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(AtomicFileTest, AnAbandonedSaveKeepsTheOriginal)
+{
+    ASSERT_TRUE(WriteFileAtomically(target, "original"));
+    {
+        AtomicFile file(target);
+        ASSERT_TRUE(file.Write("half"));
+    }
+    EXPECT_EQ(Contents(), "original");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(AtomicFileTest, AFolderThatDoesNotExistIsReported)
+{
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically((folder / "missing" / "x.bin").string(), "x", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(TextLines, DropsOneTrailingCarriageReturn)
+{
+    std::istringstream in("a\r\nb\nc\r\r\n");
+    std::string line;
+    ASSERT_TRUE(ReadTextLine(in, line));
+    EXPECT_EQ(line, "a");
+    ASSERT_TRUE(ReadTextLine(in, line));
+    EXPECT_EQ(line, "b");
+    ASSERT_TRUE(ReadTextLine(in, line));
+    EXPECT_EQ(line, "c\r");
+    EXPECT_FALSE(ReadTextLine(in, line));
+}
+
+} // namespace
+} // namespace tarvik
