@@ -1,0 +1,23 @@
+#pragma once
+// Message boxes asked for by engine code go through this one interface, so that
+// the engine runs without a display: the program installs a notice that shows
+// wxMessageBox, tests install one that records the texts.
+#include <string>
+
+namespace tarvik {
+
+class UserNotice {
+public:
+    virtual ~UserNotice() = default;
+    // A message for the user with its caption ("Tarvik" unless a Part says otherwise).
+    virtual void Show(const std::string& text, const std::string& caption) = 0;
+    // A yes/no question; true for yes.
+    virtual bool Ask(const std::string& text, const std::string& caption) = 0;
+};
+
+// The installed notice; without one, Show writes to stderr and Ask answers `no`.
+UserNotice& GetUserNotice();
+// Installs `notice` (not owned; null restores the default) and returns the previous one.
+UserNotice* SetUserNotice(UserNotice* notice);
+
+} // namespace tarvik
