@@ -1,0 +1,226 @@
+#pragma once
+// The tagged object archive through which every persistent class saves and
+// loads itself, to a file or to memory.
+//
+// Stream layout: each item is one tag byte and its payload.
+//   tag 1  char    1 byte
+//   tag 2  short   2 bytes, signed, big-endian
+//   tag 3  long    4 bytes, signed, big-endian
+//   tag 4  float   4 bytes IEEE single, little-endian (host order)
+//   tag 5  double  8 bytes IEEE double, little-endian (host order)
+//   tag 6  string  a tag-3 item with the length (-1: null string), then that many bytes, no terminator
+//   tag 7, 8       number held as text: a tag-6 item with the text follows (read only)
+//   tag 10 int64   low 32-bit word big-endian, then high 32-bit word big-endian (read only)
+//   tag 11 bytes   a tag-3 item with the length, then that many raw bytes
+// A compressed stream begins with the marker byte 'C' and passes every byte,
+// tags included, through the block layer (block_compressor.h).
+//
+// A class's save reads like a list of its fields:
+//   void Pump::Save(Archive& ar) const { ar << kVersion << name << flow; ar.WriteBool(running); }
+//   void Pump::Load(Archive& ar, float version) { ar >> ownVersion >> name >> flow; running = ar.ReadBool(); }
+// or with the named writers: ar.WriteLong(count); ar.WriteString(name); ...
+// An object is copied in memory by writing it through Archive(&buffer, true)
+// over a std::stringbuf and reading it back through Archive(&buffer, false).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+namespace tarvik {
+
+class BlockCompressor;
+
+class Archive {
+public:
+    enum Tag : uint8_t {
+        TagNone = 0,      // end of data, or no value
+        TagChar = 1,
+        TagShort = 2,
+        TagLong = 3,
+        TagFloat = 4,
+        TagDouble = 5,
+        TagString = 6,
+        TagNumberText = 7, // number held as text (read only)
+        TagNumberText2 = 8, // the same, read alike (read only)
+        TagInt64 = 10,    // read only
+        TagBinary = 11,
+    };
+    static constexpr char Marker = 'C'; // first byte of a compressed stream
+
+    // A closed archive. markerless: compressed without the marker byte (the
+    // simulation appended to a built executable).
+    explicit Archive(bool markerless = false);
+    // An open archive over a caller's stream (not owned). Reading switches the
+    // block layer on when the first byte is the marker; writing is never compressed.
+    Archive(std::streambuf* stream, bool writing);
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    // Opens a file: mode "r"/"rb" reads, "w" writes (only the first character
+    // counts). startOffset positions a read at that byte (data appended behind
+    // other content). compress: write through the block layer. blockSize 0 is
+    // the layer's default. Returns 1 when the file opened, else 0.
+    int Open(const char* name, const char* mode, int64_t startOffset = 0, bool compress = false,
+             int32_t blockSize = 0);
+    int Open(const std::string& name, const char* mode, int64_t startOffset = 0, bool compress = false,
+             int32_t blockSize = 0)
+    {
+        return Open(name.c_str(), mode, startOffset, compress, blockSize);
+    }
+    // Writes out the block in hand (compressed), synchronises and closes.
+    void Close();
+    bool IsOpen() const { return open_ != 0; }
+    bool IsWriting() const { return writing_ != 0; }
+    bool IsCompressed() const { return compressed_; }
+    bool IsMarkerless() const { return markerless_; }
+
+    // False once any typed write or read since the last open returned 0, so
+    // that a save written as a list of fields is checked once at its end.
+    bool Good() const { return good_; }
+
+    // --- Writing: each returns 1 when written, 0 when the archive cannot take it.
+    int WriteType(uint8_t tag);
+    int Write(char value);
+    int Write(int16_t value);
+    int Write(int32_t value);
+    int Write(float value);
+    int Write(double value);
+    int Write(const char* text); // null writes the null string (length -1)
+    int Write(std::string_view text);
+    int Write(const std::string& text) { return Write(std::string_view(text)); }
+    // Tag 11 byte block; null data or negative length writes nothing and returns 0.
+    int WriteBinary(const void* data, int32_t length);
+
+    // Named forms, for values whose C++ type would pick another overload.
+    int WriteChar(char value) { return Write(value); }
+    int WriteShort(int16_t value) { return Write(value); }
+    int WriteLong(int32_t value) { return Write(value); }
+    int WriteFloat(float value) { return Write(value); }
+    int WriteDouble(double value) { return Write(value); }
+    int WriteString(std::string_view text) { return Write(text); }
+    int WriteBool(bool value) { return Write(static_cast<int32_t>(value ? 1 : 0)); } // a long 1 or 0
+
+    // --- Reading numbers: any numeric tag is converted to the asked type.
+    // Each sets out to 0 first and returns 1 when a value was read, else 0.
+    // ReadLong throws ExceptionCode(10, -1, text) when a string stands where a
+    // number is expected; the others report it and return 0.
+    uint8_t ReadType(); // next tag, 0 at the end of data or when the archive cannot read
+    int ReadChar(char& out);
+    int ReadShort(int16_t& out);
+    int ReadLong(int32_t& out);
+    int ReadFloat(float& out);
+    int ReadDouble(double& out);
+    // The same, returning the value (0 on failure).
+    char ReadChar();
+    int16_t ReadShort();
+    int32_t ReadLong();
+    float ReadFloat();
+    double ReadDouble();
+    bool ReadBool() { return ReadLong() == 1; } // a record's boolean is true only for the long 1
+
+    // --- Reading strings.
+    // Into a caller's buffer of `size` bytes: at most size - 1 characters and a
+    // terminator; the rest of a longer string is skipped. Returns buffer.
+    char* ReadString(char* buffer, std::size_t size);
+    // Without a buffer: the text, or nullopt for a null string (and for a
+    // number that gave no text).
+    std::optional<std::string> ReadString();
+    // A growable string; a null string gives an empty one. Returns 1 when a string was read.
+    int ReadStringObject(std::string& out);
+    std::string ReadStringObject();
+    // The payload of a tag-6 item whose tag was already read.
+    char* ReadBinaryString(char* buffer, std::size_t size);
+    std::optional<std::string> ReadBinaryString();
+    // A tag-11 byte block: into a buffer, min(size, length) bytes without a
+    // terminator (rest skipped); without a buffer, exactly the block's bytes.
+    // Any other tag is read as by ReadString.
+    char* ReadLongBinaryString(char* buffer, std::size_t size);
+    std::optional<std::string> ReadLongBinaryString();
+    char* ReadLongString(char* buffer, std::size_t size) { return ReadLongBinaryString(buffer, size); }
+
+    // --- Payloads after their tag was read (used by the typed readers).
+    int ReadBinary(char& out);
+    int ReadBinary(int16_t& out);
+    int ReadBinary(int32_t& out);
+    int ReadBinary(int64_t& out);
+    int ReadBinary(float& out);
+    int ReadBinary(double& out);
+
+    // Big-endian conversions of integer payloads (the host is little-endian).
+    static int16_t SwapShort(int16_t value);
+    static int32_t SwapLong(int32_t value);
+    // Reverses the bytes of each 32-bit half, halves left in place (tag 10 layout).
+    static int64_t SwapLongLong(int64_t value);
+
+    // Chained forms: ar << a << b; ar >> a >> b. Failures show in Good().
+    Archive& operator<<(char value) { Write(value); return *this; }
+    Archive& operator<<(int16_t value) { Write(value); return *this; }
+    Archive& operator<<(int32_t value) { Write(value); return *this; }
+    Archive& operator<<(float value) { Write(value); return *this; }
+    Archive& operator<<(double value) { Write(value); return *this; }
+    Archive& operator<<(const char* text) { Write(text); return *this; }
+    Archive& operator<<(std::string_view text) { Write(text); return *this; }
+    Archive& operator<<(const std::string& text) { Write(std::string_view(text)); return *this; }
+    Archive& operator>>(char& out) { ReadChar(out); return *this; }
+    Archive& operator>>(int16_t& out) { ReadShort(out); return *this; }
+    Archive& operator>>(int32_t& out) { ReadLong(out); return *this; }
+    Archive& operator>>(float& out) { ReadFloat(out); return *this; }
+    Archive& operator>>(double& out) { ReadDouble(out); return *this; }
+    Archive& operator>>(std::string& out) { ReadStringObject(out); return *this; }
+
+    // The block layer in use, or null when uncompressed.
+    BlockCompressor* Blocks() const { return blocks_.get(); }
+
+private:
+    bool WriteMode() const;
+    bool ReadMode() const;
+    int PutBytes(const void* data, std::size_t n);
+    int GetBytes(void* data, std::size_t n);
+    int GetByte();
+    bool SkipBytes(int64_t n);
+    int ReadNumber(const char* word, uint8_t tag, int64_t& asInt, double& asReal, bool& isReal);
+    int SetUpReadBlocks();
+    char* ReadNumberAsText(uint8_t tag, char* buffer, std::size_t size);
+
+    std::streambuf* stream_ = nullptr;        // current stream: file or memory
+    std::unique_ptr<std::streambuf> file_;    // owned file buffer (Open)
+    bool compressed_ = false;
+    bool markerless_ = false;
+    std::unique_ptr<BlockCompressor> blocks_; // null when uncompressed
+    int16_t writing_ = 0;
+    int16_t open_ = 0;
+    bool good_ = true;
+};
+
+// Base of the classes that save into an archive as one record.
+class Archiver {
+public:
+    virtual ~Archiver() = default;
+    virtual void Write(Archive& archive) = 0;
+    virtual void Read(Archive& archive, float version) = 0;
+};
+
+// The current file version, written first as a float by every top-level writer.
+inline constexpr float CurrentFileVersion = 2.296f;
+
+// Reads and drops one tagged value of any type.
+void SkipTaggedValue(Archive& archive);
+// Reads and drops one node of the obsolete value tree that old versions stored.
+void SkipLegacyValueTree(Archive& archive);
+
+// A read-only stream over bytes the caller keeps alive (resources compiled
+// into the program, a fuzz input): an archive reads them without a copy.
+class ByteSpanStream : public std::streambuf {
+public:
+    ByteSpanStream(const void* data, std::size_t size);
+
+protected:
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+};
+
+} // namespace tarvik
