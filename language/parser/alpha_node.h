@@ -1,0 +1,125 @@
+#pragma once
+// The syntax tree of a procedure: one AlphaNode per construct, built by the
+// parser reduction by reduction and then rewritten in place by the semantic
+// checks (kinds, bindings, included trees).
+//
+// Shape of the tree (what each link holds, by kind, is listed in AlphaKind):
+//   child0  left or single operand, first argument, loop or then body,
+//           assignment target, index list of a variable, initial value
+//   child1  right operand, else statement, for-loop body, assigned value,
+//           second trace value
+//   child2  next argument of a call (arguments are chained through it)
+//   next    next element of a list: statements, declarations, the
+//           expressions of an expression list; a list is its first node
+//   child4  condition list of if, while, do-while and for
+//   child5  third clause of a for loop
+// Each node owns its six links. Destruction and cloning are iterative, so a
+// list of any length or an expression nested to any depth is safe.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarvik {
+
+class NumObj;
+class Function;
+
+// Node kinds. Stored in saved trees: the numbers never change.
+namespace AlphaKind {
+enum : int32_t {
+    FunctionName = 0,           // name; transient, consumed by the call productions
+    Constant = 1,               // value
+    Add = 2,                    // child0 + child1
+    Subtract = 3,               // child0 - child1
+    LogicalAnd = 4,             // child0 && child1
+    LogicalOr = 5,              // child0 || child1
+    Multiply = 6,               // child0 * child1
+    Divide = 7,                 // child0 / child1
+    Exponent = 8,               // child0 ** child1
+    Negate = 9,                 // -child0
+    Not = 10,                   // !child0
+    ConstantText = 11,          // name = the string's text (without quotes)
+    EqualTo = 20,               // child0 == child1
+    GreaterThan = 21,           // child0 > child1
+    GreaterThanOrEqualTo = 22,  // child0 >= child1
+    LessThan = 23,              // child0 < child1
+    LessThanOrEqualTo = 24,     // child0 <= child1
+    NotEqualTo = 25,            // child0 != child1
+    VariableUse = 30,           // name; child0 = index list (optional)
+    TypeName = 31,              // name = the type keyword; transient
+    Declaration = 32,           // name = declared identifier; child0 = initial value (optional)
+    ObjectVariable = 33,        // set by the checks: an object variable used without a member
+    NewObject = 35,             // set by the checks: "_new." plus a registered definition
+    Location3DParameter = 36,   // set by the checks: member of a Location3D; value = member index
+    Assign = 51,                // child0 = target VariableUse, child1 = value
+    ObjectParameterFloat = 61,  // set by the checks: object member of parameter type 1 or 2
+    ObjectParameterLong = 62,   // set by the checks: parameter type 3, 4 or 5
+    ObjectParameterString = 63, // set by the checks: parameter type 12
+    ObjectParameterLocation3D = 64, // set by the checks: parameter type 17
+    ObjectParameterResource = 65,   // set by the checks: parameter type 19
+    FunctionCall = 97,          // name; child0 = first argument, the rest chained through child2
+    Return = 102,               // -
+    ReturnValue = 103,          // child0 = value
+    While = 104,                // child0 = body, child4 = condition list
+    DoWhile = 105,              // child0 = body, child4 = condition list
+    ForLoop = 106,              // child0 = first clause, child1 = body, child4 = condition, child5 = third clause
+    Empty = 107,                // -
+    If = 108,                   // child0 = then, child4 = condition list
+    IfElse = 109,               // child0 = then, child1 = else, child4 = condition list
+    Include = 110,              // name = the included procedure's name
+    IncludedProcedure = 111,    // set by the checks: child0 = the included tree
+    Break = 201,                // -
+    BreakValue = 202,           // child0 = value
+    Trace = 203,                // -
+    TraceValue = 204,           // child0 = value
+    TraceTwoValues = 205,       // child0 = first, child1 = second
+};
+} // namespace AlphaKind
+
+// Value of a node at creation; nodes built with an operator or statement kind
+// carry 0.0 instead, constants their number.
+inline constexpr float kAlphaUnsetValue = -777777.0f;
+
+class AlphaNode {
+public:
+    explicit AlphaNode(std::unique_ptr<AlphaNode> first = nullptr, std::unique_ptr<AlphaNode> second = nullptr)
+        : child0(std::move(first)), child1(std::move(second)) {}
+    AlphaNode(const AlphaNode&) = delete;
+    AlphaNode& operator=(const AlphaNode&) = delete;
+    ~AlphaNode();
+
+    // The six owned links in their fixed order (the order in which they are
+    // deleted, checked, saved and loaded).
+    static constexpr int kLinkCount = 6;
+    std::unique_ptr<AlphaNode>& Link(int i);
+    const std::unique_ptr<AlphaNode>& Link(int i) const { return const_cast<AlphaNode*>(this)->Link(i); }
+
+    // Deletes the six links (iteratively) and leaves the node without children.
+    void DeleteLinks();
+
+    std::unique_ptr<AlphaNode> child0;
+    std::unique_ptr<AlphaNode> child1;
+    std::unique_ptr<AlphaNode> child2;
+    std::unique_ptr<AlphaNode> next;
+    std::unique_ptr<AlphaNode> child4;
+    std::unique_ptr<AlphaNode> child5;
+
+    int32_t line = 0;   // source line: the line of the token that followed the node's phrase
+    int32_t kind = 0;   // an AlphaKind
+    float value = kAlphaUnsetValue;
+    int32_t index = 0;  // member index of an object parameter (set by the checks)
+    std::string name;   // identifier, dotted name, function name, include name or string text
+    std::string text2;  // a second text; empty in every node the parser builds
+    Function* function = nullptr; // the resolved function of a call; not owned
+    NumObj* variable = nullptr;   // the resolved variable of a variable node; not owned
+    int32_t flags = 0;
+};
+
+// A deep copy of the parser's part of a tree: links, line, kind, value, name
+// and text2. Bindings, index and flags are left unset (the checks set them).
+std::unique_ptr<AlphaNode> CloneAlphaTree(const AlphaNode& node);
+
+// The last node of the chain of next links that starts at `node`.
+AlphaNode* LastInChain(AlphaNode* node);
+
+} // namespace tarvik
