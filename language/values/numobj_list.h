@@ -1,0 +1,123 @@
+#pragma once
+// NumObjList: an owning list of named values in insertion order, with a scope
+// code. Names are compared byte for byte. Creating operations never add a
+// second value under a present name.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "language/values/numobj.h"
+
+namespace tarvik {
+
+class ObjectRef;
+
+// Scope codes of a list.
+enum ScopeCode : int32_t {
+    ScopeLocal = 0,
+    ScopeDynamic = 1,
+    ScopeStatic = 2,
+    ScopeGlobalDynamic = 3,
+    ScopeGlobalStatic = 4,
+    ScopeUnknown = 5, // a new list; for FindInScope: every non-local scope
+};
+
+// The editor's "Convert strings to resources on loading" setting (off by default).
+void SetConvertStringsToResources(bool on);
+bool ConvertStringsToResources();
+
+class NumObjList {
+public:
+    NumObjList() = default;
+    explicit NumObjList(int32_t scopeCode) : scope(scopeCode) {}
+    ~NumObjList();
+    NumObjList(const NumObjList&) = delete;
+    NumObjList& operator=(const NumObjList&) = delete;
+
+    // Exact name; "v[2]" finds an element of a structured value, "o.x" a member of an object.
+    NumObj* Find(const std::string& name) const;
+    void Remove(const std::string& name);
+    void Clear();
+    // The value is in the list, or is an element of one of its structured values.
+    bool Contains(const NumObj* value) const;
+    std::string GetScopeName() const;
+    void SetReferencedAll(bool value);
+    void ClearInfinite();
+
+    // --- Binding storage owned by the caller (throws ExceptionCode 8 on a present name).
+    NumObj* Add(const std::string& name, float* storage, const Unit* unit, int32_t attribute);
+    NumObj* Add(const std::string& name, int16_t* storage, const Unit* unit, int32_t attribute);
+    NumObj* Add(const std::string& name, int32_t* storage, const Unit* unit, int32_t attribute);
+    NumObj* Add(const std::string& name, std::string* storage, int32_t attribute);
+    NumObj* Add(const std::string& name, VariableReference* storage);
+    // The same with the default unit of the quantity named like the value.
+    NumObj* AddBound(const std::string& name, float* storage, int32_t attribute = 0);
+    NumObj* AddBound(const std::string& name, int16_t* storage, int32_t attribute = 0);
+    NumObj* AddBound(const std::string& name, int32_t* storage, int32_t attribute = 0);
+
+    // --- Owned values: the present value when its kind fits, null when the
+    // name is held by another kind, else a new value appended.
+    NumObj* AddLocalFloat(const std::string& name, const Unit* unit = nullptr, int32_t attribute = 0);
+    NumObj* AddLocalDouble(const std::string& name, const Unit* unit = nullptr, int32_t attribute = 0);
+    NumObj* AddLocalShort(const std::string& name, const Unit* unit = nullptr, int32_t attribute = 0);
+    NumObj* AddLocalLong(const std::string& name, const Unit* unit = nullptr, int32_t attribute = 0);
+    NumObj* AddLocalInt(const std::string& name, const Unit* unit = nullptr, int32_t attribute = 0);
+    NumObj* AddLocalString(const std::string& name, int32_t attribute = 0);
+    NumObj* AddString(const std::string& name, int32_t attribute = 0);
+    NumObj* AddVector(const std::string& name, const Unit* unit, int32_t elementKind, int count,
+                      int32_t attribute = 0);
+    NumObj* AddObject(const std::string& name, const ObjectRef& record);
+    NumObj* AddObject(const std::string& name);
+    NumObj* AddLocation3D(const std::string& name);
+    NumObj* AddResource(const std::string& name);
+    NumObj* AddQueue(const std::string& name, const Unit* unit, int32_t elementKind);
+    NumObj* AddQueueFloat(const std::string& name, const Unit* unit = nullptr);
+    NumObj* AddQueueLong(const std::string& name, const Unit* unit = nullptr);
+    NumObj* AddQueueString(const std::string& name);
+    NumObj* AddQueueLocation3D(const std::string& name);
+    NumObj* AddQueueResource(const std::string& name);
+
+    // --- Copying and merging.
+    NumObj* AddCopyOf(const NumObj* value, bool withValue);
+    void CopyFrom(const NumObjList* other);
+    void AddMissingFrom(const NumObjList* other);
+    void AssignFrom(const NumObjList* other);
+    bool MergeDeclarations(const NumObjList* other);
+    // Binds every value of this list to the target's value of the same name.
+    // Mode 0 only marks, 1 creates what is missing and binds, others create without binding.
+    NumObj* CastToOtherNOL(NumObjList* target, int mode);
+
+    // Record: long count, float list version, then per value short kind
+    // (11 written as 12), string name and the value's own record.
+    void Save(Archive& archive) const;
+    void Load(Archive& archive, bool existingOnly, ObjectTable* context, bool discardNew);
+
+    // --- Access.
+    int32_t GetScope() const { return scope; }
+    void SetScope(int32_t code) { scope = code; }
+    int Count() const { return static_cast<int>(values.size()); }
+    NumObj* At(int index) const { return values[static_cast<std::size_t>(index)].get(); }
+    const std::vector<std::unique_ptr<NumObj>>& Values() const { return values; }
+    int32_t GetChanges() const { return changes; }
+
+    // Puts an owned value at the end (null is ignored).
+    NumObj* Append(std::unique_ptr<NumObj> value);
+    // Swaps the value at index for another, returning the old one.
+    std::unique_ptr<NumObj> Replace(int index, std::unique_ptr<NumObj> value);
+
+private:
+    NumObj* FindExact(const std::string& name) const;
+    int IndexOf(const std::string& name) const;
+    template <class T, class... Args>
+    NumObj* AddOwned(const std::string& name, int32_t fitKind, Args&&... args);
+    NumObj* CreateByKind(int32_t kind, const std::string& name);
+    NumObj* LoadOldForm(Archive& archive, int32_t count, float version, bool existingOnly);
+
+    int32_t scope = ScopeUnknown;
+    std::vector<std::unique_ptr<NumObj>> values;
+    int32_t cursor = -1;
+    int32_t changes = 0;
+};
+
+} // namespace tarvik
