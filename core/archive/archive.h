@@ -176,15 +176,23 @@ public:
     BlockCompressor* Blocks() const { return blocks_.get(); }
 
 private:
+    friend void SkipTaggedValue(Archive& archive);
+    struct NestGuard;
+    enum class TextStatus { Ok, Null, Failed };
+
     bool WriteMode() const;
     bool ReadMode() const;
+    bool StoreModeForText();
     int PutBytes(const void* data, std::size_t n);
     int GetBytes(void* data, std::size_t n);
-    int GetByte();
     bool SkipBytes(int64_t n);
-    int ReadNumber(const char* word, uint8_t tag, int64_t& asInt, double& asReal, bool& isReal);
-    int SetUpReadBlocks();
-    char* ReadNumberAsText(uint8_t tag, char* buffer, std::size_t size);
+    int WriteCountedBytes(uint8_t tag, const void* data, int32_t length);
+    int ReadNumber(const char* word, bool wantReal, bool throwOnString, int64_t& asInt, double& asReal,
+                   bool& isReal);
+    bool ReadCountedBytes(int64_t length, std::string& out, std::size_t keep);
+    TextStatus ReadStringPayload(std::string& out, std::size_t keep);
+    TextStatus ReadTextAfterTag(uint8_t tag, std::string& out, std::size_t keep, bool smallBuffer);
+    int SetUpReadBlocks(int32_t blockSize);
 
     std::streambuf* stream_ = nullptr;        // current stream: file or memory
     std::unique_ptr<std::streambuf> file_;    // owned file buffer (Open)
@@ -194,6 +202,7 @@ private:
     int16_t writing_ = 0;
     int16_t open_ = 0;
     bool good_ = true;
+    int nesting_ = 0; // depth of nested item reads
 };
 
 // Base of the classes that save into an archive as one record.

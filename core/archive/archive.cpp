@@ -1,0 +1,1120 @@
+#include "core/archive/archive.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "core/archive/block_compressor.h"
+#include "core/base/atomic_file.h"
+#include "core/base/float_to_int.h"
+#include "core/exception_code.h"
+
+namespace tarvik {
+
+static_assert(std::endian::native == std::endian::little,
+              "floats are stored in host order, which the format fixes as little-endian");
+
+namespace {
+
+void Report(const char* text)
+{
+    std::fputs(text, stderr);
+}
+
+void ReportUnknown(const char* word)
+{
+    std::fprintf(stderr, "Archive::Read%s() Unknown type.\n", word);
+}
+
+// A file written through an archive goes to a temporary beside the target and
+// replaces it only when every write and the close succeeded.
+class AtomicFileBuffer : public std::streambuf {
+public:
+    explicit AtomicFileBuffer(std::string target) : file_(std::move(target))
+    {
+        setp(buffer_, buffer_ + sizeof buffer_);
+    }
+    bool ok() const { return file_.ok(); }
+    bool Commit() { return Drain() && file_.Commit(); }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!Drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* data, std::streamsize n) override
+    {
+        if (n <= epptr() - pptr()) {
+            std::memcpy(pptr(), data, static_cast<std::size_t>(n));
+            pbump(static_cast<int>(n));
+            return n;
+        }
+        if (!Drain() || !file_.Write(data, static_cast<std::size_t>(n)))
+            return 0;
+        return n;
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    bool Drain()
+    {
+        std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+        bool good = n == 0 || file_.Write(pbase(), n);
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return good && file_.ok();
+    }
+
+    AtomicFile file_;
+    char buffer_[1 << 16];
+};
+
+// Decimal text as the C run time's atoi/atof read it, in the C locale always.
+int64_t ParseDecimalInteger(const char* text)
+{
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    uint64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        unsigned digit = static_cast<unsigned>(*text - '0');
+        if (value > (static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - digit) / 10) {
+            value = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()); // saturate as strtol does
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+}
+
+double ParseDecimalReal(const char* text)
+{
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    if (*text == '+')
+        ++text;
+    double value = 0.0;
+    auto result = std::from_chars(text, text + std::strlen(text), value);
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+template <typename T>
+std::string NumberText(T value)
+{
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// Nested number-as-text and length items recurse through the readers; a hostile
+// file could nest them without end.
+constexpr int MaxNesting = 8;
+
+} // namespace
+
+struct Archive::NestGuard {
+    Archive& archive;
+    explicit NestGuard(Archive& a) : archive(a) { ++archive.nesting_; }
+    ~NestGuard() { --archive.nesting_; }
+    bool TooDeep() const { return archive.nesting_ > MaxNesting; }
+};
+
+// ---------------------------------------------------------------- lifetime
+
+Archive::Archive(bool markerless) : markerless_(markerless) {}
+
+Archive::Archive(std::streambuf* stream, bool writing)
+{
+    stream_ = stream;
+    open_ = stream != nullptr ? 1 : 0;
+    writing_ = writing ? 1 : 0;
+    if (stream != nullptr && !writing && stream->sgetc() == static_cast<unsigned char>(Marker))
+        SetUpReadBlocks(0);
+}
+
+Archive::~Archive()
+{
+    Close();
+}
+
+int Archive::SetUpReadBlocks(int32_t blockSize)
+{
+    blocks_ = std::make_unique<BlockCompressor>();
+    blocks_->SetBlockSize(blockSize);
+    blocks_->AttachStream(stream_);
+    compressed_ = true;
+    if (!markerless_)
+        stream_->sbumpc();
+    blocks_->Refill();
+    return 1;
+}
+
+int Archive::Open(const char* name, const char* mode, int64_t startOffset, bool compress, int32_t blockSize)
+{
+    bool write = false;
+    if (mode != nullptr && mode[0] == 'w')
+        write = true;
+    else if (mode != nullptr && mode[0] != 'r')
+        std::fprintf(stderr, "Archive::Open(%s,%s) bad second argument, must be 'r' or 'w'\n",
+                     name != nullptr ? name : "", mode);
+    Close();
+    good_ = true;
+    if (name == nullptr || startOffset < 0)
+        return 0;
+
+    compressed_ = write && (compress || markerless_);
+    bool opened = false;
+    if (write) {
+        auto file = std::make_unique<AtomicFileBuffer>(name);
+        opened = file->ok();
+        file_ = std::move(file);
+    } else {
+        auto file = std::make_unique<std::filebuf>();
+        opened = file->open(name, std::ios::in | std::ios::binary) != nullptr;
+        if (opened && startOffset > 0)
+            file->pubseekpos(static_cast<std::streamoff>(startOffset), std::ios::in);
+        file_ = std::move(file);
+    }
+    stream_ = file_.get();
+    if (opened) {
+        if (write && compressed_) {
+            blocks_ = std::make_unique<BlockCompressor>();
+            blocks_->SetBlockSize(blockSize);
+            blocks_->AttachStream(stream_);
+            if (!markerless_)
+                stream_->sputc(Marker);
+        } else if (!write && (markerless_ || stream_->sgetc() == static_cast<unsigned char>(Marker))) {
+            SetUpReadBlocks(blockSize);
+        }
+    }
+    open_ = opened ? 1 : 0;
+    writing_ = opened && write ? 1 : 0;
+    if (!opened) {
+        file_.reset();
+        stream_ = nullptr;
+    }
+    return open_;
+}
+
+void Archive::Close()
+{
+    if (compressed_ && blocks_) {
+        if (writing_)
+            blocks_->Flush();
+        if (stream_)
+            stream_->pubsync();
+    } else if (stream_) {
+        stream_->pubsync();
+    }
+    if (file_) {
+        if (auto* written = dynamic_cast<AtomicFileBuffer*>(file_.get()); written && !written->Commit())
+            good_ = false;
+        file_.reset();
+    }
+    stream_ = nullptr;
+    blocks_.reset();
+    open_ = 0;
+}
+
+// ---------------------------------------------------------------- byte level
+
+bool Archive::WriteMode() const
+{
+    if (compressed_)
+        return open_ && writing_ && blocks_ && blocks_->Stream();
+    return stream_ != nullptr;
+}
+
+bool Archive::ReadMode() const
+{
+    if (compressed_)
+        return open_ && !writing_ && blocks_ && blocks_->Stream();
+    return stream_ != nullptr;
+}
+
+int Archive::PutBytes(const void* data, std::size_t n)
+{
+    if (compressed_)
+        return blocks_->PutBytes(data, static_cast<int32_t>(n)) == static_cast<int32_t>(n);
+    return stream_->sputn(static_cast<const char*>(data), static_cast<std::streamsize>(n)) ==
+           static_cast<std::streamsize>(n);
+}
+
+int Archive::GetBytes(void* data, std::size_t n)
+{
+    if (compressed_)
+        return blocks_->GetBytes(data, static_cast<int32_t>(n)) == static_cast<int32_t>(n);
+    return stream_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(n)) ==
+           static_cast<std::streamsize>(n);
+}
+
+bool Archive::SkipBytes(int64_t n)
+{
+    if (compressed_)
+        return blocks_->Skip(n);
+    char scratch[4096];
+    while (n > 0) {
+        std::streamsize chunk = static_cast<std::streamsize>(std::min<int64_t>(n, sizeof scratch));
+        if (stream_->sgetn(scratch, chunk) != chunk)
+            return false;
+        n -= chunk;
+    }
+    return true;
+}
+
+int16_t Archive::SwapShort(int16_t value)
+{
+    return static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(value)));
+}
+
+int32_t Archive::SwapLong(int32_t value)
+{
+    return static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(value)));
+}
+
+int64_t Archive::SwapLongLong(int64_t value)
+{
+    uint64_t v = static_cast<uint64_t>(value);
+    uint64_t low = __builtin_bswap32(static_cast<uint32_t>(v));
+    uint64_t high = __builtin_bswap32(static_cast<uint32_t>(v >> 32));
+    return static_cast<int64_t>(low | (high << 32));
+}
+
+// ---------------------------------------------------------------- writing
+
+int Archive::WriteType(uint8_t tag)
+{
+    if (!WriteMode() || !PutBytes(&tag, 1)) {
+        Report("Archive::WriteType() Error!\n");
+        good_ = false;
+        return 0;
+    }
+    return 1;
+}
+
+// One tag byte and a payload of N bytes, in one call to the stream.
+template <std::size_t N>
+static int WriteItem(Archive& archive, bool mode, const char* refusal, uint8_t tag, const void* payload,
+                     int (Archive::*put)(const void*, std::size_t), bool& good)
+{
+    uint8_t item[N + 1];
+    item[0] = tag;
+    std::memcpy(item + 1, payload, N);
+    if (!mode || !(archive.*put)(item, N + 1)) {
+        Report(refusal);
+        good = false;
+        return 0;
+    }
+    return 1;
+}
+
+int Archive::Write(char value)
+{
+    return WriteItem<1>(*this, WriteMode(), "Archive::Write(char) Bad Mode\n", TagChar, &value,
+                        &Archive::PutBytes, good_);
+}
+
+int Archive::Write(int16_t value)
+{
+    int16_t big = SwapShort(value);
+    return WriteItem<2>(*this, WriteMode(), "Archive::Write(short) Bad Mode\n", TagShort, &big,
+                        &Archive::PutBytes, good_);
+}
+
+int Archive::Write(int32_t value)
+{
+    int32_t big = SwapLong(value);
+    return WriteItem<4>(*this, WriteMode(), "Archive::Write(long) Bad Mode\n", TagLong, &big,
+                        &Archive::PutBytes, good_);
+}
+
+int Archive::Write(float value)
+{
+    return WriteItem<4>(*this, WriteMode(), "Archive::Write(float) Bad Mode\n", TagFloat, &value,
+                        &Archive::PutBytes, good_);
+}
+
+int Archive::Write(double value)
+{
+    return WriteItem<8>(*this, WriteMode(), "Archive::Write(double) Bad Mode\n", TagDouble, &value,
+                        &Archive::PutBytes, good_);
+}
+
+bool Archive::StoreModeForText()
+{
+    bool refused = false;
+    if (!open_) {
+        Report("Archive::Write(const char *) !OpenMode\n");
+        refused = true;
+    }
+    if (!writing_) {
+        Report("Archive::Write(const char *) !StoreMode\n");
+        refused = true;
+    }
+    if (refused)
+        good_ = false;
+    return !refused;
+}
+
+int Archive::WriteCountedBytes(uint8_t tag, const void* data, int32_t length)
+{
+    // The tag, the length item and the bytes; one call to the stream for short items.
+    uint8_t head[6] = {tag, TagLong};
+    int32_t big = SwapLong(length);
+    std::memcpy(head + 2, &big, 4);
+    bool good = WriteMode();
+    if (good && length >= 0 && length <= 250) {
+        uint8_t item[256];
+        std::memcpy(item, head, 6);
+        std::memcpy(item + 6, data, static_cast<std::size_t>(length));
+        good = PutBytes(item, 6 + static_cast<std::size_t>(length));
+    } else if (good) {
+        good = PutBytes(head, 6) && (length <= 0 || PutBytes(data, static_cast<std::size_t>(length)));
+    }
+    if (!good) {
+        Report("Archive::WriteType() Error!\n");
+        good_ = false;
+        return 0;
+    }
+    return 1;
+}
+
+int Archive::Write(const char* text)
+{
+    if (!StoreModeForText())
+        return 0;
+    if (text == nullptr)
+        return WriteCountedBytes(TagString, nullptr, -1);
+    return Write(std::string_view(text));
+}
+
+int Archive::Write(std::string_view text)
+{
+    if (!StoreModeForText())
+        return 0;
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
+        good_ = false;
+        return 0;
+    }
+    return WriteCountedBytes(TagString, text.data(), static_cast<int32_t>(text.size()));
+}
+
+int Archive::WriteBinary(const void* data, int32_t length)
+{
+    if (data == nullptr || length < 0) {
+        good_ = false;
+        return 0;
+    }
+    if (!StoreModeForText())
+        return 0;
+    return WriteCountedBytes(TagBinary, data, length);
+}
+
+// ---------------------------------------------------------------- reading: payloads
+
+uint8_t Archive::ReadType()
+{
+    if (!open_ || writing_ || stream_ == nullptr || (compressed_ && !blocks_)) {
+        Report("Archive::ReadType() Error!\n");
+        return TagNone;
+    }
+    if (compressed_) {
+        int c = blocks_->GetByte();
+        return static_cast<uint8_t>(c < 0 ? 0 : c);
+    }
+    int c = stream_->sbumpc();
+    return static_cast<uint8_t>(c == std::char_traits<char>::eof() ? 0 : c);
+}
+
+template <typename T>
+static int ReadPayload(Archive& archive, bool mode, int (Archive::*get)(void*, std::size_t), T& out)
+{
+    out = T();
+    if (!mode) {
+        Report("Archive::ReadBinary() Error in Mode\n");
+        return 0;
+    }
+    T value;
+    if (!(archive.*get)(&value, sizeof value))
+        return 0;
+    out = value;
+    return 1;
+}
+
+int Archive::ReadBinary(char& out)
+{
+    return ReadPayload(*this, ReadMode(), &Archive::GetBytes, out);
+}
+
+int Archive::ReadBinary(int16_t& out)
+{
+    int r = ReadPayload(*this, ReadMode(), &Archive::GetBytes, out);
+    out = SwapShort(out);
+    return r;
+}
+
+int Archive::ReadBinary(int32_t& out)
+{
+    int r = ReadPayload(*this, ReadMode(), &Archive::GetBytes, out);
+    out = SwapLong(out);
+    return r;
+}
+
+int Archive::ReadBinary(int64_t& out)
+{
+    int r = ReadPayload(*this, ReadMode(), &Archive::GetBytes, out);
+    out = SwapLongLong(out);
+    return r;
+}
+
+int Archive::ReadBinary(float& out)
+{
+    return ReadPayload(*this, ReadMode(), &Archive::GetBytes, out);
+}
+
+int Archive::ReadBinary(double& out)
+{
+    return ReadPayload(*this, ReadMode(), &Archive::GetBytes, out);
+}
+
+// ---------------------------------------------------------------- reading: numbers
+
+// Reads one numeric item. Integers come back in asInt, floating values (and
+// text read for a floating output) in asReal with isReal set.
+int Archive::ReadNumber(const char* word, bool wantReal, bool throwOnString, int64_t& asInt, double& asReal,
+                        bool& isReal)
+{
+    asInt = 0;
+    asReal = 0.0;
+    isReal = false;
+    NestGuard guard(*this);
+    if (guard.TooDeep()) {
+        ReportUnknown(word);
+        return 0;
+    }
+    uint8_t tag = ReadType();
+    switch (tag) {
+    case TagChar: {
+        char v;
+        if (!ReadBinary(v))
+            return 0;
+        asInt = static_cast<signed char>(v);
+        return 1;
+    }
+    case TagShort: {
+        int16_t v;
+        if (!ReadBinary(v))
+            return 0;
+        asInt = v;
+        return 1;
+    }
+    case TagLong: {
+        int32_t v;
+        if (!ReadBinary(v))
+            return 0;
+        asInt = v;
+        return 1;
+    }
+    case TagInt64: {
+        int64_t v;
+        if (!ReadBinary(v))
+            return 0;
+        asInt = v;
+        return 1;
+    }
+    case TagFloat: {
+        float v;
+        if (!ReadBinary(v))
+            return 0;
+        asReal = v;
+        isReal = true;
+        return 1;
+    }
+    case TagDouble: {
+        double v;
+        if (!ReadBinary(v))
+            return 0;
+        asReal = v;
+        isReal = true;
+        return 1;
+    }
+    case TagNumberText:
+    case TagNumberText2: {
+        char text[100];
+        ReadString(text, sizeof text);
+        if (wantReal) {
+            asReal = ParseDecimalReal(text);
+            isReal = true;
+        } else {
+            asInt = ParseDecimalInteger(text);
+        }
+        return 1;
+    }
+    case TagString: {
+        if (throwOnString) {
+            char text[50];
+            ReadBinaryString(text, sizeof text);
+            throw ExceptionCode(10, -1, text);
+        }
+        std::fprintf(stderr, "Archive::Read%s() Not expecting a string.\n", word);
+        // The string is consumed so that the next item starts where the writer put it.
+        std::string dropped;
+        ReadStringPayload(dropped, 0);
+        return 0;
+    }
+    default:
+        ReportUnknown(word);
+        return 0;
+    }
+}
+
+int Archive::ReadChar(char& out)
+{
+    out = 0;
+    if (!ReadMode()) {
+        good_ = false;
+        return 0;
+    }
+    int64_t i;
+    double d;
+    bool real;
+    if (!ReadNumber("Char", false, false, i, d, real)) {
+        good_ = false;
+        return 0;
+    }
+    out = static_cast<char>(static_cast<uint8_t>(static_cast<uint64_t>(real ? TruncateToInt64(d) : i)));
+    return 1;
+}
+
+int Archive::ReadShort(int16_t& out)
+{
+    out = 0;
+    if (!ReadMode()) {
+        good_ = false;
+        return 0;
+    }
+    int64_t i;
+    double d;
+    bool real;
+    if (!ReadNumber("Short", false, false, i, d, real)) {
+        good_ = false;
+        return 0;
+    }
+    out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(real ? TruncateToInt64(d) : i)));
+    return 1;
+}
+
+int Archive::ReadLong(int32_t& out)
+{
+    out = 0;
+    if (!ReadMode()) {
+        good_ = false;
+        return 0;
+    }
+    int64_t i;
+    double d;
+    bool real;
+    int read;
+    try {
+        read = ReadNumber("Long", false, true, i, d, real);
+    } catch (...) {
+        good_ = false;
+        throw;
+    }
+    if (!read) {
+        good_ = false;
+        return 0;
+    }
+    out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(real ? TruncateToInt64(d) : i)));
+    return 1;
+}
+
+int Archive::ReadFloat(float& out)
+{
+    out = 0.0f;
+    if (!ReadMode()) {
+        good_ = false;
+        return 0;
+    }
+    int64_t i;
+    double d;
+    bool real;
+    if (!ReadNumber("Float", true, false, i, d, real)) {
+        good_ = false;
+        return 0;
+    }
+    out = real ? static_cast<float>(d) : static_cast<float>(i);
+    return 1;
+}
+
+int Archive::ReadDouble(double& out)
+{
+    out = 0.0;
+    if (!ReadMode()) {
+        good_ = false;
+        return 0;
+    }
+    int64_t i;
+    double d;
+    bool real;
+    if (!ReadNumber("Double", true, false, i, d, real)) {
+        good_ = false;
+        return 0;
+    }
+    out = real ? d : static_cast<double>(i);
+    return 1;
+}
+
+char Archive::ReadChar()
+{
+    char v;
+    ReadChar(v);
+    return v;
+}
+
+int16_t Archive::ReadShort()
+{
+    int16_t v;
+    ReadShort(v);
+    return v;
+}
+
+int32_t Archive::ReadLong()
+{
+    int32_t v;
+    ReadLong(v);
+    return v;
+}
+
+float Archive::ReadFloat()
+{
+    float v;
+    ReadFloat(v);
+    return v;
+}
+
+double Archive::ReadDouble()
+{
+    double v;
+    ReadDouble(v);
+    return v;
+}
+
+// ---------------------------------------------------------------- reading: strings
+
+// Reads `length` bytes, keeping the first `keep` in out and skipping the rest.
+// The string grows with the bytes that arrive, so a hostile length costs no
+// more memory than the data behind it.
+bool Archive::ReadCountedBytes(int64_t length, std::string& out, std::size_t keep)
+{
+    int64_t kept = keep < static_cast<std::size_t>(length) ? static_cast<int64_t>(keep) : length;
+    std::size_t have = 0;
+    while (static_cast<int64_t>(have) < kept) {
+        std::size_t chunk = static_cast<std::size_t>(std::min<int64_t>(kept - static_cast<int64_t>(have), 1 << 16));
+        out.resize(have + chunk);
+        if (!GetBytes(out.data() + have, chunk)) {
+            out.resize(have);
+            return false;
+        }
+        have += chunk;
+    }
+    return SkipBytes(length - kept);
+}
+
+Archive::TextStatus Archive::ReadStringPayload(std::string& out, std::size_t keep)
+{
+    out.clear();
+    NestGuard guard(*this);
+    if (guard.TooDeep()) {
+        good_ = false;
+        return TextStatus::Failed;
+    }
+    int32_t length;
+    if (!ReadLong(length))
+        return TextStatus::Failed;
+    if (length < 0)
+        return TextStatus::Null;
+    if (!ReadCountedBytes(length, out, keep)) {
+        good_ = false;
+        return TextStatus::Failed;
+    }
+    return TextStatus::Ok;
+}
+
+Archive::TextStatus Archive::ReadTextAfterTag(uint8_t tag, std::string& out, std::size_t keep, bool smallBuffer)
+{
+    out.clear();
+    if (tag == TagString)
+        return ReadStringPayload(out, keep);
+    auto Failed = [this] {
+        good_ = false;
+        return TextStatus::Failed;
+    };
+    if (smallBuffer)
+        Report("Archive::ReadString() From Numeric, buff might be too small.\n");
+    switch (tag) {
+    case TagChar: {
+        char v;
+        if (!ReadBinary(v))
+            return Failed();
+        if (v != 0)
+            out.assign(1, v);
+        break;
+    }
+    case TagShort: {
+        int16_t v;
+        if (!ReadBinary(v))
+            return Failed();
+        out = NumberText(v);
+        break;
+    }
+    case TagLong: {
+        int32_t v;
+        if (!ReadBinary(v))
+            return Failed();
+        out = NumberText(v);
+        break;
+    }
+    case TagInt64: {
+        int64_t v;
+        if (!ReadBinary(v))
+            return Failed();
+        out = NumberText(v);
+        break;
+    }
+    case TagFloat: {
+        float v;
+        if (!ReadBinary(v))
+            return Failed();
+        out = NumberText(v);
+        break;
+    }
+    case TagDouble: {
+        double v;
+        if (!ReadBinary(v))
+            return Failed();
+        out = NumberText(v);
+        break;
+    }
+    case TagNumberText:
+    case TagNumberText2: {
+        NestGuard guard(*this);
+        if (!guard.TooDeep() && ReadType() == TagString)
+            return ReadStringPayload(out, keep);
+        Report("Archive::ReadString() Failure in reading string after StringDouble.\n");
+        good_ = false;
+        return TextStatus::Failed;
+    }
+    default:
+        ReportUnknown("String");
+        good_ = false;
+        return TextStatus::Failed;
+    }
+    if (out.size() > keep)
+        out.resize(keep);
+    return TextStatus::Ok;
+}
+
+// Copies text into a caller's buffer of `size` bytes, terminated.
+static char* CopyToBuffer(const std::string& text, char* buffer, std::size_t size)
+{
+    if (size == 0)
+        return buffer;
+    std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return buffer;
+}
+
+char* Archive::ReadString(char* buffer, std::size_t size)
+{
+    if (buffer == nullptr)
+        return nullptr; // the form without a buffer returns a string, see ReadString()
+    if (size > 0)
+        buffer[0] = 0;
+    if (!ReadMode()) {
+        good_ = false;
+        return buffer;
+    }
+    std::string text;
+    ReadTextAfterTag(ReadType(), text, size > 0 ? size - 1 : 0, size < 40);
+    return CopyToBuffer(text, buffer, size);
+}
+
+std::optional<std::string> Archive::ReadString()
+{
+    if (!ReadMode()) {
+        good_ = false;
+        return std::nullopt;
+    }
+    uint8_t tag = ReadType();
+    std::string text;
+    // Numbers become text as if in a 100-byte buffer.
+    std::size_t keep = tag == TagString || tag == TagNumberText || tag == TagNumberText2
+                           ? std::numeric_limits<std::size_t>::max()
+                           : 99;
+    TextStatus status = ReadTextAfterTag(tag, text, keep, false);
+    if (status != TextStatus::Ok)
+        return std::nullopt;
+    if (text.empty() && tag != TagString && tag != TagNumberText && tag != TagNumberText2)
+        return std::nullopt;
+    return text;
+}
+
+int Archive::ReadStringObject(std::string& out)
+{
+    out.clear();
+    if (!ReadMode()) {
+        good_ = false;
+        return 0;
+    }
+    uint8_t tag = ReadType();
+    std::size_t keep = tag == TagString || tag == TagNumberText || tag == TagNumberText2
+                           ? std::numeric_limits<std::size_t>::max()
+                           : 99;
+    TextStatus status = ReadTextAfterTag(tag, out, keep, false);
+    if (status == TextStatus::Failed) {
+        good_ = false;
+        return 0;
+    }
+    return 1;
+}
+
+std::string Archive::ReadStringObject()
+{
+    std::string text;
+    ReadStringObject(text);
+    return text;
+}
+
+char* Archive::ReadBinaryString(char* buffer, std::size_t size)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    if (!ReadMode()) {
+        Report("Archive::ReadBinaryString() Error in Mode\n");
+        good_ = false;
+        return buffer;
+    }
+    std::string text;
+    ReadStringPayload(text, size > 0 ? size - 1 : 0);
+    return CopyToBuffer(text, buffer, size);
+}
+
+std::optional<std::string> Archive::ReadBinaryString()
+{
+    if (!ReadMode()) {
+        Report("Archive::ReadBinaryString() Error in Mode\n");
+        good_ = false;
+        return std::nullopt;
+    }
+    std::string text;
+    if (ReadStringPayload(text, std::numeric_limits<std::size_t>::max()) != TextStatus::Ok)
+        return std::nullopt;
+    return text;
+}
+
+char* Archive::ReadLongBinaryString(char* buffer, std::size_t size)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    if (!ReadMode()) {
+        Report("Archive::ReadLongBinaryString() Error in Mode\n");
+        good_ = false;
+        return buffer;
+    }
+    uint8_t tag = ReadType();
+    if (tag == TagBinary) {
+        int32_t length;
+        if (!ReadLong(length) || length <= 0)
+            return buffer;
+        std::string bytes;
+        if (!ReadCountedBytes(length, bytes, size))
+            good_ = false;
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        return buffer;
+    }
+    if (size > 0)
+        buffer[0] = 0;
+    std::string text;
+    ReadTextAfterTag(tag, text, size > 0 ? size - 1 : 0, size < 40);
+    return CopyToBuffer(text, buffer, size);
+}
+
+std::optional<std::string> Archive::ReadLongBinaryString()
+{
+    if (!ReadMode()) {
+        Report("Archive::ReadLongBinaryString() Error in Mode\n");
+        good_ = false;
+        return std::nullopt;
+    }
+    uint8_t tag = ReadType();
+    std::string bytes;
+    if (tag == TagBinary) {
+        int32_t length;
+        if (!ReadLong(length))
+            return std::nullopt;
+        if (length <= 0)
+            return bytes;
+        if (!ReadCountedBytes(length, bytes, std::numeric_limits<std::size_t>::max())) {
+            good_ = false;
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    std::size_t keep = tag == TagString || tag == TagNumberText || tag == TagNumberText2
+                           ? std::numeric_limits<std::size_t>::max()
+                           : 99;
+    if (ReadTextAfterTag(tag, bytes, keep, false) != TextStatus::Ok)
+        return std::nullopt;
+    if (bytes.empty() && tag != TagString && tag != TagNumberText && tag != TagNumberText2)
+        return std::nullopt;
+    return bytes;
+}
+
+// ---------------------------------------------------------------- skipping
+
+void SkipTaggedValue(Archive& archive)
+{
+    uint8_t tag = archive.ReadType();
+    switch (tag) {
+    case Archive::TagChar: {
+        char v;
+        archive.ReadBinary(v);
+        break;
+    }
+    case Archive::TagShort: {
+        int16_t v;
+        archive.ReadBinary(v);
+        break;
+    }
+    case Archive::TagLong: {
+        int32_t v;
+        archive.ReadBinary(v);
+        break;
+    }
+    case Archive::TagFloat: {
+        float v;
+        archive.ReadBinary(v);
+        break;
+    }
+    case Archive::TagDouble: {
+        double v;
+        archive.ReadBinary(v);
+        break;
+    }
+    case Archive::TagInt64: {
+        int64_t v;
+        archive.ReadBinary(v);
+        break;
+    }
+    case Archive::TagString:
+    case Archive::TagNumberText:
+    case Archive::TagNumberText2: {
+        std::string dropped;
+        archive.ReadTextAfterTag(tag, dropped, 0, false);
+        break;
+    }
+    case Archive::TagBinary: {
+        int32_t length;
+        if (archive.ReadLong(length) && length > 0 && !archive.SkipBytes(length))
+            archive.good_ = false;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// One node: string; three longs; string; short type code and value; string;
+// short type code and value; long child count; the children. Walked with an
+// explicit stack so that a deep tree in a file cannot exhaust the call stack.
+void SkipLegacyValueTree(Archive& archive)
+{
+    auto skipValue = [&archive](int16_t type) {
+        switch (type) {
+        case 2:
+        case 4:
+            archive.ReadShort();
+            break;
+        case 3:
+            archive.ReadLong();
+            break;
+        case 5:
+            archive.ReadFloat();
+            break;
+        case 6:
+            archive.ReadDouble();
+            break;
+        case 7:
+        case 8:
+        case 9:
+            archive.ReadString();
+            break;
+        default:
+            break;
+        }
+    };
+    std::vector<int64_t> pending{1};
+    while (!pending.empty()) {
+        if (pending.back() == 0) {
+            pending.pop_back();
+            continue;
+        }
+        --pending.back();
+        archive.ReadString();
+        archive.ReadLong();
+        archive.ReadLong();
+        archive.ReadLong();
+        archive.ReadString();
+        skipValue(archive.ReadShort());
+        archive.ReadString();
+        skipValue(archive.ReadShort());
+        int32_t children = 0;
+        if (!archive.ReadLong(children) || !archive.Good())
+            return; // the data ended or broke: stop rather than spin on a hostile count
+        if (children > 0)
+            pending.push_back(children);
+    }
+}
+
+// ---------------------------------------------------------------- memory stream
+
+ByteSpanStream::ByteSpanStream(const void* data, std::size_t size)
+{
+    char* begin = const_cast<char*>(static_cast<const char*>(data)); // the get area is only read
+    setg(begin, begin, begin + size);
+}
+
+ByteSpanStream::pos_type ByteSpanStream::seekoff(off_type off, std::ios_base::seekdir dir,
+                                                 std::ios_base::openmode which)
+{
+    if (!(which & std::ios_base::in))
+        return pos_type(off_type(-1));
+    off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : egptr() - eback();
+    off_type target = base + off;
+    if (target < 0 || target > egptr() - eback())
+        return pos_type(off_type(-1));
+    setg(eback(), eback() + target, egptr());
+    return pos_type(target);
+}
+
+ByteSpanStream::pos_type ByteSpanStream::seekpos(pos_type pos, std::ios_base::openmode which)
+{
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+}
+
+} // namespace tarvik

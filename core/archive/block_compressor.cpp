@@ -1,0 +1,175 @@
+#include "core/archive/block_compressor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <zlib.h>
+
+#include "core/archive/archive.h"
+
+namespace tarvik {
+
+BlockCompressor::BlockCompressor()
+{
+    Allocate();
+}
+
+BlockCompressor::~BlockCompressor() = default;
+
+void BlockCompressor::Allocate()
+{
+    std::size_t size = static_cast<std::size_t>(BlockSize());
+    // 1.1 times the block size, truncated: 72,089 bytes for 65,536.
+    compressedCapacity_ = size * 11 / 10;
+    compressed_ = std::make_unique<uint8_t[]>(compressedCapacity_);
+    block_ = std::make_unique<uint8_t[]>(size);
+}
+
+void BlockCompressor::SetBlockSize(int32_t n)
+{
+    compressed_.reset();
+    block_.reset();
+    if (blockSize_ == 0 && n >= 2 && n <= MaxBlockSize)
+        blockSize_ = n;
+    Allocate();
+}
+
+int BlockCompressor::PutBytes(const void* data, int32_t n)
+{
+    if (blockSize_ == 0)
+        blockSize_ = DefaultBlockSize;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    int32_t left = n;
+    while (left > 0) {
+        int32_t room = blockSize_ - 1 - position_;
+        int32_t chunk = std::min(room, left);
+        std::memcpy(block_.get() + position_, bytes, static_cast<std::size_t>(chunk));
+        position_ += chunk;
+        bytes += chunk;
+        left -= chunk;
+        if (position_ >= blockSize_ - 1)
+            Flush();
+    }
+    return n;
+}
+
+void BlockCompressor::Flush()
+{
+    if (position_ <= 0 || blockSize_ == 0 || stream_ == nullptr)
+        return;
+    if (!headerDone_) {
+        int32_t header = Archive::SwapLong(blockSize_);
+        stream_->sputn(reinterpret_cast<const char*>(&header), 4);
+        headerDone_ = true;
+    }
+    // The destination is capped at the block size: a block that would grow
+    // beyond it is stored raw instead.
+    uLongf length = static_cast<uLongf>(blockSize_);
+    int result = compress(compressed_.get(), &length, block_.get(), static_cast<uLong>(position_));
+    if (result == Z_OK) {
+        compressedLength_ = static_cast<uint32_t>(length);
+        int32_t big = Archive::SwapLong(static_cast<int32_t>(length));
+        stream_->sputn(reinterpret_cast<const char*>(&big), 4);
+        stream_->sputn(reinterpret_cast<const char*>(compressed_.get()), static_cast<std::streamsize>(length));
+    } else {
+        int32_t zero = 0;
+        stream_->sputn(reinterpret_cast<const char*>(&zero), 4);
+        stream_->sputn(reinterpret_cast<const char*>(block_.get()), position_);
+    }
+    position_ = 0;
+}
+
+bool BlockCompressor::ReadExactly(void* destination, std::size_t n)
+{
+    return stream_ != nullptr &&
+           stream_->sgetn(static_cast<char*>(destination), static_cast<std::streamsize>(n)) ==
+               static_cast<std::streamsize>(n);
+}
+
+void BlockCompressor::Refill()
+{
+    if (position_ < 0)
+        return;
+    position_ = -1;
+    blockLength_ = 0;
+    if (!headerDone_) {
+        int32_t header = 0;
+        if (!ReadExactly(&header, 4))
+            return;
+        int32_t size = Archive::SwapLong(header);
+        if (size < 2 || size > MaxBlockSize)
+            return;
+        headerDone_ = true;
+        bool resize = size != BlockSize();
+        blockSize_ = size;
+        if (resize)
+            Allocate();
+    }
+    int32_t big = 0;
+    if (!ReadExactly(&big, 4))
+        return;
+    int32_t length = Archive::SwapLong(big);
+    if (length < 0)
+        return;
+    if (length > 0) {
+        if (static_cast<std::size_t>(length) > compressedCapacity_)
+            return;
+        if (!ReadExactly(compressed_.get(), static_cast<std::size_t>(length)))
+            return;
+        compressedLength_ = static_cast<uint32_t>(length);
+        uLongf inflated = static_cast<uLongf>(blockSize_);
+        if (uncompress(block_.get(), &inflated, compressed_.get(), static_cast<uLong>(length)) != Z_OK)
+            return;
+        blockLength_ = static_cast<int32_t>(inflated);
+    } else {
+        std::streamsize got = stream_->sgetn(reinterpret_cast<char*>(block_.get()), blockSize_ - 1);
+        if (got <= 0)
+            return;
+        blockLength_ = static_cast<int32_t>(got);
+    }
+    position_ = 0;
+}
+
+int32_t BlockCompressor::GetBytes(void* destination, int32_t n)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    int32_t left = n;
+    while (left > 0) {
+        while (position_ >= 0 && position_ == blockLength_)
+            Refill();
+        if (position_ < 0)
+            return -1;
+        int32_t chunk = std::min(blockLength_ - position_, left);
+        std::memcpy(out, block_.get() + position_, static_cast<std::size_t>(chunk));
+        position_ += chunk;
+        out += chunk;
+        left -= chunk;
+    }
+    return n;
+}
+
+int BlockCompressor::SkipByte()
+{
+    if (GetByte() < 0)
+        return -1;
+    while (position_ >= 0 && position_ == blockLength_)
+        Refill();
+    if (position_ < 0)
+        return -1;
+    return block_[position_];
+}
+
+bool BlockCompressor::Skip(int64_t n)
+{
+    while (n > 0) {
+        while (position_ >= 0 && position_ == blockLength_)
+            Refill();
+        if (position_ < 0)
+            return false;
+        int64_t chunk = std::min<int64_t>(blockLength_ - position_, n);
+        position_ += static_cast<int32_t>(chunk);
+        n -= chunk;
+    }
+    return true;
+}
+
+} // namespace tarvik

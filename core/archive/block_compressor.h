@@ -1,0 +1,87 @@
+#pragma once
+// The compressed block layer between a compressed Archive and its stream.
+//
+// Stream layout (after the archive's optional marker byte 'C'):
+//   block size      4 bytes big-endian (65,536 is 00 01 00 00); absent when nothing was written
+//   blocks, each:   length L, 4 bytes big-endian
+//                   L > 0: L bytes of a zlib stream inflating to at most block size - 1 bytes
+//                   L = 0: block size - 1 raw bytes (fewer only in the last block)
+//   no end marker.
+// Blocks are compressed independently, so memory stays at two buffers
+// whatever the length of the stream.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <streambuf>
+
+namespace tarvik {
+
+class BlockCompressor {
+public:
+    static constexpr int32_t DefaultBlockSize = 0x10000;
+    // A block size announced by a file is outside input: anything outside
+    // [2, MaxBlockSize] ends the data instead of sizing the buffers.
+    static constexpr int32_t MaxBlockSize = 16 * 1024 * 1024;
+
+    BlockCompressor();
+    ~BlockCompressor();
+    BlockCompressor(const BlockCompressor&) = delete;
+    BlockCompressor& operator=(const BlockCompressor&) = delete;
+
+    // Takes n only while the block size is unset (0 keeps it unset), then
+    // sizes both buffers for the size in force.
+    void SetBlockSize(int32_t n);
+    int32_t BlockSize() const { return blockSize_ != 0 ? blockSize_ : DefaultBlockSize; }
+    void AttachStream(std::streambuf* stream) { stream_ = stream; }
+    std::streambuf* Stream() const { return stream_; }
+
+    // --- Writing
+    int PutByte(uint8_t byte)
+    {
+        if (blockSize_ == 0)
+            blockSize_ = DefaultBlockSize;
+        block_[position_++] = byte;
+        if (position_ >= blockSize_ - 1)
+            Flush();
+        return 1;
+    }
+    int PutBytes(const void* data, int32_t n);
+    // Sends the block in hand (the header first, before the first block).
+    void Flush();
+
+    // --- Reading
+    // The next byte (0..255), or -1 at the end of the data or after an error.
+    int GetByte()
+    {
+        while (position_ >= 0 && position_ == blockLength_)
+            Refill();
+        if (position_ < 0)
+            return -1;
+        return block_[position_++];
+    }
+    // n, or -1 when the data ended first (the bytes before the end are copied).
+    int32_t GetBytes(void* destination, int32_t n);
+    // Consumes one byte and returns the one after it without consuming it.
+    int SkipByte();
+    // Discards n bytes; false when the data ended first.
+    bool Skip(int64_t n);
+    // Reads the next block; position -1 when the data ended or was corrupt.
+    void Refill();
+    int32_t Position() const { return position_; }
+
+private:
+    void Allocate();
+    bool ReadExactly(void* destination, std::size_t n);
+
+    int32_t blockLength_ = 0;      // valid bytes of the block in hand (reading)
+    uint32_t compressedLength_ = 0;
+    int32_t position_ = 0;         // next byte in block_; -1: ended
+    int32_t blockSize_ = 0;        // 0: unset
+    std::unique_ptr<uint8_t[]> compressed_;
+    std::size_t compressedCapacity_ = 0; // block size * 1.1, truncated
+    std::unique_ptr<uint8_t[]> block_;
+    bool headerDone_ = false;
+    std::streambuf* stream_ = nullptr; // the archive's, not owned
+};
+
+} // namespace tarvik

@@ -1,0 +1,750 @@
+#include "core/archive/archive.h"
+#include "core/archive/block_compressor.h"
+#include "core/exception_code.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace tarvik {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes BytesOf(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+// Writes through an uncompressed memory archive and returns the bytes.
+template <typename F>
+Bytes Written(F write)
+{
+    std::stringbuf buffer;
+    {
+        Archive ar(&buffer, true);
+        write(ar);
+    }
+    return BytesOf(buffer.str());
+}
+
+struct Reader {
+    explicit Reader(Bytes b) : bytes(std::move(b)), stream(bytes.data(), bytes.size()), ar(&stream, false) {}
+    Bytes bytes;
+    ByteSpanStream stream;
+    Archive ar;
+};
+
+TEST(Archive, WritesEachTypeInItsByteLayout)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::function<void(Archive&)> write;
+    };
+    const char ab[] = {1, 2};
+    const Case cases[] = {
+        {"long 1", {3, 0, 0, 0, 1}, [](Archive& a) { a.Write(int32_t(1)); }},
+        {"long -2", {3, 0xff, 0xff, 0xff, 0xfe}, [](Archive& a) { a.WriteLong(-2); }},
+        {"short 1", {2, 0, 1}, [](Archive& a) { a.Write(int16_t(1)); }},
+        {"short 0x1234", {2, 0x12, 0x34}, [](Archive& a) { a.WriteShort(0x1234); }},
+        {"float 1.0", {4, 0, 0, 128, 63}, [](Archive& a) { a.Write(1.0f); }},
+        {"double 1.0", {5, 0, 0, 0, 0, 0, 0, 0xf0, 0x3f}, [](Archive& a) { a.Write(1.0); }},
+        {"char A", {1, 'A'}, [](Archive& a) { a.Write('A'); }},
+        {"string ab", {6, 3, 0, 0, 0, 2, 'a', 'b'}, [](Archive& a) { a.Write("ab"); }},
+        {"empty string", {6, 3, 0, 0, 0, 0}, [](Archive& a) { a.Write(std::string()); }},
+        {"null string", {6, 3, 0xff, 0xff, 0xff, 0xff}, [](Archive& a) { a.Write(static_cast<const char*>(nullptr)); }},
+        {"byte block", {11, 3, 0, 0, 0, 2, 1, 2}, [&](Archive& a) { a.WriteBinary(ab, 2); }},
+        {"bool", {3, 0, 0, 0, 1, 3, 0, 0, 0, 0}, [](Archive& a) { a.WriteBool(true); a.WriteBool(false); }},
+        {"chained", {3, 0, 0, 0, 7, 4, 0, 0, 0xc0, 0x3f, 6, 3, 0, 0, 0, 1, 'x'},
+         [](Archive& a) { a << 7 << 1.5f << "x"; }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Written(c.write), c.bytes) << c.what;
+}
+
+TEST(Archive, ReadersConvertBetweenNumericTags)
+{
+    // Each case: stored item bytes and what each reader gives.
+    struct Case {
+        const char* what;
+        Bytes item;
+        char asChar;
+        int16_t asShort;
+        int32_t asLong;
+        double asDouble;
+    };
+    const Case cases[] = {
+        {"float 2.7", {4, 0xcd, 0xcc, 0x2c, 0x40}, 2, 2, 2, double(2.7f)},
+        {"float -2.7", {4, 0xcd, 0xcc, 0x2c, 0xc0}, -2, -2, -2, double(-2.7f)},
+        {"long 70000", {3, 0, 1, 0x11, 0x70}, 0x70, 4464, 70000, 70000},
+        {"short -3", {2, 0xff, 0xfd}, -3, -3, -3, -3},
+        {"char -1", {1, 0xff}, -1, -1, -1, -1},
+        {"int64 2*2^32+1", {10, 0, 0, 0, 1, 0, 0, 0, 2}, 1, 1, 1, 2.0 * 4294967296.0 + 1},
+        {"text 42 (tag 7)", {7, 6, 3, 0, 0, 0, 2, '4', '2'}, 42, 42, 42, 42},
+        {"text 3.5 (tag 8)", {8, 6, 3, 0, 0, 0, 4, ' ', '3', '.', '5'}, 3, 3, 3, 3.5},
+        {"text -7x (tag 7)", {7, 6, 3, 0, 0, 0, 3, '-', '7', 'x'}, -7, -7, -7, -7},
+        {"double NaN", {5, 0, 0, 0, 0, 0, 0, 0xf8, 0x7f}, 0, 0, 0, NAN},
+        {"double 1e30", {5, 234, 140, 160, 57, 89, 62, 41, 70}, 0, 0, 0, 1e30},
+    };
+    for (const Case& c : cases) {
+        Bytes five;
+        for (int i = 0; i < 5; ++i)
+            five.insert(five.end(), c.item.begin(), c.item.end());
+        Reader r(five);
+        char ch = 9;
+        int16_t sh = 9;
+        int32_t lo = 9;
+        float fl = 9;
+        double db = 9;
+        EXPECT_EQ(r.ar.ReadChar(ch), 1) << c.what;
+        EXPECT_EQ(r.ar.ReadShort(sh), 1) << c.what;
+        EXPECT_EQ(r.ar.ReadLong(lo), 1) << c.what;
+        EXPECT_EQ(r.ar.ReadFloat(fl), 1) << c.what;
+        EXPECT_EQ(r.ar.ReadDouble(db), 1) << c.what;
+        EXPECT_EQ(ch, c.asChar) << c.what;
+        EXPECT_EQ(sh, c.asShort) << c.what;
+        EXPECT_EQ(lo, c.asLong) << c.what;
+        if (std::isnan(c.asDouble)) {
+            EXPECT_TRUE(std::isnan(db) && std::isnan(fl)) << c.what;
+        } else {
+            EXPECT_EQ(db, c.asDouble) << c.what;
+            EXPECT_EQ(fl, static_cast<float>(c.asDouble)) << c.what;
+        }
+        EXPECT_TRUE(r.ar.Good()) << c.what;
+    }
+}
+
+TEST(Archive, RoundTripsThroughMemory)
+{
+    std::stringbuf buffer;
+    {
+        Archive out(&buffer, true);
+        out << CurrentFileVersion << std::string("pump") << int32_t(-5) << int16_t(300) << 2.5 << 'z';
+        out.WriteBool(true);
+        out.WriteBinary("\0\1\2", 3);
+        out.Write(static_cast<const char*>(nullptr));
+        EXPECT_TRUE(out.Good());
+    }
+    Archive in(&buffer, false);
+    float version;
+    std::string name;
+    int32_t n;
+    int16_t s;
+    double d;
+    char c;
+    in >> version >> name >> n >> s >> d >> c;
+    EXPECT_EQ(version, 2.296f);
+    EXPECT_EQ(name, "pump");
+    EXPECT_EQ(n, -5);
+    EXPECT_EQ(s, 300);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(c, 'z');
+    EXPECT_TRUE(in.ReadBool());
+    EXPECT_EQ(in.ReadLongBinaryString(), std::string("\0\1\2", 3));
+    EXPECT_EQ(in.ReadString(), std::nullopt);
+    EXPECT_TRUE(in.Good());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(in.ReadLong(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Archive::ReadLong() Unknown type.\n");
+    EXPECT_FALSE(in.Good());
+}
+
+TEST(Archive, VersionIsComparedWidenedToDouble)
+{
+    Reader r(Written([](Archive& a) { a.Write(1.775f); }));
+    double version = r.ar.ReadFloat();
+    EXPECT_LT(version, 1.775); // the float nearest 1.775 lies below the double
+}
+
+TEST(Archive, StringsIntoBuffersAndHeapCopies)
+{
+    Bytes data = Written([](Archive& a) {
+        a.Write(static_cast<const char*>(nullptr));
+        a.Write(static_cast<const char*>(nullptr));
+        a.Write("");
+        a.Write("abcdefgh");
+        a.Write(int32_t(77));
+    });
+    Reader r(data);
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(r.ar.ReadString(), std::nullopt);
+    EXPECT_EQ(r.ar.ReadString(buffer, sizeof buffer), buffer);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(r.ar.ReadString(), std::string());
+    testing::internal::CaptureStderr();
+    r.ar.ReadString(buffer, sizeof buffer);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_STREQ(buffer, "abc"); // cut to size - 1, the rest skipped
+    EXPECT_EQ(r.ar.ReadLong(), 77);
+
+    // A null string read into a growable string gives an empty one.
+    Reader s(Written([](Archive& a) { a.Write(static_cast<const char*>(nullptr)); a.Write("k"); }));
+    std::string text = "old";
+    EXPECT_EQ(s.ar.ReadStringObject(text), 1);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(s.ar.ReadStringObject(), "k");
+}
+
+TEST(Archive, NumbersReadAsStringsBecomeText)
+{
+    Bytes data = Written([](Archive& a) {
+        a.Write(int32_t(-42));
+        a.Write(int16_t(7));
+        a.Write(2.5f);
+        a.Write(0.1);
+        a.Write('q');
+        a.Write(int32_t(123456));
+    });
+    data.insert(data.end(), {7, 6, 3, 0, 0, 0, 2, '4', '2'});
+    data.insert(data.end(), {10, 0, 0, 0, 1, 0, 0, 0, 2});
+    Reader r(data);
+    EXPECT_EQ(r.ar.ReadString(), "-42");
+    EXPECT_EQ(r.ar.ReadString(), "7");
+    EXPECT_EQ(r.ar.ReadStringObject(), "2.5");
+    EXPECT_EQ(r.ar.ReadString(), "0.1");
+    EXPECT_EQ(r.ar.ReadString(), "q");
+    char small[4];
+    testing::internal::CaptureStderr();
+    r.ar.ReadString(small, sizeof small);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Archive::ReadString() From Numeric, buff might be too small.\n");
+    EXPECT_STREQ(small, "123");
+    EXPECT_EQ(r.ar.ReadString(), "42");
+    EXPECT_EQ(r.ar.ReadString(), "8589934593");
+    EXPECT_TRUE(r.ar.Good());
+}
+
+TEST(Archive, ByteBlocksIntoBuffers)
+{
+    const char bytes[] = "0123456789";
+    Bytes data = Written([&](Archive& a) {
+        a.WriteBinary(bytes, 10);
+        a.WriteBinary(bytes, 0);
+        a.WriteBinary(bytes, 3);
+        a.Write(int32_t(5));
+    });
+    Reader r(data);
+    char buffer[4] = {'-', '-', '-', '-'};
+    r.ar.ReadLongBinaryString(buffer, 4);
+    EXPECT_EQ(std::string(buffer, 4), "0123"); // no terminator, rest skipped
+    r.ar.ReadLongBinaryString(buffer, 4);
+    EXPECT_EQ(std::string(buffer, 4), "0123"); // length 0 leaves the buffer untouched
+    EXPECT_EQ(r.ar.ReadLongBinaryString(), "012");
+    EXPECT_EQ(r.ar.ReadLong(), 5);
+    EXPECT_EQ(Written([&](Archive& a) { EXPECT_EQ(a.WriteBinary(nullptr, 3), 0); EXPECT_EQ(a.WriteBinary(bytes, -1), 0); }),
+              Bytes());
+}
+
+TEST(Archive, WrongTagsAndStringsWhereNumbersStand)
+{
+    Bytes data = {9};
+    Bytes more = Written([](Archive& a) {
+        a.Write("nope");
+        a.Write(int32_t(1));
+        a.Write(std::string(60, 'x'));
+    });
+    data.insert(data.end(), more.begin(), more.end());
+    Reader r(data);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.ar.ReadFloat(), 0.0f);
+    EXPECT_EQ(r.ar.ReadShort(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Archive::ReadFloat() Unknown type.\nArchive::ReadShort() Not expecting a string.\n");
+    EXPECT_EQ(r.ar.ReadLong(), 1); // the string was consumed
+    try {
+        r.ar.ReadLong();
+        FAIL() << "no exception";
+    } catch (const ExceptionCode& e) {
+        EXPECT_EQ(e.code, 10);
+        EXPECT_EQ(e.value, -1);
+        EXPECT_EQ(e.object, nullptr);
+        EXPECT_EQ(e.text, std::string(49, 'x'));
+    }
+    EXPECT_FALSE(r.ar.Good());
+}
+
+TEST(Archive, TruncatedAndHostileInputFailsCleanly)
+{
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool numberReadFails = true;
+    };
+    Bytes nestedText;
+    for (int i = 0; i < 20000; ++i)
+        nestedText.push_back(7);
+    Bytes nestedLength;
+    for (int i = 0; i < 20000; ++i)
+        nestedLength.push_back(6);
+    const Case cases[] = {
+        {"empty", {}},
+        {"cut long", {3, 0, 0}},
+        {"cut double", {5, 0, 0, 0}},
+        {"string length past the end", {6, 3, 0x7f, 0xff, 0xff, 0xff, 'a', 'b'}},
+        {"block length past the end", {11, 3, 0x7f, 0xff, 0xff, 0xff, 'a'}},
+        {"string without its length", {6}},
+        {"text after tag 7 missing", {7}},
+        {"tag 7 then a number", {7, 3, 0, 0, 0, 1}, false}, // a number reader takes the number's text
+        {"nested number text", nestedText},
+        {"nested lengths", nestedLength},
+    };
+    for (const Case& c : cases) {
+        for (int reader = 0; reader < 5; ++reader) {
+            Reader r(c.bytes);
+            testing::internal::CaptureStderr();
+            try {
+                switch (reader) {
+                case 0: r.ar.ReadFloat(); break;
+                case 1: r.ar.ReadString(); break;
+                case 2: { char b[8]; r.ar.ReadString(b, sizeof b); break; }
+                case 3: r.ar.ReadLongBinaryString(); break;
+                case 4: SkipTaggedValue(r.ar); break;
+                }
+            } catch (const ExceptionCode& e) {
+                EXPECT_EQ(e.code, 10) << c.what;
+            }
+            testing::internal::GetCapturedStderr();
+            if (reader < 4 && (reader != 0 || c.numberReadFails)) {
+                EXPECT_FALSE(r.ar.Good()) << c.what << " reader " << reader;
+            }
+        }
+    }
+}
+
+TEST(Archive, RefusesWritesAndReadsInTheWrongMode)
+{
+    Archive closed;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(closed.Write(int32_t(1)), 0);
+    EXPECT_EQ(closed.Write(1.0f), 0);
+    EXPECT_EQ(closed.Write("x"), 0);
+    EXPECT_EQ(closed.ReadType(), 0);
+    EXPECT_EQ(closed.ReadLong(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Archive::Write(long) Bad Mode\nArchive::Write(float) Bad Mode\n"
+              "Archive::Write(const char *) !OpenMode\nArchive::Write(const char *) !StoreMode\n"
+              "Archive::ReadType() Error!\n");
+    EXPECT_FALSE(closed.IsOpen());
+    EXPECT_FALSE(closed.Good());
+
+    // A read-only stream refuses what it was not opened for.
+    Bytes bytes = {3, 0, 0, 0, 1};
+    Reader r(bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.ar.Write(int16_t(1)), 0);
+    EXPECT_EQ(r.ar.Write("x"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Archive::Write(short) Bad Mode\nArchive::Write(const char *) !StoreMode\n");
+    EXPECT_EQ(r.ar.ReadLong(), 1);
+}
+
+TEST(Archive, SkipsTaggedValuesOfEveryKind)
+{
+    Bytes data = Written([](Archive& a) {
+        a.Write('c');
+        a.Write(int16_t(1));
+        a.Write(int32_t(2));
+        a.Write(3.0f);
+        a.Write(4.0);
+        a.Write("five");
+        a.WriteBinary("six", 3);
+    });
+    data.insert(data.end(), {7, 6, 3, 0, 0, 0, 1, '7'});
+    data.insert(data.end(), {10, 0, 0, 0, 8, 0, 0, 0, 0});
+    Bytes sentinel = Written([](Archive& a) { a.Write(int32_t(99)); });
+    data.insert(data.end(), sentinel.begin(), sentinel.end());
+    Reader r(data);
+    for (int i = 0; i < 9; ++i)
+        SkipTaggedValue(r.ar);
+    EXPECT_EQ(r.ar.ReadLong(), 99);
+}
+
+// One node of the old value tree, with `children` nodes following it.
+void WriteLegacyNode(Archive& a, int32_t children, int16_t firstType)
+{
+    a.Write("name");
+    a.Write(int32_t(1));
+    a.Write(int32_t(2));
+    a.Write(int32_t(3));
+    a.Write("unit");
+    a.Write(firstType);
+    switch (firstType) {
+    case 2: a.Write(int16_t(5)); break;
+    case 3: a.Write(int32_t(5)); break;
+    case 5: a.Write(5.0f); break;
+    case 6: a.Write(5.0); break;
+    case 8: a.Write("five"); break;
+    default: break;
+    }
+    a.Write("text");
+    a.Write(int16_t(0)); // no value
+    a.Write(children);
+}
+
+TEST(Archive, SkipsLegacyValueTrees)
+{
+    Bytes data = Written([](Archive& a) {
+        WriteLegacyNode(a, 2, 3);
+        WriteLegacyNode(a, 1, 8);
+        WriteLegacyNode(a, 0, 6);
+        WriteLegacyNode(a, 0, 1);
+        a.Write(int32_t(99));
+    });
+    Reader r(data);
+    SkipLegacyValueTree(r.ar);
+    EXPECT_EQ(r.ar.ReadLong(), 99);
+
+    // A chain far deeper than any call stack, and a count with no data behind it.
+    Bytes deep = Written([](Archive& a) {
+        for (int i = 0; i < 100000; ++i)
+            WriteLegacyNode(a, 1, 2);
+        WriteLegacyNode(a, 0, 2);
+        a.Write(int32_t(98));
+    });
+    Reader d(deep);
+    SkipLegacyValueTree(d.ar);
+    EXPECT_EQ(d.ar.ReadLong(), 98);
+    Reader h(Written([](Archive& a) { WriteLegacyNode(a, 1000000000, 2); }));
+    testing::internal::CaptureStderr();
+    SkipLegacyValueTree(h.ar);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(h.ar.Good());
+}
+
+TEST(Archive, SwapsIntegersToTheStoredOrder)
+{
+    EXPECT_EQ(Archive::SwapShort(0x1234), 0x3412);
+    EXPECT_EQ(Archive::SwapLong(0x12345678), 0x78563412);
+    EXPECT_EQ(Archive::SwapLongLong(0x0102030405060708LL), 0x0403020108070605LL);
+}
+
+TEST(Archive, SpanStreamSeeks)
+{
+    Bytes bytes = {1, 2, 3, 4};
+    ByteSpanStream s(bytes.data(), bytes.size());
+    EXPECT_EQ(s.pubseekpos(2, std::ios::in), 2);
+    EXPECT_EQ(s.sgetc(), 3);
+    EXPECT_EQ(s.pubseekoff(-1, std::ios::end, std::ios::in), 3);
+    EXPECT_EQ(s.pubseekpos(5, std::ios::in), -1);
+}
+
+// ---------------------------------------------------------------- files
+
+class ArchiveFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("archive_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        path = (folder / "data.sos").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    Bytes Contents() const
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return BytesOf(s.str());
+    }
+    void SetContents(const Bytes& bytes) const
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The blocks of a compressed stream after the marker and header: (L, inflated size).
+    static std::vector<std::pair<int32_t, int32_t>> Blocks(const Bytes& file, std::size_t start, int32_t blockSize)
+    {
+        std::vector<std::pair<int32_t, int32_t>> blocks;
+        std::size_t at = start;
+        while (at + 4 <= file.size()) {
+            int32_t length = file[at] << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+            at += 4;
+            if (length == 0) {
+                std::size_t raw = std::min<std::size_t>(file.size() - at, static_cast<std::size_t>(blockSize - 1));
+                blocks.emplace_back(0, static_cast<int32_t>(raw));
+                at += raw;
+            } else {
+                std::vector<uint8_t> out(static_cast<std::size_t>(blockSize));
+                uLongf size = out.size();
+                EXPECT_EQ(uncompress(out.data(), &size, file.data() + at, static_cast<uLong>(length)), Z_OK);
+                blocks.emplace_back(length, static_cast<int32_t>(size));
+                at += static_cast<std::size_t>(length);
+            }
+        }
+        EXPECT_EQ(at, file.size());
+        return blocks;
+    }
+
+    std::filesystem::path folder;
+    std::string path;
+};
+
+TEST_F(ArchiveFile, OpensForReadingAndWriting)
+{
+    Archive ar;
+    EXPECT_EQ(ar.Open(path, "w"), 1);
+    EXPECT_TRUE(ar.IsOpen());
+    ar << int32_t(12) << "text";
+    ar.Close();
+    EXPECT_FALSE(ar.IsOpen());
+    EXPECT_TRUE(ar.Good());
+    EXPECT_EQ(Contents(), (Bytes{3, 0, 0, 0, 12, 6, 3, 0, 0, 0, 4, 't', 'e', 'x', 't'}));
+
+    for (const char* mode : {"r", "rb"}) {
+        EXPECT_EQ(ar.Open(path, mode), 1) << mode;
+        EXPECT_EQ(ar.ReadLong(), 12);
+        EXPECT_EQ(ar.ReadStringObject(), "text");
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ar.Open(path, "x"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Archive::Open(" + path + ",x) bad second argument, must be 'r' or 'w'\n");
+    EXPECT_FALSE(ar.IsWriting());
+    EXPECT_EQ(ar.ReadLong(), 12);
+
+    EXPECT_EQ(ar.Open(nullptr, "r"), 0);
+    EXPECT_EQ(ar.Open(path, "r", -1), 0);
+    EXPECT_EQ(ar.Open((folder / "missing").string(), "r"), 0);
+    EXPECT_EQ(ar.Open((folder / "no" / "such" / "folder").string(), "w"), 0);
+    EXPECT_FALSE(ar.IsOpen());
+}
+
+TEST_F(ArchiveFile, ReadsFromAStartOffset)
+{
+    Bytes file(100, 0xee);
+    file.insert(file.end(), {3, 0, 0, 0, 42});
+    SetContents(file);
+    Archive ar;
+    ASSERT_EQ(ar.Open(path, "r", 100), 1);
+    EXPECT_EQ(ar.ReadLong(), 42);
+}
+
+TEST_F(ArchiveFile, ASaveReplacesTheFileOnlyWhenClosed)
+{
+    SetContents({1, 'o'});
+    {
+        Archive ar;
+        ASSERT_EQ(ar.Open(path, "w", 0, true), 1);
+        ar.Write(int32_t(5));
+        EXPECT_EQ(Contents(), (Bytes{1, 'o'})); // the old file stands while the new one is written
+    }
+    Archive in;
+    ASSERT_EQ(in.Open(path, "r"), 1);
+    EXPECT_TRUE(in.IsCompressed());
+    EXPECT_EQ(in.ReadLong(), 5);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(ArchiveFile, CompressedBlocksHaveTheirLayout)
+{
+    // 70,000 archive bytes: a byte block of 69,994 bytes behind its 6-byte head.
+    Bytes payload(69994);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>(i % 7);
+    {
+        Archive ar;
+        ASSERT_EQ(ar.Open(path, "w", 0, true), 1);
+        ar.WriteBinary(payload.data(), static_cast<int32_t>(payload.size()));
+    }
+    Bytes file = Contents();
+    ASSERT_GE(file.size(), 5u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 5), (Bytes{'C', 0, 1, 0, 0}));
+    auto blocks = Blocks(file, 5, 65536);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_GT(blocks[0].first, 0);
+    EXPECT_EQ(blocks[0].second, 65535);
+    EXPECT_EQ(blocks[1].second, 4465);
+
+    Archive in;
+    ASSERT_EQ(in.Open(path, "r"), 1);
+    EXPECT_EQ(in.ReadLongBinaryString(), std::string(payload.begin(), payload.end()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(in.ReadType(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Bytes that zlib cannot shrink.
+Bytes Noise(std::size_t n)
+{
+    Bytes bytes(n);
+    uint32_t x = 12345;
+    for (auto& b : bytes) {
+        x = x * 214013 + 2531011;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return bytes;
+}
+
+TEST_F(ArchiveFile, IncompressibleBlocksAreStoredRaw)
+{
+    Bytes noise = Noise(65535 - 6);
+    {
+        Archive ar;
+        ASSERT_EQ(ar.Open(path, "w", 0, true), 1);
+        ar.WriteBinary(noise.data(), static_cast<int32_t>(noise.size()));
+    }
+    Bytes file = Contents();
+    ASSERT_EQ(file.size(), 1u + 4 + 4 + 65535);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{'C', 0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(file[9], Archive::TagBinary);
+    Archive in;
+    ASSERT_EQ(in.Open(path, "r"), 1);
+    EXPECT_EQ(in.ReadLongBinaryString(), std::string(noise.begin(), noise.end()));
+}
+
+TEST_F(ArchiveFile, EmptyAndMarkerlessStreams)
+{
+    {
+        Archive ar;
+        ASSERT_EQ(ar.Open(path, "w", 0, true), 1);
+    }
+    EXPECT_EQ(Contents(), Bytes{'C'});
+    Archive in;
+    ASSERT_EQ(in.Open(path, "r"), 1);
+    EXPECT_EQ(in.ReadType(), 0);
+
+    {
+        Archive ar(true);
+        ASSERT_EQ(ar.Open(path, "w"), 1); // markerless archives always compress
+        ar.Write(int32_t(7));
+    }
+    Bytes file = Contents();
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0, 1, 0, 0}));
+
+    // Data appended behind other content, as in a built executable.
+    Bytes program(1000, 0x90);
+    program.insert(program.end(), file.begin(), file.end());
+    SetContents(program);
+    Archive appended(true);
+    ASSERT_EQ(appended.Open(path, "r", 1000), 1);
+    EXPECT_EQ(appended.ReadLong(), 7);
+}
+
+TEST_F(ArchiveFile, ReadsTheBlockSizeItsHeaderAnnounces)
+{
+    // 60 longs (300 bytes) in raw blocks of 255 and 45 bytes, block size 256.
+    Bytes data;
+    for (int32_t i = 0; i < 60; ++i)
+        data.insert(data.end(), {3, 0, 0, 0, static_cast<uint8_t>(i)});
+    Bytes file = {'C', 0, 0, 1, 0, 0, 0, 0, 0};
+    file.insert(file.end(), data.begin(), data.begin() + 255);
+    file.insert(file.end(), {0, 0, 0, 0});
+    file.insert(file.end(), data.begin() + 255, data.end());
+    SetContents(file);
+    Archive in;
+    ASSERT_EQ(in.Open(path, "r"), 1);
+    for (int32_t i = 0; i < 60; ++i)
+        ASSERT_EQ(in.ReadLong(), i);
+    EXPECT_EQ(in.Blocks()->BlockSize(), 256);
+}
+
+TEST_F(ArchiveFile, SkipsAnOverlongStringAcrossABlockBoundary)
+{
+    std::string longText(70000, 'a');
+    {
+        Archive ar;
+        ASSERT_EQ(ar.Open(path, "w", 0, true), 1);
+        ar.Write(longText);
+        ar.Write(int32_t(31));
+    }
+    Archive in;
+    ASSERT_EQ(in.Open(path, "r"), 1);
+    char buffer[10];
+    in.ReadString(buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "aaaaaaaaa");
+    EXPECT_EQ(in.ReadLong(), 31);
+}
+
+TEST_F(ArchiveFile, DamagedCompressedStreamsEndTheData)
+{
+    {
+        Archive ar;
+        ASSERT_EQ(ar.Open(path, "w", 0, true), 1);
+        for (int32_t i = 0; i < 30000; ++i)
+            ar.Write(i); // 150,000 bytes: three blocks
+    }
+    const Bytes good = Contents();
+    auto blocks = Blocks(good, 5, 65536);
+    ASSERT_EQ(blocks.size(), 3u);
+    std::size_t secondBlock = 5 + 4 + static_cast<std::size_t>(blocks[0].first);
+
+    // Reads every long it can; returns how many came back in order.
+    auto readable = [this]() {
+        Archive in;
+        if (!in.Open(path, "r"))
+            return -1;
+        testing::internal::CaptureStderr();
+        int32_t n = 0, v;
+        while (n < 30000 && in.ReadLong(v) && v == n)
+            ++n;
+        testing::internal::GetCapturedStderr();
+        return n;
+    };
+    EXPECT_EQ(readable(), 30000);
+
+    struct Case {
+        const char* what;
+        Bytes file;
+        int expected;
+    };
+    Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(secondBlock + 100));
+    Bytes corrupt = good;
+    for (std::size_t i = secondBlock + 10; i < secondBlock + 60; ++i)
+        corrupt[i] ^= 0x5a;
+    Bytes longLength = good;
+    longLength[secondBlock] = 0x7f;
+    Bytes negativeLength = good;
+    negativeLength[secondBlock] = 0xff;
+    Bytes hugeHeader = good;
+    hugeHeader[1] = 0x7f;
+    Bytes tinyHeader = good;
+    tinyHeader[1] = tinyHeader[2] = tinyHeader[3] = 0;
+    tinyHeader[4] = 1;
+    const Case cases[] = {
+        {"cut inside the second block", cut, 13107},      // 65,535 bytes of whole longs: 13,107
+        {"corrupt zlib data", corrupt, 13107},
+        {"block length past the end", longLength, 13107},
+        {"negative block length", negativeLength, 13107},
+        {"block size beyond the cap", hugeHeader, 0},
+        {"block size 1", tinyHeader, 0},
+        {"marker only", {'C'}, 0},
+        {"cut header", {'C', 0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SetContents(c.file);
+        EXPECT_EQ(readable(), c.expected) << c.what;
+    }
+}
+
+TEST(BlockCompressor, SkipByteConsumesOneAndPeeksTheNext)
+{
+    Bytes file = {0, 0, 1, 0, 0, 0, 0, 0, 'a', 'b', 'c'};
+    ByteSpanStream stream(file.data(), file.size());
+    BlockCompressor blocks;
+    blocks.AttachStream(&stream);
+    blocks.Refill();
+    EXPECT_EQ(blocks.SkipByte(), 'b');
+    EXPECT_EQ(blocks.GetByte(), 'b');
+    char rest[2];
+    EXPECT_EQ(blocks.GetBytes(rest, 2), -1);
+    EXPECT_EQ(rest[0], 'c');
+    EXPECT_EQ(blocks.GetByte(), -1);
+    EXPECT_EQ(blocks.Position(), -1);
+}
+
+} // namespace
+} // namespace tarvik
