@@ -110,6 +110,9 @@ bool FileExists(std::string_view path)
 {
     if (path.empty())
         return false;
+    struct stat info;
+    if (::stat(WithSlashes(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return false; // a folder opens for reading on Linux, but it is no file
     std::FILE* file = std::fopen(WithSlashes(path).c_str(), "rb");
     if (file == nullptr)
         return false;

@@ -1,2 +1,10 @@
 list(APPEND CORE_SOURCES archive/archive.cpp archive/block_compressor.cpp archive/multivalue.cpp archive/paths.cpp)
-list(APPEND CORE_TEST_SOURCES tests/archive_test.cpp)
+list(APPEND CORE_TEST_SOURCES tests/archive_test.cpp tests/archive_multivalue_test.cpp tests/archive_paths_test.cpp
+            tests/archive_locale_test.cpp)
+
+if(TARVIK_TESTS)
+  # The same test once more under a German locale, whose decimal separator is ','.
+  add_test(NAME core_archive_german_locale COMMAND core_tests --gtest_filter=ArchiveLocale.*)
+  set_tests_properties(core_archive_german_locale PROPERTIES LABELS core
+    ENVIRONMENT "LANG=de_DE.UTF-8;LC_ALL=de_DE.UTF-8;TARVIK_EXPECT_GERMAN_LOCALE=1")
+endif()

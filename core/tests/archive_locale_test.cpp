@@ -1,0 +1,46 @@
+// Numbers held as text in archives and multivalues read and print in the C
+// locale whatever the user's locale says. CTest also runs this under
+// LANG=de_DE.UTF-8, where the decimal separator is ','.
+#include "core/archive/archive.h"
+#include "core/archive/multivalue.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <sstream>
+
+namespace tarvik {
+namespace {
+
+TEST(ArchiveLocale, NumbersAsTextIgnoreTheUserLocale)
+{
+    // Take the locale from the environment, as a GUI toolkit does at start-up.
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+    if (std::getenv("TARVIK_EXPECT_GERMAN_LOCALE") != nullptr) {
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "de_DE.UTF-8 is not installed";
+    }
+
+    std::stringbuf buffer;
+    {
+        Archive out(&buffer, true);
+        out << 2.5f << 0.125;
+    }
+    const char numberText[] = {8, 6, 3, 0, 0, 0, 4, '3', '.', '7', '5'};
+    buffer.sputn(numberText, sizeof numberText);
+    Archive in(&buffer, false);
+    EXPECT_EQ(in.ReadString(), "2.5");
+    EXPECT_EQ(in.ReadStringObject(), "0.125");
+    EXPECT_EQ(in.ReadDouble(), 3.75);
+
+    char text[60];
+    EXPECT_STREQ(Multivalue(1.5f).AsText(text, 50), "1.500000");
+    EXPECT_STREQ(Multivalue(-0.25).AsText(text, 60), "-0.250000");
+    EXPECT_EQ(Multivalue("3.75").AsDouble(), 3.75);
+    EXPECT_EQ(Multivalue("3,75").AsDouble(), 3.0);
+
+    std::setlocale(LC_ALL, "C");
+}
+
+} // namespace
+} // namespace tarvik
