@@ -1,0 +1,342 @@
+#include "app/central_command.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <wx/event.h>
+#include <wx/filedlg.h>
+#include <wx/window.h>
+
+#include "app/document.h"
+#include "app/main_frame.h"
+#include "app/splash_window.h"
+#include "app/status_bar.h"
+#include "app/subsystem_links.h"
+#include "app/tarvik_app.h"
+#include "app/tarvik_view.h"
+#include "core/base/clock.h"
+#include "core/exception_code.h"
+
+namespace tarvik {
+
+CentralCommand g_CentralCommand;
+
+wxTarvikView::wxTarvikView()
+{
+    g_CentralCommand.AddView(this);
+}
+
+wxTarvikView::~wxTarvikView()
+{
+    g_CentralCommand.RemoveView(this);
+}
+
+CentralCommand::CentralCommand() = default;
+
+CentralCommand::~CentralCommand()
+{
+    pictures.clear();
+    floatingWindows.clear();
+    views_.clear();
+}
+
+void CentralCommand::AddView(wxTarvikView* view)
+{
+    views_.push_back(view);
+}
+
+void CentralCommand::RemoveView(wxTarvikView* view)
+{
+    if (broadcastDepth_ > 0)
+        std::replace(views_.begin(), views_.end(), view, static_cast<wxTarvikView*>(nullptr));
+    else
+        views_.remove(view);
+}
+
+std::size_t CentralCommand::ViewCount() const
+{
+    return static_cast<std::size_t>(std::count_if(views_.begin(), views_.end(), [](auto* v) { return v != nullptr; }));
+}
+
+void CentralCommand::Broadcast(const NotificationCode& code)
+{
+    if (refreshSuspended && code.code == kNotifyLiveValues) {
+        refreshHeld = true;
+        return;
+    }
+    if (codeThreeInProgress)
+        return;
+    if (code.code == kNotifyLoadFinished) {
+        if (wxMainFrame* frame = GetMainFrameOrNull())
+            frame->OnLoadFinished();
+    }
+    if (code.code == kNotifyScenarioChanged) {
+        if (wxMainFrame* frame = GetMainFrameOrNull())
+            frame->OnScenarioChanged();
+    }
+    if (code.code == kNotifyPortDisconnected)
+        codeThreeInProgress = true;
+
+    ++broadcastDepth_;
+    try {
+        // std::list iterators survive the appends of views made during the walk.
+        for (auto it = views_.begin(); it != views_.end(); ++it) {
+            if (*it)
+                (*it)->OnNotify(&code);
+        }
+    } catch (...) {
+        // A failing view ends this broadcast only; the hub stays usable.
+    }
+    if (--broadcastDepth_ == 0)
+        views_.remove(nullptr);
+    codeThreeInProgress = false;
+}
+
+void CentralCommand::ResumeRefresh()
+{
+    if (!refreshSuspended)
+        return;
+    refreshSuspended = false;
+    if (refreshHeld) {
+        refreshHeld = false;
+        Broadcast(kNotifyLiveValues);
+    }
+}
+
+void CentralCommand::BroadcastRefresh()
+{
+    if (document)
+        Broadcast(kNotifyValues);
+}
+
+void CentralCommand::SetSelectedPort(int32_t index)
+{
+    selectedPort = index;
+    Broadcast(kNotifySelectedPort);
+}
+
+void CentralCommand::UnregisterPicture(PictureBase* picture)
+{
+    pictures.erase(picture);
+}
+
+void CentralCommand::SetCurrentPictureFromWindow(wxWindow* window)
+{
+    if (auto* holder = dynamic_cast<PictureHolder*>(window))
+        currentPicture = holder->GetPicture();
+}
+
+PictureBase* CentralCommand::GetCurrentPicture()
+{
+    if (!currentPicture && !pictures.empty())
+        currentPicture = *pictures.begin();
+    return currentPicture;
+}
+
+void CentralCommand::MarkOperationStart()
+{
+    operationStart = GetClock().Now();
+}
+
+void CentralCommand::DingIfSlow()
+{
+    if (GetClock().Now() - operationStart < dingThresholdSeconds)
+        return;
+    Engine().PlayEngineSound("ding.wav");
+    if (progressWindow)
+        CloseProgress();
+}
+
+std::string CentralCommand::ChooseFile(wxWindow* parent, const std::string& wildcard,
+                                       const std::string& defaultFile, bool save)
+{
+    long style = save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR) : (wxFD_OPEN | wxFD_CHANGE_DIR);
+    wxFileDialog dialog(parent, "Choose a file", wxEmptyString, wxString::From8BitData(defaultFile.c_str()),
+                        wxString::From8BitData(wildcard.c_str()), style);
+    if (dialog.ShowModal() != wxID_OK)
+        return {};
+    return std::string(dialog.GetPath().To8BitData());
+}
+
+bool CentralCommand::RouteKey(wxKeyEvent& event)
+{
+    if (event.GetEventType() != wxEVT_KEY_DOWN)
+        return false;
+    PictureBase* picture = GetCurrentPicture();
+    return picture && picture->OnKey(event);
+}
+
+void CentralCommand::RequestStop()
+{
+    Simulation().RequestRunStop();
+    if (document)
+        document->EndOfRun();
+}
+
+void CentralCommand::ShowProgress(wxWindow* parent, int32_t steps, bool force)
+{
+    if (!parent)
+        parent = GetMainFrameOrNull();
+    if (progressWindow) {
+        if (!force)
+            return;
+        progressWindow->Reset(steps);
+        progressWindow->Show();
+        return;
+    }
+    auto* window = new SplashWindow(steps);
+    window->Create(parent);
+    progressWindow = window;
+}
+
+void CentralCommand::SetProgressTotal(float total)
+{
+    if (progressWindow)
+        progressWindow->SetStepTotal(total);
+}
+
+void CentralCommand::SetProgressValue(float value)
+{
+    if (progressWindow)
+        progressWindow->SetStepValue(value);
+}
+
+void CentralCommand::NextProgressStep()
+{
+    if (progressWindow)
+        progressWindow->NextStep();
+}
+
+void CentralCommand::SetStatusText(const std::string& text)
+{
+    if (text.empty()) {
+        CloseProgress();
+        return;
+    }
+    if (progressWindow)
+        progressWindow->SetStatusText(text);
+    else
+        StatusBar::ShowText(text);
+}
+
+void CentralCommand::CloseProgress()
+{
+    if (progressWindow) {
+        progressWindow->Destroy();
+        progressWindow = nullptr;
+    }
+    StatusBar::ClearText();
+}
+
+void CentralCommand::ShowRectInStatus(int x, int y, int width, int height)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "(%d,%d) w=%d, h=%d", x, y, width, height);
+    SetStatusText(text);
+}
+
+void CentralCommand::ClearSelectionBlock()
+{
+    selectedObject = selectedSimObj = nullptr;
+    lastDisconnectOtherOwner = lastDisconnectOwner = nullptr;
+    selectedPort = 0;
+    lastDisconnectOtherEnd = lastDisconnectPort = nullptr;
+}
+
+void CentralCommand::CloseFloatingWindows()
+{
+    ClearSelectionBlock();
+    auto windows = std::move(floatingWindows);
+    floatingWindows.clear();
+    for (auto& [window, panes] : windows)
+        window->Destroy();
+}
+
+void CentralCommand::CloseAll()
+{
+    // The frame's Destroy and RequestClose both lead here; the shutdown runs once.
+    if (closing_)
+        return;
+    closing_ = true;
+    CloseFloatingWindows();
+    if (progressWindow) {
+        progressWindow->Destroy();
+        progressWindow = nullptr;
+    }
+    Engine().StopEngineSounds();
+    Simulation().StopExecutive();
+    Broadcast(kNotifyDocumentClosing);
+    Engine().StopEngine();
+    ShutdownProgram();
+}
+
+void CentralCommand::RequestClose()
+{
+    if (closeRequested)
+        return;
+    closeRequested = true;
+    CloseAll();
+    wxMainFrame* frame = GetMainFrameOrNull();
+    if (!frame)
+        throw ExceptionCode(9, -1, "");
+    frame->Destroy();
+}
+
+bool CentralCommand::IsValidItemName(const std::string& name)
+{
+    if (name.empty() || name[0] == '_')
+        return false;
+    for (unsigned char c : name) {
+        bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != ' ' && c != '#' && c != '$' && c != '%' && c != '&' && c != '(' &&
+            c != ')' && c != '_')
+            return false;
+    }
+    return true;
+}
+
+std::string CentralCommand::EscapeXmlEntities(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string CentralCommand::UnescapeXmlEntities(const std::string& text)
+{
+    static constexpr struct {
+        const char* name;
+        std::size_t length;
+        char value;
+    } kEntities[] = {{"amp", 3, '&'}, {"lt", 2, '<'}, {"gt", 2, '>'}, {"quot", 4, '"'}};
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        for (const auto& entity : kEntities) {
+            if (text.compare(i + 1, entity.length, entity.name) == 0) {
+                out += entity.value;
+                i += entity.length;
+                // Older files wrote the entities without their semicolon.
+                if (i + 1 < text.size() && text[i + 1] == ';')
+                    ++i;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace tarvik

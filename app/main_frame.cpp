@@ -1,0 +1,158 @@
+#include "app/main_frame.h"
+
+#include <wx/msgdlg.h>
+
+#include "app/central_command.h"
+#include "app/document.h"
+#include "app/forms.h"
+#include "app/menus.h"
+#include "app/message_view.h"
+#include "app/shell_state.h"
+#include "app/status_bar.h"
+#include "app/subsystem_links.h"
+#include "app/tarvik_app.h"
+#include "app/user_options.h"
+
+namespace tarvik {
+
+wxBEGIN_EVENT_TABLE(wxMainFrame, wxFrame)
+    EVT_TIMER(wxMainFrame::kTimerId, wxMainFrame::OnTimer)
+    EVT_CLOSE(wxMainFrame::OnClose)
+    EVT_ACTIVATE(wxMainFrame::OnActivate)
+    EVT_MENU(kIdFileNew, wxMainFrame::OnNew)
+    EVT_MENU(kIdFileExit, wxMainFrame::OnExit)
+wxEND_EVENT_TABLE()
+
+wxMainFrame::wxMainFrame()
+    : wxFrame(nullptr, wxID_ANY, "Tarvik", wxDefaultPosition, wxSize(1024, 768), wxDEFAULT_FRAME_STYLE, "frame")
+{
+}
+
+wxMainFrame::~wxMainFrame()
+{
+    timer.Stop();
+}
+
+void wxMainFrame::StartTimer()
+{
+    timer.SetOwner(this, kTimerId);
+    timer.Start(kTickMilliseconds);
+}
+
+void wxMainFrame::CreateLayout()
+{
+    g_CentralCommand.ShowSplash(this, 0, true);
+    CTarvikDoc* document = GetTarvikApp() ? GetTarvikApp()->GetDocument() : nullptr;
+
+    if (LaunchMode == 1 || LaunchMode == 2) {
+        pictureView = Views().CreatePictureView(this, document, wxDefaultSize);
+        StartTimer();
+        return;
+    }
+
+    SetMenuBar(CreateMainMenuBar(g_UserOptions.saveTrendData != 0, g_UserOptions.IsFlagSet(0x400)));
+
+    statusBar = new StatusBar(this, wxID_ANY, wxSTB_SIZEGRIP);
+    SetStatusBar(statusBar);
+    statusBar->Show();
+    PositionStatusBar();
+    const int widths[] = {-5, -5, -2};
+    statusBar->SetFieldsCount(3, widths);
+
+    wxToolBar* toolbar = CreateToolBar(wxTB_DEFAULT_STYLE, wxID_ANY, "toolbar");
+    CreateMainToolBar(toolbar, &scenarioChoice);
+    scenarioChoice->Refill();
+
+    wxIcon icon;
+    MakeFrameIcon(icon);
+    SetIcon(icon);
+
+    splitter = new wxSplitterWindow(this, wxID_ANY, wxPoint(0, 0), GetClientSize(),
+                                    wxSP_3D | wxSP_LIVE_UPDATE | wxWANTS_CHARS, "splitter");
+    splitter->SetMinimumPaneSize(5);
+    wxSize client = GetClientSize();
+    wxSize upper(client.x, std::max(5, client.y - kMessagePaneHeight));
+    wxSize lower(client.x, kMessagePaneHeight);
+    pictureContainer = Views().CreatePictureViewContainer(splitter, upper);
+    pictureView = Views().CreatePictureView(pictureContainer, document, pictureContainer->GetSize());
+    messageView = new wxMessageView(splitter, lower);
+    splitter->SplitHorizontally(pictureContainer, messageView, -kMessagePaneHeight);
+    // The picture pane takes every change of the frame's height.
+    splitter->SetSashGravity(1.0);
+
+    StartTimer();
+}
+
+bool wxMainFrame::Destroy()
+{
+    if (sceneWindow) {
+        SceneEditor().ReleaseWindow(sceneWindow);
+        sceneWindow = nullptr;
+    }
+    g_CentralCommand.CloseAll();
+    timer.Stop();
+    SetStatusBar(nullptr);
+    if (statusBar) {
+        statusBar->Destroy();
+        statusBar = nullptr;
+    }
+    return wxFrame::Destroy();
+}
+
+void wxMainFrame::OnLoadFinished()
+{
+    if (scenarioChoice)
+        scenarioChoice->Refill();
+}
+
+void wxMainFrame::OnScenarioChanged()
+{
+    if (scenarioChoice)
+        scenarioChoice->SelectCurrent();
+}
+
+void wxMainFrame::OnTimer(wxTimerEvent& event)
+{
+    event.Skip();
+    CTarvikDoc* document = GetTarvikApp() ? GetTarvikApp()->GetDocument() : nullptr;
+    if (!document)
+        return;
+    BlinkPhase = !BlinkPhase;
+    document->Tick();
+}
+
+void wxMainFrame::OnActivate(wxActivateEvent&)
+{
+    if (wxWindow* window = Engine().Get3DWindow()) {
+        window->SetFocus();
+        window->Raise();
+    }
+}
+
+void wxMainFrame::OnClose(wxCloseEvent& event)
+{
+    Engine().EndWalkView();
+    if (g_CentralCommand.IsModified()) {
+        int answer = wxMessageBox("Do you wish to save your changes?", "Tarvik", wxYES_NO | wxCANCEL, this);
+        if (answer == wxCANCEL && event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        // The save command of this frame saves nothing here (the document owns saving).
+    }
+    Destroy();
+}
+
+void wxMainFrame::OnNew(wxCommandEvent&)
+{
+    CTarvikDoc* document = GetTarvikApp() ? GetTarvikApp()->GetDocument() : nullptr;
+    if (document)
+        document->New();
+}
+
+void wxMainFrame::OnExit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+} // namespace tarvik

@@ -1,0 +1,54 @@
+#pragma once
+// The main frame's menu bar and toolbar (editor layout), the scenario choice
+// on the toolbar, and the small popup menus that other windows show.
+#include <string_view>
+
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+namespace tarvik {
+
+// Command ids of the popup menus (the windows that show them handle them).
+enum PopupCommandIds : int {
+    kIdPortAdd = 6022, kIdPortDelete = 6023,
+    kIdMoveUp = 6028, kIdMoveDown = 6029,
+    kIdElementProperties = 6034, kIdElementCopyToDefault, kIdElementResizeToDefault, kIdElementAddTrend,
+    kIdElementRemoveTrend, kIdElementMoveToBottom, kIdElementMoveToTop, kIdElementDelete,
+    kIdValueAdd = 6042, kIdTagAdd = 6043, kIdTest2DElement = 6044, kIdFetch = 6046, kIdValueProperties = 6047,
+    kIdMessageClear = 6048, kIdMessageCopy = 6049,
+};
+
+// Command ids of the menu bar and toolbar that the frame itself handles here.
+enum FrameCommandIds : int {
+    kIdFileNew = 6059,
+    kIdFileExit = 6071,
+};
+
+wxMenuBar* CreateMainMenuBar(bool saveTrendData, bool independentGraphics);
+
+class wxScenarioChoice : public wxChoice {
+public:
+    explicit wxScenarioChoice(wxWindow* parent);
+    // "Default" first, then every scenario by name; selects the current one.
+    void Refill();
+    // Selects the current scenario's item; no match leaves the selection.
+    void SelectCurrent();
+
+private:
+    void OnChoice(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+void CreateMainToolBar(wxToolBar* toolbar, wxScenarioChoice** choice);
+void AddToolWithImage(wxToolBar* toolbar, int id, const wxString& label, std::string_view image,
+                      const wxString& tooltip, wxItemKind kind);
+
+wxMenu* CreatePortListPopupMenu();
+wxMenu* CreateMoveUpDownPopupMenu();
+wxMenu* CreateDisplayElementPopupMenu();
+wxMenu* CreateValuePopupMenu();
+wxMenu* CreateMessagePopupMenu();
+
+} // namespace tarvik

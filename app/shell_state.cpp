@@ -1,0 +1,15 @@
+#include "app/shell_state.h"
+
+namespace tarvik {
+
+ShellState g_ShellState;
+int16_t LaunchMode = 0;
+std::string g_LaunchQuizName;
+std::string g_LaunchDataFile;
+
+bool ShellState::IsLaunchDone() const
+{
+    return LaunchMode == 1 || LaunchMode == 2;
+}
+
+} // namespace tarvik

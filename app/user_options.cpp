@@ -1,0 +1,125 @@
+#include "app/user_options.h"
+
+namespace tarvik {
+
+UserOptions g_UserOptions;
+bool BlinkPhase = false;
+
+namespace {
+
+using U = UserOptions;
+using T = UserOptions::KeyType;
+
+// Every key in the order the lists publish them.
+const UserOptions::Key kKeys[] = {
+    {"discreteexecutive", T::Short, 1, &U::discreteExecutive, nullptr, nullptr, nullptr, 1, nullptr},
+    {"continuousexecutive", T::Short, 1, &U::continuousExecutive, nullptr, nullptr, nullptr, 1, nullptr},
+    {"newitemdiscrete", T::Short, 1, &U::newItemDiscrete, nullptr, nullptr, nullptr, 0, nullptr},
+    {"realtimeflag", T::Long, 1, nullptr, &U::realTimeFlag, nullptr, nullptr, 1, nullptr},
+    {"refreshbytimeflag", T::Long, 1, nullptr, &U::refreshByTimeFlag, nullptr, nullptr, 1, nullptr},
+    {"refreshbytimevalue", T::Long, 1, nullptr, &U::refreshByTimeValue, nullptr, nullptr, 1, nullptr},
+    {"refreshbypassvalue", T::Long, 1, nullptr, &U::refreshByPassValue, nullptr, nullptr, 4, nullptr},
+    {"runterminatecond", T::Long, 1, nullptr, &U::runTerminateCond, nullptr, nullptr, 1, nullptr},
+    {"runforrealtimevalue", T::Float, 1, nullptr, nullptr, &U::runForRealTimeValue, nullptr, -1.0, nullptr},
+    {"secondsperinterval", T::Float, 1, nullptr, nullptr, &U::secondsPerInterval, nullptr, 1.0, nullptr},
+    {"interval burst", T::Long, 1, nullptr, &U::intervalBurst, nullptr, nullptr, 10, nullptr},
+    {"time_rate", T::Long, 1, nullptr, &U::timeRate, nullptr, nullptr, 1, nullptr},
+    {"time_rate_units", T::Short, 1, &U::timeRateUnits, nullptr, nullptr, nullptr, 1, nullptr},
+    {"real_time_rate", T::Long, 1, nullptr, &U::realTimeRate, nullptr, nullptr, 1, nullptr},
+    {"real_time_units", T::Short, 1, &U::realTimeUnits, nullptr, nullptr, nullptr, 1, nullptr},
+    {"divide by zero mode", T::Long, 4, nullptr, &U::divideByZeroMode, nullptr, nullptr, 1, nullptr},
+    {"divide by zero return", T::Float, 4, nullptr, nullptr, &U::divideByZeroReturn, nullptr, 0.0, nullptr},
+    {"exponent error mode", T::Long, 4, nullptr, &U::exponentErrorMode, nullptr, nullptr, 1, nullptr},
+    {"exponent error return", T::Float, 4, nullptr, nullptr, &U::exponentErrorReturn, nullptr, 0.0, nullptr},
+    {"run clear msgs", T::Short, 5, &U::runClearMsgs, nullptr, nullptr, nullptr, 0, nullptr},
+    {"show trace location", T::Short, 5, &U::showTraceLocation, nullptr, nullptr, nullptr, 1, nullptr},
+    {"max balance passes", T::Long, 5, nullptr, &U::maxBalancePasses, nullptr, nullptr, 15, nullptr},
+    {"2D display element default resources", T::ResourceQueue, 6, nullptr, nullptr, nullptr, nullptr, 0, nullptr},
+    {"2D display element default strings", T::StringQueue, 6, nullptr, nullptr, nullptr, nullptr, 0, nullptr},
+    {"max_time_per_pass", T::Long, 6, nullptr, &U::maxTimePerPass, nullptr, nullptr, 0, nullptr},
+    {"dynamic_slice_limit", T::Long, 6, nullptr, &U::dynamicSliceLimit, nullptr, nullptr, 0, nullptr},
+    {"grid active", T::Short, 6, &U::gridActive, nullptr, nullptr, nullptr, 0, nullptr},
+    {"grid width", T::Long, 6, nullptr, &U::gridWidth, nullptr, nullptr, 20, nullptr},
+    {"grid height", T::Long, 6, nullptr, &U::gridHeight, nullptr, nullptr, 20, nullptr},
+    {"grid color red", T::Long, 6, nullptr, &U::gridColorRed, nullptr, nullptr, 0, nullptr},
+    {"grid color green", T::Long, 6, nullptr, &U::gridColorGreen, nullptr, nullptr, 255, nullptr},
+    {"grid color blue", T::Long, 6, nullptr, &U::gridColorBlue, nullptr, nullptr, 255, nullptr},
+    {"grid visible", T::Short, 6, &U::gridVisible, nullptr, nullptr, nullptr, 1, nullptr},
+    {"screen color red", T::Long, 6, nullptr, &U::screenColorRed, nullptr, nullptr, 255, nullptr},
+    {"screen color green", T::Long, 6, nullptr, &U::screenColorGreen, nullptr, nullptr, 255, nullptr},
+    {"screen color blue", T::Long, 6, nullptr, &U::screenColorBlue, nullptr, nullptr, 255, nullptr},
+    {"background red", T::Long, 6, nullptr, &U::backgroundRed, nullptr, nullptr, 190, nullptr},
+    {"background green", T::Long, 6, nullptr, &U::backgroundGreen, nullptr, nullptr, 190, nullptr},
+    {"background blue", T::Long, 6, nullptr, &U::backgroundBlue, nullptr, nullptr, 190, nullptr},
+    {"foreground red", T::Long, 6, nullptr, &U::foregroundRed, nullptr, nullptr, 0, nullptr},
+    {"foreground green", T::Long, 6, nullptr, &U::foregroundGreen, nullptr, nullptr, 0, nullptr},
+    {"foreground blue", T::Long, 6, nullptr, &U::foregroundBlue, nullptr, nullptr, 0, nullptr},
+    {"blink red", T::Long, 6, nullptr, &U::blinkRed, nullptr, nullptr, 255, nullptr},
+    {"blink green", T::Long, 6, nullptr, &U::blinkGreen, nullptr, nullptr, 255, nullptr},
+    {"blink blue", T::Long, 6, nullptr, &U::blinkBlue, nullptr, nullptr, 255, nullptr},
+    {"format", T::String, 6, nullptr, nullptr, nullptr, &U::format, 0, "%.6g"},
+    {"fontname", T::String, 6, nullptr, nullptr, nullptr, &U::fontName, 0, "Arial"},
+    {"font height point 2D", T::Long, 6, nullptr, &U::fontHeightPoint2D, nullptr, nullptr, 12, nullptr},
+    {"font height point 3D", T::Long, 6, nullptr, &U::fontHeightPoint3D, nullptr, nullptr, 20, nullptr},
+    {"font height inch 3D", T::Float, 6, nullptr, nullptr, &U::fontHeightInch3D, nullptr, 7.5, nullptr},
+    {"text alignment", T::Long, 6, nullptr, &U::textAlignment, nullptr, nullptr, 1, nullptr},
+    {"blink rate", T::Long, 6, nullptr, &U::blinkRate, nullptr, nullptr, 500, nullptr},
+    {"enable blink option", T::Short, 6, &U::enableBlinkOption, nullptr, nullptr, nullptr, 0, nullptr},
+    {"infinity", T::String, 6, nullptr, nullptr, nullptr, &U::infinity, 0, "????"},
+    {"hot keys only running", T::Short, 6, &U::hotKeysOnlyRunning, nullptr, nullptr, nullptr, 1, nullptr},
+    {"font bold", T::Short, 6, &U::fontBold, nullptr, nullptr, nullptr, 0, nullptr},
+    {"font italics", T::Short, 6, &U::fontItalics, nullptr, nullptr, nullptr, 0, nullptr},
+    {"font underline", T::Short, 6, &U::fontUnderline, nullptr, nullptr, nullptr, 0, nullptr},
+    {"sub-image 2D default width", T::Long, 6, nullptr, &U::subImage2DDefaultWidth, nullptr, nullptr, 50, nullptr},
+    {"sub-image 2D default height", T::Long, 6, nullptr, &U::subImage2DDefaultHeight, nullptr, nullptr, 20, nullptr},
+    {"save trend data", T::Short, 6, &U::saveTrendData, nullptr, nullptr, nullptr, 0, nullptr},
+    {"trend by time", T::Short, 6, &U::trendByTime, nullptr, nullptr, nullptr, 1, nullptr},
+    {"trend sample rate", T::Long, 6, nullptr, &U::trendSampleRate, nullptr, nullptr, 1, nullptr},
+    {"trend size", T::Long, 6, nullptr, &U::trendSize, nullptr, nullptr, 500, nullptr},
+    {"trend border", T::Long, 6, nullptr, &U::trendBorder, nullptr, nullptr, 4, nullptr},
+    {"trend visible count", T::Long, 6, nullptr, &U::trendVisibleCount, nullptr, nullptr, 500, nullptr},
+    {"trend thickness", T::Short, 6, &U::trendThickness, nullptr, nullptr, nullptr, 1, nullptr},
+    {"pipe complexity", T::Long, 6, nullptr, &U::pipeComplexity, nullptr, nullptr, 20, nullptr},
+    {"pipe radius", T::Float, 6, nullptr, nullptr, &U::pipeRadius, nullptr, 100.0, nullptr},
+    {"max pan angle up", T::Float, 6, nullptr, nullptr, &U::maxPanAngleUp, nullptr, 75.0, nullptr},
+    {"max pan angle down", T::Float, 6, nullptr, nullptr, &U::maxPanAngleDown, nullptr, 75.0, nullptr},
+    {"halo_red", T::Long, 6, nullptr, &U::haloRed, nullptr, nullptr, 0, nullptr},
+    {"halo_green", T::Long, 6, nullptr, &U::haloGreen, nullptr, nullptr, 255, nullptr},
+    {"halo_blue", T::Long, 6, nullptr, &U::haloBlue, nullptr, nullptr, 0, nullptr},
+    {"halo_width", T::Long, 6, nullptr, &U::haloWidth, nullptr, nullptr, 0, nullptr},
+    {"north_height", T::Long, 6, nullptr, &U::northHeight, nullptr, nullptr, 0, nullptr},
+    {"east_width", T::Long, 6, nullptr, &U::eastWidth, nullptr, nullptr, 0, nullptr},
+    {"south_height", T::Long, 6, nullptr, &U::southHeight, nullptr, nullptr, 0, nullptr},
+    {"west_width", T::Long, 6, nullptr, &U::westWidth, nullptr, nullptr, 0, nullptr},
+    {"data word 1", T::Long, 6, nullptr, &U::flags, nullptr, nullptr, 0xC1FE07A, nullptr},
+};
+
+} // namespace
+
+std::span<const UserOptions::Key> UserOptions::Keys()
+{
+    return kKeys;
+}
+
+UserOptions::UserOptions()
+{
+    ResetToDefaults();
+}
+
+void UserOptions::ResetToDefaults()
+{
+    for (const Key& key : kKeys) {
+        if (key.shortField)
+            this->*key.shortField = static_cast<int16_t>(key.defaultNumber);
+        else if (key.longField)
+            this->*key.longField = static_cast<int32_t>(static_cast<int64_t>(key.defaultNumber));
+        else if (key.floatField)
+            this->*key.floatField = static_cast<float>(key.defaultNumber);
+        else if (key.stringField)
+            this->*key.stringField = key.defaultText;
+    }
+    blinkOn = false;
+    BlinkPhase = false;
+}
+
+} // namespace tarvik

@@ -1,0 +1,9 @@
+#pragma once
+// Hot keys are stored and compared as the virtual-key codes that configuration
+// files hold; this one table turns a wxWidgets key code into that code at the GUI.
+namespace tarvik {
+
+// 0 for a key without a virtual-key code. Letters map to their capital.
+int VirtualKeyFromWxKey(int wxKeyCode);
+
+} // namespace tarvik

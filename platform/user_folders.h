@@ -1,0 +1,14 @@
+#pragma once
+// Where the user's own files live: an installed program's folder is not
+// writable, so the files the program once kept beside itself go to
+// $XDG_CONFIG_HOME/tarvik/ (default ~/.config/tarvik/).
+#include <string>
+
+namespace tarvik {
+
+// The folder, without a trailing '/'. It is not created here.
+std::string UserConfigFolder();
+// The folder joined with a file name; creates the folder when `create` is set.
+std::string UserConfigFile(const std::string& name, bool create = false);
+
+} // namespace tarvik
