@@ -1,0 +1,70 @@
+#pragma once
+// The LR table of the procedure grammar: per parser state one cell for each
+// nonterminal (gotos), each terminal (shift or reduce) and the end of input.
+//
+// Table data (integers 32-bit little-endian):
+//   terminal count T, T terminal token ids (column order),
+//   column count C (= K + T + 1), row count R, nonterminal count K,
+//   R x C cells row by row: a presence byte; when non-zero 28 bytes follow:
+//     0-3 next state (shift or goto target, -1 none), 4 accept flag,
+//     5 reduce flag, 6-7 padding, 8-11 production, 12-15 its left side,
+//     16-19 its right-hand-side length, 20-27 unused.
+// An absent cell is an error entry.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tarvik {
+
+struct ParseAction {
+    int32_t next = -1;      // shift target on a terminal, goto target on a nonterminal
+    bool accept = false;    // set on the goto of the program from state 0
+    bool reduce = false;
+    int32_t production = -1;
+    int32_t lhs = 0;        // left-hand-side nonterminal (goto column)
+    int32_t length = 0;     // right-hand-side length
+};
+
+class ParseTable {
+public:
+    // Loads from a stored blob; false (and an empty table) when it is damaged.
+    bool Load(const uint8_t* blob, size_t size);
+    // Decodes table data; every state, goto column and length is checked, so
+    // that no lookup of a decoded table can leave it.
+    bool Decode(const uint8_t* data, size_t size);
+    bool IsLoaded() const { return rows_ > 0; }
+
+    int32_t ColumnCount() const { return columns_; }
+    int32_t RowCount() const { return rows_; }
+    int32_t NonterminalCount() const { return nonterminals_; }
+    const std::vector<int32_t>& TerminalTokenIds() const { return terminals_; }
+
+    // The column of a token: K plus its terminal index; -1 for a token id that is no terminal.
+    int32_t TerminalColumn(int32_t tokenId) const {
+        return tokenId >= 0 && static_cast<size_t>(tokenId) < columnOfToken_.size() ? columnOfToken_[tokenId] : -1;
+    }
+    int32_t EndColumn() const { return columns_ - 1; }
+
+    // state must be in [0, RowCount()), column in [0, ColumnCount()).
+    const ParseAction& At(int32_t state, int32_t column) const {
+        return cells_[static_cast<size_t>(state) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
+    }
+    const ParseAction& Goto(int32_t state, int32_t nonterminal) const { return At(state, nonterminal); }
+    // By token id; a token that is no terminal, like the end of input, uses the last column.
+    const ParseAction& Action(int32_t state, int32_t tokenId) const {
+        int32_t column = TerminalColumn(tokenId);
+        return At(state, column < 0 ? EndColumn() : column);
+    }
+
+private:
+    void Clear();
+
+    int32_t columns_ = 0;
+    int32_t rows_ = 0;
+    int32_t nonterminals_ = 0;
+    std::vector<int32_t> terminals_;
+    std::vector<int32_t> columnOfToken_;
+    std::vector<ParseAction> cells_;
+};
+
+} // namespace tarvik

@@ -1,0 +1,98 @@
+#pragma once
+// The table-driven LR parser. SyntaxAnalyzer runs the shift/reduce loop over
+// the parse table and the lexer; a derived class builds the tree in Reduce.
+//
+// The lexer automaton and the parse table are decoded once, when the first
+// AlphaCreatingParser is made, and shared by every parse until
+// ReleaseParserTables. The shared lexer also carries the text of the parse in
+// progress, so only one parse runs at a time (all on the GUI thread; a nested
+// compile of an included procedure starts after the outer parse finished).
+#include "language/parser/alpha_node.h"
+#include "language/parser/lexer.h"
+#include "language/parser/parse_table.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvik {
+
+struct ParseStackEntry {
+    int32_t state = 0;
+    std::string lexeme;              // the token's text for a shifted terminal, empty for a nonterminal
+    std::unique_ptr<AlphaNode> node; // the nonterminal's node, none for a terminal
+    AlphaNode* last = nullptr;       // the last node of node's chain of next links (appends stay constant time)
+};
+
+// What a reduction yields: its node and the last node of that node's chain
+// (null: the node is a single element, or there is no node).
+struct ReducedNode {
+    std::unique_ptr<AlphaNode> node;
+    AlphaNode* last = nullptr;
+};
+
+class SyntaxAnalyzer {
+public:
+    // With useSharedTable the analyzer parses with the shared parse table,
+    // otherwise it has none; with useSharedLexer it scans with the shared
+    // lexer, otherwise with a lexer of its own that has no automaton.
+    SyntaxAnalyzer(bool useSharedTable, bool useSharedLexer);
+    SyntaxAnalyzer(const SyntaxAnalyzer&) = delete;
+    SyntaxAnalyzer& operator=(const SyntaxAnalyzer&) = delete;
+    virtual ~SyntaxAnalyzer();
+
+    // Parses the text to acceptance or throws ParserException.
+    void Parse(std::string_view text);
+
+    // The stack entry of the k-th right-hand-side symbol (0 = leftmost) of the
+    // production being reduced; for Reduce implementations. Code 6 for an
+    // index outside the production or the stack, code 7 on an empty stack.
+    ParseStackEntry& EntryAt(int32_t k);
+
+    // Removes every stack entry, passing each to DiscardEntry first.
+    void ClearStack();
+
+    // Called on every reduction before the right-hand side is popped; takes
+    // the nodes it uses out of their entries.
+    virtual ReducedNode Reduce(int32_t production, int32_t length);
+    // Called for each entry that ClearStack removes.
+    virtual void DiscardEntry(ParseStackEntry& entry);
+
+protected:
+    // Start line of the token the parser is looking at.
+    int32_t LookaheadLine() const { return lexer_->TokenLine(); }
+
+private:
+    void Step();
+    void ReduceBy(const ParseAction& action);
+    [[noreturn]] void ThrowAtToken(int32_t code, std::string badLexeme = {}) const;
+
+    Lexer* lexer_;
+    std::unique_ptr<Lexer> ownLexer_;
+    const ParseTable* table_;
+    std::vector<ParseStackEntry> stack_;
+    ParseAction action_;
+    Token token_;
+    bool endOfInput_ = false;
+    bool done_ = false;
+    int32_t reducingLength_ = 0;
+};
+
+// Its existence guarantees that the shared tables are loaded.
+class AlphaCreatingParser {
+public:
+    AlphaCreatingParser();
+    virtual ~AlphaCreatingParser() = default;
+};
+
+// Deletes the shared lexer and parse table; called once at shutdown.
+void ReleaseParserTables();
+
+// The shared tables; null until an AlphaCreatingParser loaded them (the
+// table stays null when its stored blob is damaged).
+const ParseTable* SharedParseTable();
+Lexer* SharedLexer();
+
+} // namespace tarvik
