@@ -28,5 +28,7 @@ list(APPEND LANGUAGE_SOURCES
   parser/syntax_analyzer.cpp
   parser/table_blob.cpp)
 list(APPEND LANGUAGE_TEST_SOURCES
+  tests/parser_compile_test.cpp
   tests/parser_grammar_test.cpp
+  tests/parser_lexer_test.cpp
   tests/parser_tables_test.cpp)
