@@ -1,0 +1,235 @@
+#include "dcs/stl_repository.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvik {
+
+static_assert(std::endian::native == std::endian::little, "the stored encoding is little-endian");
+
+namespace {
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+mode_t CurrentUmask()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+} // namespace
+
+STLRepository::~STLRepository()
+{
+    Close();
+}
+
+bool STLRepository::Open(const std::string& path, int mode, int32_t offset)
+{
+    Close();
+    failed_ = false;
+    const bool in = (mode & kIn) != 0, out = (mode & kOut) != 0;
+    if (in == out)
+        return false;
+    if (in) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        uint64_t size = static_cast<uint64_t>(st.st_size);
+        uint64_t start = offset > 0 ? static_cast<uint64_t>(offset) : 0;
+        if (start > size)
+            start = size;
+        if (start > 0 && lseek(fd, static_cast<off_t>(start), SEEK_SET) < 0) {
+            ::close(fd);
+            return false;
+        }
+        fd_ = fd;
+        remaining_ = size - start;
+        buffer_.resize(kBufferSize);
+        pos_ = end_ = 0;
+        state_ = kReading;
+        return true;
+    }
+    // A temporary beside the target, so that the final rename stays on one file system.
+    std::string folder, name = path;
+    if (auto slash = path.find_last_of('/'); slash != std::string::npos) {
+        folder = path.substr(0, slash + 1);
+        name = path.substr(slash + 1);
+    }
+    std::string pattern = folder + "." + name + ".XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return false;
+    fchmod(fd, 0666 & ~CurrentUmask());
+    fd_ = fd;
+    target_ = path;
+    temporary_ = pattern;
+    output_.clear();
+    state_ = kWriting;
+    return true;
+}
+
+void STLRepository::Close()
+{
+    if (state_ == kWriting) {
+        bool good = !failed_ && FlushOutput() && fsync(fd_) == 0;
+        good = ::close(fd_) == 0 && good;
+        fd_ = -1;
+        if (good && std::rename(temporary_.c_str(), target_.c_str()) == 0)
+            temporary_.clear();
+        else
+            failed_ = true;
+        Discard();
+    } else if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    pos_ = end_ = 0;
+    remaining_ = 0;
+    output_.clear();
+    state_ = kClosed;
+}
+
+void STLRepository::Discard()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        std::remove(temporary_.c_str());
+        temporary_.clear();
+    }
+    target_.clear();
+}
+
+bool STLRepository::Refill()
+{
+    if (pos_ < end_)
+        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    while (remaining_ > 0 && end_ < buffer_.size()) {
+        ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            remaining_ = 0; // the file shrank or failed: what is left is unreadable
+            return false;
+        }
+        end_ += static_cast<std::size_t>(got);
+        remaining_ -= static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+bool STLRepository::ReadBytes(void* out, std::size_t size)
+{
+    if (state_ != kReading || failed_ || Remaining() < size) {
+        failed_ = true;
+        return false;
+    }
+    char* dest = static_cast<char*>(out);
+    while (size > 0) {
+        if (pos_ == end_ && !Refill()) {
+            failed_ = true;
+            return false;
+        }
+        std::size_t chunk = std::min(size, end_ - pos_);
+        if (chunk == 0) {
+            failed_ = true;
+            return false;
+        }
+        std::memcpy(dest, buffer_.data() + pos_, chunk);
+        pos_ += chunk;
+        dest += chunk;
+        size -= chunk;
+    }
+    return true;
+}
+
+void STLRepository::Read(std::string& value)
+{
+    int32_t length = 0;
+    if (!ReadBytes(&length, sizeof length))
+        return;
+    if (length == 0) {
+        value.clear();
+        return;
+    }
+    // The length is checked against the bytes that remain before any allocation.
+    if (length < 0 || static_cast<uint64_t>(length) > Remaining()) {
+        failed_ = true;
+        return;
+    }
+    std::string text(static_cast<std::size_t>(length), '\0');
+    if (ReadBytes(text.data(), text.size()))
+        value = std::move(text);
+}
+
+void STLRepository::Read(bool& value)
+{
+    uint8_t byte = 0;
+    if (ReadBytes(&byte, 1))
+        value = byte != 0;
+}
+
+void STLRepository::WriteBytes(const void* data, std::size_t size)
+{
+    if (state_ != kWriting || failed_) {
+        failed_ = true;
+        return;
+    }
+    output_.append(static_cast<const char*>(data), size);
+    if (output_.size() >= kBufferSize && !FlushOutput())
+        failed_ = true;
+}
+
+bool STLRepository::FlushOutput()
+{
+    const char* data = output_.data();
+    std::size_t left = output_.size();
+    while (left > 0) {
+        ssize_t put = ::write(fd_, data, left);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        left -= static_cast<std::size_t>(put);
+    }
+    output_.clear();
+    return true;
+}
+
+void STLRepository::Write(const std::string& value)
+{
+    if (value.size() > static_cast<std::size_t>(INT32_MAX)) {
+        failed_ = true;
+        return;
+    }
+    int32_t length = static_cast<int32_t>(value.size());
+    WriteBytes(&length, sizeof length);
+    if (length != 0)
+        WriteBytes(value.data(), value.size());
+}
+
+void STLRepository::Write(bool value)
+{
+    uint8_t byte = value ? 1 : 0;
+    WriteBytes(&byte, 1);
+}
+
+} // namespace tarvik

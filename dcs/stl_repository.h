@@ -1,0 +1,88 @@
+#pragma once
+// The repository over a file. Reading streams the file through a buffer and
+// knows how many bytes remain, so a stored length larger than the rest of the
+// file is refused before anything is allocated for it. Writing is atomic: the
+// bytes go to a temporary file beside the target, which replaces the target
+// at Close only when every write succeeded.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "dcs/repository.h"
+
+namespace tarvik {
+
+class STLRepository final : public IRepository {
+public:
+    STLRepository() = default;
+    STLRepository(const STLRepository&) = delete;
+    STLRepository& operator=(const STLRepository&) = delete;
+    ~STLRepository() override;
+
+    bool Open(const std::string& path, int mode, int32_t offset) override;
+    void Close() override;
+
+    void Read(std::string& value) override;
+    void Read(double& value) override { ReadRaw(value); }
+    void Read(float& value) override { ReadRaw(value); }
+    void Read(uint32_t& value) override { ReadRaw(value); }
+    void Read(int32_t& value) override { ReadRaw(value); }
+    void Read(uint16_t& value) override { ReadRaw(value); }
+    void Read(int16_t& value) override { ReadRaw(value); }
+    void Read(uint8_t& value) override { ReadRaw(value); }
+    void Read(int8_t& value) override { ReadRaw(value); }
+    void Read(bool& value) override;
+
+    void Write(const std::string& value) override;
+    void Write(double value) override { WriteBytes(&value, sizeof value); }
+    void Write(float value) override { WriteBytes(&value, sizeof value); }
+    void Write(uint32_t value) override { WriteBytes(&value, sizeof value); }
+    void Write(int32_t value) override { WriteBytes(&value, sizeof value); }
+    void Write(uint16_t value) override { WriteBytes(&value, sizeof value); }
+    void Write(int16_t value) override { WriteBytes(&value, sizeof value); }
+    void Write(uint8_t value) override { WriteBytes(&value, sizeof value); }
+    void Write(int8_t value) override { WriteBytes(&value, sizeof value); }
+    void Write(bool value) override;
+    using IRepository::Write;
+
+    // Bytes left between the read position and the end of the file.
+    uint64_t Remaining() const { return remaining_ + (end_ - pos_); }
+
+private:
+    template <class T>
+    void ReadRaw(T& value)
+    {
+        ReadBytes(&value, sizeof value);
+    }
+    bool ReadBytes(void* out, std::size_t size);
+    bool Refill();
+    void WriteBytes(const void* data, std::size_t size);
+    bool FlushOutput();
+    void Discard();
+
+    int fd_ = -1;
+    // Reading
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+    uint64_t remaining_ = 0; // bytes of the file not yet in the buffer
+    // Writing
+    std::string target_, temporary_;
+    std::string output_;
+};
+
+// Opens `path`, runs `section` on the repository and closes it: true only when
+// the file opened, the section succeeded and every read or write went through.
+template <class Section>
+bool RunFileSection(const char* path, int mode, int32_t offset, Section section)
+{
+    if (!path)
+        return false;
+    STLRepository repository;
+    if (!repository.Open(path, mode, offset))
+        return false;
+    bool good = section(static_cast<IRepository*>(&repository));
+    repository.Close();
+    return good && !repository.Failed();
+}
+
+} // namespace tarvik

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "dcs/cvalue.h"
+#include "dcs/stl_repository.h"
+#include "dcs/tests/test_files.h"
+
+namespace tarvik {
+namespace {
+
+using test::ReadAll;
+using test::WriteAll;
+
+class RepositoryTest : public ::testing::Test {
+protected:
+    test::TempFolder folder;
+    std::string path = folder.File("data.bin");
+};
+
+TEST_F(RepositoryTest, EncodesEveryKindLittleEndianWithNothingAdded)
+{
+    STLRepository out;
+    ASSERT_TRUE(out.Open(path, IRepository::kWriteNew, 0));
+    EXPECT_TRUE(out.IsWriting());
+    out.Write(std::string("User Defined"));
+    out.Write(std::string());
+    out.Write(true);
+    out.Write(int16_t{-2});
+    out.Write(uint32_t{0x01020304});
+    out.Write(2.5f);
+    out.Write(-1.0);
+    out.Close();
+    ASSERT_FALSE(out.Failed());
+
+    const std::string expected = std::string("\x0C\0\0\0", 4) + "User Defined" + std::string(4, '\0') + "\x01" +
+                                 "\xFE\xFF" + "\x04\x03\x02\x01" + test::F32(2.5f) + test::F64(-1.0);
+    EXPECT_EQ(ReadAll(path), expected);
+
+    STLRepository in;
+    ASSERT_TRUE(in.Open(path, IRepository::kRead, 0));
+    std::string a = "x", b = "x";
+    bool flag = false;
+    int16_t s = 0;
+    uint32_t u = 0;
+    float f = 0;
+    double d = 0;
+    in.Read(a);
+    in.Read(b);
+    in.Read(flag);
+    in.Read(s);
+    in.Read(u);
+    in.Read(f);
+    in.Read(d);
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(a, "User Defined");
+    EXPECT_EQ(b, "");
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(s, -2);
+    EXPECT_EQ(u, 0x01020304u);
+    EXPECT_EQ(f, 2.5f);
+    EXPECT_EQ(d, -1.0);
+}
+
+TEST_F(RepositoryTest, AnyNonZeroByteReadsAsTrueAndOffsetsSkipBytes)
+{
+    WriteAll(path, std::string("\x09\x02", 2));
+    STLRepository in;
+    ASSERT_TRUE(in.Open(path, IRepository::kRead, 1));
+    bool flag = false;
+    in.Read(flag);
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(in.Remaining(), 0u);
+}
+
+TEST_F(RepositoryTest, ShortDataLeavesDestinationsAndStaysFailed)
+{
+    // A string that claims 2 GiB in a file of a few bytes is refused before
+    // anything is allocated for it; later reads fail too.
+    WriteAll(path, test::I32(0x7FFFFFFF) + "abc" + test::I32(5));
+    STLRepository in;
+    ASSERT_TRUE(in.Open(path, IRepository::kRead, 0));
+    std::string text = "unchanged";
+    in.Read(text);
+    EXPECT_TRUE(in.Failed());
+    EXPECT_EQ(text, "unchanged");
+    int32_t n = 17;
+    in.Read(n);
+    EXPECT_EQ(n, 17);
+
+    WriteAll(path, std::string("\x01\x02", 2));
+    ASSERT_TRUE(in.Open(path, IRepository::kRead, 0));
+    EXPECT_FALSE(in.Failed());
+    in.Read(n);
+    EXPECT_TRUE(in.Failed());
+    EXPECT_EQ(n, 17);
+
+    WriteAll(path, test::I32(-4));
+    ASSERT_TRUE(in.Open(path, IRepository::kRead, 0));
+    in.Read(text);
+    EXPECT_TRUE(in.Failed());
+}
+
+TEST_F(RepositoryTest, VersionGoesThroughOnlyWhenOpen)
+{
+    STLRepository r;
+    r.SetVersion(1.06f);
+    r.SerializeVersion();
+    EXPECT_EQ(r.GetVersion(), 1.06f);
+    EXPECT_FALSE(r.IsReading() || r.IsWriting());
+
+    ASSERT_TRUE(r.Open(path, IRepository::kWriteNew, 0));
+    r.SerializeVersion();
+    r.Close();
+    EXPECT_EQ(ReadAll(path), test::F32(1.06f));
+    ASSERT_TRUE(r.Open(path, IRepository::kRead, 0));
+    r.SetVersion(0);
+    r.SerializeVersion();
+    EXPECT_EQ(r.GetVersion(), 1.06f);
+}
+
+TEST_F(RepositoryTest, SavesAreAtomic)
+{
+    WriteAll(path, "old");
+    {
+        STLRepository out;
+        ASSERT_TRUE(out.Open(path, IRepository::kWriteNew, 0));
+        out.Write(std::string("new"));
+        EXPECT_EQ(ReadAll(path), "old"); // the target changes only at Close
+    }
+    EXPECT_EQ(ReadAll(path), test::Str("new"));
+    EXPECT_EQ(folder.EntryCount(), 1u); // no temporary left
+
+    STLRepository out;
+    EXPECT_FALSE(out.Open(folder.File("missing/folder/data.bin"), IRepository::kWriteNew, 0));
+    EXPECT_FALSE(out.Open(folder.File("absent.bin"), IRepository::kRead, 0));
+    EXPECT_FALSE(out.Open(path, IRepository::kIn | IRepository::kOut, 0));
+    EXPECT_FALSE(out.IsReading() || out.IsWriting());
+}
+
+TEST_F(RepositoryTest, ValuesStoreTheirText)
+{
+    STLRepository out;
+    ASSERT_TRUE(out.Open(path, IRepository::kWriteNew, 0));
+    EXPECT_EQ(CValueLong(-123456).Serialize(&out), 1);
+    EXPECT_EQ(CValueFloat(0.1234567f).Serialize(&out), 1);
+    out.Close();
+    EXPECT_EQ(ReadAll(path), test::Str("-123456") + test::Str("0.123457"));
+
+    STLRepository in;
+    ASSERT_TRUE(in.Open(path, IRepository::kRead, 0));
+    CValueLong l;
+    CValueFloat f;
+    l.Serialize(&in);
+    f.Serialize(&in);
+    EXPECT_TRUE(l.IsEqual(CValueLong(-123456)));
+    EXPECT_FLOAT_EQ(f.value(), 0.123457f);
+    // Past the end the value keeps what it had and the status says failure.
+    EXPECT_EQ(l.Serialize(&in), 0);
+    EXPECT_EQ(l.value(), -123456);
+}
+
+} // namespace
+} // namespace tarvik
