@@ -34,7 +34,7 @@ void ReportUnknown(const char* word)
 
 // A file written through an archive goes to a temporary beside the target and
 // replaces it only when every write and the close succeeded.
-class AtomicFileBuffer : public std::streambuf {
+class AtomicFileBuffer : public ArchiveStreamBuffer {
 public:
     explicit AtomicFileBuffer(std::string target) : file_(std::move(target))
     {
@@ -139,6 +139,7 @@ Archive::Archive(bool markerless) : markerless_(markerless) {}
 Archive::Archive(std::streambuf* stream, bool writing)
 {
     stream_ = stream;
+    direct_ = dynamic_cast<ArchiveStreamBuffer*>(stream);
     open_ = stream != nullptr ? 1 : 0;
     writing_ = writing ? 1 : 0;
     if (stream != nullptr && !writing && stream->sgetc() == static_cast<unsigned char>(Marker))
@@ -189,6 +190,7 @@ int Archive::Open(const char* name, const char* mode, int64_t startOffset, bool 
         file_ = std::move(file);
     }
     stream_ = file_.get();
+    direct_ = dynamic_cast<ArchiveStreamBuffer*>(stream_);
     if (opened) {
         if (write && compressed_) {
             blocks_ = std::make_unique<BlockCompressor>();
@@ -205,6 +207,7 @@ int Archive::Open(const char* name, const char* mode, int64_t startOffset, bool 
     if (!opened) {
         file_.reset();
         stream_ = nullptr;
+        direct_ = nullptr;
     }
     return open_;
 }
@@ -225,6 +228,7 @@ void Archive::Close()
         file_.reset();
     }
     stream_ = nullptr;
+    direct_ = nullptr;
     blocks_.reset();
     open_ = 0;
 }
@@ -249,6 +253,8 @@ int Archive::PutBytes(const void* data, std::size_t n)
 {
     if (compressed_)
         return blocks_->PutBytes(data, static_cast<int32_t>(n)) == static_cast<int32_t>(n);
+    if (direct_)
+        return direct_->Append(data, n);
     return stream_->sputn(static_cast<const char*>(data), static_cast<std::streamsize>(n)) ==
            static_cast<std::streamsize>(n);
 }
@@ -257,6 +263,8 @@ int Archive::GetBytes(void* data, std::size_t n)
 {
     if (compressed_)
         return blocks_->GetBytes(data, static_cast<int32_t>(n)) == static_cast<int32_t>(n);
+    if (direct_)
+        return direct_->Take(data, n);
     return stream_->sgetn(static_cast<char*>(data), static_cast<std::streamsize>(n)) ==
            static_cast<std::streamsize>(n);
 }
@@ -307,15 +315,23 @@ int Archive::WriteType(uint8_t tag)
 
 // One tag byte and a payload of N bytes, in one call to the stream.
 template <std::size_t N>
-static int WriteItem(Archive& archive, bool mode, const char* refusal, uint8_t tag, const void* payload,
-                     int (Archive::*put)(const void*, std::size_t), bool& good)
+int Archive::WriteItem(const char* refusal, uint8_t tag, const void* payload)
 {
     uint8_t item[N + 1];
     item[0] = tag;
     std::memcpy(item + 1, payload, N);
-    if (!mode || !(archive.*put)(item, N + 1)) {
+    bool written = false;
+    if (WriteMode()) {
+        if (compressed_)
+            written = blocks_->PutBytes(item, N + 1) == N + 1;
+        else if (direct_)
+            written = direct_->AppendFixed<N + 1>(item);
+        else
+            written = stream_->sputn(reinterpret_cast<const char*>(item), N + 1) == N + 1;
+    }
+    if (!written) {
         Report(refusal);
-        good = false;
+        good_ = false;
         return 0;
     }
     return 1;
@@ -323,34 +339,29 @@ static int WriteItem(Archive& archive, bool mode, const char* refusal, uint8_t t
 
 int Archive::Write(char value)
 {
-    return WriteItem<1>(*this, WriteMode(), "Archive::Write(char) Bad Mode\n", TagChar, &value,
-                        &Archive::PutBytes, good_);
+    return WriteItem<1>("Archive::Write(char) Bad Mode\n", TagChar, &value);
 }
 
 int Archive::Write(int16_t value)
 {
     int16_t big = SwapShort(value);
-    return WriteItem<2>(*this, WriteMode(), "Archive::Write(short) Bad Mode\n", TagShort, &big,
-                        &Archive::PutBytes, good_);
+    return WriteItem<2>("Archive::Write(short) Bad Mode\n", TagShort, &big);
 }
 
 int Archive::Write(int32_t value)
 {
     int32_t big = SwapLong(value);
-    return WriteItem<4>(*this, WriteMode(), "Archive::Write(long) Bad Mode\n", TagLong, &big,
-                        &Archive::PutBytes, good_);
+    return WriteItem<4>("Archive::Write(long) Bad Mode\n", TagLong, &big);
 }
 
 int Archive::Write(float value)
 {
-    return WriteItem<4>(*this, WriteMode(), "Archive::Write(float) Bad Mode\n", TagFloat, &value,
-                        &Archive::PutBytes, good_);
+    return WriteItem<4>("Archive::Write(float) Bad Mode\n", TagFloat, &value);
 }
 
 int Archive::Write(double value)
 {
-    return WriteItem<8>(*this, WriteMode(), "Archive::Write(double) Bad Mode\n", TagDouble, &value,
-                        &Archive::PutBytes, good_);
+    return WriteItem<8>("Archive::Write(double) Bad Mode\n", TagDouble, &value);
 }
 
 bool Archive::StoreModeForText()
@@ -371,20 +382,14 @@ bool Archive::StoreModeForText()
 
 int Archive::WriteCountedBytes(uint8_t tag, const void* data, int32_t length)
 {
-    // The tag, the length item and the bytes; one call to the stream for short items.
+    // The tag, the length item and the bytes.
     uint8_t head[6] = {tag, TagLong};
     int32_t big = SwapLong(length);
     std::memcpy(head + 2, &big, 4);
-    bool good = WriteMode();
-    if (good && length >= 0 && length <= 250) {
-        uint8_t item[256];
-        std::memcpy(item, head, 6);
-        std::memcpy(item + 6, data, static_cast<std::size_t>(length));
-        good = PutBytes(item, 6 + static_cast<std::size_t>(length));
-    } else if (good) {
-        good = PutBytes(head, 6) && (length <= 0 || PutBytes(data, static_cast<std::size_t>(length)));
-    }
-    if (!good) {
+    bool headWritten = false;
+    if (WriteMode())
+        headWritten = direct_ && !compressed_ ? direct_->AppendFixed<6>(head) : PutBytes(head, 6);
+    if (!headWritten || (length > 0 && !PutBytes(data, static_cast<std::size_t>(length)))) {
         Report("Archive::WriteType() Error!\n");
         good_ = false;
         return 0;
@@ -1113,6 +1118,88 @@ ByteSpanStream::pos_type ByteSpanStream::seekoff(off_type off, std::ios_base::se
 }
 
 ByteSpanStream::pos_type ByteSpanStream::seekpos(pos_type pos, std::ios_base::openmode which)
+{
+    return seekoff(off_type(pos), std::ios_base::beg, which);
+}
+
+MemoryStream::MemoryStream(std::string_view bytes)
+{
+    Reserve(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(data_.get(), bytes.data(), bytes.size());
+    setp(data_.get(), data_.get() + capacity_);
+    pbump(static_cast<int>(bytes.size()));
+    setg(data_.get(), data_.get(), data_.get() + bytes.size());
+}
+
+void MemoryStream::Reserve(std::size_t needed)
+{
+    std::size_t size = data_ ? Size() : 0;
+    if (data_ && needed <= capacity_)
+        return;
+    std::size_t read = data_ ? static_cast<std::size_t>(gptr() - eback()) : 0;
+    std::size_t capacity = std::max<std::size_t>({needed, capacity_ * 2, 4096});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size != 0)
+        std::memcpy(data.get(), data_.get(), size);
+    data_ = std::move(data);
+    capacity_ = capacity;
+    setp(data_.get(), data_.get() + capacity_);
+    for (std::size_t left = size; left > 0;) { // pbump takes an int
+        int step = static_cast<int>(std::min<std::size_t>(left, 1 << 30));
+        pbump(step);
+        left -= static_cast<std::size_t>(step);
+    }
+    setg(data_.get(), data_.get() + read, data_.get() + size);
+}
+
+MemoryStream::int_type MemoryStream::overflow(int_type c)
+{
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return traits_type::not_eof(c);
+    Reserve(Size() + 1);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+std::streamsize MemoryStream::xsputn(const char* data, std::streamsize n)
+{
+    if (n <= 0)
+        return 0;
+    Reserve(Size() + static_cast<std::size_t>(n));
+    std::memcpy(pptr(), data, static_cast<std::size_t>(n));
+    for (std::streamsize left = n; left > 0;) {
+        int step = static_cast<int>(std::min<std::streamsize>(left, 1 << 30));
+        pbump(step);
+        left -= step;
+    }
+    return n;
+}
+
+MemoryStream::int_type MemoryStream::underflow()
+{
+    // The get area ends where the last write did.
+    if (!data_ || gptr() >= pptr())
+        return traits_type::eof();
+    setg(eback(), gptr(), pptr());
+    return traits_type::to_int_type(*gptr());
+}
+
+MemoryStream::pos_type MemoryStream::seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which)
+{
+    if (!(which & std::ios_base::in) || !data_)
+        return pos_type(off_type(-1));
+    off_type end = pptr() - pbase();
+    off_type base = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? gptr() - eback() : end;
+    off_type target = base + off;
+    if (target < 0 || target > end)
+        return pos_type(off_type(-1));
+    setg(eback(), eback() + target, pptr());
+    return pos_type(target);
+}
+
+MemoryStream::pos_type MemoryStream::seekpos(pos_type pos, std::ios_base::openmode which)
 {
     return seekoff(off_type(pos), std::ios_base::beg, which);
 }

@@ -20,9 +20,11 @@
 //   void Pump::Load(Archive& ar, float version) { ar >> ownVersion >> name >> flow; running = ar.ReadBool(); }
 // or with the named writers: ar.WriteLong(count); ar.WriteString(name); ...
 // An object is copied in memory by writing it through Archive(&buffer, true)
-// over a std::stringbuf and reading it back through Archive(&buffer, false).
+// over a MemoryStream (or any std::streambuf) and reading it back through
+// Archive(&buffer, false).
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <streambuf>
@@ -32,6 +34,47 @@
 namespace tarvik {
 
 class BlockCompressor;
+
+// A stream buffer whose put and get areas the archive fills and drains
+// directly, without a virtual call per item. The archive's own file, memory
+// and span buffers are such buffers; any other std::streambuf works as well.
+class ArchiveStreamBuffer : public std::streambuf {
+public:
+    bool Append(const void* data, std::size_t n)
+    {
+        if (n <= static_cast<std::size_t>(epptr() - pptr()) && n <= DirectLimit) {
+            if (n != 0)
+                std::memcpy(pptr(), data, n);
+            pbump(static_cast<int>(n));
+            return true;
+        }
+        return sputn(static_cast<const char*>(data), static_cast<std::streamsize>(n)) ==
+               static_cast<std::streamsize>(n);
+    }
+    template <std::size_t N>
+    bool AppendFixed(const void* data) // a constant size copies inline
+    {
+        if (N <= static_cast<std::size_t>(epptr() - pptr())) {
+            std::memcpy(pptr(), data, N);
+            pbump(static_cast<int>(N));
+            return true;
+        }
+        return sputn(static_cast<const char*>(data), N) == static_cast<std::streamsize>(N);
+    }
+    bool Take(void* data, std::size_t n)
+    {
+        if (n <= static_cast<std::size_t>(egptr() - gptr()) && n <= DirectLimit) {
+            if (n != 0)
+                std::memcpy(data, gptr(), n);
+            gbump(static_cast<int>(n));
+            return true;
+        }
+        return sgetn(static_cast<char*>(data), static_cast<std::streamsize>(n)) == static_cast<std::streamsize>(n);
+    }
+
+private:
+    static constexpr std::size_t DirectLimit = 1 << 20; // keeps pbump/gbump's int argument in range
+};
 
 class Archive {
 public:
@@ -184,6 +227,8 @@ private:
     bool ReadMode() const;
     bool StoreModeForText();
     int PutBytes(const void* data, std::size_t n);
+    template <std::size_t N>
+    int WriteItem(const char* refusal, uint8_t tag, const void* payload);
     int GetBytes(void* data, std::size_t n);
     bool SkipBytes(int64_t n);
     int WriteCountedBytes(uint8_t tag, const void* data, int32_t length);
@@ -203,6 +248,7 @@ private:
     int16_t open_ = 0;
     bool good_ = true;
     int nesting_ = 0; // depth of nested item reads
+    ArchiveStreamBuffer* direct_ = nullptr; // stream_, when it is one of ours
 };
 
 // Base of the classes that save into an archive as one record.
@@ -223,13 +269,36 @@ void SkipLegacyValueTree(Archive& archive);
 
 // A read-only stream over bytes the caller keeps alive (resources compiled
 // into the program, a fuzz input): an archive reads them without a copy.
-class ByteSpanStream : public std::streambuf {
+class ByteSpanStream : public ArchiveStreamBuffer {
 public:
     ByteSpanStream(const void* data, std::size_t size);
 
 protected:
     pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
     pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+};
+
+// A growable in-memory stream for copying objects: one archive writes into it,
+// a second reads back what was written (reads see every byte written so far).
+class MemoryStream : public ArchiveStreamBuffer {
+public:
+    MemoryStream() = default;
+    explicit MemoryStream(std::string_view bytes); // bytes to read, writes go after them
+    std::size_t Size() const { return static_cast<std::size_t>(pptr() - pbase()); }
+    std::string_view View() const { return std::string_view(pbase(), Size()); }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* data, std::streamsize n) override;
+    int_type underflow() override;
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+
+private:
+    void Reserve(std::size_t needed);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
 };
 
 } // namespace tarvik

@@ -20,8 +20,9 @@ void BlockCompressor::Allocate()
     std::size_t size = static_cast<std::size_t>(BlockSize());
     // 1.1 times the block size, truncated: 72,089 bytes for 65,536.
     compressedCapacity_ = size * 11 / 10;
-    compressed_ = std::make_unique<uint8_t[]>(compressedCapacity_);
-    block_ = std::make_unique<uint8_t[]>(size);
+    // Only bytes that were written or read are ever used, so the buffers need no clearing.
+    compressed_ = std::make_unique_for_overwrite<uint8_t[]>(compressedCapacity_);
+    block_ = std::make_unique_for_overwrite<uint8_t[]>(size);
 }
 
 void BlockCompressor::SetBlockSize(int32_t n)

@@ -49,12 +49,10 @@ void StoreFolderOfPath(std::string_view path)
             folder = full.substr(0, last + 1);
         else
             folder = full.substr(0, driveLength);
-        if (folder == "/")
-            BaseFolder = "/"; // a file in the root folder
-        else if (!folder.empty() && folder.back() == '/')
-            BaseFolder = folder.substr(0, folder.size() - 1);
-        else
-            BaseFolder = folder;
+        // The trailing separator goes, except for a file in the root folder.
+        if (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        BaseFolder.swap(folder);
     } else if (std::size_t cut = BaseFolder.find_last_of("/\\"); cut != std::string::npos && BaseFolder != "/") {
         // Up one folder; "/home" goes up to the root, which stays where it is.
         BaseFolder.erase(cut == 0 ? 1 : cut);

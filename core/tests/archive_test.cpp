@@ -28,12 +28,12 @@ Bytes BytesOf(const std::string& s)
 template <typename F>
 Bytes Written(F write)
 {
-    std::stringbuf buffer;
+    MemoryStream buffer;
     {
         Archive ar(&buffer, true);
         write(ar);
     }
-    return BytesOf(buffer.str());
+    return BytesOf(std::string(buffer.View()));
 }
 
 struct Reader {
@@ -156,6 +156,29 @@ TEST(Archive, RoundTripsThroughMemory)
     EXPECT_EQ(in.ReadLong(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Archive::ReadLong() Unknown type.\n");
     EXPECT_FALSE(in.Good());
+}
+
+TEST(Archive, MemoryStreamReadsWhatWasWrittenSoFar)
+{
+    MemoryStream buffer;
+    Archive out(&buffer, true);
+    Archive in(&buffer, false);
+    std::string big(100000, 'b'); // past the first growth of the buffer
+    for (int32_t i = 0; i < 3; ++i) {
+        out << i << big;
+        EXPECT_EQ(in.ReadLong(), i);
+        EXPECT_EQ(in.ReadStringObject(), big);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(in.ReadType(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(buffer.pubseekpos(5, std::ios::in), 5);
+    EXPECT_EQ(in.ReadStringObject(), big);
+
+    MemoryStream preset(std::string_view("\x03\x00\x00\x00\x09", 5));
+    Archive again(&preset, false);
+    EXPECT_EQ(again.ReadLong(), 9);
+    EXPECT_EQ(preset.Size(), 5u);
 }
 
 TEST(Archive, VersionIsComparedWidenedToDouble)
