@@ -1,0 +1,369 @@
+#include "core/math/scanline_slicer.h"
+
+#include "core/base/float_to_int.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tarvik {
+
+namespace {
+
+constexpr float LowestFloat = -std::numeric_limits<float>::max();
+constexpr float LargestFloat = std::numeric_limits<float>::max();
+
+Vec2 Mapped(const Vec2& p, int mode)
+{
+    return mode == 1 ? Vec2(-p.y, p.x) : mode == 2 ? Vec2(p.y, -p.x) : p;
+}
+
+} // namespace
+
+void ScanlineSlicer::SetScanlines(float y0, float step)
+{
+    step_ = step;
+    twoBand_ = false;
+    scanlines_.clear();
+    float maxY = 0.0f;
+    polygon_.GetBounds(nullptr, nullptr, nullptr, &maxY);
+    if (!(step > 0.0f) || !std::isfinite(step) || !std::isfinite(y0))
+        return;
+    const float wanted = (maxY - y0) / step + 2.0f;
+    if (!(wanted >= 1.0f) || wanted > static_cast<float>(MaxScanlines))
+        return;
+    const int count = TruncateToInt32(wanted);
+    scanlines_.resize(static_cast<size_t>(count));
+    float c = y0;
+    for (Scanline& line : scanlines_) {
+        line.y = std::min(c, maxY);
+        c += step;
+    }
+}
+
+void ScanlineSlicer::SetTwoBands()
+{
+    step_ = -1.0f;
+    twoBand_ = true;
+    scanlines_.clear();
+    scanlines_.resize(3);
+    scanlines_[0].y = LowestFloat;
+    scanlines_[1].y = 0.0f;
+    scanlines_[2].y = LargestFloat;
+}
+
+int ScanlineSlicer::ScanlineOf(const Vec2& p, bool& onLine) const
+{
+    onLine = false;
+    if (twoBand_) {
+        if (std::fabs(p.y) >= 1e-8f)
+            return p.y >= 0.0f ? 1 : 0;
+        onLine = true;
+        return 1;
+    }
+    if (scanlines_.empty() || step_ == -1.0f)
+        return -1;
+    const int count = static_cast<int>(scanlines_.size());
+    const float a = (p.y - scanlines_[0].y) / step_;
+    const int k = TruncateToInt32(a);
+    int index = k;
+    if (std::fabs(a - static_cast<float>(k)) < 1e-8f) {
+        onLine = true;
+    } else if (std::fabs(a - static_cast<float>(k + 1)) < 1e-8f) {
+        index = k + 1;
+        onLine = true;
+    } else if (std::fabs(a - static_cast<float>(k - 1)) < 1e-8f) {
+        index = k - 1;
+        onLine = true;
+    } else if (std::fabs(p.y - scanlines_.back().y) < 1e-8f) {
+        index = count - 1;
+        onLine = true;
+    }
+    if (static_cast<unsigned>(index) > static_cast<unsigned>(count - 1))
+        index = count - 1;
+    return index;
+}
+
+SliceNode* ScanlineSlicer::NewNode(const Vec2& p, int scanline, int kind)
+{
+    SliceNode& node = pool_.emplace_back();
+    node.point = p;
+    node.scanline = scanline;
+    node.kind = kind;
+    return &node;
+}
+
+void ScanlineSlicer::Register(SliceNode* node)
+{
+    // upper_bound: a new node goes after the nodes already filed at its x.
+    auto& nodes = scanlines_[static_cast<size_t>(node->scanline)].nodes;
+    nodes.emplace_hint(nodes.upper_bound(node->point.x), node->point.x, node);
+}
+
+void ScanlineSlicer::BuildNodes()
+{
+    const size_t n = polygon_.Count();
+    if (n < 3 || scanlines_.empty())
+        return;
+    SliceNode* last = nullptr;
+    auto link = [&](SliceNode* node) {
+        node->previous = last;
+        last->next = node;
+        last = node;
+    };
+
+    bool prevOnLine = false;
+    int prevIndex = ScanlineOf(polygon_.points[0], prevOnLine);
+    SliceNode* first = NewNode(polygon_.points[0], prevIndex, prevOnLine ? SliceNode::OnLine : SliceNode::Vertex);
+    Register(first);
+    last = first;
+
+    for (size_t h = 1; h <= n; ++h) {
+        const Vec2& q = polygon_.points[h % n];
+        bool onLine = false;
+        const int t = ScanlineOf(q, onLine);
+        if (t != prevIndex) {
+            const Vec2 v = last->point;
+            auto crossing = [&](int s) {
+                const float ys = scanlines_[static_cast<size_t>(s)].y;
+                const float dy = q.y - v.y;
+                const float k = std::fabs(dy) > 1e-8f ? (ys - v.y) / dy : 0.0f;
+                SliceNode* node = NewNode({(1.0f - k) * v.x + k * q.x, ys}, s, SliceNode::OnLine);
+                Register(node);
+                link(node);
+            };
+            if (prevIndex < t) {
+                for (int s = prevIndex + 1; s <= (onLine ? t - 1 : t); ++s)
+                    crossing(s);
+            } else {
+                for (int s = prevOnLine ? prevIndex - 1 : prevIndex; s >= t + 1; --s)
+                    crossing(s);
+            }
+        }
+        if (h < n) {
+            SliceNode* node = NewNode(q, t, onLine ? SliceNode::OnLine : SliceNode::Vertex);
+            Register(node);
+            link(node);
+        } else {
+            last->next = first;
+            first->previous = last;
+        }
+        prevIndex = t;
+        prevOnLine = onLine;
+    }
+    ClassifyCrossings();
+}
+
+// A run is a stretch of boundary lying along scanline b. Its ends take the
+// kinds that let the band below turn along it and the band above find it:
+//   run leftwards (interior below): first end 2 when the boundary came up to
+//   it, else 3; last end 1 when the boundary goes down from it, else 3; the
+//   nodes between 3; every node whose upper side is outside is used by the
+//   band below only.
+//   run rightwards (interior above): first end 2 when the boundary came up,
+//   else 1; last end 2 when the boundary goes up from it, else 1 when it also
+//   came up, else 3; the nodes between 2.
+void ScanlineSlicer::ClassifyRun(SliceNode* start, int b, bool& expectEntry)
+{
+    auto onLine = [b](const SliceNode* node) {
+        return node && node->scanline == b && node->kind != SliceNode::Vertex;
+    };
+    auto below = [b](const SliceNode* node) { return !node || node->scanline < b; };
+
+    const size_t limit = pool_.size();
+    SliceNode* first = start;
+    size_t steps = 0;
+    while (onLine(first->previous) && first->previous != start && ++steps <= limit)
+        first = first->previous;
+    if (first->previous == start || steps > limit) {
+        // The whole ring lies on the scanline: no crossing to classify.
+        for (SliceNode* node = start; node && !node->classified; node = node->next)
+            node->classified = true;
+        return;
+    }
+    std::vector<SliceNode*> run{first};
+    while (onLine(run.back()->next) && run.back()->next != first && run.size() <= limit)
+        run.push_back(run.back()->next);
+
+    SliceNode* last = run.back();
+    const bool cameUp = below(first->previous);
+    const bool goesDown = below(last->next);
+    const bool leftwards = last->point.x < first->point.x;
+    for (SliceNode* node : run) {
+        node->classified = true;
+        node->kind = leftwards ? SliceNode::OnLine : SliceNode::Exit;
+        node->belowOnly = leftwards;
+    }
+    if (leftwards) {
+        first->kind = cameUp ? SliceNode::Exit : SliceNode::OnLine;
+        first->belowOnly = cameUp;
+        last->kind = goesDown ? SliceNode::Entry : SliceNode::OnLine;
+        last->belowOnly = goesDown;
+    } else {
+        first->kind = cameUp ? SliceNode::Exit : SliceNode::Entry;
+        last->kind = !goesDown ? SliceNode::Exit : cameUp ? SliceNode::Entry : SliceNode::OnLine;
+    }
+    if (cameUp && !goesDown)
+        expectEntry = true; // the run was an exit
+    else if (!cameUp && goesDown)
+        expectEntry = false; // the run was an entry
+}
+
+void ScanlineSlicer::ClassifyCrossings()
+{
+    bool expectEntry = true;
+    for (int b = 0; b < static_cast<int>(scanlines_.size()); ++b) {
+        auto side = [b](const SliceNode* node) {
+            if (!node || node->scanline < b)
+                return -1;
+            if (node->scanline == b && node->kind != SliceNode::Vertex)
+                return 0;
+            return 1;
+        };
+        for (auto& [x, node] : scanlines_[static_cast<size_t>(b)].nodes) {
+            if (node->kind != SliceNode::OnLine || node->classified)
+                continue;
+            if (side(node->previous) == 0 || side(node->next) == 0) {
+                ClassifyRun(node, b, expectEntry);
+                continue;
+            }
+            node->classified = true;
+            const int a = side(expectEntry ? node->previous : node->next);
+            const int c = side(expectEntry ? node->next : node->previous);
+            if (a == c)
+                continue; // touches the scanline from one side
+            node->kind = expectEntry ? SliceNode::Entry : SliceNode::Exit;
+            expectEntry = !expectEntry;
+        }
+    }
+}
+
+ScanlineSlicer::Entry ScanlineSlicer::FindNode(int s, const SliceNode* node)
+{
+    auto& nodes = scanlines_[static_cast<size_t>(s)].nodes;
+    auto [it, end] = nodes.equal_range(node->point.x);
+    for (; it != end; ++it)
+        if (it->second == node)
+            return it;
+    return nodes.end();
+}
+
+SliceNode* ScanlineSlicer::NextExitRight(int s, Entry from)
+{
+    auto& nodes = scanlines_[static_cast<size_t>(s)].nodes;
+    if (from == nodes.end())
+        return nullptr;
+    for (auto it = std::next(from); it != nodes.end(); ++it)
+        if (it->second->kind == SliceNode::Exit || it->second->kind == SliceNode::OnLine)
+            return it->second;
+    return nullptr;
+}
+
+SliceNode* ScanlineSlicer::PreviousEntryLeft(int s, Entry from)
+{
+    auto& nodes = scanlines_[static_cast<size_t>(s)].nodes;
+    if (from == nodes.end())
+        return nullptr;
+    for (auto it = from; it != nodes.begin();) {
+        --it;
+        if (it->second->kind == SliceNode::Entry || it->second->kind == SliceNode::OnLine)
+            return it->second;
+    }
+    return nullptr;
+}
+
+namespace {
+
+void Detach(SliceNode* node)
+{
+    if (node->previous && node->previous->next == node)
+        node->previous->next = nullptr;
+    if (node->next && node->next->previous == node)
+        node->next->previous = nullptr;
+    node->previous = nullptr;
+}
+
+} // namespace
+
+void ScanlineSlicer::DropBelowOnly(int s)
+{
+    auto& nodes = scanlines_[static_cast<size_t>(s)].nodes;
+    for (auto it = nodes.begin(); it != nodes.end();) {
+        SliceNode* node = it->second;
+        if (!node->belowOnly) {
+            ++it;
+            continue;
+        }
+        Detach(node);
+        node->next = nullptr;
+        it = nodes.erase(it);
+    }
+}
+
+void ScanlineSlicer::ExtractBands(std::deque<ClosedPolygon>& rest, std::deque<ClosedPolygon>* firstBand, int mode)
+{
+    const int count = static_cast<int>(scanlines_.size());
+    if (count == 0)
+        return;
+    int dropped = -1;
+    auto lower = [&](int pos) -> std::multimap<float, SliceNode*>& {
+        if (dropped < pos) {
+            DropBelowOnly(pos); // the band below is done with them
+            dropped = pos;
+        }
+        return scanlines_[static_cast<size_t>(pos)].nodes;
+    };
+    int pos = 0;
+    while (lower(pos).empty() && pos < count - 1)
+        ++pos;
+    bool isFirstBand = true;
+    // Every step either consumes a node or moves left along the upper
+    // scanline, so a walk is bounded; the guard only keeps a corrupt ring finite.
+    const size_t stepLimit = 4 * pool_.size() + 16;
+    while (pos < count - 1) {
+        if (lower(pos).empty() || (scanlines_[static_cast<size_t>(pos + 1)].nodes.empty() && !twoBand_)) {
+            ++pos;
+            isFirstBand = false;
+            continue;
+        }
+        std::deque<ClosedPolygon>& out = (isFirstBand && firstBand) ? *firstBand : rest;
+        ClosedPolygon& polygon = out.emplace_back();
+        SliceNode* c = lower(pos).begin()->second;
+        for (size_t steps = 0; c && steps < stepLimit; ++steps) {
+            if (mode >= 0 && mode <= 2)
+                polygon.points.push_back(Mapped(c->point, mode));
+            if (c->scanline == pos) {
+                const Entry entry = FindNode(pos, c);
+                if (entry == lower(pos).end())
+                    break;
+                Detach(c);
+                SliceNode* next = c->next;
+                if (!next && (c->kind == SliceNode::Entry || c->kind == SliceNode::OnLine))
+                    next = NextExitRight(pos, entry);
+                lower(pos).erase(entry);
+                c->next = nullptr;
+                c = next;
+            } else if (!c->next) {
+                c = nullptr;
+            } else if (c->next->scanline == pos) {
+                c = c->next;
+            } else if (c->kind == SliceNode::Vertex || c->kind == SliceNode::Entry || c->scanline != pos + 1) {
+                c = nullptr;
+            } else {
+                c = PreviousEntryLeft(pos + 1, FindNode(pos + 1, c));
+            }
+        }
+    }
+}
+
+void ClosedPolygon::SliceIntoBands(float y0, float step, std::deque<ClosedPolygon>& rest,
+                                   std::deque<ClosedPolygon>* firstBand, int mode) const
+{
+    if (points.size() < 3)
+        return;
+    ScanlineSlicer slicer(*this);
+    slicer.SetScanlines(y0, step);
+    slicer.BuildNodes();
+    slicer.ExtractBands(rest, firstBand, mode);
+}
+
+} // namespace tarvik

@@ -1,0 +1,68 @@
+#include "core/math/scanline_slicer.h"
+
+#include <limits>
+
+namespace tarvik {
+
+namespace {
+
+ClosedPolygon MappedBy(const ClosedPolygon& polygon, const Matrix3& m)
+{
+    ClosedPolygon out;
+    for (const Vec2& p : polygon.points) {
+        const Vec3 q = TransformByMatrix3(p.ToHomogeneous(), m);
+        out.points.emplace_back(q.x, q.y);
+    }
+    return out;
+}
+
+} // namespace
+
+void ClosedPolygon::SubtractConvex(const ClosedPolygon& b, std::deque<ClosedPolygon>& output) const
+{
+    std::deque<ClosedPolygon> current{*this};
+    std::deque<ClosedPolygon> next;
+    const size_t m = b.Count();
+    for (size_t i = 0; i < m; ++i) {
+        const Vec2 origin = b.points[i];
+        Vec2 u = b.points[(i + 1) % m] - origin;
+        if (u.Length() < 1e-8f)
+            continue; // an edge without direction cuts nothing
+        u.Normalize();
+        const Vec2 w = {-u.y, u.x};
+        Matrix3 frame;
+        frame.FromAxes2D(origin, u, w);
+        const Matrix3 toFrame = frame.Inverse();
+
+        for (const ClosedPolygon& piece : current) {
+            ClosedPolygon c = MappedBy(piece, toFrame);
+            float minT = std::numeric_limits<float>::max();
+            float maxT = -std::numeric_limits<float>::max();
+            for (const Vec2& p : c.points) {
+                minT = std::min(minT, p.y);
+                maxT = std::max(maxT, p.y);
+            }
+            if (minT < 0.0f && maxT > 0.0f) {
+                std::deque<ClosedPolygon> outside, inside;
+                if (c.Count() >= 3) {
+                    ScanlineSlicer slicer(c);
+                    slicer.SetTwoBands();
+                    slicer.BuildNodes();
+                    slicer.ExtractBands(inside, &outside, 0);
+                }
+                for (const ClosedPolygon& s : outside)
+                    output.push_back(MappedBy(s, frame));
+                for (const ClosedPolygon& r : inside)
+                    next.push_back(MappedBy(r, frame));
+            } else if (minT < 1.0f && maxT < 1.0f) {
+                output.push_back(piece);
+            } else {
+                next.push_back(piece);
+            }
+        }
+        current.swap(next);
+        next.clear();
+    }
+}
+
+} // namespace tarvik

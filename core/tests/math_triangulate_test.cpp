@@ -1,0 +1,246 @@
+#include "core/math/closed_polygon.h"
+#include "core/math/scanline_slicer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tarvik {
+namespace {
+
+using Points = std::vector<Vec2>;
+
+double Area(const Vec2* p, size_t n)
+{
+    double twice = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2& a = p[i];
+        const Vec2& b = p[(i + 1) % n];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return twice / 2.0;
+}
+
+double Area(const ClosedPolygon& p)
+{
+    const Points points(p.points.begin(), p.points.end());
+    return Area(points.data(), points.size());
+}
+
+double Area(const Triangle2& t)
+{
+    return Area(t.corner, 3);
+}
+
+void ExpectPoints(const ClosedPolygon& actual, const Points& expected)
+{
+    ASSERT_EQ(actual.Count(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(actual.points[i].x, expected[i].x, 1e-4f) << "point " << i;
+        EXPECT_NEAR(actual.points[i].y, expected[i].y, 1e-4f) << "point " << i;
+    }
+}
+
+const ClosedPolygon Square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const ClosedPolygon LShape{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}};
+
+TEST(MathTriangulate, KnownOutlines)
+{
+    std::deque<Triangle2> triangles;
+    Square.Triangulate(triangles);
+    EXPECT_EQ(triangles, (std::deque<Triangle2>{{{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {10, 10}, {0, 10}}}));
+
+    triangles.clear();
+    LShape.Triangulate(triangles);
+    EXPECT_EQ(triangles, (std::deque<Triangle2>{{{0, 0}, {10, 0}, {10, 4}},
+                                                {{0, 0}, {10, 4}, {4, 4}},
+                                                {{0, 0}, {4, 4}, {4, 10}},
+                                                {{0, 0}, {4, 10}, {0, 10}}}));
+
+    std::deque<Triangle2> more{{{9, 9}, {9, 9}, {9, 9}}};
+    ClosedPolygon({{1, 1}, {3, 1}, {2, 4}}).Triangulate(more);
+    EXPECT_EQ(more, (std::deque<Triangle2>{{{9, 9}, {9, 9}, {9, 9}}, {{1, 1}, {3, 1}, {2, 4}}}));
+    ClosedPolygon({{1, 1}, {3, 1}}).Triangulate(more);
+    EXPECT_EQ(more.size(), 2u);
+}
+
+TEST(MathTriangulate, IsEarRejectsTrianglesHoldingAVertex)
+{
+    EarRing ring = LShape.MakeEarRing();
+    ASSERT_NE(ring.First(), nullptr);
+    EXPECT_TRUE(IsEar(ring.First())); // (0,0), (10,0), (10,4)
+    const ClosedPolygon arrow{{0, 0}, {10, 5}, {0, 10}, {3, 5}};
+    EarRing arrowRing = arrow.MakeEarRing();
+    EXPECT_FALSE(IsEar(arrowRing.First()));             // (0,0), (10,5), (0,10) holds (3,5)
+    EXPECT_TRUE(IsEar(arrowRing.First()->next->next));  // (0,10), (3,5), (0,0)
+    const ClosedPolygon onEdge{{0, 0}, {10, 0}, {0, 10}, {5, 5}};
+    EarRing onEdgeRing = onEdge.MakeEarRing();
+    EXPECT_FALSE(IsEar(onEdgeRing.First())); // a vertex on the triangle's edge counts as inside
+    EXPECT_EQ(ClosedPolygon({{0, 0}, {1, 0}}).MakeEarRing().First(), nullptr);
+}
+
+// A random simple polygon: star-shaped about the origin.
+ClosedPolygon RandomStar(std::mt19937& random, int n)
+{
+    std::uniform_real_distribution<float> radius(1.0f, 10.0f);
+    ClosedPolygon star;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+        const float r = radius(random);
+        star.points.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    return star;
+}
+
+TEST(MathTriangulate, TrianglesCoverRandomPolygonsExactly)
+{
+    std::mt19937 random(17);
+    for (int trial = 0; trial < 60; ++trial) {
+        const ClosedPolygon star = RandomStar(random, 4 + trial * 3);
+        std::deque<Triangle2> triangles;
+        star.Triangulate(triangles);
+        ASSERT_EQ(triangles.size(), star.Count() - 2);
+        double sum = 0.0;
+        for (const Triangle2& t : triangles) {
+            EXPECT_GE(Area(t), -1e-6) << "trial " << trial;
+            sum += Area(t);
+            const Vec2 centroid = (t.corner[0] + t.corner[1] + t.corner[2]) * (1.0f / 3.0f);
+            if (Area(t) > 1e-3) {
+                EXPECT_TRUE(star.Contains(centroid)) << "trial " << trial;
+            }
+        }
+        EXPECT_NEAR(sum, Area(star), 1e-4 * Area(star)) << "trial " << trial;
+    }
+}
+
+TEST(MathTriangulate, DegenerateOutlinesStillEnd)
+{
+    // Repeated and collinear points force clips; the count is still n - 2.
+    const ClosedPolygon outlines[] = {
+        ClosedPolygon{{0, 0}, {0, 0}, {5, 0}, {5, 5}, {5, 5}, {0, 5}},
+        ClosedPolygon{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}},
+        ClosedPolygon{{2, 2}, {2, 2}, {2, 2}},
+        ClosedPolygon{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}}, // self-touching
+    };
+    for (const ClosedPolygon& p : outlines) {
+        std::deque<Triangle2> triangles;
+        p.Triangulate(triangles);
+        EXPECT_EQ(triangles.size(), p.Count() - 2);
+    }
+}
+
+TEST(MathGrid, CellsOfASquare)
+{
+    std::deque<ClosedPolygon> cells;
+    Square.CutIntoGrid(0, 0, 5, cells);
+    ASSERT_EQ(cells.size(), 4u);
+    const Vec2 lowCorners[] = {{0, 0}, {5, 0}, {0, 5}, {5, 5}}; // row by row from the bottom, left to right
+    for (size_t i = 0; i < cells.size(); ++i) {
+        float minX = 0, maxX = 0, minY = 0, maxY = 0;
+        cells[i].GetBounds(&minX, &maxX, &minY, &maxY);
+        EXPECT_NEAR(minX, lowCorners[i].x, 1e-5f) << "cell " << i;
+        EXPECT_NEAR(minY, lowCorners[i].y, 1e-5f) << "cell " << i;
+        EXPECT_NEAR(maxX - minX, 5.0f, 1e-5f);
+        EXPECT_NEAR(maxY - minY, 5.0f, 1e-5f);
+        EXPECT_NEAR(Area(cells[i]), 25.0, 1e-4);
+    }
+    std::deque<Triangle2> triangles;
+    Square.TriangulateOnGrid(-1, -1, 3, triangles);
+    double sum = 0.0;
+    for (const Triangle2& t : triangles) {
+        EXPECT_GE(Area(t), 0.0);
+        sum += Area(t);
+    }
+    EXPECT_NEAR(sum, 100.0, 1e-3);
+}
+
+TEST(MathGrid, RandomPolygonsOnAGridKeepTheirArea)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> cell(0.7f, 4.0f);
+    for (int trial = 0; trial < 40; ++trial) {
+        const ClosedPolygon star = RandomStar(random, 5 + trial);
+        float minX = 0, minY = 0;
+        star.GetBounds(&minX, nullptr, &minY, nullptr);
+        std::deque<ClosedPolygon> cells;
+        const float size = cell(random);
+        star.CutIntoGrid(minX - 0.5f, minY - 0.25f, size, cells);
+        double sum = 0.0;
+        for (const ClosedPolygon& c : cells) {
+            float cMinX = 0, cMaxX = 0, cMinY = 0, cMaxY = 0;
+            c.GetBounds(&cMinX, &cMaxX, &cMinY, &cMaxY);
+            EXPECT_LE(cMaxX - cMinX, size + 1e-3f);
+            EXPECT_LE(cMaxY - cMinY, size + 1e-3f);
+            sum += Area(c);
+        }
+        EXPECT_NEAR(sum, Area(star), 1e-3 * Area(star)) << "trial " << trial;
+
+        std::deque<Triangle2> triangles;
+        star.TriangulateOnGrid(minX - 0.5f, minY - 0.25f, size, triangles);
+        double triangleSum = 0.0;
+        for (const Triangle2& t : triangles)
+            triangleSum += Area(t);
+        EXPECT_NEAR(triangleSum, Area(star), 1e-3 * Area(star)) << "trial " << trial;
+    }
+}
+
+TEST(MathSubtractConvex, HoleInASquare)
+{
+    std::deque<ClosedPolygon> pieces{ClosedPolygon{{1, 1}}};
+    Square.SubtractConvex(ClosedPolygon{{4, 4}, {6, 4}, {6, 6}, {4, 6}}, pieces);
+    ASSERT_EQ(pieces.size(), 5u);
+    ExpectPoints(pieces[0], {{1, 1}}); // appended after what was there
+    ExpectPoints(pieces[1], {{0, 0}, {10, 0}, {10, 4}, {0, 4}});
+    ExpectPoints(pieces[2], {{10, 4}, {10, 10}, {6, 10}, {6, 4}});
+    ExpectPoints(pieces[3], {{6, 10}, {0, 10}, {0, 6}, {6, 6}});
+    ExpectPoints(pieces[4], {{0, 6}, {0, 4}, {4, 4}, {4, 6}});
+}
+
+TEST(MathSubtractConvex, DisjointContainingAndDegenerate)
+{
+    std::deque<ClosedPolygon> pieces;
+    Square.SubtractConvex(ClosedPolygon{{20, 20}, {30, 20}, {30, 30}, {20, 30}}, pieces);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0], Square);
+
+    pieces.clear();
+    Square.SubtractConvex(ClosedPolygon{{-5, -5}, {15, -5}, {15, 15}, {-5, 15}}, pieces);
+    EXPECT_TRUE(pieces.empty());
+
+    pieces.clear();
+    Square.SubtractConvex(ClosedPolygon{}, pieces);
+    EXPECT_TRUE(pieces.empty());
+
+    // A repeated corner in b is an edge without direction: it cuts nothing.
+    std::deque<ClosedPolygon> plain, repeated;
+    Square.SubtractConvex(ClosedPolygon{{4, 4}, {6, 4}, {6, 6}, {4, 6}}, plain);
+    Square.SubtractConvex(ClosedPolygon{{4, 4}, {6, 4}, {6, 4}, {6, 6}, {4, 6}}, repeated);
+    EXPECT_EQ(plain, repeated);
+}
+
+TEST(MathSubtractConvex, RandomHolesLeaveTheRestOfTheArea)
+{
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> centre(3.0f, 7.0f), half(0.5f, 1.9f), turn(0.0f, 6.2831853f);
+    for (int trial = 0; trial < 50; ++trial) {
+        // A convex hole: a regular polygon, turned at random, well inside the square.
+        ClosedPolygon hole;
+        const int sides = 3 + trial % 6;
+        const float cx = centre(random), cy = centre(random), r = half(random), start = turn(random);
+        for (int i = 0; i < sides; ++i) {
+            const float a = start + 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+            hole.points.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        std::deque<ClosedPolygon> pieces;
+        Square.SubtractConvex(hole, pieces);
+        double sum = 0.0;
+        for (const ClosedPolygon& p : pieces) {
+            EXPECT_GE(Area(p), 0.0);
+            sum += Area(p);
+        }
+        EXPECT_NEAR(sum, Area(Square) - Area(hole), 1e-3) << "trial " << trial;
+    }
+}
+
+} // namespace
+} // namespace tarvik
