@@ -3,6 +3,7 @@
 #include <wx/panel.h>
 
 #include "app/document.h"
+#include "language/units/unit_converter.h"
 
 namespace tarvik {
 namespace {
@@ -29,6 +30,27 @@ DocumentFactory& Factory()
 } // namespace
 
 CTarvikDoc* g_TarvikDoc = nullptr;
+
+void LibraryLink::InitializeUnitConverter()
+{
+    if (!GetUnitConverter().IsInitialized())
+        GetUnitConverter().Initialize();
+}
+
+bool LibraryLink::UnitConverterChanged() const
+{
+    return GetUnitConverter().IsInitialized() && GetUnitConverter().IsModified();
+}
+
+void LibraryLink::SaveUnitConverter()
+{
+    GetUnitConverter().Save();
+}
+
+void LibraryLink::ReleaseUnitConverter()
+{
+    GetUnitConverter().Clear();
+}
 
 void SimulationLink::ExportQuizList(const std::string&, const std::string&, bool) {}
 

@@ -50,13 +50,15 @@ public:
     virtual void ClearMessageLog() {}
 };
 
+// The unit converter is the program-wide one; the procedure-library manager
+// plugs in when it exists.
 class LibraryLink {
 public:
     virtual ~LibraryLink() = default;
-    virtual void InitializeUnitConverter() {}
-    virtual bool UnitConverterChanged() const { return false; }
-    virtual void SaveUnitConverter() {}
-    virtual void ReleaseUnitConverter() {}
+    virtual void InitializeUnitConverter();
+    virtual bool UnitConverterChanged() const;
+    virtual void SaveUnitConverter();
+    virtual void ReleaseUnitConverter();
     virtual void ClearLibraries() {}
     virtual bool LibrariesChanged() const { return false; }
     virtual void SaveAllLibraries() {}

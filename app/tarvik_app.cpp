@@ -22,6 +22,7 @@
 #include "app/user_options.h"
 #include "core/base/float_to_int.h"
 #include "core/base/user_notice.h"
+#include "core/exception_code.h"
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
 
@@ -252,7 +253,11 @@ int InitializeProgram()
 {
     // The program's home folder is the folder of the simulation in hand; the
     // paths layer keeps it and starts it empty (names relative to the current folder).
-    Libraries().InitializeUnitConverter();
+    try {
+        Libraries().InitializeUnitConverter();
+    } catch (const ExceptionCode&) {
+        return -1;
+    }
     Libraries().ClearLibraries();
     Simulation().BuildTypeLibrary();
     Simulation().BuildDigitalStateNames();

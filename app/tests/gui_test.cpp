@@ -1,0 +1,399 @@
+// The real start-up under a display: the main frame in its editor layout, its
+// menus, status bar, toolbar and panes, the forms, the message pane and the
+// progress window; then the frame closes and the program must end cleanly.
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/splitter.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/xrc/xmlres.h>
+
+#include "app/central_command.h"
+#include "app/forms.h"
+#include "app/main_frame.h"
+#include "app/menus.h"
+#include "app/message_view.h"
+#include "app/shell_state.h"
+#include "app/splash_window.h"
+#include "app/status_bar.h"
+#include "app/subsystem_links.h"
+#include "app/tarvik_app.h"
+
+namespace tarvik {
+
+class TestApp : public wxTarvikApp {
+public:
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override
+    {
+        throw std::runtime_error(wxString::Format("wx assertion %s:%d %s %s %s", file, line, func, cond, msg)
+                                     .ToStdString());
+    }
+
+protected:
+    std::vector<std::string> Arguments() const override { return {"studio", "/editor"}; }
+};
+
+} // namespace tarvik
+
+wxIMPLEMENT_APP_NO_MAIN(tarvik::TestApp);
+
+namespace tarvik {
+namespace {
+
+// Runs pending events so that layout and painting happen.
+void Settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->Yield(true);
+    }
+}
+
+wxMainFrame* Frame()
+{
+    return GetMainFrameOrNull();
+}
+
+TEST(MainFrame, EditorLayout)
+{
+    wxMainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(wxTheApp->GetTopWindow(), frame);
+    EXPECT_EQ(frame->GetTitle(), "Tarvik");
+    EXPECT_EQ(frame->GetName(), "frame");
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(LaunchMode, 0);
+    EXPECT_TRUE(g_ShellState.displayInteraction);
+    EXPECT_TRUE(frame->timer.IsRunning());
+    EXPECT_EQ(frame->timer.GetInterval(), 500);
+    EXPECT_EQ(frame->timer.GetId(), 6157);
+
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const char* labels[] = {"&File", "&Edit", "&View", "Build", "Templates", "I/O", "Tools", "&Help"};
+    ASSERT_EQ(bar->GetMenuCount(), std::size(labels));
+    for (std::size_t i = 0; i < std::size(labels); ++i)
+        EXPECT_EQ(bar->GetMenuLabel(i), labels[i]);
+    struct Item {
+        int id;
+        const char* label;
+        bool enabled;
+    };
+    const Item items[] = {
+        {6059, "&New\tCtrl+N", true},       {6061, "Open using xml", false},   {6071, "E&xit", true},
+        {6075, "String in code or variable...", true}, {6081, "Change template name...", false},
+        {6087, "Metrics...\tAlt+M", true},  {6097, "Run once\tF10", true},     {6106, "All", true},
+        {6112, "Dump tags to file...", true}, {6114, "Input devices...", false}, {6116, "&Help Topics", false},
+        {6117, "&About Tarvik...", true},
+    };
+    for (const Item& item : items) {
+        wxMenuItem* found = bar->FindItem(item.id);
+        ASSERT_NE(found, nullptr) << item.id;
+        EXPECT_EQ(found->GetItemLabel(), item.label) << item.id;
+        EXPECT_EQ(found->IsEnabled(), item.enabled) << item.id;
+    }
+    EXPECT_TRUE(bar->FindItem(6069)->IsCheckable());
+    EXPECT_FALSE(bar->FindItem(6069)->IsChecked());
+
+    auto* status = dynamic_cast<StatusBar*>(frame->GetStatusBar());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetFieldsCount(), 3);
+    EXPECT_EQ(status->GetStatusWidth(0), -5);
+    EXPECT_EQ(status->GetStatusWidth(2), -2);
+
+    wxToolBar* toolbar = frame->GetToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->GetName(), "toolbar");
+    for (int id : {6059, 6060, 6062, 6095, 6098, 6132, 6146, 6147})
+        EXPECT_NE(toolbar->FindById(id), nullptr) << id;
+    EXPECT_EQ(toolbar->GetToolShortHelp(6095), "Start the simulation");
+    ASSERT_NE(frame->scenarioChoice, nullptr);
+    EXPECT_EQ(frame->scenarioChoice->GetCount(), 1u);
+    EXPECT_EQ(frame->scenarioChoice->GetStringSelection(), "Default");
+    ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
+    EXPECT_EQ(frame->GetIcons().GetIconByIndex(0).GetWidth(), 16);
+}
+
+TEST(MainFrame, MessagePaneKeepsItsHeightWhenTheFrameResizes)
+{
+    wxMainFrame* frame = Frame();
+    ASSERT_NE(frame->splitter, nullptr);
+    EXPECT_EQ(frame->splitter->GetSplitMode(), wxSPLIT_HORIZONTAL);
+    EXPECT_EQ(frame->splitter->GetMinimumPaneSize(), 5);
+    EXPECT_EQ(frame->splitter->GetWindow1(), frame->pictureContainer);
+    EXPECT_EQ(frame->splitter->GetWindow2(), frame->messageView);
+    Settle();
+    int before = frame->messageView->GetSize().y;
+    EXPECT_NEAR(before, 130, 8);
+    int pictureBefore = frame->pictureContainer->GetSize().y;
+    frame->SetSize(wxSize(900, 650));
+    Settle();
+    EXPECT_EQ(frame->messageView->GetSize().y, before);
+    EXPECT_LT(frame->pictureContainer->GetSize().y, pictureBefore);
+    frame->SetSize(wxSize(1024, 768));
+    Settle();
+}
+
+// A run-time message log of our own for the message pane.
+class FakeLog : public SimulationLink {
+public:
+    std::vector<std::string> MessageTexts() const override
+    {
+        ++reads;
+        return messages;
+    }
+    int MessagesDropped() const override { return dropped; }
+    bool MessageViewUpToDate() const override { return upToDate; }
+    void SetMessageViewUpToDate(bool value) override { upToDate = value; }
+    void ClearMessageLog() override
+    {
+        messages.clear();
+        dropped = 0;
+        upToDate = false;
+    }
+    void Post(const std::string& text)
+    {
+        messages.push_back(text);
+        upToDate = false;
+    }
+    std::vector<std::string> messages;
+    int dropped = 0;
+    bool upToDate = true;
+    mutable int reads = 0;
+};
+
+TEST(MainFrame, MessagePaneShowsTheLogWhenItChanged)
+{
+    auto owned = std::make_unique<FakeLog>();
+    FakeLog* log = owned.get();
+    InstallSimulationLink(std::move(owned));
+    wxTextCtrl* text = Frame()->messageView->TextCtrl();
+    EXPECT_TRUE(text->IsEditable() == false);
+
+    log->Post("Build complete.   0 errors");
+    g_CentralCommand.Broadcast(13);
+    g_CentralCommand.Broadcast(7);
+    EXPECT_EQ(log->reads, 1); // the second broadcast found nothing new
+    EXPECT_EQ(text->GetValue(), "Build complete.   0 errors\n\n\n");
+
+    log->dropped = 4;
+    log->Post("second");
+    g_CentralCommand.Broadcast(19);
+    EXPECT_EQ(text->GetValue(), "Build complete.   0 errors\nsecond\n\n***Too many messages for the buffer.\n\n");
+
+    // "Clear" from the pane's menu empties the log and the pane.
+    wxCommandEvent clear(wxEVT_MENU, kIdMessageClear);
+    text->GetEventHandler()->ProcessEvent(clear);
+    EXPECT_TRUE(log->messages.empty());
+    EXPECT_EQ(text->GetValue(), "");
+    g_CentralCommand.Broadcast(13);
+    EXPECT_EQ(text->GetValue(), "");
+    InstallSimulationLink(nullptr);
+}
+
+TEST(MainFrame, StatusTextGoesToTheProgressWindowThenTheStatusBar)
+{
+    // Start-up left the splash open as the progress window.
+    SplashWindow* splash = g_CentralCommand.ProgressWindow();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->IsSplashOnly());
+    g_CentralCommand.CloseProgress();
+    EXPECT_EQ(g_CentralCommand.ProgressWindow(), nullptr);
+
+    g_CentralCommand.ShowRectInStatus(3, 4, 50, 60);
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(1), "(3,4) w=50, h=60");
+    g_CentralCommand.SetStatusText("");
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(1), "");
+}
+
+TEST(SplashWindow, ProgressSteps)
+{
+    g_CentralCommand.ShowProgress(nullptr, 8, false);
+    SplashWindow* window = g_CentralCommand.ProgressWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetSize().x, 250);
+    g_CentralCommand.ShowProgress(nullptr, 3, false); // open and not forced: nothing
+    EXPECT_EQ(window->StepCount(), 8);
+
+    g_CentralCommand.SetProgressValue(5); // before the first step: ignored
+    EXPECT_EQ(window->CurrentStep(), -1);
+    g_CentralCommand.NextProgressStep();
+    ASSERT_EQ(window->CurrentStep(), 0);
+    ASSERT_EQ(window->Steps().size(), 8u);
+    g_CentralCommand.SetProgressTotal(10);
+    g_CentralCommand.SetProgressTotal(0); // ignored
+    g_CentralCommand.SetProgressValue(5);
+    const wxRect frame = window->Steps()[0].frame;
+    EXPECT_EQ(window->Steps()[0].filled.height, static_cast<int>(0.5f * frame.height));
+    g_CentralCommand.SetProgressValue(50);
+    EXPECT_EQ(window->Steps()[0].filled.height, frame.height);
+    for (int i = 0; i < 10; ++i)
+        g_CentralCommand.NextProgressStep();
+    EXPECT_EQ(window->CurrentStep(), 7); // the last step stays current
+    EXPECT_EQ(window->Steps()[6].filled.height, window->Steps()[6].frame.height);
+    EXPECT_EQ(window->Steps()[1].frame.x - window->Steps()[0].frame.x, 20);
+    EXPECT_EQ(window->Steps()[0].frame.x, 20);
+    EXPECT_EQ(window->Steps()[0].frame.width, 12);
+
+    g_CentralCommand.ShowProgress(nullptr, 20, true); // forced: restarts the open window
+    EXPECT_EQ(g_CentralCommand.ProgressWindow(), window);
+    EXPECT_EQ(window->StepCount(), 20);
+    EXPECT_EQ(window->CurrentStep(), -1);
+    g_CentralCommand.SetStatusText("Building: step 2.");
+    Settle();
+    g_CentralCommand.CloseProgress();
+}
+
+TEST(Forms, EveryFormLoadsFromTheProgramItself)
+{
+    // The working folder holds no form file: the forms come from memory.
+    EXPECT_FALSE(std::filesystem::exists("wxEditor3D.xrc"));
+    wxXmlResource* forms = wxXmlResource::Get();
+    const char* dialogs[] = {"ID_ABOUT_MAIN", "ID_USER_INPUT_GENERAL_PURPOSE_DIALOG", "ID_METRIC_DIALOG",
+                             "ID_IO_DEFAULT_MAIN", "ID_IO_OPTIONS_MAIN", "ID_PROFILING_DIALOG",
+                             "ID_RUN_BURST_DIALOG", "ID_GLOBAL_VARIABLES_DIALOG", "ID_BUILD_OPTIONS_MAIN"};
+    for (const char* name : dialogs) {
+        wxDialog dialog;
+        EXPECT_TRUE(forms->LoadDialog(&dialog, Frame(), name)) << name;
+        if (dialog.GetHandle()) {
+            EXPECT_NE(dialog.FindWindow(wxID_OK), nullptr) << name;
+            dialog.Destroy();
+        }
+    }
+    const char* panels[] = {"ID_EDITOR3D_MAIN_DIALOG", "ID_HANDLERS_PANEL", "ID_NODD_2D_TREND_PANEL",
+                            "ID_OPTIONS_TIME_PANEL_MAIN"};
+    for (const char* name : panels) {
+        auto* panel = new wxPanel;
+        EXPECT_TRUE(forms->LoadPanel(panel, Frame(), name)) << name;
+        panel->Destroy();
+    }
+}
+
+TEST(Images, CharacterImagesUseThePalette)
+{
+    EXPECT_EQ(ImagePalette.size(), 20u);
+    EXPECT_EQ(ImagePalette.at('G'), ImagePalette.at('4'));
+    EXPECT_EQ(ImagePalette.at('5'), ImagePalette.at('y'));
+    wxImage image;
+    ImageFromCharacters("12?z", 2, 2, image);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(image.GetRed(0, 0), 0);
+    EXPECT_EQ(image.GetBlue(1, 0), 0);
+    EXPECT_EQ(image.GetGreen(1, 0), 255);
+    EXPECT_EQ(image.GetRed(0, 1), 255); // '?' is no palette character: transparent
+    EXPECT_EQ(image.GetGreen(0, 1), 127);
+    EXPECT_TRUE(image.IsTransparent(0, 1));
+    EXPECT_FALSE(image.IsTransparent(1, 1));
+    // A string shorter than the picture leaves the rest transparent instead of reading past it.
+    ImageFromCharacters("1", 2, 2, image);
+    EXPECT_TRUE(image.IsTransparent(1, 1));
+    EXPECT_FALSE(image.IsTransparent(0, 0));
+}
+
+TEST(TarvikApp, FontScaling)
+{
+    auto* app = GetTarvikApp();
+    double dpi = app->GetDpi();
+    app->SetDpi(120);
+    EXPECT_EQ(app->ScalePointSize(12), -7);
+    app->SetDpi(96);
+    EXPECT_EQ(app->ScalePointSize(12), -9);
+    wxMemoryDC dc;
+    app->SetDCFontScaled(dc, g_DefaultFont);
+    EXPECT_EQ(dc.GetFont().GetPointSize(), 10);
+    app->SetDpi(dpi);
+    EXPECT_EQ(g_DefaultFont.GetFaceName(), "Arial");
+    EXPECT_EQ(g_DefaultFont.GetPointSize(), 12);
+}
+
+class KeyRecorder : public EngineLink {
+public:
+    bool EditorKeyDown(int code, bool, bool) override
+    {
+        downs.push_back(code);
+        return false;
+    }
+    std::vector<int> downs;
+};
+
+TEST(TarvikApp, ShiftReachesTheEditorEvenFromATextControl)
+{
+    auto owned = std::make_unique<KeyRecorder>();
+    KeyRecorder* keys = owned.get();
+    InstallEngineLink(std::move(owned));
+    wxTextCtrl* text = Frame()->messageView->TextCtrl();
+    text->SetFocus();
+    Settle();
+    if (wxWindow::FindFocus() != text)
+        GTEST_SKIP() << "no keyboard focus on this display";
+    wxKeyEvent shift(wxEVT_KEY_DOWN);
+    shift.m_keyCode = WXK_SHIFT;
+    EXPECT_EQ(wxTheApp->FilterEvent(shift), wxApp::Event_Skip);
+    wxKeyEvent letter(wxEVT_KEY_DOWN);
+    letter.m_keyCode = 'A';
+    EXPECT_EQ(wxTheApp->FilterEvent(letter), wxApp::Event_Skip);
+    EXPECT_EQ(keys->downs, std::vector<int>{WXK_SHIFT});
+    InstallEngineLink(nullptr);
+}
+
+TEST(MainFrame, Screenshot)
+{
+    Settle();
+    wxMainFrame* frame = Frame();
+    wxRect rect = frame->GetScreenRect();
+    wxScreenDC screen;
+    wxBitmap shot(rect.width, rect.height);
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    EXPECT_TRUE(shot.SaveFile(TARVIK_SCREENSHOT, wxBITMAP_TYPE_PNG));
+}
+
+} // namespace
+} // namespace tarvik
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests needs no display.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    std::filesystem::path config = std::filesystem::temp_directory_path() / ("tarvik_gui_" + std::to_string(getpid()));
+    std::filesystem::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::filesystem::current_path(config);
+
+    int wxArgc = 1;
+    char name[] = "studio";
+    char* wxArgv[] = {name, nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return 2;
+    if (!wxTheApp->CallOnInit())
+        return 3;
+    int result = RUN_ALL_TESTS();
+
+    // Close as the user does; the program must get through its shutdown.
+    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
+    if (!frame || !frame->Close(false))
+        result = 4;
+    wxTheApp->OnRun();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    std::filesystem::remove_all(config);
+    return result;
+}
