@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -77,6 +76,53 @@ private:
     }
 
     AtomicFile file_;
+    char buffer_[1 << 16];
+};
+
+// A file read through an archive, with a buffer the archive drains directly.
+class FileReadBuffer : public ArchiveStreamBuffer {
+public:
+    ~FileReadBuffer() override
+    {
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+    bool Open(const char* name)
+    {
+        file_ = std::fopen(name, "rb");
+        return file_ != nullptr;
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        std::size_t n = file_ != nullptr ? std::fread(buffer_, 1, sizeof buffer_, file_) : 0;
+        if (n == 0)
+            return traits_type::eof();
+        setg(buffer_, buffer_, buffer_ + n);
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
+    {
+        if (!(which & std::ios_base::in) || file_ == nullptr)
+            return pos_type(off_type(-1));
+        if (dir == std::ios_base::cur)
+            off -= egptr() - gptr(); // the file stands behind the buffered bytes
+        int whence = dir == std::ios_base::beg ? SEEK_SET : dir == std::ios_base::cur ? SEEK_CUR : SEEK_END;
+        setg(buffer_, buffer_, buffer_);
+        if (fseeko(file_, off, whence) != 0)
+            return pos_type(off_type(-1));
+        return pos_type(ftello(file_));
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
     char buffer_[1 << 16];
 };
 
@@ -183,8 +229,8 @@ int Archive::Open(const char* name, const char* mode, int64_t startOffset, bool 
         opened = file->ok();
         file_ = std::move(file);
     } else {
-        auto file = std::make_unique<std::filebuf>();
-        opened = file->open(name, std::ios::in | std::ios::binary) != nullptr;
+        auto file = std::make_unique<FileReadBuffer>();
+        opened = file->Open(name);
         if (opened && startOffset > 0)
             file->pubseekpos(static_cast<std::streamoff>(startOffset), std::ios::in);
         file_ = std::move(file);

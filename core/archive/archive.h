@@ -114,7 +114,9 @@ public:
     {
         return Open(name.c_str(), mode, startOffset, compress, blockSize);
     }
-    // Writes out the block in hand (compressed), synchronises and closes.
+    // Writes out the block in hand (compressed), synchronises and closes. A
+    // file written through Open replaces its target only here, and only when
+    // every write succeeded; Good() then tells whether it did.
     void Close();
     bool IsOpen() const { return open_ != 0; }
     bool IsWriting() const { return writing_ != 0; }

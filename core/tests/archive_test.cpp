@@ -10,6 +10,8 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -568,6 +570,30 @@ TEST_F(ArchiveFile, ASaveReplacesTheFileOnlyWhenClosed)
     ASSERT_EQ(in.Open(path, "r"), 1);
     EXPECT_TRUE(in.IsCompressed());
     EXPECT_EQ(in.ReadLong(), 5);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(ArchiveFile, AFailedSaveLeavesTheOldFile)
+{
+    SetContents({1, 'o'});
+    // Writes past 4 KiB fail with EFBIG instead of a signal while the limit holds.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Archive ar;
+    ASSERT_EQ(ar.Open(path, "w", 0, true), 1);
+    Bytes noise(200000, 0);
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    ar.WriteBinary(noise.data(), static_cast<int32_t>(noise.size()));
+    ar.Close();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ar.Good());
+    EXPECT_EQ(Contents(), (Bytes{1, 'o'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
