@@ -1,0 +1,167 @@
+#pragma once
+// Assignments: one class per destination type, so that each does a single
+// typed store. After the store they run on like every statement. Element
+// assignments check the index before the value is evaluated.
+#include "language/eval/statement_nodes.h"
+
+namespace tarvik {
+
+class NumObj;
+class NumObjQueue;
+class NumObjObject;
+
+// Any value object, through its number setter.
+class HSANAssign final : public HSANCompute {
+public:
+    explicit HSANAssign(NumObj* destination) : destination_(destination) {}
+    float Execute() override;
+
+private:
+    NumObj* destination_;
+};
+class HSANAssignFloat final : public HSANCompute {
+public:
+    explicit HSANAssignFloat(float* storage) : storage_(storage) {}
+    float Execute() override
+    {
+        *storage_ = second->GetNumber();
+        return 0.0f;
+    }
+
+private:
+    float* storage_;
+};
+class HSANAssignInt final : public HSANCompute {
+public:
+    explicit HSANAssignInt(int32_t* storage) : storage_(storage) {}
+    float Execute() override;
+
+private:
+    int32_t* storage_;
+};
+class HSANAssignString final : public HSANCompute {
+public:
+    explicit HSANAssignString(NumObj* destination) : destination_(destination) {}
+    float Execute() override;
+
+private:
+    NumObj* destination_;
+};
+class HSANAssignLocation3D : public HSANCompute {
+public:
+    explicit HSANAssignLocation3D(NumObj* destination) : destination_(destination) {}
+    float Execute() override;
+
+protected:
+    NumObj* destination_;
+};
+class HSANAssignLocation3DParameter final : public HSANAssignLocation3D {
+public:
+    HSANAssignLocation3DParameter(NumObj* destination, int32_t component)
+        : HSANAssignLocation3D(destination), component_(component) {}
+    float Execute() override;
+
+private:
+    int32_t component_;
+};
+class HSANAssignResource final : public HSANCompute {
+public:
+    explicit HSANAssignResource(NumObj* destination) : destination_(destination) {}
+    float Execute() override;
+
+private:
+    NumObj* destination_;
+};
+// A scene variable reached through a 3D value.
+class HSANAssign3D final : public HSANCompute {
+public:
+    explicit HSANAssign3D(NumObj* destination) : destination_(destination) {}
+    float Execute() override;
+
+private:
+    NumObj* destination_;
+};
+
+// Whole objects and object members (looked up at every evaluation, so that
+// they follow a member list that an object assignment has replaced).
+class HSANAssignObject : public HSANCompute {
+public:
+    HSANAssignObject(NumObjObject* object, int32_t member) : object_(object), member_(member) {}
+    float Execute() override;
+
+protected:
+    NumObj& Member();
+    NumObjObject* object_;
+    int32_t member_;
+};
+#define TARVIK_MEMBER_ASSIGNMENT(Class)                  \
+    class Class final : public HSANAssignObject {        \
+    public:                                              \
+        using HSANAssignObject::HSANAssignObject;        \
+        float Execute() override;                        \
+    };
+TARVIK_MEMBER_ASSIGNMENT(HSANAssignObjectParameterFloat)
+TARVIK_MEMBER_ASSIGNMENT(HSANAssignObjectParameterLong)
+TARVIK_MEMBER_ASSIGNMENT(HSANAssignObjectParameterString)
+TARVIK_MEMBER_ASSIGNMENT(HSANAssignObjectParameterLocation3D)
+TARVIK_MEMBER_ASSIGNMENT(HSANAssignObjectParameterResource)
+#undef TARVIK_MEMBER_ASSIGNMENT
+
+// Elements of vectors: `first` is the index expression.
+class HSANAssignVector : public HSANCompute {
+public:
+    explicit HSANAssignVector(NumObj* vector);
+
+protected:
+    NumObj& Element();
+    NumObj* vector_;
+    std::string name_;
+};
+#define TARVIK_ELEMENT_ASSIGNMENT(Class, Base)           \
+    class Class final : public Base {                    \
+    public:                                              \
+        using Base::Base;                                \
+        float Execute() override;                        \
+    };
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorFloat, HSANAssignVector)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorInt, HSANAssignVector)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorLong, HSANAssignVector)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorString, HSANAssignVector)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorObject, HSANAssignVector)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorLocation3D, HSANAssignVector)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorResource, HSANAssignVector)
+
+// Elements of a queue of values.
+class HSANAssignQueue : public HSANCompute {
+public:
+    explicit HSANAssignQueue(NumObj* queue);
+
+protected:
+    NumObj& Element();
+    NumObj* variable_;
+    NumObjQueue* queue_;
+    std::string name_;
+};
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueNOFloat, HSANAssignQueue)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueNOInt, HSANAssignQueue)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueNOString, HSANAssignQueue)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueObject, HSANAssignQueue)
+
+// Elements of the typed queues.
+class HSANAssignTypedQueue : public HSANCompute {
+public:
+    explicit HSANAssignTypedQueue(NumObj* queue);
+
+protected:
+    int32_t CheckedIndex();
+    NumObjQueue* queue_;
+    std::string name_;
+};
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueFloat, HSANAssignTypedQueue)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueLong, HSANAssignTypedQueue)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueString, HSANAssignTypedQueue)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueLocation3D, HSANAssignTypedQueue)
+TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueResource, HSANAssignTypedQueue)
+#undef TARVIK_ELEMENT_ASSIGNMENT
+
+} // namespace tarvik

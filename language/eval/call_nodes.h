@@ -1,0 +1,70 @@
+#pragma once
+// Calls of built-in and user-defined functions. Arguments are passed by value
+// into the function's own declared parameters; each argument node also keeps
+// the argument's own variable and element index for functions that act on
+// the caller's variable.
+#include "language/eval/high_speed_alpha_node.h"
+#include "language/values/numobj_list.h"
+
+namespace tarvik {
+
+class Function;
+
+// Argument kinds: what the argument delivers into its parameter.
+enum ArgumentDelivery : int32_t {
+    DeliverNumber = 0,
+    DeliverText = 1,
+    DeliverLocation3D = 2,
+    DeliverResource = 3,
+    Deliver3D = 4,
+};
+
+class HSANIndexedNO;
+
+class HSANParameter : public HighSpeedAlphaNode {
+public:
+    HSANParameter();
+    ~HSANParameter() override;
+    // Stores this argument and the ones after it.
+    float GetNumber() override;
+    // Stores this argument only.
+    void Store();
+
+    std::unique_ptr<HSANParameter> nextArgument;
+    // The value through which the argument lands in the declared parameter ("x").
+    NumObjList holder{ScopeLocal};
+    NumObj* holderValue = nullptr;
+    VariableReference holderReference; // the storage of a 3D holder
+    NumObj* argumentVariable = nullptr; // the argument's own variable, or null
+    HSANIndexedNO* indexedNode = nullptr; // `first` when it is an element read
+    int32_t argumentKind = DeliverNumber;
+};
+class HSANParamEnd final : public HSANParameter {
+public:
+    float GetNumber() override
+    {
+        Store();
+        return 0.0f;
+    }
+};
+
+class HSANFunctionCall final : public HighSpeedAlphaNode {
+public:
+    HSANFunctionCall(Function* function, std::unique_ptr<Function> ownClone);
+    ~HSANFunctionCall() override;
+    float GetNumber() override;
+    std::string GetString() override;
+    Location3D GetLocation3D() override;
+    MaterialHandle GetResource() override;
+    void Reset() override;
+
+    std::unique_ptr<HSANParameter> argumentChain;
+    Function* function() const { return function_; }
+
+private:
+    Function& Prepare();
+    Function* function_;
+    std::unique_ptr<Function> ownClone_;
+};
+
+} // namespace tarvik

@@ -1,0 +1,627 @@
+#include "language/eval/conversion.h"
+
+#include "core/base/float_to_int.h"
+#include "language/eval/assignment_nodes.h"
+#include "language/eval/call_nodes.h"
+#include "language/eval/operator_nodes.h"
+#include "language/eval/statement_nodes.h"
+#include "language/eval/value_nodes.h"
+#include "language/functions/function.h"
+#include "language/parser/alpha_node.h"
+#include "language/procedures/procedure_context.h"
+
+namespace tarvik {
+
+namespace {
+
+// Syntax kinds that only the stored trees carry.
+constexpr int32_t kFirstDerivative = 41;
+constexpr int32_t kSecondDerivative = 42;
+constexpr int32_t kPlainStatement = 101;
+
+// Declarations leave no code; a chain steps over them.
+bool LeavesNoCode(const AlphaNode& node)
+{
+    return node.kind == AlphaKind::TypeName || node.kind == AlphaKind::Declaration;
+}
+
+std::unique_ptr<HighSpeedAlphaNode> Convert(AlphaNode* node, ProcedureContext& context)
+{
+    return node ? BuildEvaluationNode(*node, context) : nullptr;
+}
+
+// A stand-in for a missing condition: fails when it is evaluated.
+std::unique_ptr<HighSpeedAlphaNode> Condition(AlphaNode* node, ProcedureContext& context)
+{
+    std::unique_ptr<HighSpeedAlphaNode> condition = Convert(node, context);
+    if (!condition)
+        condition = std::make_unique<HighSpeedAlphaNode>();
+    return condition;
+}
+
+// A statement with its parts, without its successors; null when reported.
+// `isStatement` tells whether the result is an HSANCompute.
+std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& context, bool& isStatement);
+
+// Appends the statements that follow `node` in its list to `statement`.
+// The list is walked in a loop, so its length needs no stack.
+void ChainSuccessors(HSANCompute& statement, AlphaNode& node, ProcedureContext& context)
+{
+    HSANCompute* tail = &statement;
+    for (AlphaNode* successor = node.next.get(); successor; successor = successor->next.get()) {
+        // Declarations and empty blocks inside a list leave no code; an empty
+        // block must not end the list (the statements after it would never run).
+        if (LeavesNoCode(*successor) || successor->kind == AlphaKind::Empty)
+            continue;
+        bool isStatement = false;
+        std::unique_ptr<HighSpeedAlphaNode> built = BuildOne(*successor, context, isStatement);
+        std::unique_ptr<HSANCompute> link;
+        if (isStatement) {
+            link.reset(static_cast<HSANCompute*>(built.release()));
+        } else {
+            link = std::make_unique<HSANComputePlain>();
+            link->first = std::move(built);
+        }
+        tail->next = std::move(link);
+        tail = tail->next.get();
+    }
+    tail->next = std::make_unique<HSANComputeTerminate>();
+}
+
+std::unique_ptr<HSANCompute> StatementList(AlphaNode* node, ProcedureContext& context)
+{
+    if (!node)
+        return std::make_unique<HSANComputeTerminate>();
+    return BuildStatementList(node, context);
+}
+
+int32_t ElementKindOf(const NumObj& variable)
+{
+    return variable.GetKind(true);
+}
+
+std::unique_ptr<HighSpeedAlphaNode> BuildVariable(AlphaNode& node, ProcedureContext& context)
+{
+    NumObj* variable = node.variable;
+    if (!variable) {
+        context.ReportError("HSAN: Unable to finish build operation.  Corrupt variable.", node.line);
+        return nullptr;
+    }
+    std::unique_ptr<HighSpeedAlphaNode> result;
+    switch (variable->Kind()) {
+    case KindFloat:
+    case KindObject:
+        return std::make_unique<HSANFloat>(static_cast<const float*>(variable->Storage()));
+    case KindDouble:
+        return std::make_unique<HSANDouble>(static_cast<const double*>(variable->Storage()));
+    case KindShort:
+        return std::make_unique<HSANShort>(static_cast<const int16_t*>(variable->Storage()));
+    case KindLong:
+    case KindInt:
+        return std::make_unique<HSANLong>(static_cast<const int32_t*>(variable->Storage()));
+    case KindVector: {
+        if (!node.child0) {
+            context.ReportError("Syntax error: vector '" + variable->GetName() + "' must have an index.", -1);
+            return nullptr;
+        }
+        std::unique_ptr<HSANVectorNOL> element;
+        switch (ElementKindOf(*variable)) {
+        case KindFloat: element = std::make_unique<HSANVectorNOLFloat>(variable); break;
+        case KindInt: element = std::make_unique<HSANVectorNOLInt>(variable); break;
+        case KindLocation3D: element = std::make_unique<HSANVectorNOLLocation3D>(variable); break;
+        case KindResource: element = std::make_unique<HSANVectorNOLResource>(variable); break;
+        case Kind3D: element = std::make_unique<HSANVectorNOL3D>(variable); break;
+        default: element = std::make_unique<HSANVectorNOL>(variable); break;
+        }
+        element->first = Convert(node.child0.get(), context);
+        if (!element->first)
+            return nullptr;
+        return element;
+    }
+    case KindString: result = std::make_unique<HSANTrueString>(variable); break;
+    case KindQueue: result = std::make_unique<HSANQueueNO>(variable); break;
+    case KindQueueFloat: result = std::make_unique<HSANQueueFloat>(variable); break;
+    case KindQueueLong: result = std::make_unique<HSANQueueLong>(variable); break;
+    case KindQueueString: result = std::make_unique<HSANQueueString>(variable); break;
+    case KindLocation3D: result = std::make_unique<HSANLocation3D>(variable); break;
+    case KindQueueLocation3D: result = std::make_unique<HSANQueueLocation3D>(variable); break;
+    case KindResource: result = std::make_unique<HSANResource>(variable); break;
+    case KindQueueResource: result = std::make_unique<HSANQueueResource>(variable); break;
+    case Kind3D: result = std::make_unique<HSAN3D>(variable); break;
+    default: return std::make_unique<HSANNumObj>(variable);
+    }
+    if (node.child0)
+        result->first = Convert(node.child0.get(), context);
+    return result;
+}
+
+bool IsTextSceneVariable(NumObj* variable)
+{
+    if (!variable || variable->Kind() != Kind3D)
+        return false;
+    SceneVariable* target = variable->As3D().Get();
+    return target && target->GetVariableKind() == 6;
+}
+
+template <class Equal, class NotEqual>
+std::unique_ptr<HighSpeedAlphaNode> Choose(bool equal)
+{
+    if (equal)
+        return std::make_unique<Equal>();
+    return std::make_unique<NotEqual>();
+}
+
+std::unique_ptr<HighSpeedAlphaNode> BuildEquality(AlphaNode& node, ProcedureContext& context, bool equal)
+{
+    const AlphaNode* left = node.child0.get();
+    NumObj* variable = left ? left->variable : nullptr;
+    int32_t elementKind = variable ? ElementKindOf(*variable) : -1;
+    std::unique_ptr<HighSpeedAlphaNode> result;
+    if (elementKind == KindString || elementKind == KindQueueString ||
+        (left && left->kind == AlphaKind::ConstantText) || IsTextSceneVariable(variable))
+        result = Choose<HSANStringEqualTo, HSANStringNotEqualTo>(equal);
+    else if (elementKind == KindResource)
+        result = Choose<HSANResourceEqualTo, HSANResourceNotEqualTo>(equal);
+    else if (elementKind == KindLocation3D && left->kind != AlphaKind::Location3DParameter)
+        result = Choose<HSANLocation3DEqualTo, HSANLocation3DNotEqualTo>(equal);
+    else
+        result = Choose<HSANEqualTo, HSANNotEqualTo>(equal);
+    result->first = Convert(node.child0.get(), context);
+    result->second = Convert(node.child1.get(), context);
+    return result;
+}
+
+std::unique_ptr<HSANCompute> BuildVectorAssignment(AlphaNode& node, NumObj& vector, ProcedureContext& context)
+{
+    AlphaNode& target = *node.child0;
+    if (!target.child0) {
+        context.ReportError("Syntax error: vector '" + vector.GetName() + "' must have an index.", -1);
+        return nullptr;
+    }
+    if (!node.child1) {
+        context.ReportError("SYSTEM ERROR: HSANAssignVector missing right side of assignment.", -1);
+        return nullptr;
+    }
+    std::unique_ptr<HSANCompute> result;
+    switch (ElementKindOf(vector)) {
+    case KindLong: result = std::make_unique<HSANAssignVectorLong>(&vector); break;
+    case KindInt: result = std::make_unique<HSANAssignVectorInt>(&vector); break;
+    case KindObject: result = std::make_unique<HSANAssignVectorObject>(&vector); break;
+    case KindString: result = std::make_unique<HSANAssignVectorString>(&vector); break;
+    case KindLocation3D: result = std::make_unique<HSANAssignVectorLocation3D>(&vector); break;
+    case KindResource: result = std::make_unique<HSANAssignVectorResource>(&vector); break;
+    case Kind3D:
+        // No store exists for such elements; refused here rather than built
+        // as a read that cannot assign.
+        context.ReportError("Unable to assign to an element of the 3D vector '" + vector.GetName() + "'.", node.line);
+        return nullptr;
+    default: result = std::make_unique<HSANAssignVectorFloat>(&vector); break;
+    }
+    return result;
+}
+
+std::unique_ptr<HSANCompute> BuildQueueAssignment(AlphaNode& node, NumObj& queue, ProcedureContext& context)
+{
+    if (!node.child0->child0) {
+        context.ReportError("Syntax error: queue '" + queue.GetName() + "' must have an index.", -1);
+        return nullptr;
+    }
+    switch (queue.Kind()) {
+    case KindQueue:
+        switch (ElementKindOf(queue)) {
+        case KindInt:
+        case KindLong: // long elements are integers like int ones
+            return std::make_unique<HSANAssignQueueNOInt>(&queue);
+        case KindObject: return std::make_unique<HSANAssignQueueObject>(&queue);
+        case KindString: return std::make_unique<HSANAssignQueueNOString>(&queue);
+        default: return std::make_unique<HSANAssignQueueNOFloat>(&queue);
+        }
+    case KindQueueFloat: return std::make_unique<HSANAssignQueueFloat>(&queue);
+    case KindQueueLong: return std::make_unique<HSANAssignQueueLong>(&queue);
+    case KindQueueString: return std::make_unique<HSANAssignQueueString>(&queue);
+    case KindQueueLocation3D: return std::make_unique<HSANAssignQueueLocation3D>(&queue);
+    default: return std::make_unique<HSANAssignQueueResource>(&queue);
+    }
+}
+
+std::unique_ptr<HSANCompute> BuildAssignment(AlphaNode& node, ProcedureContext& context)
+{
+    AlphaNode* target = node.child0.get();
+    NumObj* variable = target ? target->variable : nullptr;
+    if (!variable) {
+        context.ReportError("SYSTEM ERROR: HSANAssign missing destination variable.", -1);
+        return nullptr;
+    }
+    if (!node.child1) {
+        context.ReportError("SYSTEM ERROR: HSANAssign missing right side of '='.", -1);
+        return nullptr;
+    }
+    std::unique_ptr<HSANCompute> result;
+    bool indexed = false;
+    switch (variable->Kind()) {
+    case KindFloat: result = std::make_unique<HSANAssignFloat>(static_cast<float*>(variable->Storage())); break;
+    case KindInt: result = std::make_unique<HSANAssignInt>(static_cast<int32_t*>(variable->Storage())); break;
+    case KindVector:
+        result = BuildVectorAssignment(node, *variable, context);
+        indexed = true;
+        break;
+    case KindObject: {
+        NumObjObject* object = AsObject(variable);
+        int32_t member = target->index;
+        switch (target->kind) {
+        case AlphaKind::ObjectParameterFloat: result = std::make_unique<HSANAssignObjectParameterFloat>(object, member); break;
+        case AlphaKind::ObjectParameterLong: result = std::make_unique<HSANAssignObjectParameterLong>(object, member); break;
+        case AlphaKind::ObjectParameterString: result = std::make_unique<HSANAssignObjectParameterString>(object, member); break;
+        case AlphaKind::ObjectParameterLocation3D: result = std::make_unique<HSANAssignObjectParameterLocation3D>(object, member); break;
+        case AlphaKind::ObjectParameterResource: result = std::make_unique<HSANAssignObjectParameterResource>(object, member); break;
+        default: result = std::make_unique<HSANAssignObject>(object, -1); break;
+        }
+        break;
+    }
+    case KindString: result = std::make_unique<HSANAssignString>(variable); break;
+    case KindQueue:
+    case KindQueueFloat:
+    case KindQueueLong:
+    case KindQueueString:
+    case KindQueueLocation3D:
+    case KindQueueResource:
+        result = BuildQueueAssignment(node, *variable, context);
+        indexed = true;
+        break;
+    case KindLocation3D:
+        if (target->kind == AlphaKind::Location3DParameter)
+            result = std::make_unique<HSANAssignLocation3DParameter>(variable, TruncateToInt32(target->value));
+        else
+            result = std::make_unique<HSANAssignLocation3D>(variable);
+        break;
+    case KindResource: result = std::make_unique<HSANAssignResource>(variable); break;
+    case Kind3D: result = std::make_unique<HSANAssign3D>(variable); break;
+    default: result = std::make_unique<HSANAssign>(variable); break;
+    }
+    if (!result)
+        return nullptr;
+    if (indexed) {
+        result->first = Convert(target->child0.get(), context);
+        if (!result->first)
+            return nullptr;
+    }
+    result->second = Convert(node.child1.get(), context);
+    if (!result->second)
+        return nullptr;
+    return result;
+}
+
+// The holder through which argument `k` lands in declared parameter `k`.
+std::unique_ptr<HSANParameter> BuildArgument(AlphaNode& argument, Function* function, int32_t k,
+                                             ProcedureContext& context, bool& stop)
+{
+    std::unique_ptr<HSANParameter> result;
+    if (argument.child2)
+        result = std::make_unique<HSANParameter>();
+    else
+        result = std::make_unique<HSANParamEnd>();
+    NumObj* declared = k < function->parameters.Count() ? function->parameters.At(k) : nullptr;
+    int32_t declaredKind = declared ? declared->GetKind(true) : KindFloat;
+    switch (declaredKind) {
+    case KindString:
+        result->holderValue = result->holder.AddString("x");
+        result->argumentKind = DeliverText;
+        break;
+    case KindLocation3D:
+        result->holderValue = result->holder.AddLocation3D("x");
+        result->argumentKind = DeliverLocation3D;
+        break;
+    case KindResource:
+        result->holderValue = result->holder.AddResource("x");
+        result->argumentKind = DeliverResource;
+        break;
+    case Kind3D:
+        result->holderValue = result->holder.Add("x", &result->holderReference);
+        result->argumentKind = Deliver3D;
+        break;
+    default:
+        result->holderValue = result->holder.AddLocalFloat("x");
+        result->argumentKind = DeliverNumber;
+        break;
+    }
+    result->first = BuildEvaluationNode(argument, context);
+    if (!result->first) {
+        context.ReportError("SYSTEM ERROR: HSANParameter failed to locate data for the function call.", -1);
+        stop = true;
+        return result;
+    }
+    if (NumObj* variable = argument.variable) {
+        result->argumentVariable = variable;
+        switch (variable->GetKind(true)) {
+        case KindLocation3D:
+        case KindQueueLocation3D: result->argumentKind = DeliverLocation3D; break;
+        case KindString:
+        case KindQueueString: result->argumentKind = DeliverText; break;
+        case KindResource:
+        case KindQueueResource: result->argumentKind = DeliverResource; break;
+        case Kind3D: result->argumentKind = Deliver3D; break;
+        default: result->argumentKind = DeliverNumber; break;
+        }
+        result->indexedNode = dynamic_cast<HSANIndexedNO*>(result->first.get());
+    }
+    // A text literal delivers its text: into a number parameter it stores
+    // nothing (the parameter keeps its value) instead of failing the call.
+    if (argument.kind == AlphaKind::ConstantText)
+        result->argumentKind = DeliverText;
+    if (!declared) {
+        context.ReportError("SYSTEM ERROR: HSANParameter failed to locate a parameter in the function call.", -1);
+        stop = true;
+        return result;
+    }
+    result->holderValue->ReferTo(declared);
+    return result;
+}
+
+std::unique_ptr<HighSpeedAlphaNode> BuildCall(AlphaNode& node, ProcedureContext& context)
+{
+    Function* function = node.function;
+    std::unique_ptr<Function> clone;
+    if (function && function->NeedsOwnInstance())
+        clone = function->CloneForCall(context);
+    auto call = std::make_unique<HSANFunctionCall>(function, std::move(clone));
+    Function* used = call->function();
+    if (node.child0) {
+        if (!used) {
+            context.ReportError("SYSTEM ERROR: No function found.", -1);
+            return call;
+        }
+        std::unique_ptr<HSANParameter>* slot = &call->argumentChain;
+        int32_t k = 0;
+        bool stop = false;
+        for (AlphaNode* argument = node.child0.get(); argument && !stop; argument = argument->child2.get(), ++k) {
+            *slot = BuildArgument(*argument, used, k, context, stop);
+            slot = &(*slot)->nextArgument;
+        }
+    }
+    if (used)
+        used->CheckCall(&node, context);
+    return call;
+}
+
+template <class Statement>
+std::unique_ptr<HighSpeedAlphaNode> WithOperands(std::unique_ptr<Statement> statement, AlphaNode& node,
+                                                 ProcedureContext& context)
+{
+    if (node.child0)
+        statement->first = Convert(node.child0.get(), context);
+    if (node.child1)
+        statement->second = Convert(node.child1.get(), context);
+    return statement;
+}
+
+template <class Operator>
+std::unique_ptr<HighSpeedAlphaNode> Operands(AlphaNode& node, ProcedureContext& context)
+{
+    auto result = std::make_unique<Operator>();
+    result->first = Convert(node.child0.get(), context);
+    result->second = Convert(node.child1.get(), context);
+    return result;
+}
+
+template <class Loop>
+std::unique_ptr<HighSpeedAlphaNode> BuildIfOrLoop(AlphaNode& node, ProcedureContext& context, bool withElse)
+{
+    auto result = std::make_unique<Loop>(context, node.line);
+    result->condition = Condition(node.child4.get(), context);
+    if (!node.child0)
+        context.ReportError("SYSTEM ERROR: HSANComputeIf missing 'true' execution branch.", -1);
+    else
+        result->first = BuildStatementList(node.child0.get(), context);
+    if (withElse) {
+        if (!node.child1)
+            context.ReportError("SYSTEM ERROR: HSANComputeIfElse missing 'false' execution branch.", -1);
+        else
+            result->second = BuildStatementList(node.child1.get(), context);
+    }
+    // A failed body is already reported; the stand-in keeps the node safe.
+    if (!result->first)
+        result->first = std::make_unique<HSANComputeTerminate>();
+    if (withElse && !result->second)
+        result->second = std::make_unique<HSANComputeTerminate>();
+    return result;
+}
+
+std::unique_ptr<HighSpeedAlphaNode> BuildFor(AlphaNode& node, ProcedureContext& context)
+{
+    auto result = std::make_unique<HSANComputeForLoop>(context, node.line);
+    result->condition = Condition(node.child4.get(), context);
+    if (node.child5 && node.child5->kind != AlphaKind::Assign)
+        context.ReportError("Syntax error: assignment in 'for' loop must have an '='.", -1);
+    result->step = StatementList(node.child5.get(), context);
+    result->first = StatementList(node.child0.get(), context);
+    result->second = StatementList(node.child1.get(), context);
+    return result;
+}
+
+std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& context, bool& isStatement)
+{
+    isStatement = false;
+    switch (node.kind) {
+    case AlphaKind::Constant: return std::make_unique<HSANConstant>(node.value);
+    case AlphaKind::Add: return Operands<HSANAdd>(node, context);
+    case AlphaKind::Subtract: return Operands<HSANSubtract>(node, context);
+    case AlphaKind::LogicalAnd: return Operands<HSANLogicalAnd>(node, context);
+    case AlphaKind::LogicalOr: return Operands<HSANLogicalOr>(node, context);
+    case AlphaKind::Multiply: return Operands<HSANMultiply>(node, context);
+    case AlphaKind::Divide: return Operands<HSANDivide>(node, context);
+    case AlphaKind::Exponent: return Operands<HSANExponent>(node, context);
+    case AlphaKind::Negate: return Operands<HSANNegate>(node, context);
+    case AlphaKind::Not: return Operands<HSANNot>(node, context);
+    case AlphaKind::ConstantText: return std::make_unique<HSANConstantText>(node.name);
+    case AlphaKind::EqualTo: return BuildEquality(node, context, true);
+    case AlphaKind::NotEqualTo: return BuildEquality(node, context, false);
+    case AlphaKind::GreaterThan: return Operands<HSANGreaterThan>(node, context);
+    case AlphaKind::GreaterThanOrEqualTo: return Operands<HSANGreaterThanOrEqualTo>(node, context);
+    case AlphaKind::LessThan: return Operands<HSANLessThan>(node, context);
+    case AlphaKind::LessThanOrEqualTo: return Operands<HSANLessThanOrEqualTo>(node, context);
+    case AlphaKind::VariableUse: return BuildVariable(node, context);
+    case AlphaKind::ObjectVariable:
+        if (!node.variable || !AsObject(node.variable))
+            break;
+        return std::make_unique<HSANObject>(AsObject(node.variable));
+    case AlphaKind::NewObject: {
+        const std::string prefix = "_new.";
+        if (node.name.compare(0, prefix.size(), prefix) != 0) {
+            context.ReportError("SYSTEM ERROR: HSANNewObject '_new.object.' incorrect", -1);
+            return nullptr;
+        }
+        return std::make_unique<HSANNewObject>(node.name.substr(prefix.size()));
+    }
+    case AlphaKind::Location3DParameter:
+        if (!node.variable)
+            break;
+        return std::make_unique<HSANLocation3DParameter>(node.variable, TruncateToInt32(node.value));
+    case kFirstDerivative: {
+        auto result = std::make_unique<HSANFirstDerivative>();
+        result->first = Convert(node.child0.get(), context);
+        if (!result->first)
+            result->first = std::make_unique<HighSpeedAlphaNode>();
+        return result;
+    }
+    case kSecondDerivative: {
+        auto result = std::make_unique<HSANSecondDerivative>();
+        result->first = Convert(node.child0.get(), context);
+        if (!result->first)
+            result->first = std::make_unique<HighSpeedAlphaNode>();
+        return result;
+    }
+    case AlphaKind::ObjectParameterFloat:
+    case AlphaKind::ObjectParameterLong:
+    case AlphaKind::ObjectParameterString:
+    case AlphaKind::ObjectParameterLocation3D:
+    case AlphaKind::ObjectParameterResource: {
+        NumObjObject* object = node.variable ? AsObject(node.variable) : nullptr;
+        if (!object)
+            break;
+        switch (node.kind) {
+        case AlphaKind::ObjectParameterFloat: return std::make_unique<HSANObjectParameterFloat>(object, node.index);
+        case AlphaKind::ObjectParameterLong: return std::make_unique<HSANObjectParameterLong>(object, node.index);
+        case AlphaKind::ObjectParameterString: return std::make_unique<HSANObjectParameterString>(object, node.index);
+        case AlphaKind::ObjectParameterLocation3D: return std::make_unique<HSANObjectParameterLocation3D>(object, node.index);
+        default: return std::make_unique<HSANObjectParameterResource>(object, node.index);
+        }
+    }
+    case AlphaKind::FunctionCall: return BuildCall(node, context);
+    default: break;
+    }
+
+    isStatement = true;
+    switch (node.kind) {
+    case AlphaKind::Assign: {
+        std::unique_ptr<HSANCompute> assignment = BuildAssignment(node, context);
+        if (!assignment)
+            assignment = std::make_unique<HSANComputePlain>();
+        return assignment;
+    }
+    case kPlainStatement: return std::make_unique<HSANComputePlain>();
+    case AlphaKind::Return: return std::make_unique<HSANComputeReturn>();
+    case AlphaKind::ReturnValue: {
+        auto result = std::make_unique<HSANComputeReturnValue>();
+        result->first = Condition(node.child0.get(), context);
+        return result;
+    }
+    case AlphaKind::While: return BuildIfOrLoop<HSANComputeWhile>(node, context, false);
+    case AlphaKind::DoWhile: return BuildIfOrLoop<HSANComputeDoWhile>(node, context, false);
+    case AlphaKind::ForLoop: return BuildFor(node, context);
+    case AlphaKind::Empty: return std::make_unique<HSANComputeTerminate>();
+    case AlphaKind::If: return BuildIfOrLoop<HSANComputeIf>(node, context, false);
+    case AlphaKind::IfElse: return BuildIfOrLoop<HSANComputeIfElse>(node, context, true);
+    case AlphaKind::IncludedProcedure: {
+        auto result = std::make_unique<HSANComputeLocal>();
+        if (!node.child0)
+            context.ReportError("SYSTEM ERROR: HSANComputeLocal missing left operation branch.", -1);
+        else
+            // The whole included procedure runs, also when it begins with a call.
+            result->first = BuildStatementList(node.child0.get(), context);
+        return result;
+    }
+    case AlphaKind::Break: return std::make_unique<HSANComputeBreak>(context, node.line);
+    case AlphaKind::BreakValue: {
+        auto result = std::make_unique<HSANComputeBreakValue>(context, node.line);
+        result->first = Condition(node.child0.get(), context);
+        return result;
+    }
+    case AlphaKind::Trace: return WithOperands(std::make_unique<HSANComputeTrace>(context), node, context);
+    case AlphaKind::TraceValue: {
+        auto result = std::make_unique<HSANComputeTraceValue>(context);
+        result->first = Condition(node.child0.get(), context);
+        return result;
+    }
+    case AlphaKind::TraceTwoValues: {
+        auto result = std::make_unique<HSANComputeTraceTwoValues>(context);
+        result->first = Condition(node.child0.get(), context);
+        result->second = Condition(node.child1.get(), context);
+        return result;
+    }
+    default: break;
+    }
+    isStatement = false;
+    if (node.kind == AlphaKind::VariableUse || node.kind == AlphaKind::ObjectVariable ||
+        node.kind == AlphaKind::Location3DParameter ||
+        (node.kind >= AlphaKind::ObjectParameterFloat && node.kind <= AlphaKind::ObjectParameterResource)) {
+        context.ReportError("HSAN: Unable to finish build operation.  Corrupt variable.", node.line);
+        return nullptr;
+    }
+    context.ReportError("During conversion to high speed, encountered an unknown AlphaNode type = '" +
+                            std::to_string(node.kind) + "'.",
+                        node.line);
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<HighSpeedAlphaNode> BuildEvaluationNode(AlphaNode& node, ProcedureContext& context)
+{
+    if (LeavesNoCode(node)) {
+        AlphaNode* successor = node.next.get();
+        while (successor && LeavesNoCode(*successor))
+            successor = successor->next.get();
+        if (!successor)
+            return std::make_unique<HSANComputeTerminate>();
+        return BuildEvaluationNode(*successor, context);
+    }
+    bool isStatement = false;
+    std::unique_ptr<HighSpeedAlphaNode> result = BuildOne(node, context, isStatement);
+    if (isStatement) {
+        auto* statement = static_cast<HSANCompute*>(result.get());
+        if (!statement->IsTerminator())
+            ChainSuccessors(*statement, node, context);
+    }
+    return result;
+}
+
+std::unique_ptr<HSANCompute> BuildStatementList(AlphaNode* node, ProcedureContext& context)
+{
+    if (!node)
+        return std::make_unique<HSANComputeTerminate>();
+    // Leading declarations and empty blocks leave no code.
+    AlphaNode* start = node;
+    while (start && (LeavesNoCode(*start) || (start->kind == AlphaKind::Empty && start->next)))
+        start = start->next.get();
+    if (!start)
+        return std::make_unique<HSANComputeTerminate>();
+    bool isStatement = false;
+    std::unique_ptr<HighSpeedAlphaNode> built = BuildOne(*start, context, isStatement);
+    std::unique_ptr<HSANCompute> head;
+    if (isStatement) {
+        head.reset(static_cast<HSANCompute*>(built.release()));
+        if (head->IsTerminator())
+            return std::make_unique<HSANComputeTerminate>();
+    } else {
+        head = std::make_unique<HSANComputePlain>();
+        head->first = std::move(built);
+    }
+    ChainSuccessors(*head, *start, context);
+    // A statement that only holds an empty program is the empty program.
+    if (auto* inner = dynamic_cast<HSANCompute*>(head->first.get());
+        inner && inner->IsTerminator() && head->next->IsTerminator())
+        return std::make_unique<HSANComputeTerminate>();
+    return head;
+}
+
+} // namespace tarvik

@@ -1,0 +1,88 @@
+#pragma once
+// The evaluation tree of a compiled procedure. Every node is typed when it is
+// built from the checked syntax tree, so evaluation only walks the tree and
+// calls typed getters: no name look-up and no dispatch on value kinds.
+//
+// Node families: statements (statement_nodes.h), assignments
+// (assignment_nodes.h), operators, comparisons and constants
+// (operator_nodes.h), values and elements (value_nodes.h), calls
+// (call_nodes.h); the builder is conversion.h.
+#include "language/eval/value_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarvik {
+
+class HighSpeedAlphaNode {
+public:
+    HighSpeedAlphaNode() = default;
+    HighSpeedAlphaNode(const HighSpeedAlphaNode&) = delete;
+    HighSpeedAlphaNode& operator=(const HighSpeedAlphaNode&) = delete;
+    virtual ~HighSpeedAlphaNode();
+
+    // Each default getter throws code 6 with its "Looking for ..." text.
+    virtual float GetNumber();
+    // An object value is written into the caller's handle.
+    virtual void GetObject(ObjectRef& result);
+    virtual std::string GetString();
+    virtual Location3D GetLocation3D();
+    virtual MaterialHandle GetResource();
+    virtual VariableReference Get3D();
+    // Re-arms per-run state (the derivative nodes' history).
+    virtual void Reset();
+
+    std::unique_ptr<HighSpeedAlphaNode> first;
+    std::unique_ptr<HighSpeedAlphaNode> second;
+};
+
+// Base of every statement. GetNumber runs this statement and its successors
+// and returns the stop flag: 0 when the chain ran to its end, non-zero when
+// an enclosing if or loop must stop at once.
+class HSANCompute : public HighSpeedAlphaNode {
+public:
+    HSANCompute() = default;
+    ~HSANCompute() override;
+
+    // Runs the chain from here. The chain is walked in a loop rather than by
+    // recursion through `next`, so long statement lists need no deep stack.
+    float GetNumber() final;
+    void Reset() final;
+
+    // The statement's own work; a non-zero result stops the chain with it.
+    virtual float Execute();
+    bool IsTerminator() const { return terminator_; }
+    // Re-arms the statement's own state; false when the reset pass stops here.
+    virtual bool ResetOwn() { return true; }
+
+    std::unique_ptr<HSANCompute> next;
+
+protected:
+    bool terminator_ = false;
+};
+
+// End of a chain.
+class HSANComputeTerminate final : public HSANCompute {
+public:
+    HSANComputeTerminate() { terminator_ = true; }
+    float Execute() override { return 0.0f; }
+};
+
+// Marks an evaluation in progress. The outermost one records when it began,
+// for the loops' runaway check; nested evaluations (a function body run from
+// a call) share that start.
+class EvaluationScope {
+public:
+    EvaluationScope();
+    ~EvaluationScope();
+    EvaluationScope(const EvaluationScope&) = delete;
+    EvaluationScope& operator=(const EvaluationScope&) = delete;
+    static bool Active();
+    static uint32_t StartTick();
+};
+
+// Throws the code-6 failure of a default getter.
+[[noreturn]] void ThrowWrongKind(const char* text);
+
+} // namespace tarvik

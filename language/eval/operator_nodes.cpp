@@ -1,0 +1,123 @@
+#include "language/eval/operator_nodes.h"
+
+#include "core/exception_code.h"
+#include "language/eval/resource_lookup.h"
+#include "language/procedures/procedure_services.h"
+
+#include <cmath>
+
+namespace tarvik {
+
+namespace {
+MaterialRegistryView* materialRegistry = nullptr;
+}
+
+MaterialRegistryView* GetMaterialRegistryView()
+{
+    return materialRegistry;
+}
+
+MaterialRegistryView* SetMaterialRegistryView(MaterialRegistryView* registry)
+{
+    MaterialRegistryView* previous = materialRegistry;
+    materialRegistry = registry;
+    return previous;
+}
+
+MaterialHandle ResourceFromText(const std::string& text, const char* warning)
+{
+    MessageRecord record;
+    record.text = warning;
+    PostMessageRecord(record);
+    MaterialHandle handle;
+    if (materialRegistry)
+        handle = materialRegistry->FindByPath(text);
+    if (IsEmptyHandle(handle))
+        PostMessage("A filename with the given path can't be found - " + text);
+    return handle;
+}
+
+MaterialHandle HSANConstantText::GetResource()
+{
+    return ResourceFromText(text_, "Warning! Assigning a constant text to a resource is obsolete.");
+}
+
+float HSANDivide::GetNumber()
+{
+    float divisor = second->GetNumber();
+    lastDivisor_ = divisor;
+    if (divisor == 0.0f)
+        return GetEvaluationOptions().divideByZeroReturn;
+    return first->GetNumber() / divisor;
+}
+
+float HSANExponent::GetNumber()
+{
+    float base = first->GetNumber();
+    float power = second->GetNumber();
+    float result = std::pow(base, power);
+    // A domain error gives NaN from numbers, a pole or overflow an infinity
+    // from finite numbers.
+    bool failed = (std::isnan(result) && !std::isnan(base) && !std::isnan(power)) ||
+                  (std::isinf(result) && std::isfinite(base) && std::isfinite(power));
+    if (!failed)
+        return result;
+    if (GetEvaluationOptions().exponentErrorMode == 3)
+        throw ExceptionCode(2, -1, "");
+    return 0.0f;
+}
+
+float HSANStringEqualTo::GetNumber()
+{
+    std::string right = second->GetString();
+    std::string left = first->GetString();
+    return left == right ? 1.0f : 0.0f;
+}
+
+float HSANLocation3DEqualTo::GetNumber()
+{
+    Location3D right = second->GetLocation3D();
+    Location3D left = first->GetLocation3D();
+    return left == right ? 1.0f : 0.0f;
+}
+
+float HSANResourceEqualTo::GetNumber()
+{
+    MaterialHandle right = second->GetResource();
+    MaterialHandle left = first->GetResource();
+    return SameMaterial(left, right) ? 1.0f : 0.0f;
+}
+
+float HSANFirstDerivative::GetNumber()
+{
+    float value = first->GetNumber();
+    if (firstEvaluation_) {
+        current_ = previous_ = value;
+        firstEvaluation_ = false;
+        return 0.0f;
+    }
+    previous_ = current_;
+    current_ = value;
+    float seconds = GetEvaluationOptions().secondsPerInterval;
+    return seconds > 0.0f ? (current_ - previous_) / seconds : 0.0f;
+}
+
+float HSANSecondDerivative::GetNumber()
+{
+    float value = first->GetNumber();
+    secondPrevious_ = previous_;
+    previous_ = current_;
+    current_ = value;
+    if (warmUp_ > 0) {
+        --warmUp_;
+        return 0.0f;
+    }
+    float seconds = GetEvaluationOptions().secondsPerInterval;
+    if (!(seconds > 0.0f))
+        return 0.0f;
+    float latest = (current_ - previous_) / seconds;
+    float earlier = (previous_ - secondPrevious_) / seconds;
+    return (latest - earlier) / seconds;
+}
+
+} // namespace tarvik

@@ -1,0 +1,198 @@
+#include "language/eval/statement_nodes.h"
+
+#include "core/base/clock.h"
+#include "core/exception_code.h"
+#include "language/procedures/procedure_context.h"
+
+#include <charconv>
+
+namespace tarvik {
+
+std::string FormatFixed(double value)
+{
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc())
+        return "???";
+    return std::string(buffer, result.ptr);
+}
+
+LoopWatch::LoopWatch(const ProcedureContext& context, int32_t line)
+    : line_(line), where_(context.DescribeLocation())
+{
+}
+
+void LoopWatch::CheckClock()
+{
+    if (!EvaluationScope::Active())
+        return;
+    uint32_t elapsed = GetClock().TickMilliseconds() - EvaluationScope::StartTick();
+    if (elapsed <= RunawayMilliseconds)
+        return;
+    std::string text = "Procedure stopped after running longer than 30 seconds";
+    if (!where_.empty())
+        text += " (" + where_ + ")";
+    text += " in the loop at line " + std::to_string(line_) + ".";
+    throw ExceptionCode(6, -1, text);
+}
+
+HSANComputeIf::~HSANComputeIf()
+{
+    condition.reset();
+}
+
+bool HSANComputeIf::ResetOwn()
+{
+    condition->Reset();
+    return false;
+}
+
+float HSANComputeIf::Execute()
+{
+    if (Holds() && first->GetNumber() != 0.0f)
+        return 1.0f;
+    return 0.0f;
+}
+
+float HSANComputeIfElse::Execute()
+{
+    if (Holds()) {
+        if (first->GetNumber() != 0.0f)
+            return 1.0f;
+    } else if (second->GetNumber() != 0.0f) {
+        return 1.0f;
+    }
+    return 0.0f;
+}
+
+float HSANComputeWhile::Execute()
+{
+    while (Holds()) {
+        if (first->GetNumber() != 0.0f)
+            return 1.0f;
+        watch_.Tick();
+    }
+    return 0.0f;
+}
+
+float HSANComputeDoWhile::Execute()
+{
+    do {
+        if (first->GetNumber() != 0.0f)
+            return 1.0f;
+        watch_.Tick();
+    } while (Holds());
+    return 0.0f;
+}
+
+HSANComputeForLoop::~HSANComputeForLoop()
+{
+    step.reset();
+    condition.reset();
+}
+
+bool HSANComputeForLoop::ResetOwn()
+{
+    step->Reset();
+    condition->Reset();
+    return false;
+}
+
+float HSANComputeForLoop::Execute()
+{
+    first->GetNumber();
+    while (HSANComputeIf::IsTrue(condition->GetNumber())) {
+        if (second->GetNumber() != 0.0f)
+            return 1.0f;
+        step->GetNumber();
+        watch_.Tick();
+    }
+    return 0.0f;
+}
+
+HSANComputeBreak::HSANComputeBreak(const ProcedureContext& context, int32_t line)
+{
+    location_.place = MessagePlace::Object;
+    location_.owner = context.ownerObject;
+    location_.itemNumber = context.OwnerItemNumber();
+    location_.line = line;
+    location_.kind = context.kind;
+}
+
+void HSANComputeBreak::PostAndThrow(const std::string& text)
+{
+    MessageRecord record = location_;
+    record.text = text;
+    PostMessageRecord(record);
+    throw ExceptionCode(3, -1, "");
+}
+
+float HSANComputeBreak::Execute()
+{
+    PostAndThrow("**Break");
+}
+
+float HSANComputeBreakValue::Execute()
+{
+    PostAndThrow("**Break, value=" + FormatFixed(first->GetNumber()));
+}
+
+HSANComputeTrace::HSANComputeTrace(const ProcedureContext& context)
+    : objectSystem_(context.objectSystem), hasOwner_(context.ownerObject != nullptr)
+{
+    if (hasOwner_ && objectSystem_)
+        itemName_ = objectSystem_->FullItemName(context.ownerObject->GetItemNumber());
+    else
+        itemName_ = "??? no item name available";
+}
+
+void HSANComputeTrace::PostTraceLine()
+{
+    if (GetEvaluationOptions().showTraceLocation == 0)
+        return;
+    std::string line;
+    if (objectSystem_)
+        line = "TRACE: Interval " + FormatFixed(static_cast<double>(objectSystem_->IntervalCount())) + ",  ";
+    else
+        line = "TRACE: Interval #'** NOT AVAILABLE **'";
+    if (hasOwner_)
+        line += itemName_;
+    PostMessage(line);
+}
+
+std::string HSANComputeTrace::ValueText(HighSpeedAlphaNode& operand)
+{
+    std::string text;
+    try {
+        text = operand.GetString();
+    } catch (...) {
+        text.clear();
+    }
+    if (!text.empty())
+        return "'" + text + "'";
+    return FormatFixed(operand.GetNumber());
+}
+
+float HSANComputeTrace::Execute()
+{
+    PostTraceLine();
+    return 0.0f;
+}
+
+float HSANComputeTraceValue::Execute()
+{
+    PostTraceLine();
+    PostMessage("Value= " + ValueText(*first));
+    return 0.0f;
+}
+
+float HSANComputeTraceTwoValues::Execute()
+{
+    PostTraceLine();
+    std::string text = "Values= " + ValueText(*first);
+    text += ", " + ValueText(*second);
+    PostMessage(text);
+    return 0.0f;
+}
+
+} // namespace tarvik

@@ -1,0 +1,147 @@
+#pragma once
+// Statements: expression statements, if and if-else, the three loops,
+// return, break, trace and the included procedure. Each runs its own work in
+// Execute; HSANCompute::GetNumber walks the chain.
+#include "language/eval/high_speed_alpha_node.h"
+#include "language/procedures/procedure_services.h"
+
+namespace tarvik {
+
+class ProcedureContext;
+class ProcedureOwner;
+
+// A plain statement: evaluates `first` for its effect. Also the base of
+// HSANComputeLocal, whose `first` is the included procedure.
+class HSANComputePlain : public HSANCompute {
+public:
+    float Execute() override
+    {
+        if (first)
+            first->GetNumber();
+        return 0.0f;
+    }
+};
+class HSANComputeLocal final : public HSANComputePlain {};
+
+class HSANComputeReturn final : public HSANCompute {
+public:
+    float Execute() override { throw 0; }
+};
+class HSANComputeReturnValue final : public HSANCompute {
+public:
+    float Execute() override { throw first->GetNumber(); }
+};
+
+// Loops count their iterations and look at the wall clock now and then, so
+// that a runaway loop stops with an execution error naming the procedure and
+// line instead of freezing the program.
+class LoopWatch {
+public:
+    LoopWatch(const ProcedureContext& context, int32_t line);
+    void Tick()
+    {
+        if (++count_ >= CheckEvery) {
+            count_ = 0;
+            CheckClock();
+        }
+    }
+
+private:
+    static constexpr uint32_t CheckEvery = 4096;
+    void CheckClock();
+    uint32_t count_ = 0;
+    int32_t line_;
+    std::string where_;
+};
+
+class HSANComputeIf : public HSANCompute {
+public:
+    HSANComputeIf(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
+    ~HSANComputeIf() override;
+    float Execute() override;
+    bool ResetOwn() override;
+
+    std::unique_ptr<HighSpeedAlphaNode> condition;
+
+protected:
+    bool Holds() { return IsTrue(condition->GetNumber()); }
+public:
+    static bool IsTrue(float value) { return value != 0.0f && value == value; }
+
+protected:
+    LoopWatch watch_;
+};
+class HSANComputeIfElse final : public HSANComputeIf {
+public:
+    using HSANComputeIf::HSANComputeIf;
+    float Execute() override;
+};
+class HSANComputeWhile final : public HSANComputeIf {
+public:
+    using HSANComputeIf::HSANComputeIf;
+    float Execute() override;
+};
+class HSANComputeDoWhile final : public HSANComputeIf {
+public:
+    using HSANComputeIf::HSANComputeIf;
+    float Execute() override;
+};
+// first = initialisation, second = body, condition, step.
+class HSANComputeForLoop final : public HSANCompute {
+public:
+    HSANComputeForLoop(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
+    ~HSANComputeForLoop() override;
+    float Execute() override;
+    bool ResetOwn() override;
+
+    std::unique_ptr<HighSpeedAlphaNode> condition;
+    std::unique_ptr<HSANCompute> step;
+
+private:
+    LoopWatch watch_;
+};
+
+// Posts "**Break" with the statement's location and stops the run (code 3).
+class HSANComputeBreak : public HSANCompute {
+public:
+    HSANComputeBreak(const ProcedureContext& context, int32_t line);
+    float Execute() override;
+
+protected:
+    [[noreturn]] void PostAndThrow(const std::string& text);
+    MessageRecord location_;
+};
+class HSANComputeBreakValue final : public HSANComputeBreak {
+public:
+    using HSANComputeBreak::HSANComputeBreak;
+    float Execute() override;
+};
+
+class HSANComputeTrace : public HSANCompute {
+public:
+    explicit HSANComputeTrace(const ProcedureContext& context);
+    float Execute() override;
+
+protected:
+    void PostTraceLine();
+    // The operand as a trace shows it: its text in quotes, else its number.
+    static std::string ValueText(HighSpeedAlphaNode& operand);
+    ObjectSystemView* objectSystem_;
+    bool hasOwner_;
+    std::string itemName_;
+};
+class HSANComputeTraceValue final : public HSANComputeTrace {
+public:
+    using HSANComputeTrace::HSANComputeTrace;
+    float Execute() override;
+};
+class HSANComputeTraceTwoValues final : public HSANComputeTrace {
+public:
+    using HSANComputeTrace::HSANComputeTrace;
+    float Execute() override;
+};
+
+// "%f" as the C library formats it, in the C locale.
+std::string FormatFixed(double value);
+
+} // namespace tarvik

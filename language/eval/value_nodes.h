@@ -1,0 +1,254 @@
+#pragma once
+// Nodes that read variables: plain values through their storage, single
+// characters of a text, elements of vectors and queues, members of objects,
+// components of a Location3D and new objects.
+#include "language/eval/high_speed_alpha_node.h"
+
+namespace tarvik {
+
+class NumObj;
+class NumObjQueue;
+class NumObjObject;
+class NumObjLocation3D;
+class ProcedureContext;
+
+// Readers through the storage taken at build time.
+class HSANFloat final : public HighSpeedAlphaNode {
+public:
+    explicit HSANFloat(const float* storage) : storage_(storage) {}
+    float GetNumber() override { return *storage_; }
+
+private:
+    const float* storage_;
+};
+class HSANDouble final : public HighSpeedAlphaNode {
+public:
+    explicit HSANDouble(const double* storage) : storage_(storage) {}
+    float GetNumber() override { return static_cast<float>(*storage_); }
+
+private:
+    const double* storage_;
+};
+class HSANShort final : public HighSpeedAlphaNode {
+public:
+    explicit HSANShort(const int16_t* storage) : storage_(storage) {}
+    float GetNumber() override { return static_cast<float>(*storage_); }
+
+private:
+    const int16_t* storage_;
+};
+class HSANLong final : public HighSpeedAlphaNode {
+public:
+    explicit HSANLong(const int32_t* storage) : storage_(storage) {}
+    float GetNumber() override { return static_cast<float>(*storage_); }
+
+private:
+    const int32_t* storage_;
+};
+using HSANInt = HSANLong;
+
+// Throws the code-5 failure of an index outside the container.
+[[noreturn]] void ThrowIndexOutOfRange(const std::string& name, int32_t index);
+// The index expression's value truncated toward zero.
+int32_t EvaluateIndex(HighSpeedAlphaNode& index);
+
+// A value answered through the value object's own operations.
+class HSANNumObj : public HighSpeedAlphaNode {
+public:
+    explicit HSANNumObj(NumObj* variable) : variable_(variable) {}
+    float GetNumber() override;
+    std::string GetString() override;
+    Location3D GetLocation3D() override;
+    MaterialHandle GetResource() override;
+
+protected:
+    NumObj* variable_;
+};
+
+// A text, or with an index one character of it.
+class HSANTrueString final : public HSANNumObj {
+public:
+    using HSANNumObj::HSANNumObj;
+    std::string GetString() override;
+    MaterialHandle GetResource() override;
+};
+class HSANLocation3D final : public HSANNumObj {
+public:
+    using HSANNumObj::HSANNumObj;
+    Location3D GetLocation3D() override;
+};
+class HSAN3D final : public HSANNumObj {
+public:
+    using HSANNumObj::HSANNumObj;
+    VariableReference Get3D() override;
+    NumObj* Variable() const { return variable_; }
+};
+class HSANResource final : public HSANNumObj {
+public:
+    using HSANNumObj::HSANNumObj;
+    MaterialHandle GetResource() override;
+};
+
+// Elements of the typed queues; without an index they give their defaults.
+class HSANQueueBase : public HSANNumObj {
+public:
+    HSANQueueBase(NumObj* variable);
+
+protected:
+    // The element index, or -1 when the node has no index; throws when out of range.
+    int32_t ElementIndex();
+    NumObjQueue* queue_;
+};
+class HSANQueueFloat final : public HSANQueueBase {
+public:
+    using HSANQueueBase::HSANQueueBase;
+    float GetNumber() override;
+};
+class HSANQueueLong final : public HSANQueueBase {
+public:
+    using HSANQueueBase::HSANQueueBase;
+    float GetNumber() override;
+};
+class HSANQueueString final : public HSANQueueBase {
+public:
+    using HSANQueueBase::HSANQueueBase;
+    std::string GetString() override;
+};
+class HSANQueueLocation3D final : public HSANQueueBase {
+public:
+    using HSANQueueBase::HSANQueueBase;
+    Location3D GetLocation3D() override;
+};
+class HSANQueueResource final : public HSANQueueBase {
+public:
+    using HSANQueueBase::HSANQueueBase;
+    MaterialHandle GetResource() override;
+};
+
+// An element read that remembers the index of its last evaluation, which
+// built-in functions read through the argument chain.
+class HSANIndexedNO : public HighSpeedAlphaNode {
+public:
+    int32_t currentIndex = 0;
+};
+
+// An element of a vector (an array of value objects).
+class HSANVectorNOL : public HSANIndexedNO {
+public:
+    explicit HSANVectorNOL(NumObj* vector);
+    float GetNumber() override;
+    std::string GetString() override;
+
+protected:
+    NumObj& Element();
+    NumObj* vector_;
+    std::string name_;
+};
+class HSANVectorNOLFloat final : public HSANVectorNOL {
+public:
+    using HSANVectorNOL::HSANVectorNOL;
+    float GetNumber() override;
+};
+class HSANVectorNOLInt final : public HSANVectorNOL {
+public:
+    using HSANVectorNOL::HSANVectorNOL;
+    float GetNumber() override;
+};
+class HSANVectorNOLLocation3D final : public HSANVectorNOL {
+public:
+    using HSANVectorNOL::HSANVectorNOL;
+    Location3D GetLocation3D() override;
+};
+class HSANVectorNOLResource final : public HSANVectorNOL {
+public:
+    using HSANVectorNOL::HSANVectorNOL;
+    MaterialHandle GetResource() override;
+};
+class HSANVectorNOL3D final : public HSANVectorNOL {
+public:
+    using HSANVectorNOL::HSANVectorNOL;
+    VariableReference Get3D() override;
+};
+
+// An element of a queue of values.
+class HSANQueueNO final : public HSANIndexedNO {
+public:
+    explicit HSANQueueNO(NumObj* queue);
+    float GetNumber() override;
+    std::string GetString() override;
+
+private:
+    NumObj* Element();
+    NumObj* variable_;
+    NumObjQueue* queue_;
+    std::string name_;
+};
+
+// A whole object variable.
+class HSANObject final : public HighSpeedAlphaNode {
+public:
+    explicit HSANObject(NumObjObject* object) : object_(object) {}
+    void GetObject(ObjectRef& result) override;
+
+private:
+    NumObjObject* object_;
+};
+
+// A member of an object, looked up in the object's current member list.
+class HSANObjectParameter : public HighSpeedAlphaNode {
+public:
+    HSANObjectParameter(NumObjObject* object, int32_t member) : object_(object), member_(member) {}
+
+protected:
+    NumObj& Member();
+    NumObjObject* object_;
+    int32_t member_;
+};
+class HSANObjectParameterFloat final : public HSANObjectParameter {
+public:
+    using HSANObjectParameter::HSANObjectParameter;
+    float GetNumber() override;
+};
+class HSANObjectParameterLong final : public HSANObjectParameter {
+public:
+    using HSANObjectParameter::HSANObjectParameter;
+    float GetNumber() override;
+};
+class HSANObjectParameterString final : public HSANObjectParameter {
+public:
+    using HSANObjectParameter::HSANObjectParameter;
+    std::string GetString() override;
+};
+class HSANObjectParameterLocation3D final : public HSANObjectParameter {
+public:
+    using HSANObjectParameter::HSANObjectParameter;
+    Location3D GetLocation3D() override;
+};
+class HSANObjectParameterResource final : public HSANObjectParameter {
+public:
+    using HSANObjectParameter::HSANObjectParameter;
+    MaterialHandle GetResource() override;
+};
+
+// One component of a Location3D: 0 x, 1 y, 2 z, 3 rotation_x, 4 rotation_y, 5 area id.
+class HSANLocation3DParameter final : public HighSpeedAlphaNode {
+public:
+    HSANLocation3DParameter(NumObj* location, int32_t component) : location_(location), component_(component) {}
+    float GetNumber() override;
+
+private:
+    NumObj* location_;
+    int32_t component_;
+};
+
+// A new object made from a registered object definition.
+class HSANNewObject final : public HighSpeedAlphaNode {
+public:
+    explicit HSANNewObject(std::string typeName) : typeName_(std::move(typeName)) {}
+    void GetObject(ObjectRef& result) override;
+
+private:
+    std::string typeName_;
+};
+
+} // namespace tarvik

@@ -1,0 +1,81 @@
+#pragma once
+// Function: the base of every function a procedure can call, built-in or
+// user-defined. A call node evaluates its arguments into the function's
+// declared parameter values, points `arguments` at its argument chain and
+// asks the function for its result.
+#include "language/eval/value_types.h"
+#include "language/values/numobj_list.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarvik {
+
+class Archive;
+class AlphaNode;
+class HSANParameter;
+class ProcedureContext;
+
+class Function {
+public:
+    // Built-ins keep what they need of the compile context; the base keeps nothing.
+    explicit Function(ProcedureContext* context = nullptr);
+    Function(const Function&) = delete;
+    Function& operator=(const Function&) = delete;
+    virtual ~Function();
+
+    virtual void ClearParameters();
+    virtual float Evaluate();
+    virtual std::string EvaluateString();
+    virtual Location3D EvaluateLocation3D();
+    virtual MaterialHandle EvaluateResource();
+    virtual std::string GetHelpText() const;
+    virtual int32_t GetParameterCount() const;
+    // A new function of the same class for one call site.
+    virtual std::unique_ptr<Function> CloneForCall(ProcedureContext& context) const = 0;
+    // Compile-time check of one call; complaints go to the context.
+    virtual void CheckCall(AlphaNode* callNode, ProcedureContext& context);
+    // True when every call site needs its own instance.
+    virtual bool NeedsOwnInstance() const;
+    virtual int SaveBody(Archive& archive);
+    virtual int SaveHeader(Archive& archive);
+
+    void SetName(const std::string& text, uint8_t newFlag);
+    const std::string& GetName() const { return name; }
+    // The name by which procedures call the function: the prototype up to its first "(".
+    std::string GetKey() const;
+
+    // Argument kinds of the two checks.
+    enum ArgumentKind : int32_t {
+        AnyArgument = 0,
+        NumberArgument = 1,
+        StringArgument = 2,
+        StringQueueArgument = 3,
+        IntegerQueueArgument = 4,
+        LocationQueueArgument = 5,
+        ResourceQueueArgument = 6,
+    };
+    // The variable bound to argument `index`, or null; reports a compile error
+    // when the argument does not fit `kind`.
+    NumObj* CheckValueArgument(AlphaNode* callNode, ProcedureContext& context, int32_t index, int32_t kind) const;
+    NumObj* CheckVariableArgument(AlphaNode* callNode, ProcedureContext& context, int32_t index, int32_t kind) const;
+
+    // The declared parameters, in order; argument i lands in entry i.
+    NumObjList parameters{ScopeLocal};
+    // The argument chain of the call being evaluated.
+    HSANParameter* arguments = nullptr;
+    uint8_t flag = 0;
+
+protected:
+    std::string name;
+};
+
+// The compile-time value classes the argument checks tell apart.
+bool IsStringValue(const NumObj& value);
+bool IsStringQueue(const NumObj& value);
+
+// The key of a name: the text up to its first "(".
+std::string FunctionKey(const std::string& name);
+
+} // namespace tarvik

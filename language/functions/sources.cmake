@@ -1,0 +1,8 @@
+# The function framework, the library and registry of built-ins,
+# user-defined functions and the value-only built-in families.
+list(APPEND LANGUAGE_SOURCES
+  functions/function.cpp
+  functions/function_library.cpp
+  functions/custom_function.cpp
+  functions/math_functions.cpp
+  functions/queue_functions.cpp)

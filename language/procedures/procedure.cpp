@@ -1,0 +1,394 @@
+#include "language/procedures/procedure.h"
+
+#include "core/archive/archive.h"
+#include "core/exception_code.h"
+#include "language/eval/conversion.h"
+#include "language/eval/statement_nodes.h"
+#include "language/functions/function_library.h"
+#include "language/parser/compile_procedure.h"
+#include "language/procedures/procedure_kinds.h"
+#include "language/procedures/semantic_checks.h"
+#include "language/procedures/syntax_tree_archive.h"
+
+#include <sstream>
+
+namespace tarvik {
+
+namespace {
+NumObjList* globalStaticList = nullptr;
+NumObjList* globalDynamicList = nullptr;
+} // namespace
+
+void SetGlobalVariableLists(NumObjList* globalStatic, NumObjList* globalDynamic)
+{
+    globalStaticList = globalStatic;
+    globalDynamicList = globalDynamic;
+}
+
+std::string ProcedureKindName(int32_t kind)
+{
+    switch (kind) {
+    case -1: return "Prgm: Undefined";
+    case 0: return "Prgm: Simulate";
+    case 1: return "Prgm: Balance";
+    case 2: return "Prgm: Init.";
+    case 4: return "Prgm: End of Pass";
+    case 5: return "Prgm: 2D Left Click Handler";
+    case 6: return "Prgm: Keystroke Handler";
+    case 8: return "Prgm: Mouse over handler";
+    case 9: return "Prgm: Mouse not over handler";
+    case 10: return "Prgm: Left Double Click handler";
+    case 11: return "Prgm: 3D Left Click Handler";
+    case 12: return "Ex3D: Init";
+    case 13: return "Ex3D: OnEnterArea";
+    case 14: return "Ex3D: OnExitArea";
+    case 15: return "Ex3D: OnChangeZone";
+    default: return "??????";
+    }
+}
+
+Procedure::Procedure(int32_t procedureKind) : kind(procedureKind)
+{
+    context.kind = procedureKind;
+    context.messageSink = &messages;
+}
+
+Procedure::~Procedure()
+{
+    program.reset();
+    syntaxTree.reset();
+    context.Clear(false);
+}
+
+void Procedure::SetText(const std::string& newText)
+{
+    text = newText;
+    compiled = false;
+}
+
+void Procedure::CopyFrom(const Procedure* other, bool preferText)
+{
+    if (!other || other == this)
+        return;
+    if (preferText && !other->treeForm) {
+        treeForm = false;
+        SetText(other->text);
+        return;
+    }
+    treeForm = true;
+    syntaxTree.reset();
+    if (!other->syntaxTree)
+        return;
+    // The copy goes through the archive form, as a saved tree would.
+    std::stringbuf buffer;
+    {
+        Archive writer(&buffer, true);
+        WriteAlphaTree(*other->syntaxTree, writer);
+    }
+    Archive reader(&buffer, false);
+    syntaxTree = std::make_unique<AlphaNode>();
+    ReadAlphaTree(*syntaxTree, reader, CurrentFileVersion);
+}
+
+void Procedure::ReplaceText(const std::string& search, const std::string& replacement)
+{
+    if (search.empty() || text.empty())
+        return;
+    std::size_t at = 0;
+    while ((at = text.find(search, at)) != std::string::npos) {
+        text.replace(at, search.size(), replacement);
+        at += replacement.size();
+    }
+}
+
+void Procedure::Clear()
+{
+    text.erase();
+    context.Clear(false);
+    syntaxTree.reset();
+    program.reset();
+    messages.clear();
+    libraryRevision = 0;
+    functionRevision = 0;
+    compiled = false;
+}
+
+std::string Procedure::GetName() const
+{
+    return ProcedureKindName(kind);
+}
+
+bool Procedure::Compile()
+{
+    if (treeForm)
+        return BuildFromTree();
+    std::string kept = text;
+    Clear();
+    text = kept;
+    return BuildFromText();
+}
+
+bool Procedure::CompileText(const std::string& newText)
+{
+    if (treeForm)
+        return BuildFromTree();
+    Clear();
+    text = newText;
+    return BuildFromText();
+}
+
+bool Procedure::IsCurrent()
+{
+    if (compiled && functionRevision == GetFunctionLibrary().changeCounter &&
+        libraryRevision == GetLibraryRegistryRevision())
+        return true;
+    return Recompile();
+}
+
+bool Procedure::Recompile()
+{
+    compiled = false;
+    return Compile();
+}
+
+bool Procedure::Parse()
+{
+    syntaxTree.reset();
+    std::string errorText;
+    bool errorFlag = false;
+    IncludeStack includes{nullptr};
+    syntaxTree = CompileProcedureText(context, text, errorText, errorFlag, kind, &includes);
+    return syntaxTree != nullptr;
+}
+
+bool Procedure::Finish()
+{
+    if (!program)
+        return false;
+    compiled = true;
+    libraryRevision = GetLibraryRegistryRevision();
+    functionRevision = GetFunctionLibrary().changeCounter;
+    return true;
+}
+
+bool Procedure::BuildFromText()
+{
+    compiled = false;
+    if (text.empty()) {
+        program = std::make_unique<HSANComputeTerminate>();
+        return Finish();
+    }
+    if (!Parse())
+        return false;
+    program = BuildStatementList(syntaxTree.get(), context);
+    if (!messages.empty())
+        program.reset();
+    return Finish();
+}
+
+bool Procedure::BuildFromTree()
+{
+    program.reset();
+    compiled = false;
+    if (!syntaxTree) {
+        program = std::make_unique<HSANComputeTerminate>();
+        return Finish();
+    }
+    // The held tree stays one that the checks have never rewritten.
+    std::unique_ptr<AlphaNode> copy = CloneAlphaTree(*syntaxTree);
+    IncludeStack includes{nullptr};
+    CheckAlphaTree(syntaxTree.get(), context, kind, includes);
+    program = BuildStatementList(syntaxTree.get(), context);
+    if (!messages.empty())
+        program.reset();
+    syntaxTree = std::move(copy);
+    return Finish();
+}
+
+float Procedure::Run()
+{
+    if (!program)
+        return 0.0f;
+    EvaluationScope scope;
+    try {
+        return program->GetNumber();
+    } catch (const ExceptionCode&) {
+        throw;
+    } catch (float value) {
+        return value;
+    } catch (double value) {
+        return static_cast<float>(value);
+    } catch (int value) {
+        return static_cast<float>(value);
+    } catch (long value) {
+        return static_cast<float>(value);
+    } catch (short value) {
+        return static_cast<float>(value);
+    } catch (...) {
+        throw ExceptionCode(6, kind, context.DescribeLocation());
+    }
+}
+
+void Procedure::MakeEmpty()
+{
+    program = std::make_unique<HSANComputeTerminate>();
+    compiled = false;
+}
+
+bool Procedure::IsEmpty() const
+{
+    if (!program)
+        return true;
+    auto* statement = dynamic_cast<const HSANCompute*>(program.get());
+    return statement && statement->IsTerminator();
+}
+
+bool Procedure::SetInclude(const std::string& name)
+{
+    const std::string opening = "#include(";
+    if (text.empty()) {
+        text = opening + name + ");";
+        return true;
+    }
+    if (text.compare(0, opening.size(), opening) == 0) {
+        std::size_t close = text.find(')', opening.size());
+        if (close != std::string::npos)
+            text.replace(opening.size(), close - opening.size(), name);
+    }
+    return false;
+}
+
+int32_t Procedure::FindText(const std::string& search, std::vector<MessageRecord>& hits, const void* owner) const
+{
+    if (text.empty() || search.empty())
+        return 0;
+    int32_t count = 0;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t at = text.find(search, from);
+        if (at == std::string::npos)
+            break;
+        std::size_t lineStart = text.rfind('\n', at);
+        lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+        std::size_t lineEnd = text.find('\n', at);
+        int32_t lineNumber = 1;
+        for (std::size_t i = 0; i < at; ++i)
+            lineNumber += text[i] == '\n' ? 1 : 0;
+        MessageRecord hit;
+        hit.text = text.substr(lineStart, (lineEnd == std::string::npos ? text.size() : lineEnd) - lineStart);
+        hit.place = MessagePlace::Object;
+        hit.owner = owner;
+        hit.itemNumber = context.OwnerItemNumber();
+        hit.line = lineNumber;
+        hit.kind = kind;
+        hit.detail = search;
+        hits.push_back(std::move(hit));
+        ++count;
+        from = lineEnd == std::string::npos ? at + 1 : lineEnd + 1;
+    }
+    return count;
+}
+
+void Procedure::Save(Archive& archive, int32_t saveMode)
+{
+    if (!treeForm && saveMode == 0) {
+        archive.Write(static_cast<int16_t>(0));
+        archive.Write(std::string_view(text));
+        return;
+    }
+    // A text that does not parse is kept as text rather than lost.
+    if (!treeForm && !Parse()) {
+        archive.Write(static_cast<int16_t>(0));
+        archive.Write(std::string_view(text));
+        return;
+    }
+    archive.Write(static_cast<int16_t>(1));
+    bool passKind = kind == -1 || kind == 0 || kind == 1 || kind == 2 || kind == 4;
+    if (!syntaxTree || (saveMode == 3 && passKind)) {
+        archive.Write(static_cast<int16_t>(0));
+        return;
+    }
+    archive.Write(static_cast<int16_t>(1));
+    WriteAlphaTree(*syntaxTree, archive);
+}
+
+void Procedure::Load(float version, Archive& archive)
+{
+    Clear();
+    if (static_cast<double>(version) > 1.617)
+        treeForm = archive.ReadShort() != 0;
+    if (!treeForm) {
+        text = archive.ReadStringObject();
+        return;
+    }
+    if (archive.ReadShort() != 0) {
+        syntaxTree = std::make_unique<AlphaNode>();
+        ReadAlphaTree(*syntaxTree, archive, version);
+    }
+}
+
+ProcedureForSimObj::ProcedureForSimObj() : Procedure(-1)
+{
+    scopes.AddList(&locals);
+    context.scopeChain = &scopes;
+    context.localList = &locals;
+}
+
+ProcedureForSimObj::~ProcedureForSimObj()
+{
+    program.reset();
+    locals.Clear();
+}
+
+void ProcedureForSimObj::Clear()
+{
+    Procedure::Clear();
+    locals.Clear();
+}
+
+std::string ProcedureForSimObj::GetName() const
+{
+    std::string name = ProcedureKindName(kind);
+    if (name.empty() || name[0] == '?')
+        return userName;
+    return name;
+}
+
+void ProcedureForSimObj::Save(Archive& archive, int32_t saveMode)
+{
+    Procedure::Save(archive, saveMode);
+    archive.Write(std::string_view(userName));
+    archive.Write(static_cast<int32_t>(0));
+}
+
+void ProcedureForSimObj::Load(float version, Archive& archive)
+{
+    Procedure::Load(version, archive);
+    if (version > 2.209f)
+        userName = archive.ReadStringObject();
+    if (version > 2.221f)
+        archive.ReadLong();
+}
+
+void ProcedureForSimObj::Bind(ProcedureOwner* owner, bool hasOwnerItem, int32_t ownerItemNumber, int32_t newKind,
+                              int32_t scenario)
+{
+    kind = newKind;
+    context.kind = newKind;
+    context.scenario = scenario;
+    scopes.ClearNodes();
+    if (owner) {
+        scopes.AddList(owner->GetStaticVariables());
+        scopes.AddList(owner->GetDynamicVariables());
+        context.portList = owner->GetPortList();
+    } else {
+        scopes.AddList(globalStaticList);
+        scopes.AddList(globalDynamicList);
+    }
+    scopes.AddList(&locals);
+    context.ownerObject = owner;
+    context.hasOwnerItem = hasOwnerItem;
+    context.ownerItemNumber = ownerItemNumber;
+}
+
+} // namespace tarvik

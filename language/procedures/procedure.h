@@ -1,0 +1,99 @@
+#pragma once
+// Procedure: one program of the procedure language with its source text, its
+// syntax tree, the evaluation tree that runs and the context that binds its
+// names. A procedure compiles on demand and stays current while the function
+// library and the procedure library registry keep their revision numbers.
+#include "language/eval/high_speed_alpha_node.h"
+#include "language/parser/alpha_node.h"
+#include "language/procedures/procedure_context.h"
+#include "language/values/numobj_list.h"
+#include "language/values/scope_chain.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class Archive;
+
+class Procedure {
+public:
+    explicit Procedure(int32_t kind = -1);
+    Procedure(const Procedure&) = delete;
+    Procedure& operator=(const Procedure&) = delete;
+    virtual ~Procedure();
+
+    virtual void SetText(const std::string& newText);
+    // Copies the other's text (preferText, other not in tree form) or its syntax tree.
+    virtual void CopyFrom(const Procedure* other, bool preferText);
+    // Replaces every occurrence, left to right, never inside a replacement.
+    virtual void ReplaceText(const std::string& search, const std::string& replacement);
+    virtual void Clear();
+    virtual std::string GetName() const;
+    virtual bool Compile();
+    virtual bool CompileText(const std::string& newText);
+    // Recompiles once when a revision number changed; true when `program` is ready.
+    virtual bool IsCurrent();
+    virtual bool Recompile();
+    virtual void Save(Archive& archive, int32_t saveMode);
+    virtual void Load(float version, Archive& archive);
+
+    // Evaluates the program: its number, or the number a return statement threw.
+    float Run();
+    void MakeEmpty();
+    bool IsEmpty() const;
+    // Binds an empty text to a library template ("#include(" + name + ");").
+    bool SetInclude(const std::string& libraryProcedureName);
+    // Adds one search hit per line holding `search`; returns their count.
+    int32_t FindText(const std::string& search, std::vector<MessageRecord>& hits, const void* owner) const;
+
+    int32_t kind;
+    bool compiled = false;
+    bool treeForm = false;
+    std::string text;
+    std::unique_ptr<AlphaNode> syntaxTree;
+    std::unique_ptr<HighSpeedAlphaNode> program;
+    ProcedureContext context;
+    int32_t libraryRevision = 0;
+    int32_t functionRevision = 0;
+    std::vector<MessageRecord> messages;
+
+protected:
+    bool BuildFromText();
+    bool BuildFromTree();
+    // Parses `text` again into `syntaxTree`; false on a syntax error.
+    bool Parse();
+    bool Finish();
+};
+
+// A simulation object's procedure: locals of its own, and a scope chain over
+// the owner's variables (or the globals) and the locals.
+class ProcedureForSimObj : public Procedure {
+public:
+    ProcedureForSimObj();
+    ~ProcedureForSimObj() override;
+    void Clear() override;
+    std::string GetName() const override;
+    void Save(Archive& archive, int32_t saveMode) override;
+    void Load(float version, Archive& archive) override;
+
+    // Binds the procedure to its owner (or to the globals without one).
+    void Bind(ProcedureOwner* owner, bool hasOwnerItem, int32_t ownerItemNumber, int32_t newKind, int32_t scenario);
+
+    std::string userName;
+    NumObjList locals{ScopeLocal};
+    ScopeChain scopes;
+};
+
+// The body of a user-defined function.
+class ProcedureForFunction : public Procedure {
+public:
+    ProcedureForFunction() : Procedure(100) {}
+};
+
+// The two global variable lists that procedures without an owner see.
+void SetGlobalVariableLists(NumObjList* globalStatic, NumObjList* globalDynamic);
+
+} // namespace tarvik

@@ -1,0 +1,129 @@
+// Evaluation-tree behaviour that procedure texts cannot show directly: the
+// runaway stop, the reset pass, destruction of long chains, the default
+// getters and the derivative nodes.
+#include "core/base/clock.h"
+#include "core/exception_code.h"
+#include "language/eval/operator_nodes.h"
+#include "language/eval/statement_nodes.h"
+#include "language/procedures/procedure_script.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik {
+namespace {
+
+// Each reading of the ticks advances time by one second.
+class RacingClock final : public Clock {
+public:
+    uint32_t TickMilliseconds() override { return ticks += 1000; }
+    int64_t PerformanceCounter() override { return ticks; }
+    int64_t PerformanceFrequency() override { return 1000; }
+    std::time_t Now() override { return 0; }
+    uint32_t ticks = 0;
+};
+
+TEST(EvaluationNodes, RunawayLoopStopsWithTheProcedureAndLine)
+{
+    RacingClock clock;
+    Clock* previous = SetClock(&clock);
+    ProcedureScript script;
+    std::string problem;
+    ASSERT_TRUE(script.Read("// var float x\nx = 1;\nwhile (1)\n  x = x + 1;\n", problem)) << problem;
+    ScriptOutcome outcome = script.Run();
+    SetClock(previous);
+    ASSERT_TRUE(outcome.compiled);
+    ASSERT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.error.code, 6);
+    EXPECT_NE(outcome.error.text.find("Prgm: Simulate, id=1"), std::string::npos) << outcome.error.text;
+    EXPECT_NE(outcome.error.text.find("line 5"), std::string::npos) << outcome.error.text;
+}
+
+TEST(EvaluationNodes, DefaultGettersFailWithTheirTexts)
+{
+    HSANConstantText text("abc");
+    HSANConstant number(2.0f);
+    HighSpeedAlphaNode bare;
+    auto message = [](auto&& call) {
+        try {
+            call();
+        } catch (const ExceptionCode& error) {
+            EXPECT_EQ(error.code, 6);
+            return error.text;
+        }
+        return std::string("no failure");
+    };
+    EXPECT_EQ(message([&] { text.GetNumber(); }), "Looking for a value and found something else.");
+    EXPECT_EQ(message([&] { number.GetString(); }), "Looking for a string and found something else.");
+    EXPECT_EQ(message([&] { number.GetLocation3D(); }), "Looking for a 3D location and found something else.");
+    EXPECT_EQ(message([&] { number.Get3D(); }), "Looking for a 3D variable and found something else.");
+    EXPECT_EQ(message([&] { bare.GetNumber(); }), "Looking for a value and found something else.");
+    bare.Reset(); // nothing to re-arm, and no failure
+}
+
+// A derivative fed by a counter that rises by 2 per evaluation.
+struct Rising final : HighSpeedAlphaNode {
+    float GetNumber() override { return value += 2.0f; }
+    float value = 0.0f;
+};
+
+TEST(EvaluationNodes, DerivativesUseTheSecondsPerInterval)
+{
+    GetEvaluationOptions().secondsPerInterval = 0.5f;
+    HSANFirstDerivative first;
+    first.first = std::make_unique<Rising>();
+    EXPECT_EQ(first.GetNumber(), 0.0f); // no history yet
+    EXPECT_EQ(first.GetNumber(), 4.0f); // 2 per 0.5 s
+    first.Reset();
+    EXPECT_EQ(first.GetNumber(), 0.0f);
+
+    HSANSecondDerivative second;
+    second.first = std::make_unique<Rising>();
+    EXPECT_EQ(second.GetNumber(), 0.0f);
+    EXPECT_EQ(second.GetNumber(), 0.0f);
+    EXPECT_EQ(second.GetNumber(), 0.0f); // a steady rise has no second derivative
+    GetEvaluationOptions().secondsPerInterval = 1.0f;
+}
+
+// Counts its resets; a derivative stand-in.
+struct Resettable final : HighSpeedAlphaNode {
+    float GetNumber() override { return 1.0f; }
+    void Reset() override { ++resets; }
+    int resets = 0;
+};
+
+TEST(EvaluationNodes, ResetStopsAtAnIfAndSkipsItsBody)
+{
+    ProcedureContext context;
+    auto chain = std::make_unique<HSANComputePlain>();
+    auto branch = std::make_unique<HSANComputeIf>(context, 1);
+    auto condition = std::make_unique<Resettable>();
+    auto inBody = std::make_unique<Resettable>();
+    Resettable* conditionSeen = condition.get();
+    Resettable* bodySeen = inBody.get();
+    auto body = std::make_unique<HSANComputePlain>();
+    body->first = std::move(inBody);
+    body->next = std::make_unique<HSANComputeTerminate>();
+    branch->condition = std::move(condition);
+    branch->first = std::move(body);
+    branch->next = std::make_unique<HSANComputeTerminate>();
+    chain->next = std::move(branch);
+    chain->Reset();
+    EXPECT_EQ(conditionSeen->resets, 1);
+    EXPECT_EQ(bodySeen->resets, 0);
+}
+
+TEST(EvaluationNodes, LongChainsRunAndDestroyWithoutDeepRecursion)
+{
+    auto head = std::make_unique<HSANComputePlain>();
+    HSANCompute* tail = head.get();
+    for (int i = 0; i < 1000000; ++i) {
+        tail->next = std::make_unique<HSANComputePlain>();
+        tail = tail->next.get();
+    }
+    tail->next = std::make_unique<HSANComputeTerminate>();
+    EXPECT_EQ(head->GetNumber(), 0.0f);
+    head.reset();
+}
+
+} // namespace
+} // namespace tarvik
