@@ -146,6 +146,9 @@ public:
     bool IsReferenced() const { return referenced; }
     void SetReferenced(bool value) { referenced = value; }
 
+    // Grows whenever any value changes its name, so that name indexes know when to rebuild.
+    static uint64_t NameEpoch() { return nameEpoch; }
+
 protected:
     // For derived classes that own their storage.
     NumObj(std::string name, int32_t kind, void* storage, const Unit* unit, int32_t attribute);
@@ -156,6 +159,13 @@ protected:
     // old kind-11 record), before the unit.
     bool LoadBase(Archive& archive, bool noDefaultUnit, float version, bool& sameKind);
     bool AssignBase(NumObj* source);
+    void Rename(std::string newName)
+    {
+        if (newName != name) {
+            name = std::move(newName);
+            ++nameEpoch;
+        }
+    }
 
     bool inUse = false;
     bool referenced = false;
@@ -164,6 +174,9 @@ protected:
     void* storage;
     const Unit* unit;
     int32_t attribute;
+
+private:
+    static inline uint64_t nameEpoch = 0;
 };
 
 } // namespace tarvik

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "language/values/numobj.h"
@@ -111,13 +113,21 @@ private:
     int IndexOf(const std::string& name) const;
     template <class T, class... Args>
     NumObj* AddOwned(const std::string& name, int32_t fitKind, Args&&... args);
-    NumObj* CreateByKind(int32_t kind, const std::string& name);
-    NumObj* LoadOldForm(Archive& archive, int32_t count, float version, bool existingOnly);
+    void LoadOldForm(Archive& archive, int64_t count, float version, bool existingOnly);
+    void RebuildIndex() const;
+
+    // Long lists (global variables, library tables) are also indexed by name;
+    // short ones are scanned, which is faster for them.
+    static constexpr std::size_t IndexThreshold = 12;
 
     int32_t scope = ScopeUnknown;
     std::vector<std::unique_ptr<NumObj>> values;
-    int32_t cursor = -1;
+    mutable int32_t cursor = -1;
     int32_t changes = 0;
+    // First position of each name; rebuilt after a removal or a rename anywhere.
+    mutable std::unordered_map<std::string_view, int> index;
+    mutable bool indexDirty = true;
+    mutable uint64_t indexEpoch = 0;
 };
 
 } // namespace tarvik

@@ -105,8 +105,8 @@ public:
     virtual MaterialId ReadReference(Archive& archive, float version) = 0;
     // The material of that name, without creating one; empty when none.
     virtual MaterialId FindByName(const std::string& name) = 0;
-    // A material made from a picture file (path as given; the library makes it
-    // full): an equal material the library already holds is reused, else the new
+    // A material named after a picture file, made from the file at the full
+    // path: an equal material the library already holds is reused, else the new
     // one is registered. Empty when the file is missing or does not load.
     virtual MaterialId MaterialFromImage(const std::string& materialName, const std::string& path) = 0;
 };

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "language/values/numobj_list.h"
+#include "language/values/scope_chain.h"
+
+namespace tarvik {
+namespace {
+
+struct Lists {
+    NumObjList local{ScopeLocal}, dynamic{ScopeDynamic}, statics{ScopeStatic};
+    NumObjList globalStatic{ScopeGlobalStatic}, globalDynamic{ScopeGlobalDynamic};
+    ScopeChain chain;
+    Lists()
+    {
+        chain.AddList(&statics);
+        chain.AddList(&dynamic);
+        chain.AddList(&local);
+        chain.AddList(&globalStatic);
+        chain.AddList(&globalDynamic);
+    }
+};
+
+TEST(ScopeChain, OrderOfTheLists)
+{
+    Lists l;
+    EXPECT_EQ(l.chain.GetLocalList(), &l.local);
+    EXPECT_EQ(l.chain.GetList(ScopeLocal), &l.local);
+    EXPECT_EQ(l.chain.GetList(ScopeGlobalDynamic), &l.globalDynamic);
+    EXPECT_EQ(l.chain.GetList(ScopeUnknown), nullptr);
+
+    // The order shows through FindListOf, which walks the chain.
+    NumObjList otherDynamic(ScopeDynamic);
+    NumObj* shared = l.local.AddLocalFloat("v");
+    ScopeChain chain;
+    chain.AddList(&l.dynamic);
+    chain.AddList(&l.local);
+    chain.AddList(&l.local);
+    chain.AddList(nullptr);
+    chain.AddList(&otherDynamic); // right behind the local list
+    l.dynamic.AddLocalFloat("d");
+    otherDynamic.AddLocalFloat("d");
+    EXPECT_EQ(chain.FindQualified("d"), otherDynamic.Find("d"));
+    EXPECT_EQ(chain.FindListOf(shared), &l.local);
+    chain.ClearNodes();
+    EXPECT_EQ(chain.FindQualified("v"), nullptr);
+    EXPECT_EQ(l.local.Find("v"), shared); // the lists are untouched
+}
+
+TEST(ScopeChain, QualifiedAndUnqualifiedNames)
+{
+    Lists l;
+    NumObj* localX = l.local.AddLocalFloat("x");
+    NumObj* staticX = l.statics.AddLocalFloat("x");
+    NumObj* onlyStatic = l.statics.AddLocalFloat("s");
+    NumObj* dynamicD = l.dynamic.AddLocalFloat("d");
+    NumObj* globalX = l.globalStatic.AddLocalFloat("x");
+    NumObj* globalDynamicY = l.globalDynamic.AddLocalFloat("y");
+    NumObj* onlyGlobal = l.globalStatic.AddLocalFloat("g");
+
+    struct Case {
+        const char* name;
+        NumObj* expected;
+    } cases[] = {
+        {"x", localX},
+        {"static.x", staticX},
+        {"s", nullptr},
+        {"static.s", onlyStatic},
+        {"d", dynamicD},
+        {"dynamic.d", dynamicD},
+        {"local.x", localX},
+        {"local.", nullptr},
+        {"s_global.x", globalX},
+        {"d_global.y", globalDynamicY},
+        {"S_GLOBAL.x", nullptr},
+        {"other.x", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(l.chain.FindQualified(c.name), c.expected) << c.name;
+
+    EXPECT_EQ(l.chain.FindInScope("s", ScopeUnknown), onlyStatic);
+    EXPECT_EQ(l.chain.FindInScope("x", ScopeUnknown), staticX); // locals are not searched
+    EXPECT_EQ(l.chain.FindInScope("g", ScopeUnknown), onlyGlobal);
+    EXPECT_EQ(l.chain.FindInScope("y", ScopeUnknown), globalDynamicY);
+    EXPECT_EQ(l.chain.FindInScope("x", ScopeLocal), localX);
+    EXPECT_EQ(l.chain.FindInScope("x", 7), nullptr);
+
+    ScopeChain noStatic;
+    noStatic.AddList(&l.local);
+    EXPECT_EQ(noStatic.FindQualified("static.x"), nullptr);
+}
+
+} // namespace
+} // namespace tarvik

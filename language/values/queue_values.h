@@ -1,0 +1,264 @@
+#pragma once
+// Queue values: double-ended sequences of one element kind, indexed from 0 at
+// the front. Out-of-range indexes never throw: readers give fixed defaults,
+// setters do nothing, Erase answers false. Setting a location or resource
+// queue through an overload of another type throws ExceptionCode code 6.
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "language/values/numobj.h"
+#include "language/values/object_values.h"
+
+namespace tarvik {
+
+class NumObjQueue : public NumObj {
+public:
+    bool IsStructured() const override { return true; }
+    int GetElementCount() const override { return Size(); }
+
+    using NumObj::SetIndexedValue;
+    virtual bool Erase(int index);
+    virtual std::string GetIndexedText(int index) const;
+    virtual float GetIndexedFloat(int index) const;
+    virtual int32_t GetIndexedLong(int index) const;
+    virtual Location3D GetIndexedLocation3D(int index) const;
+    virtual MaterialId GetIndexedResource(int index) const;
+    virtual VariableReference GetIndexedVariableReference(int index) const;
+    virtual int Size() const = 0;
+    virtual void PushBack(const MaterialId& value) = 0;
+    virtual void PushBack(const Location3D& value) = 0;
+    virtual void PushBack(const std::string& value) = 0;
+    virtual void PushBack(float value) = 0;
+    virtual void PushFront(const MaterialId& value) = 0;
+    virtual void PushFront(const Location3D& value) = 0;
+    virtual void PushFront(const std::string& value) = 0;
+    virtual void PushFront(float value) = 0;
+    virtual void PopBack() = 0;
+    virtual void PopFront() = 0;
+    virtual void Clear() = 0;
+    virtual void SetIndexedValue(int index, const VariableReference& value);
+    virtual void SetIndexedValue(int index, const MaterialId& value);
+    virtual void SetIndexedValue(int index, const Location3D& value);
+    virtual void SetIndexedValue(int index, const std::string& value) = 0;
+
+    // Disambiguates string literals.
+    void PushBack(const char* text) { PushBack(std::string(text)); }
+    void PushFront(const char* text) { PushFront(std::string(text)); }
+
+protected:
+    NumObjQueue(std::string name, const Unit* unit, int32_t kind, void* storage)
+        : NumObj(std::move(name), kind, storage, unit, 0) {}
+    bool InRange(int index) const { return index >= 0 && index < Size(); }
+};
+
+// Common storage of the queues of plain elements.
+template <class T>
+class NumObjQueueOf : public NumObjQueue {
+public:
+    int Size() const final { return static_cast<int>(elements.size()); }
+    bool Erase(int index) final
+    {
+        if (!InRange(index))
+            return false;
+        elements.erase(elements.begin() + index);
+        return true;
+    }
+    void PopBack() final
+    {
+        if (!elements.empty())
+            elements.pop_back();
+    }
+    void PopFront() final
+    {
+        if (!elements.empty())
+            elements.pop_front();
+    }
+    void Clear() final { elements.clear(); }
+
+    std::deque<T>& Elements() { return elements; }
+    const std::deque<T>& Elements() const { return elements; }
+
+protected:
+    NumObjQueueOf(std::string name, const Unit* unit, int32_t kind)
+        : NumObjQueue(std::move(name), unit, kind, &elements) {}
+    const T* At(int index) const { return InRange(index) ? &elements[static_cast<std::size_t>(index)] : nullptr; }
+    T* At(int index) { return InRange(index) ? &elements[static_cast<std::size_t>(index)] : nullptr; }
+
+    std::deque<T> elements;
+};
+
+class NumObjQueueFloat final : public NumObjQueueOf<float> {
+public:
+    explicit NumObjQueueFloat(std::string name, const Unit* unit = nullptr)
+        : NumObjQueueOf(std::move(name), unit, KindQueueFloat) {}
+
+    void Save(Archive& archive) const override;
+    void Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind) override;
+    bool Assign(NumObj* source) override;
+    float GetElementValue(int index) const override;
+    void AssignValue(NumObj* source) override;
+    float GetIndexedFloat(int index) const override;
+    void SetIndexedValue(int index, float value) override;
+    void SetIndexedValue(int, const std::string&) override {}
+    using NumObjQueue::SetIndexedValue;
+    void PushBack(const MaterialId&) override { elements.push_back(NoFloat); }
+    void PushBack(const Location3D&) override { elements.push_back(NoFloat); }
+    void PushBack(const std::string&) override { elements.push_back(NoFloat); }
+    void PushBack(float value) override { elements.push_back(value); }
+    void PushFront(const MaterialId&) override { elements.push_front(NoFloat); }
+    void PushFront(const Location3D&) override { elements.push_front(NoFloat); }
+    void PushFront(const std::string&) override { elements.push_front(NoFloat); }
+    void PushFront(float value) override { elements.push_front(value); }
+    using NumObjQueue::PushBack;
+    using NumObjQueue::PushFront;
+};
+
+class NumObjQueueLong final : public NumObjQueueOf<int32_t> {
+public:
+    explicit NumObjQueueLong(std::string name, const Unit* unit = nullptr)
+        : NumObjQueueOf(std::move(name), unit, KindQueueLong) {}
+
+    void Save(Archive& archive) const override;
+    void Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind) override;
+    bool Assign(NumObj* source) override;
+    float GetElementValue(int index) const override;
+    void AssignValue(NumObj* source) override;
+    int32_t GetIndexedLong(int index) const override;
+    void SetIndexedValue(int index, float value) override;
+    void SetIndexedValue(int index, const std::string& value) override;
+    using NumObjQueue::SetIndexedValue;
+    void PushBack(const MaterialId&) override { elements.push_back(0); }
+    void PushBack(const Location3D&) override { elements.push_back(0); }
+    void PushBack(const std::string&) override { elements.push_back(0); }
+    void PushBack(float value) override { elements.push_back(TruncateToInt32(value)); }
+    void PushFront(const MaterialId&) override { elements.push_front(0); }
+    void PushFront(const Location3D&) override { elements.push_front(0); }
+    void PushFront(const std::string&) override { elements.push_front(0); }
+    void PushFront(float value) override { elements.push_front(TruncateToInt32(value)); }
+    using NumObjQueue::PushBack;
+    using NumObjQueue::PushFront;
+};
+
+class NumObjQueueString final : public NumObjQueueOf<std::string> {
+public:
+    explicit NumObjQueueString(std::string name) : NumObjQueueOf(std::move(name), nullptr, KindQueueString) {}
+
+    void Save(Archive& archive) const override;
+    void Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind) override;
+    bool Assign(NumObj* source) override;
+    void AssignValue(NumObj* source) override;
+    std::string GetIndexedText(int index) const override;
+    void SetIndexedValue(int index, float value) override;
+    void SetIndexedValue(int index, const std::string& value) override;
+    using NumObjQueue::SetIndexedValue;
+    void PushBack(const MaterialId&) override { elements.emplace_back("???"); }
+    void PushBack(const Location3D&) override { elements.emplace_back("???"); }
+    void PushBack(const std::string& value) override { elements.push_back(value); }
+    void PushBack(float) override { elements.emplace_back("???"); }
+    void PushFront(const MaterialId&) override { elements.emplace_front("???"); }
+    void PushFront(const Location3D&) override { elements.emplace_front("???"); }
+    void PushFront(const std::string& value) override { elements.push_front(value); }
+    void PushFront(float) override { elements.emplace_front("???"); }
+    using NumObjQueue::PushBack;
+    using NumObjQueue::PushFront;
+};
+
+class NumObjQueueLocation3D final : public NumObjQueueOf<Location3D> {
+public:
+    explicit NumObjQueueLocation3D(std::string name)
+        : NumObjQueueOf(std::move(name), nullptr, KindQueueLocation3D) {}
+
+    void Save(Archive& archive) const override;
+    void Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind) override;
+    bool Assign(NumObj* source) override;
+    void AssignValue(NumObj* source) override;
+    Location3D GetIndexedLocation3D(int index) const override;
+    void SetIndexedValue(int index, float value) override;
+    void SetIndexedValue(int index, const std::string& value) override;
+    void SetIndexedValue(int index, const MaterialId& value) override;
+    void SetIndexedValue(int index, const Location3D& value) override;
+    void SetIndexedValue(int index, const VariableReference& value) override;
+    void PushBack(const MaterialId&) override { elements.emplace_back(); }
+    void PushBack(const Location3D& value) override { elements.push_back(value); }
+    void PushBack(const std::string&) override { elements.emplace_back(); }
+    void PushBack(float) override { elements.emplace_back(); }
+    void PushFront(const MaterialId&) override { elements.emplace_front(); }
+    void PushFront(const Location3D& value) override { elements.push_front(value); }
+    void PushFront(const std::string&) override { elements.emplace_front(); }
+    void PushFront(float) override { elements.emplace_front(); }
+    using NumObjQueue::PushBack;
+    using NumObjQueue::PushFront;
+};
+
+class NumObjQueueResource final : public NumObjQueueOf<MaterialId> {
+public:
+    explicit NumObjQueueResource(std::string name)
+        : NumObjQueueOf(std::move(name), nullptr, KindQueueResource) {}
+
+    void Save(Archive& archive) const override;
+    void Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind) override;
+    bool Assign(NumObj* source) override;
+    void AssignValue(NumObj* source) override;
+    MaterialId GetIndexedResource(int index) const override;
+    void SetIndexedValue(int index, float value) override;
+    void SetIndexedValue(int index, const std::string& value) override;
+    void SetIndexedValue(int index, const MaterialId& value) override;
+    void SetIndexedValue(int index, const Location3D& value) override;
+    void SetIndexedValue(int index, const VariableReference& value) override;
+    void PushBack(const MaterialId& value) override { elements.push_back(value); }
+    void PushBack(const Location3D&) override { elements.emplace_back(); }
+    void PushBack(const std::string&) override { elements.emplace_back(); }
+    void PushBack(float) override { elements.emplace_back(); }
+    void PushFront(const MaterialId& value) override { elements.push_front(value); }
+    void PushFront(const Location3D&) override { elements.emplace_front(); }
+    void PushFront(const std::string&) override { elements.emplace_front(); }
+    void PushFront(float) override { elements.emplace_front(); }
+    using NumObjQueue::PushBack;
+    using NumObjQueue::PushFront;
+};
+
+// Kind 13: owned values of one element kind, each named "x" with the queue's unit.
+class NumObjQueueNO final : public NumObjQueueOf<std::unique_ptr<NumObj>> {
+public:
+    NumObjQueueNO(std::string name, const Unit* unit, int32_t elementKind)
+        : NumObjQueueOf(std::move(name), unit, KindQueue), elementType(static_cast<int16_t>(elementKind)) {}
+
+    void Save(Archive& archive) const override;
+    void Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind) override;
+    int32_t GetKind(bool ofElements = false) const override { return ofElements ? int32_t(elementType) : int32_t(KindQueue); }
+    NumObj* GetElement(int index) const override;
+    bool Assign(NumObj* source) override;
+    bool GetFlag() const override { return flag; }
+    void SetFlag(bool value) override { flag = value; }
+    float GetElementValue(int index) const override;
+    void AssignValue(NumObj* source) override;
+    bool ChangeUnit(const Unit* newUnit) override;
+    std::string GetIndexedText(int index) const override;
+    void SetIndexedValue(int index, float value) override;
+    void SetIndexedValue(int index, const std::string& value) override;
+    using NumObjQueue::SetIndexedValue;
+    void PushBack(const MaterialId& value) override { PushNew(true)->SetResource(value); }
+    void PushBack(const Location3D& value) override { PushNew(true)->SetLocation3D(value); }
+    void PushBack(const std::string& value) override { PushNew(true)->SetString(value); }
+    void PushBack(float value) override { PushNew(true)->SetFloat(value); }
+    void PushFront(const MaterialId& value) override { PushNew(false)->SetResource(value); }
+    void PushFront(const Location3D& value) override { PushNew(false)->SetLocation3D(value); }
+    void PushFront(const std::string& value) override { PushNew(false)->SetString(value); }
+    void PushFront(float value) override { PushNew(false)->SetFloat(value); }
+    using NumObjQueue::PushBack;
+    using NumObjQueue::PushFront;
+
+    // A new value of the element kind, named "x", with the queue's unit.
+    std::unique_ptr<NumObj> MakeElement(int32_t elementKind) const;
+
+private:
+    NumObj* PushNew(bool back);
+
+    int16_t elementType;
+    bool flag = false;
+    std::string text1, text2;
+    ObjectRef definition;
+};
+
+} // namespace tarvik
