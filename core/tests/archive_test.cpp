@@ -212,11 +212,22 @@ TEST(Archive, StringsIntoBuffersAndHeapCopies)
     EXPECT_EQ(r.ar.ReadLong(), 77);
 
     // A null string read into a growable string gives an empty one.
-    Reader s(Written([](Archive& a) { a.Write(static_cast<const char*>(nullptr)); a.Write("k"); }));
+    Reader s(Written([](Archive& a) {
+        a.Write(static_cast<const char*>(nullptr));
+        a.Write("k");
+        a.Write("payload");
+        a.Write("payload");
+    }));
     std::string text = "old";
     EXPECT_EQ(s.ar.ReadStringObject(text), 1);
     EXPECT_EQ(text, "");
     EXPECT_EQ(s.ar.ReadStringObject(), "k");
+    // The payload readers, after the caller took the tag.
+    EXPECT_EQ(s.ar.ReadType(), Archive::TagString);
+    EXPECT_EQ(s.ar.ReadBinaryString(), "payload");
+    EXPECT_EQ(s.ar.ReadType(), Archive::TagString);
+    EXPECT_STREQ(s.ar.ReadBinaryString(buffer, sizeof buffer), "pay");
+    EXPECT_TRUE(s.ar.Good());
 }
 
 TEST(Archive, NumbersReadAsStringsBecomeText)
