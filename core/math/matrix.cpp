@@ -30,24 +30,6 @@ float Minor(const Matrix4& a, int r, int c)
 
 } // namespace
 
-Matrix4 Matrix4::Multiply(const Matrix4& a, const Matrix4& b)
-{
-    // Row r of the product is a weighted sum of b's rows: four multiply-adds
-    // of whole rows, which the compiler keeps in vector registers.
-    Matrix4 out(false);
-    for (int r = 0; r < 4; ++r) {
-        float row[4];
-        for (int c = 0; c < 4; ++c)
-            row[c] = a.m[r][0] * b.m[0][c];
-        for (int k = 1; k < 4; ++k)
-            for (int c = 0; c < 4; ++c)
-                row[c] += a.m[r][k] * b.m[k][c];
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = row[c];
-    }
-    return out;
-}
-
 bool Matrix4::Equals(const Matrix4& o) const
 {
     for (int r = 0; r < 4; ++r)

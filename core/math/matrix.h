@@ -5,6 +5,8 @@
 // applies a first, then b. Camera and projection matrices are left-handed.
 #include "core/math/vector.h"
 
+#include <cstring>
+
 namespace tarvik {
 
 class Archive;
@@ -24,7 +26,7 @@ struct alignas(16) Matrix4 {
     constexpr void Assign(const Matrix4& o) { *this = o; }
     constexpr Matrix4& SetIdentity() { *this = Matrix4(true); return *this; }
 
-    static Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
+    static inline Matrix4 Multiply(const Matrix4& a, const Matrix4& b);
     void MultiplyInPlace(const Matrix4& b) { *this = Multiply(*this, b); }
 
     bool Equals(const Matrix4& o) const;
@@ -129,6 +131,25 @@ struct Matrix3 {
 struct Matrix2 {
     float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f;
 };
+
+inline Matrix4 Matrix4::Multiply(const Matrix4& a, const Matrix4& b)
+{
+    // Row r of the product is a weighted sum of b's rows: four multiply-adds of
+    // whole rows held in vector registers (the same sums, in the same order, as
+    // the element-by-element definition).
+    typedef float Row __attribute__((vector_size(16)));
+    Row b0, b1, b2, b3;
+    std::memcpy(&b0, b.m[0], sizeof(Row));
+    std::memcpy(&b1, b.m[1], sizeof(Row));
+    std::memcpy(&b2, b.m[2], sizeof(Row));
+    std::memcpy(&b3, b.m[3], sizeof(Row));
+    Matrix4 out(false);
+    for (int r = 0; r < 4; ++r) {
+        const Row sum = a.m[r][0] * b0 + a.m[r][1] * b1 + a.m[r][2] * b2 + a.m[r][3] * b3;
+        std::memcpy(out.m[r], &sum, sizeof(sum));
+    }
+    return out;
+}
 
 inline constexpr Matrix4 Matrix4Identity{true};
 inline constexpr Matrix3 Matrix3Identity{true};

@@ -4,4 +4,5 @@ list(APPEND CORE_SOURCES
   math/math_archive.cpp)
 list(APPEND CORE_TEST_SOURCES
   tests/math_vector_test.cpp tests/math_matrix_test.cpp tests/math_plane_test.cpp tests/math_polygon_test.cpp
-  tests/math_slicer_test.cpp tests/math_triangulate_test.cpp)
+  tests/math_slicer_test.cpp tests/math_triangulate_test.cpp tests/math_plane_frame_test.cpp
+  tests/math_oriented_box_test.cpp)
