@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in CHIP database for tests: point types and texts by DBI, one point
 // record per DBI, and a record of the parameters set.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@ public:
     std::map<uint16_t, int> types;
     std::map<std::pair<uint16_t, int16_t>, std::string> texts;
     std::map<uint16_t, ChipPointRecord> records;
+    std::map<std::pair<uint16_t, int16_t>, uint32_t> values; // point accesses; 0 when absent
     std::vector<SetCall> sets;
     std::vector<float> highwayInputs;
     int16_t initCode = 0, loadCode = 0, saveCode = 0, accessCode = 0, setCode = 0, infoCode = 0, tuningCode = 0;
@@ -39,6 +41,10 @@ public:
             value.bytes.fill(0);
             std::memcpy(value.bytes.data() + ChipScratch::kTextOffset, it->second.data(),
                         std::min<std::size_t>(it->second.size(), ChipScratch::kTextSize));
+        } else {
+            auto found = values.find({dbi, parameter});
+            uint32_t word = found == values.end() ? 0 : found->second;
+            std::memcpy(value.bytes.data(), &word, sizeof word);
         }
     }
     void SetParameter(uint16_t dbi, int16_t parameter, int16_t subIndex, const ChipScratch& value,
