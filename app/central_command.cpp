@@ -5,9 +5,11 @@
 
 #include <wx/event.h>
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/window.h>
 
 #include "app/document.h"
+#include "app/floating_panes.h"
 #include "app/main_frame.h"
 #include "app/splash_window.h"
 #include "app/status_bar.h"
@@ -109,6 +111,70 @@ void CentralCommand::BroadcastRefresh()
         Broadcast(kNotifyValues);
 }
 
+namespace {
+const char kHandlerFailed[] = "*** Handler failed due to internal software error.  Try building the engine.";
+} // namespace
+
+void CentralCommand::SetSelectedObject(SimObjBase* object, bool notify)
+{
+    SimulationLink& simulation = Simulation();
+    SimulationLink::ObjectKind kind = simulation.KindOf(object);
+    if (kind == SimulationLink::ObjectKind::Other)
+        object = nullptr;
+    if (object == selectedObject)
+        return;
+    selectedPort = 0;
+    selectedObject = object;
+    if (!object) {
+        selectedSimObj = nullptr;
+        simulation.SetCurrentProcessArea(nullptr);
+    } else if (kind == SimulationLink::ObjectKind::ProcessArea) {
+        selectedSimObj = nullptr;
+        simulation.SetCurrentProcessArea(object);
+    } else {
+        selectedSimObj = simulation.AsSimObj(object);
+        simulation.SetCurrentProcessArea(simulation.ProcessAreaOf(selectedSimObj));
+    }
+    if (document)
+        document->RefreshTitle();
+    if (notify)
+        Broadcast(kNotifySelection);
+}
+
+void CentralCommand::DisconnectPort(Port* port)
+{
+    if (!port)
+        throw ExceptionCode(8, -1, "CentralCommand::DisconnectPort, 1");
+    SimulationLink& simulation = Simulation();
+    SimulationLink::PortEnds ends;
+    if (!simulation.GetConnection(port, ends))
+        return;
+    lastDisconnectPort = port;
+    lastDisconnectOtherEnd = ends.otherEnd;
+    lastDisconnectOwner = ends.owner;
+    lastDisconnectOtherOwner = ends.otherOwner;
+    if (!simulation.DisconnectPort(ends.owner, port))
+        throw ExceptionCode(8, -1, "CentralCommand::DisconnectPort, 3");
+    simulation.DropPendingPlugConnection();
+    simulation.SetBuildRequired();
+    Broadcast(kNotifyPortDisconnected);
+}
+
+void CentralCommand::CallHandler(ProcedureForSimObj* handler)
+{
+    try {
+        Simulation().RunHandler(handler);
+    } catch (const ExceptionCode& failure) {
+        if (failure.code == 8) {
+            Simulation().PostMessage(failure.text);
+            Broadcast(kNotifyValues);
+        }
+    } catch (...) {
+        Simulation().PostMessage(kHandlerFailed);
+        Broadcast(kNotifyValues);
+    }
+}
+
 void CentralCommand::SetSelectedPort(int32_t index)
 {
     selectedPort = index;
@@ -131,6 +197,97 @@ PictureBase* CentralCommand::GetCurrentPicture()
     if (!currentPicture && !pictures.empty())
         currentPicture = *pictures.begin();
     return currentPicture;
+}
+
+wxWindow* CentralCommand::OpenFloatingWindow(const wxPoint& position, const wxSize& size)
+{
+    auto panes = std::make_unique<FloatingViewPanes>();
+    wxWindow* window = Views().CreateFloatingWindow(position, size, *panes);
+    if (!window)
+        return nullptr;
+    FloatingViewPanes* record = panes.get();
+    if (!floatingWindows.emplace(window, std::move(panes)).second) {
+        window->Destroy();
+        return nullptr;
+    }
+    record->Notify(NotificationCode{kNotifyFullRefresh, 0});
+    window->Show();
+    return window;
+}
+
+void CentralCommand::UnregisterFloatingWindow(wxWindow* window)
+{
+    auto found = floatingWindows.find(window);
+    if (found == floatingWindows.end())
+        return;
+    if (found->second->CentrePicture() == currentPicture)
+        currentPicture = nullptr;
+    floatingWindows.erase(found);
+}
+
+void CentralCommand::ShowItemInWindow(wxWindow* window, void* item)
+{
+    if (FloatingViewPanes* panes = PanesOf(window))
+        Views().ShowItem(panes->CentrePicture(), item);
+}
+
+FloatingViewPanes* CentralCommand::PanesOf(wxWindow* window) const
+{
+    auto found = floatingWindows.find(window);
+    return found == floatingWindows.end() ? nullptr : found->second.get();
+}
+
+void CentralCommand::EvaluateGuarded(SimObjBase* object)
+{
+    try {
+        Simulation().EvaluateProcedure(object);
+    } catch (const ExceptionCode& failure) {
+        Simulation().PostMessage(failure.text);
+        BroadcastRefresh();
+    } catch (...) {
+        Simulation().PostMessage(kHandlerFailed);
+        BroadcastRefresh();
+    }
+}
+
+void CentralCommand::RunAutoStart()
+{
+    autoStartRan = true;
+    SimulationLink& simulation = Simulation();
+    SimulationLink::AutoStartSettings settings = simulation.GetAutoStartSettings();
+    if (!videoCapable) {
+        simulation.PostMessage("This computer is unable to support the video requirements of the simulation.");
+        ReportUnexpectedTermination();
+        return;
+    }
+    if (simulation.IsRunActive()) {
+        simulation.RememberRunMode();
+        RequestStop();
+    }
+    Engine().StopEngineSounds();
+    SetSelectedObject(settings.startArea, true);
+    if (settings.startObject && simulation.HasProcedure(settings.startObject))
+        EvaluateGuarded(settings.startObject);
+    else if (settings.startRunning)
+        simulation.SetPendingRun();
+}
+
+void CentralCommand::ReportUnexpectedTermination()
+{
+    if (!autoStartRan)
+        return;
+    SimulationLink& simulation = Simulation();
+    SimulationLink::AutoStartSettings settings = simulation.GetAutoStartSettings();
+    if (settings.endObject && simulation.HasProcedure(settings.endObject))
+        EvaluateGuarded(settings.endObject);
+    if (settings.reportTermination) {
+        std::string text = "Unexpected termination.\n\n\n";
+        for (const std::string& message : simulation.LastMessages(6))
+            text += message + "\n";
+        wxMessageBox(wxString::From8BitData(text.c_str()), "Message", wxOK | wxCENTRE);
+    }
+    if (wxMainFrame* frame = GetMainFrameOrNull())
+        frame->Close(false);
 }
 
 void CentralCommand::MarkOperationStart()
@@ -237,7 +394,8 @@ void CentralCommand::ShowRectInStatus(int x, int y, int width, int height)
 
 void CentralCommand::ClearSelectionBlock()
 {
-    selectedObject = selectedSimObj = nullptr;
+    selectedObject = nullptr;
+    selectedSimObj = nullptr;
     lastDisconnectOtherOwner = lastDisconnectOwner = nullptr;
     selectedPort = 0;
     lastDisconnectOtherEnd = lastDisconnectPort = nullptr;
@@ -248,8 +406,8 @@ void CentralCommand::CloseFloatingWindows()
     ClearSelectionBlock();
     auto windows = std::move(floatingWindows);
     floatingWindows.clear();
-    for (auto& [window, panes] : windows)
-        window->Destroy();
+    for (auto& entry : windows)
+        entry.first->Destroy();
 }
 
 void CentralCommand::CloseAll()

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -13,11 +14,18 @@
 
 class wxWindow;
 class wxKeyEvent;
+class wxPoint;
+class wxSize;
 
 namespace tarvik {
 
 class CTarvikDoc;
+class FloatingViewPanes;
 class PictureBase;
+class Port;
+class ProcedureForSimObj;
+class SimObj;
+class SimObjBase;
 class SplashWindow;
 class wxTarvikView;
 
@@ -57,10 +65,16 @@ public:
     std::string GetSimulationFile() const { return simulationFile_; }
     void SetSimulationFile(const std::string& name) { simulationFile_ = name; }
 
-    // --- Modified flag, selection of a port
+    // --- Modified flag, selection, ports
     void SetModified(bool value) { modified = value; }
     bool IsModified() const { return modified; }
+    // Keeps only a custom object or a process area; anything else selects nothing.
+    void SetSelectedObject(SimObjBase* object, bool notify);
     void SetSelectedPort(int32_t index);
+    // Throws ExceptionCode 8 for a null port or a refused disconnection.
+    void DisconnectPort(Port* port);
+    // Runs an engine handler; no exception escapes.
+    void CallHandler(ProcedureForSimObj* handler);
 
     // --- Pictures
     void RegisterPicture(PictureBase* picture) { pictures.insert(picture); }
@@ -69,6 +83,16 @@ public:
     void SetCurrentPictureFromWindow(wxWindow* window);
     PictureBase* GetCurrentPicture();
     void RestoreCurrentPicture() { currentPicture = savedPicture; }
+
+    // --- Floating display windows
+    wxWindow* OpenFloatingWindow(const wxPoint& position, const wxSize& size);
+    void UnregisterFloatingWindow(wxWindow* window);
+    void ShowItemInWindow(wxWindow* window, void* item);
+    FloatingViewPanes* PanesOf(wxWindow* window) const;
+
+    // --- After a load, and when a run ends unexpectedly
+    void RunAutoStart();
+    void ReportUnexpectedTermination();
 
     // --- Long operations, files, keys, stop
     void MarkOperationStart();
@@ -114,22 +138,24 @@ public:
     int32_t dingThresholdSeconds = 5;
     std::time_t operationStart = 0;
     // The selection block, cleared in one step by CloseFloatingWindows.
-    void* selectedObject = nullptr;
-    void* selectedSimObj = nullptr;
-    void* lastDisconnectOtherOwner = nullptr;
-    void* lastDisconnectOwner = nullptr;
+    SimObjBase* selectedObject = nullptr;
+    SimObj* selectedSimObj = nullptr;
+    SimObjBase* lastDisconnectOtherOwner = nullptr;
+    SimObjBase* lastDisconnectOwner = nullptr;
     int32_t selectedPort = 0;
-    void* lastDisconnectOtherEnd = nullptr;
-    void* lastDisconnectPort = nullptr;
+    Port* lastDisconnectOtherEnd = nullptr;
+    Port* lastDisconnectPort = nullptr;
     PictureBase* currentPicture = nullptr;
     PictureBase* savedPicture = nullptr;
     std::set<PictureBase*> pictures;
-    // Open floating display windows; the value is the window's pane record.
-    std::map<wxWindow*, void*> floatingWindows;
+    // Open floating display windows and their panes.
+    std::map<wxWindow*, std::unique_ptr<FloatingViewPanes>> floatingWindows;
     CTarvikDoc* document = nullptr;
 
 private:
     void ClearSelectionBlock();
+    // Evaluates an auto-start procedure, posting what fails.
+    void EvaluateGuarded(SimObjBase* object);
 
     std::string simulationFile_;
     // Views in construction order. A view removed during a broadcast leaves a

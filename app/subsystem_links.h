@@ -17,6 +17,12 @@ class wxSize;
 namespace tarvik {
 
 class CTarvikDoc;
+class FloatingViewPanes;
+class PictureBase;
+class Port;
+class ProcedureForSimObj;
+class SimObj;
+class SimObjBase;
 
 class SimulationLink {
 public:
@@ -48,6 +54,49 @@ public:
     virtual bool MessageViewUpToDate() const { return true; }
     virtual void SetMessageViewUpToDate(bool /*value*/) {}
     virtual void ClearMessageLog() {}
+    virtual void PostMessage(const std::string& /*text*/) {}
+    // The last `count` messages as texts, oldest first.
+    virtual std::vector<std::string> LastMessages(int /*count*/) const { return {}; }
+
+    // --- Objects as the hub's selection and port operations see them.
+    enum class ObjectKind { Other, Custom, ProcessArea };
+    virtual ObjectKind KindOf(const SimObjBase* /*object*/) const { return ObjectKind::Other; }
+    virtual SimObj* AsSimObj(SimObjBase* /*object*/) const { return nullptr; }
+    // The process area whose id the object records, or null.
+    virtual SimObjBase* ProcessAreaOf(const SimObj* /*object*/) const { return nullptr; }
+    virtual void SetCurrentProcessArea(SimObjBase* /*area*/) {}
+    struct PortEnds {
+        Port* otherEnd = nullptr;
+        SimObjBase* owner = nullptr;
+        SimObjBase* otherOwner = nullptr;
+    };
+    // False when the port has no connection.
+    virtual bool GetConnection(const Port* /*port*/, PortEnds& /*ends*/) const { return false; }
+    // The owner disconnects the port; false when it could not.
+    virtual bool DisconnectPort(SimObjBase* /*owner*/, Port* /*port*/) { return false; }
+    virtual void DropPendingPlugConnection() {}
+    // Sets the run state to "build required".
+    virtual void SetBuildRequired() {}
+    // Runs one engine handler; may throw.
+    virtual void RunHandler(ProcedureForSimObj* /*handler*/) {}
+
+    // --- Auto-start settings of the loaded configuration.
+    struct AutoStartSettings {
+        SimObjBase* startArea = nullptr;
+        SimObjBase* startObject = nullptr;
+        bool startRunning = false;
+        SimObjBase* endObject = nullptr;
+        bool reportTermination = false;
+    };
+    virtual AutoStartSettings GetAutoStartSettings() const { return {}; }
+    virtual bool HasProcedure(const SimObjBase* /*object*/) const { return false; }
+    // Evaluates the object's procedure for the current scenario; may throw.
+    virtual void EvaluateProcedure(SimObjBase* /*object*/) {}
+    virtual bool IsRunActive() const { return false; }
+    // Keeps the active run's mode as the previous mode.
+    virtual void RememberRunMode() {}
+    // The flag that the document's tick turns into Run.
+    virtual void SetPendingRun() {}
 };
 
 // The unit converter is the program-wide one; the procedure-library manager
@@ -105,6 +154,15 @@ public:
     // The main 2D picture view and, in the editor layout, its container.
     virtual wxWindow* CreatePictureView(wxWindow* parent, CTarvikDoc* document, const wxSize& size);
     virtual wxWindow* CreatePictureViewContainer(wxWindow* parent, const wxSize& size);
+    // A floating display window (no parent) with its five panes filled in;
+    // null when the picture views are not there.
+    virtual wxWindow* CreateFloatingWindow(const wxPoint& /*position*/, const wxSize& /*size*/,
+                                           FloatingViewPanes& /*panes*/)
+    {
+        return nullptr;
+    }
+    // Shows a display item in a picture.
+    virtual void ShowItem(PictureBase* /*picture*/, void* /*item*/) {}
 };
 
 // The installed links (a default until something is installed).

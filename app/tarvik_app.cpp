@@ -20,6 +20,7 @@
 #include "app/shell_state.h"
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
+#include "core/archive/paths.h"
 #include "core/base/float_to_int.h"
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
@@ -251,8 +252,9 @@ bool wxTarvikApp::IsWalkModeActive() const
 
 int InitializeProgram()
 {
-    // The program's home folder is the folder of the simulation in hand; the
-    // paths layer keeps it and starts it empty (names relative to the current folder).
+    // The base folder is the folder of the simulation in hand; until one is
+    // loaded it stays empty and names are relative to the current folder.
+    StoreFolderOfPath("");
     try {
         Libraries().InitializeUnitConverter();
     } catch (const ExceptionCode&) {

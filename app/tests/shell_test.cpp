@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "app/central_command.h"
 #include "app/command_line.h"
+#include "app/floating_panes.h"
 #include "app/message_view.h"
 #include "app/ordered_entry_ref.h"
 #include "app/shell_state.h"
@@ -549,6 +551,266 @@ TEST(MessagePane, TextOfTheLog)
     EXPECT_EQ(MessagePaneText({}, 3), "");
     EXPECT_EQ(MessagePaneText({"one", "two"}, 0), "one\ntwo\n\n\n");
     EXPECT_EQ(MessagePaneText({"one"}, 2), "one\n\n***Too many messages for the buffer.\n\n");
+}
+
+} // namespace
+} // namespace tarvik
+
+namespace tarvik {
+namespace {
+
+// Opaque objects for the hub: only their addresses matter to it.
+struct Objects {
+    int storage[8] = {};
+    SimObjBase* object(int i) { return reinterpret_cast<SimObjBase*>(&storage[i]); }
+    Port* port(int i) { return reinterpret_cast<Port*>(&storage[4 + i]); }
+};
+
+class FakeSimulation : public SimulationLink {
+public:
+    explicit FakeSimulation(Objects& objects) : o(objects) {}
+    ObjectKind KindOf(const SimObjBase* object) const override
+    {
+        if (object == o.object(0) || object == o.object(1))
+            return ObjectKind::Custom;
+        return object == o.object(2) ? ObjectKind::ProcessArea : ObjectKind::Other;
+    }
+    SimObj* AsSimObj(SimObjBase* object) const override { return reinterpret_cast<SimObj*>(object); }
+    SimObjBase* ProcessAreaOf(const SimObj* object) const override
+    {
+        return reinterpret_cast<const SimObjBase*>(object) == o.object(0) ? o.object(2) : nullptr;
+    }
+    void SetCurrentProcessArea(SimObjBase* area) override { currentArea = area; }
+    bool GetConnection(const Port* port, PortEnds& ends) const override
+    {
+        if (port != o.port(0))
+            return false;
+        ends = {o.port(1), o.object(0), o.object(1)};
+        return true;
+    }
+    bool DisconnectPort(SimObjBase*, Port*) override { return disconnects; }
+    void DropPendingPlugConnection() override { ++dropped; }
+    void SetBuildRequired() override { buildRequired = true; }
+    void RunHandler(ProcedureForSimObj*) override
+    {
+        if (handlerThrows == 1)
+            throw ExceptionCode(8, -1, "handler text");
+        if (handlerThrows == 2)
+            throw ExceptionCode(6, -1, "quiet");
+        if (handlerThrows == 3)
+            throw std::runtime_error("anything");
+    }
+    void PostMessage(const std::string& text) override { posts.push_back(text); }
+    AutoStartSettings GetAutoStartSettings() const override { return settings; }
+    bool HasProcedure(const SimObjBase* object) const override { return object == o.object(1); }
+    void EvaluateProcedure(SimObjBase* object) override
+    {
+        evaluated.push_back(object);
+        if (procedureThrows)
+            throw ExceptionCode(8, -1, "start failed");
+    }
+    bool IsRunActive() const override { return running; }
+    void RememberRunMode() override { rememberedMode = true; }
+    void RequestRunStop() override { stopRequested = true; }
+    void SetPendingRun() override { pendingRun = true; }
+
+    Objects& o;
+    SimObjBase* currentArea = nullptr;
+    bool disconnects = true, buildRequired = false, procedureThrows = false, running = false;
+    bool rememberedMode = false, stopRequested = false, pendingRun = false;
+    int dropped = 0, handlerThrows = 0;
+    std::vector<std::string> posts;
+    std::vector<SimObjBase*> evaluated;
+    AutoStartSettings settings;
+};
+
+class HubServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto owned = std::make_unique<FakeSimulation>(objects);
+        sim = owned.get();
+        InstallSimulationLink(std::move(owned));
+    }
+    void TearDown() override { InstallSimulationLink(nullptr); }
+
+    Objects objects;
+    FakeSimulation* sim = nullptr;
+    std::vector<std::pair<int, int>> log;
+};
+
+TEST_F(HubServices, SelectionKeepsOnlyCustomObjectsAndAreas)
+{
+    CentralCommand& hub = g_CentralCommand; // views register with the program's hub
+    hub.CloseFloatingWindows();
+    RecordingView view(&log, 1);
+    hub.selectedPort = 3;
+    hub.SetSelectedObject(objects.object(3), true); // a plain object: nothing selected, nothing changes
+    EXPECT_EQ(hub.selectedObject, nullptr);
+    EXPECT_EQ(hub.selectedPort, 3);
+
+    hub.SetSelectedObject(objects.object(0), false);
+    EXPECT_EQ(hub.selectedObject, objects.object(0));
+    EXPECT_EQ(hub.selectedSimObj, reinterpret_cast<SimObj*>(objects.object(0)));
+    EXPECT_EQ(sim->currentArea, objects.object(2)); // the object's own area
+    EXPECT_EQ(hub.selectedPort, 0);
+
+    hub.SetSelectedObject(objects.object(2), true);
+    EXPECT_EQ(hub.selectedSimObj, nullptr);
+    EXPECT_EQ(sim->currentArea, objects.object(2));
+    hub.selectedPort = 5;
+    hub.SetSelectedObject(objects.object(2), true); // the same again: no code, port kept
+    EXPECT_EQ(hub.selectedPort, 5);
+    EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{1, 4}}));
+}
+
+TEST_F(HubServices, DisconnectPort)
+{
+    CentralCommand& hub = g_CentralCommand; // views register with the program's hub
+    hub.CloseFloatingWindows();
+    RecordingView view(&log, 1);
+    try {
+        hub.DisconnectPort(nullptr);
+        ADD_FAILURE();
+    } catch (const ExceptionCode& e) {
+        EXPECT_EQ(e.code, 8);
+        EXPECT_EQ(e.text, "CentralCommand::DisconnectPort, 1");
+    }
+    hub.DisconnectPort(objects.port(1)); // not connected: nothing
+    EXPECT_TRUE(log.empty());
+    hub.DisconnectPort(objects.port(0));
+    EXPECT_EQ(hub.lastDisconnectPort, objects.port(0));
+    EXPECT_EQ(hub.lastDisconnectOtherEnd, objects.port(1));
+    EXPECT_EQ(hub.lastDisconnectOwner, objects.object(0));
+    EXPECT_EQ(hub.lastDisconnectOtherOwner, objects.object(1));
+    EXPECT_TRUE(sim->buildRequired);
+    EXPECT_EQ(sim->dropped, 1);
+    EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{1, 3}}));
+
+    sim->disconnects = false;
+    try {
+        hub.DisconnectPort(objects.port(0));
+        ADD_FAILURE();
+    } catch (const ExceptionCode& e) {
+        EXPECT_EQ(e.text, "CentralCommand::DisconnectPort, 3");
+    }
+    EXPECT_EQ(sim->dropped, 1);
+}
+
+TEST_F(HubServices, CallHandlerLetsNothingEscape)
+{
+    CentralCommand& hub = g_CentralCommand; // views register with the program's hub
+    hub.CloseFloatingWindows();
+    RecordingView view(&log, 1);
+    struct Case {
+        int throws;
+        std::vector<std::string> posts;
+        std::size_t codes;
+    };
+    const Case cases[] = {
+        {0, {}, 0},
+        {1, {"handler text"}, 1},
+        {2, {}, 0},
+        {3, {"*** Handler failed due to internal software error.  Try building the engine."}, 1},
+    };
+    for (const Case& c : cases) {
+        sim->posts.clear();
+        log.clear();
+        sim->handlerThrows = c.throws;
+        EXPECT_NO_THROW(hub.CallHandler(nullptr));
+        EXPECT_EQ(sim->posts, c.posts) << c.throws;
+        EXPECT_EQ(log.size(), c.codes) << c.throws;
+    }
+}
+
+TEST_F(HubServices, AutoStart)
+{
+    CentralCommand hub;
+    hub.videoCapable = true;
+    sim->running = true;
+    sim->settings.startArea = objects.object(2);
+    sim->settings.startObject = objects.object(1);
+    sim->settings.startRunning = true;
+    hub.RunAutoStart();
+    EXPECT_TRUE(hub.autoStartRan);
+    EXPECT_TRUE(sim->rememberedMode);
+    EXPECT_TRUE(sim->stopRequested);
+    EXPECT_EQ(hub.selectedObject, objects.object(2));
+    EXPECT_EQ(sim->evaluated, std::vector<SimObjBase*>{objects.object(1)});
+    EXPECT_FALSE(sim->pendingRun); // the start procedure decides instead
+
+    // A start object without a procedure: the start-running flag asks for a run.
+    sim->settings.startObject = objects.object(0);
+    sim->procedureThrows = true;
+    hub.RunAutoStart();
+    EXPECT_TRUE(sim->pendingRun);
+
+    // Without video the run is refused and reported as a termination.
+    CentralCommand noVideo;
+    sim->posts.clear();
+    sim->evaluated.clear();
+    sim->settings.endObject = objects.object(1);
+    noVideo.RunAutoStart();
+    ASSERT_FALSE(sim->posts.empty());
+    EXPECT_EQ(sim->posts[0], "This computer is unable to support the video requirements of the simulation.");
+    EXPECT_EQ(sim->evaluated, std::vector<SimObjBase*>{objects.object(1)}); // the end procedure ran
+    EXPECT_EQ(sim->posts.back(), "start failed");
+
+    // Before any auto-start, a termination report does nothing.
+    CentralCommand fresh;
+    sim->evaluated.clear();
+    fresh.ReportUnexpectedTermination();
+    EXPECT_TRUE(sim->evaluated.empty());
+}
+
+TEST(FloatingPanes, LayoutFollowsTheBorderBits)
+{
+    // w 400, h 300, N 20, E 30, S 40, W 50.
+    struct Case {
+        uint32_t flags;
+        int northWidth, westHeight;
+    };
+    const Case cases[] = {
+        {0, 400 - 50 - 30, 300},
+        {0x20000, 400 - 50, 300},
+        {0x40000, 320, 300 - 40},
+        {0x100000, 400 - 30, 300 - 20},
+        {0x100000 | 0x20000, 400, 300 - 20},
+        {0x100000 | 0x80000, 370, 300 - 20 - 40},
+    };
+    for (const Case& c : cases) {
+        FloatingLayout layout = ComputeFloatingLayout(400, 300, 20, 30, 40, 50, c.flags);
+        EXPECT_EQ(layout.centre, wxRect(50, 20, 320, 240)) << c.flags;
+        EXPECT_EQ(layout.north, wxRect(0, 0, c.northWidth, 20)) << c.flags;
+        EXPECT_EQ(layout.west, wxRect(0, 20, 50, c.westHeight)) << c.flags;
+    }
+    FloatingLayout tiny = ComputeFloatingLayout(10, 10, 20, 30, 40, 50, 0);
+    EXPECT_EQ(tiny.centre.width, 0);
+    EXPECT_EQ(tiny.centre.height, 0);
+    EXPECT_EQ(tiny.north.width, 0);
+}
+
+TEST(FloatingPanes, BorderPanesTakeOnlyPictureCodesAndOnlyWhenShown)
+{
+    class Pane : public FloatingPane {
+    public:
+        wxWindow* GetWindow() override { return nullptr; }
+        PictureBase* GetPicture() override { return nullptr; }
+        void Notify(const NotificationCode* code) override { codes.push_back(code->code); }
+        std::vector<int> codes;
+    } panes[5];
+    FloatingViewPanes record;
+    for (int i = 0; i < 5; ++i)
+        record.panes[i] = &panes[i];
+    UserOptions saved = g_UserOptions;
+    g_UserOptions.northHeight = 10;
+    g_UserOptions.eastWidth = 0;
+    for (int code : {3, 4, 7, 13, 19})
+        record.Notify(NotificationCode{code, 0});
+    EXPECT_EQ(panes[FloatingViewPanes::Centre].codes, (std::vector<int>{3, 4, 7, 13, 19}));
+    EXPECT_EQ(panes[FloatingViewPanes::North].codes, (std::vector<int>{3, 7, 19}));
+    EXPECT_TRUE(panes[FloatingViewPanes::East].codes.empty());
+    g_UserOptions = saved;
 }
 
 } // namespace
