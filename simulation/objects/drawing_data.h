@@ -1,0 +1,145 @@
+#pragma once
+// How an item is shown: its rectangle on a 2D display, picture, fill colour,
+// the display elements that show its variables, its own procedure list, its
+// process-area entries, the picture window while a display shows it, and the
+// 3D shape that stands for it in the portal world.
+//
+// Body (inside the item's body): long flags; long left, top, right, bottom;
+// long red, green, blue; long style; the picture as a material reference;
+// long value120.
+// References: long element count; each element's record; short 1 + 3D shape
+// or short 0; long area-entry count; per entry long area id, long 0, float;
+// the procedure list.
+#include "core/archive/archive.h"
+#include "language/values/scene_links.h"
+#include "simulation/objects/program_block.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tarvik {
+
+class NODrawingData;
+class NumObj;
+class ProcessArea;
+class ScopeChain;
+class SimObj;
+class SimObjBase;
+class SimulationObjectSystem;
+
+// The 3D shape of an item, as the portal world keeps it. The 3D world editor
+// installs the shape services; without them items have no 3D shape.
+class ItemShape {
+public:
+    virtual ~ItemShape() = default;
+};
+
+class ItemShapeServices {
+public:
+    virtual ~ItemShapeServices() = default;
+    virtual void WriteItemShape(Archive& ar, const ItemShape& shape) = 0;
+    virtual std::unique_ptr<ItemShape> ReadItemShape(Archive& ar, float version, SimObjBase* owner) = 0;
+    // The empty shape made for an item that has none (marked when the item is an area).
+    virtual std::unique_ptr<ItemShape> MakeEmptyShape(SimObjBase* owner, bool isProcessArea) = 0;
+    virtual std::unique_ptr<ItemShape> CopyShape(const ItemShape& shape, SimObjBase* owner, bool link) = 0;
+};
+ItemShapeServices* GetItemShapeServices();
+ItemShapeServices* SetItemShapeServices(ItemShapeServices* services);
+
+// The picture window while a display shows the item (the picture views implement it).
+class ItemWindow {
+public:
+    virtual ~ItemWindow() = default;
+    virtual bool IsShown() const = 0;
+    virtual void Place(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+    virtual void ShowPicture(const MaterialId& picture) = 0;
+    virtual void SetColour(int32_t r, int32_t g, int32_t b) = 0;
+    virtual void SetStyle(int32_t style) = 0;
+};
+
+class SOBDrawingData {
+public:
+    enum Flags : int32_t {
+        kFlagCopyKept = 0x1,
+        kFlagTookRect = 0x2,
+        kFlagCustomSize = 0x4,
+        kFlagMarked = 0x8,
+        kFlagOldLayout = 0x400,
+        kFlagLibrary = 0x1000,
+    };
+
+    SOBDrawingData();
+    ~SOBDrawingData();
+    SOBDrawingData(const SOBDrawingData&) = delete;
+    SOBDrawingData& operator=(const SOBDrawingData&) = delete;
+
+    void SetOwner(SimObjBase* item);
+    void Clear(bool keepWindow, bool keepMarked);
+    NODrawingData* AddElement();
+    void RemoveElement(NODrawingData* element);
+    void RemoveElementsOf(const SimObjBase* item);
+    // Removes the elements that belong to the area's display (external elements of it).
+    void RemoveElementsShowingArea(const ProcessArea* area);
+    NODrawingData* FindElementById(int32_t elementId) const;
+    NODrawingData* FirstElement() const;
+    NODrawingData* NextElement(const NODrawingData* element) const;
+    size_t ElementCount() const { return elements.size(); }
+    ProcessArea* TopArea(const NODrawingData* element) const;
+
+    void SetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void MoveTo(int32_t x, int32_t y);
+    void SetSize(int32_t w, int32_t h);
+    struct Rect { int32_t x, y, width, height; };
+    static Rect SnapToGrid(int anchor, Rect rect, int32_t gridX, int32_t gridY);
+    void SetPicture(const MaterialId& material);
+    const MaterialId& GetPicture() const { return picture; }
+    void SetColour(int32_t r, int32_t g, int32_t b);
+    void SetStyle(int32_t n);
+    void SetCustomSize(bool on);
+    void GetExtent(int32_t& outRight, int32_t& outBottom) const;
+    void MarkBoundVariablesUsed();
+    void OnVariableRemoved(NumObj* variable);
+    void OnVariableChanged(int32_t a, int32_t b);
+    void OnVariableReplaced(NumObj* old, NumObj* replacement);
+    std::pair<ProcessArea*, float> AreaEntry(int index) const;
+    void CopyFrom(const SOBDrawingData* source, ScopeChain* scopeChain, bool keepMarked, bool takeRect,
+                  bool hiddenSet, int elementOption, SimulationObjectSystem* listOption, int shapeMode,
+                  bool copyPicture, bool takeSourcePosition);
+
+    void Save(Archive& ar) const;
+    void Load(Archive& ar, float version);
+    void Serialize2(Archive& ar, SimulationObjectSystem* system, const void* exportContext);
+    void Deserialize2(Archive& ar, SimulationObjectSystem* system, void* context, float version, bool copying);
+
+    int32_t lastElementId = 0;
+    SimObjBase* owner = nullptr;
+    std::vector<std::unique_ptr<NODrawingData>> elements; // front is the first element
+    std::vector<std::pair<ProcessArea*, float>> areaEntries;
+    ProcedureList procedures;
+    int32_t flags = kFlagOldLayout;
+    int32_t value120 = 0;
+    int32_t left = -99999, top = -99999, right = -99999, bottom = -99999;
+    int32_t red = 0, green = 0, blue = 0;
+    int32_t style = 1;
+    MaterialId picture;
+    std::unique_ptr<ItemShape> shape3D;
+    ItemWindow* window = nullptr; // the display code's; not owned here
+    int32_t centreX = 0, centreY = 0;
+
+private:
+    void Recentre();
+    void Refresh();
+    void RecomputeLastElementId();
+    void ReadPictureText(Archive& ar);
+};
+
+// The picture of a drawing or element as a material reference; without the
+// scene's material services the material id is stored as a long.
+void WriteMaterialReference(Archive& ar, const MaterialId& id);
+MaterialId ReadMaterialReference(Archive& ar, float version);
+// An old picture text: empty, a material name, or a picture file.
+MaterialId MaterialFromPictureText(const std::string& text);
+
+} // namespace tarvik

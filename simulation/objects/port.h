@@ -1,0 +1,86 @@
+#pragma once
+// Named connection points of programmable objects, the program-wide table of
+// port types that fixes the variables each port carries, and their archive forms.
+//
+// Port body: string name; string description; short 0; short direction
+// (WritePort puts string type name in front).
+// Connection reference: long peer owner id, string peer port name; or long 0
+// when unconnected or connected to the reserved plug.
+#include "core/archive/archive.h"
+#include "language/procedures/procedure_context.h"
+#include "language/values/numobj_list.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace tarvik {
+
+class SimObj;
+
+// Port type ids below the table's own.
+enum PortTypeId : int32_t {
+    kPortUndefined = 0,
+    kPortWildcard = 1,
+    kPortReservedPlug = 2,
+    kFirstTableTypeId = 1001,
+};
+
+class Port : public PortView {
+public:
+    Port() = default;
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+
+    // Whether this port may connect to a partner of type `type` and direction `dir`.
+    bool IsCompatible(int32_t type, int32_t dir) const;
+    void WriteBody(Archive& ar) const;
+
+    // What procedures see of the port.
+    const std::string& GetPortName() const override { return name; }
+    NumObj* FindPortVariable(const std::string& variableName) override { return variables.Find(variableName); }
+    PortView* GetConnectedPort() override { return peer; }
+    void MarkInUse() override { used = true; }
+    int32_t GetOwnerItemNumber() override;
+
+    bool used = false;
+    int32_t direction = 0; // 0 either, 1 and 2 the two directions
+    Port* peer = nullptr;
+    NumObjList variables;
+    std::string name;
+    std::string templateName;
+    std::string description;
+    SimObj* owner = nullptr;
+    int32_t typeId = kPortUndefined;
+};
+
+class PortTypeTable {
+public:
+    void Clear();
+    int32_t AddType(const std::string& typeName);
+    Port* FindType(const std::string& typeName);
+    Port* FindTypeById(int32_t id);
+    std::string TypeName(int32_t id);
+    static bool IsValidTypeName(const std::string& typeName);
+    std::unique_ptr<Port> CreatePort(SimObj* owner, const std::string& typeName, int32_t direction);
+    std::unique_ptr<Port> CreatePortOfTypeId(SimObj* owner, int32_t id, int32_t direction);
+    void RefreshPortVariables(Port* port);
+    void WritePort(const Port* port, Archive& ar);
+    std::unique_ptr<Port> ReadPort(float version, SimObj* owner, Archive& ar);
+    void Save(Archive& ar);
+    void Load(Archive& ar);
+
+    int32_t typesAdded = 0;
+    int32_t nextTypeId = kFirstTableTypeId;
+    float lastVersion = 0.0f;
+    int32_t clearStamp = 0;
+    std::list<std::unique_ptr<Port>> types;
+    NumObjList reservedPlugVariables;
+    int32_t loads = 0;
+};
+
+// The one program-wide table.
+PortTypeTable& GetPortTypeTable();
+
+} // namespace tarvik

@@ -1,0 +1,692 @@
+#include "simulation/objects/simobj.h"
+
+#include "core/exception_code.h"
+#include "language/procedures/procedure.h"
+#include "simulation/objects/display_element.h"
+#include "simulation/objects/plugs.h"
+#include "simulation/objects/simio.h"
+#include "simulation/runtime/message_log.h"
+#include "simulation/runtime/object_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace tarvik {
+
+int32_t& PortNumberCounter() {
+    static int32_t counter = 1;
+    return counter;
+}
+
+SimObj::SimObj() : programBlocks(std::make_unique<ProgramBlockMap>(this)) {
+    typeId = kTypeSimObj;
+    drawing.SetOwner(this);
+}
+
+SimObj::~SimObj() {
+    RemoveAllPorts();
+    drawing.Clear(false, false);
+    // The lists unregister their procedures here, while the register still exists.
+    drawing.procedures.Clear();
+    drawing.procedures.SetOwner(nullptr, nullptr);
+    programBlocks.reset();
+}
+
+std::string SimObj::FullName() const {
+    return ownerSystem ? ownerSystem->GetItemFullName(this) : GetName();
+}
+
+// --- Ports -------------------------------------------------------------------
+
+Port* SimObj::FindPort(const std::string& portName) const {
+    if (portName.empty())
+        return nullptr;
+    auto it = portIndex_.find(portName);
+    return it == portIndex_.end() ? nullptr : it->second;
+}
+
+Port* SimObj::AppendPort(std::unique_ptr<Port> port) {
+    if (!port)
+        return nullptr;
+    port->owner = this;
+    Port* raw = port.get();
+    portIndex_.try_emplace(raw->name, raw);
+    ports.push_back(std::move(port));
+    return raw;
+}
+
+Port* SimObj::AddPort(const std::string& portName, int32_t type, int32_t direction) {
+    if (portName.empty())
+        return nullptr;
+    if (Port* present = FindPort(portName))
+        return present;
+    PortTypeTable& table = GetPortTypeTable();
+    std::unique_ptr<Port> port = table.CreatePort(this, table.TypeName(type), direction);
+    port->name = portName;
+    if (port->templateName.empty())
+        port->templateName = portName;
+    changed = true;
+    return AppendPort(std::move(port));
+}
+
+void SimObj::AddPortTemplate(const std::string& templateName, int32_t type) {
+    if (templateName.empty())
+        return;
+    portTemplates.try_emplace(templateName, type);
+    if (typeId != kTypePlugReserved)
+        EnsurePort(templateName, 0);
+}
+
+namespace {
+// Splits "in12" into "in" and 12; a name without trailing digits has no number.
+bool SplitNumberedName(const std::string& portName, std::string& base, int32_t& number) {
+    size_t digits = portName.size();
+    while (digits > 0 && portName[digits - 1] >= '0' && portName[digits - 1] <= '9')
+        --digits;
+    base = portName.substr(0, digits);
+    if (digits == portName.size() || portName.size() - digits > 9)
+        return false;
+    number = std::stoi(portName.substr(digits));
+    return true;
+}
+} // namespace
+
+Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
+    if (portName.empty() || portName.size() > 190)
+        return nullptr;
+    std::string base;
+    int32_t number = 0;
+    const bool numbered = SplitNumberedName(portName, base, number);
+    auto tmpl = portTemplates.find(base);
+    if (tmpl == portTemplates.end())
+        return nullptr;
+    const int32_t templateType = tmpl->second;
+    if (numbered) {
+        Port* present = FindPort(portName);
+        if (present && !present->peer) {
+            EnsurePort(base, 0);
+            return present;
+        }
+        if (!present) {
+            Port* made = AddPort(portName, templateType, 0);
+            made->templateName = base;
+            return made;
+        }
+    }
+    if (!numbering) {
+        if (Port* plain = FindPort(base)) {
+            plain->templateName = base;
+            if (!plain->peer || plain->peer->typeId == kPortReservedPlug)
+                return plain;
+        }
+    }
+    int32_t n = numbering ? PortNumberCounter() : 1;
+    if (!numbering) {
+        auto hint = freeNumberHint_.find(base);
+        if (hint != freeNumberHint_.end() && hint->second > n)
+            n = hint->second;
+    }
+    while (FindPort(base + std::to_string(n)))
+        ++n;
+    Port* made = AddPort(base + std::to_string(n), templateType, 0);
+    made->templateName = base;
+    if (numbering)
+        PortNumberCounter() = n + 1;
+    else
+        freeNumberHint_[base] = n + 1;
+    return made;
+}
+
+void SimObj::RemovePort(Port* port) {
+    if (!port)
+        return;
+    if (port->peer)
+        Disconnect(port->name);
+    for (auto it = ports.begin(); it != ports.end(); ++it) {
+        if (it->get() != port)
+            continue;
+        std::string base;
+        int32_t number = 0;
+        if (SplitNumberedName(port->name, base, number)) {
+            auto hint = freeNumberHint_.find(base);
+            if (hint != freeNumberHint_.end() && number < hint->second)
+                hint->second = number;
+        }
+        auto indexed = portIndex_.find(port->name);
+        if (indexed != portIndex_.end() && indexed->second == port)
+            portIndex_.erase(indexed);
+        ports.erase(it);
+        changed = true;
+        return;
+    }
+}
+
+void SimObj::RemovePortByName(const std::string& portName) {
+    RemovePort(FindPort(portName));
+}
+
+void SimObj::RemoveAllPorts() {
+    while (!ports.empty())
+        RemovePort(ports.back().get());
+    portIndex_.clear();
+    freeNumberHint_.clear();
+}
+
+bool SimObj::RenamePort(Port* port, const std::string& newName) {
+    if (!port || port->owner != this || newName.empty() || FindPort(newName))
+        return false;
+    portIndex_.erase(port->name);
+    port->name = newName;
+    portIndex_.emplace(newName, port);
+    changed = true;
+    return true;
+}
+
+bool SimObj::CanConnect(const std::string& myPort, SimObj* other, const std::string& otherPort) {
+    if (!other)
+        return false;
+    Port* mine = FindPort(myPort);
+    Port* theirs = other->FindPort(otherPort);
+    if (!mine || !theirs || !mine->IsCompatible(theirs->typeId, theirs->direction))
+        return false;
+    if (mine->peer) {
+        if (!mine->peer->owner || mine->peer->owner->typeId != kTypePlugReserved || !Disconnect(myPort))
+            return false;
+    }
+    if (theirs->peer) {
+        if (!theirs->peer->owner || theirs->peer->owner->typeId != kTypePlugReserved ||
+            !other->Disconnect(otherPort))
+            return false;
+    }
+    return CanAttach(other);
+}
+
+bool SimObj::Connect(const std::string& myPort, SimObj* other, const std::string& otherPort) {
+    if (!CanConnect(myPort, other, otherPort) || !other->CanConnect(otherPort, this, myPort))
+        return false;
+    return AttachPort(myPort, other, otherPort, false);
+}
+
+bool SimObj::AttachPort(const std::string& myPort, SimObj* other, const std::string& otherPort, bool quiet) {
+    if (!other)
+        return false;
+    Port* p = FindPort(myPort);
+    if (!p)
+        p = EnsurePort(myPort, 0);
+    Port* q = other->FindPort(otherPort);
+    if (!q)
+        q = other->EnsurePort(otherPort, 0);
+    if (!p || !q)
+        return false;
+    if (p->peer == q)
+        return true;
+    // A port already joined to a third port is refused: a one-sided link would
+    // be left pointing at a deleted port.
+    bool accepted = !p->peer && (!q->peer || q->peer == p);
+    if (accepted) {
+        p->peer = q;
+        if (!q->peer)
+            accepted = other->AttachPort(otherPort, this, myPort, quiet);
+    }
+    if (!accepted) {
+        if (p->peer == q)
+            p->peer = nullptr;
+        std::fputs("SimObj::AttachPort() remote attach denied!!!! !?!?\n", stdout);
+        return false;
+    }
+    if (!quiet) {
+        changed = true;
+        if (typeId != kTypePlugReserved && p->peer->owner && p->peer->owner->typeId != kTypePlugReserved)
+            EnsurePort(p->name, 0);
+    }
+    return true;
+}
+
+bool SimObj::Disconnect(const std::string& myPort) {
+    Port* port = FindPort(myPort);
+    if (!port)
+        return false;
+    bool answer = true;
+    if (port->peer) {
+        Port* partner = port->peer;
+        port->peer = nullptr;
+        if (partner->peer == port)
+            partner->peer = nullptr;
+        if (partner->owner)
+            partner->owner->Disconnect(partner->name);
+        else
+            answer = false;
+        changed = true;
+    }
+    if (typeId == kTypePlugReserved) {
+        RemovePort(port);
+        return true;
+    }
+    EnsurePort(myPort, 0);
+    return answer;
+}
+
+void SimObj::RefreshAllPortVariables() {
+    for (auto& port : ports)
+        GetPortTypeTable().RefreshPortVariables(port.get());
+}
+
+void SimObj::OnDetached(SimObjBase* other) {
+    if (!other)
+        return;
+    std::vector<std::string> leading;
+    for (auto& port : ports)
+        if (port->peer && port->peer->owner == other)
+            leading.push_back(port->name);
+    for (const std::string& portName : leading)
+        Disconnect(portName);
+}
+
+// --- Archive -----------------------------------------------------------------
+
+void SimObj::Save(Archive& ar, const void* exportContext) {
+    SimObjBase::Save(ar, exportContext);
+    const size_t count = std::min<size_t>(ports.size(), 32767);
+    ar.WriteShort(static_cast<int16_t>(count));
+    PortTypeTable& table = GetPortTypeTable();
+    for (size_t i = 0; i < count; ++i)
+        table.WritePort(ports[i].get(), ar);
+    programBlocks->SaveProcedures(ar, exportContext);
+    ar.WriteString(libraryItemName);
+}
+
+void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readContextB, float version) {
+    SimObjBase::Encountered(ar, readContextA, readContextB, version);
+    const double v = version;
+    const int16_t n = ar.ReadShort();
+    RemoveAllPorts();
+    PortTypeTable& table = GetPortTypeTable();
+    for (int16_t i = 0; i < n && ar.Good(); ++i) {
+        std::unique_ptr<Port> port = table.ReadPort(version, this, ar);
+        if (port->templateName.empty())
+            port->templateName = port->name;
+        if (FindPort(port->name))
+            continue; // a repeated name would make the second port unreachable
+        AppendPort(std::move(port));
+    }
+    programBlocks->LoadProcedures(ar, version, ownerSystem);
+    if (v > 1.781 && v < 2.011)
+        drawing.procedures.ReadSingle(ProcedureKind::LeftClick3D, ar, version, ownerSystem);
+    if (v > 2.011 && v < 2.033)
+        drawing.procedures.Load(ar, version, ownerSystem);
+    if (v > 1.743 && v < 1.773)
+        ProcedureList::SkipProcedure(this, ar, version);
+    libraryItemName.clear();
+    if (v > 1.653)
+        libraryItemName = ar.ReadStringObject();
+    if (v > 1.657 && v < 1.717)
+        ar.ReadLong();
+}
+
+void SimObj::Serialize2(Archive& ar, SimulationObjectSystem* system, const void* exportContext) {
+    SimObjBase::Serialize2(ar, system, exportContext);
+    for (auto& port : ports) {
+        if (port->peer && port->peer->owner && port->peer->owner->typeId != kTypePlugReserved &&
+            !port->peer->owner->IsKindOf(kTypePlugReserved)) {
+            ar.WriteLong(port->peer->owner->id);
+            ar.WriteString(port->peer->name);
+        } else {
+            ar.WriteLong(0);
+        }
+    }
+    programBlocks->SaveLists(ar, exportContext);
+}
+
+void SimObj::Deserialize2(Archive& ar, SimulationObjectSystem* system, void* context, float version) {
+    SimObjBase::Deserialize2(ar, system, context, version);
+    const double v = version;
+    std::vector<std::string> names;
+    for (auto& port : ports)
+        names.push_back(port->name);
+    for (const std::string& portName : names) {
+        const int32_t peerId = ar.ReadLong();
+        if (peerId == 0)
+            continue;
+        const std::string peerPort = ar.ReadStringObject();
+        if (v < 1.763 && peerPort.rfind("plug", 0) == 0)
+            continue;
+        SimObjBase* peerOwner = system ? system->FindItem(peerId) : nullptr;
+        if (peerOwner && peerOwner->IsKindOf(kTypeSimObj))
+            AttachPort(portName, static_cast<SimObj*>(peerOwner), peerPort, true);
+    }
+    if (v > 2.213)
+        programBlocks->LoadLists(ar, version, system);
+}
+
+void SimObj::SaveDynamic(Archive& ar) {
+    SimObjBase::SaveDynamic(ar);
+    const size_t count = std::min<size_t>(ports.size(), 32767);
+    ar.WriteShort(static_cast<int16_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+        ar.WriteString(ports[i]->name);
+        ports[i]->variables.Save(ar);
+    }
+}
+
+void SimObj::LoadDynamic(Archive& ar, void* readContextA, ObjectTable* readContextB, float version) {
+    SimObjBase::LoadDynamic(ar, readContextA, readContextB, version);
+    if (static_cast<double>(version) < 1.551) {
+        const int16_t n = ar.ReadShort();
+        for (int16_t i = 0; i < n && ar.Good(); ++i) {
+            ar.ReadStringObject();
+            ar.ReadStringObject();
+            if (ar.ReadShort() == 0)
+                continue;
+            ar.ReadDouble();
+            NumObjList dropped;
+            dropped.Load(ar, false, readContextB, false);
+            const int16_t m = ar.ReadShort();
+            for (int16_t j = 0; j < m && ar.Good(); ++j) {
+                ar.ReadDouble();
+                ar.ReadShort();
+                ar.ReadShort();
+                NumObjList droppedToo;
+                droppedToo.Load(ar, false, readContextB, false);
+                ar.ReadStringObject();
+                ar.ReadShort();
+            }
+            ar.ReadShort();
+        }
+    }
+    const int16_t n = ar.ReadShort();
+    for (int16_t i = 0; i < n && ar.Good(); ++i) {
+        const std::string portName = ar.ReadStringObject();
+        if (Port* port = FindPort(portName)) {
+            port->variables.Load(ar, false, readContextB, false);
+        } else {
+            Port temporary;
+            temporary.variables.Load(ar, false, readContextB, false);
+        }
+    }
+}
+
+// --- Definition, build and initialisation ------------------------------------
+
+void SimObj::CopyDefinitionFrom(SimObjBase* other, SimulationObjectSystem* system) {
+    if (!other || !other->IsKindOf(kTypeSimObj))
+        return;
+    SimObjBase::CopyDefinitionFrom(other, system);
+    auto* source = static_cast<SimObj*>(other);
+    std::stringbuf buffer;
+    {
+        Archive out(&buffer, true);
+        source->programBlocks->SaveProcedures(out, nullptr);
+        source->programBlocks->SaveLists(out, nullptr);
+        out.WriteString(source->libraryItemName);
+        if (typeId == kTypeCustom) {
+            out.WriteShort(static_cast<int16_t>(std::min<size_t>(source->ports.size(), 32767)));
+            for (auto& port : source->ports)
+                GetPortTypeTable().WritePort(port.get(), out);
+        }
+    }
+    Archive in(&buffer, false);
+    programBlocks->LoadProcedures(in, CurrentFileVersion, system);
+    programBlocks->LoadLists(in, CurrentFileVersion, system);
+    libraryItemName = in.ReadStringObject();
+    if (typeId == kTypeCustom) {
+        RemoveAllPorts();
+        const int16_t n = in.ReadShort();
+        for (int16_t i = 0; i < n && in.Good(); ++i) {
+            std::unique_ptr<Port> port = GetPortTypeTable().ReadPort(CurrentFileVersion, this, in);
+            if (!FindPort(port->name))
+                AppendPort(std::move(port));
+        }
+    }
+}
+
+bool SimObj::PrepareBuild(SimulationObjectSystem* system) {
+    for (auto& port : ports)
+        if (port->templateName.empty() || port->templateName == "Undefined")
+            port->templateName = port->name;
+    if (system) {
+        programBlocks->BindSystem(system);
+        for (ProcedureForSimObj* procedure : procedures)
+            ProcedureList::BindToSystem(procedure, system);
+    }
+    return true;
+}
+
+void SimObj::CentreDrawingAt(int32_t x, int32_t y) {
+    const int32_t w = drawing.right - drawing.left + 1;
+    const int32_t h = drawing.bottom - drawing.top + 1;
+    const int32_t left = x - w / 2;
+    const int32_t top = y - h / 2;
+    drawing.SetRect(left, top, left + w, top + h);
+}
+
+} // namespace tarvik
+
+namespace tarvik {
+
+PortView* SimObj::GetPort(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= ports.size())
+        return nullptr;
+    return ports[static_cast<size_t>(index)].get();
+}
+
+void SimObj::RecordRun(const ProcedureForSimObj* procedure, double seconds) {
+    ProcedureTiming& timing = timings[procedure];
+    ++timing.runCount;
+    timing.seconds += seconds;
+}
+
+void SimObj::ResetStatistics() {
+    timings.clear();
+}
+
+void SimObj::CollectStatistics(std::vector<ProcedureStatistic>& list) {
+    auto report = [&](const ProcedureForSimObj* procedure) {
+        auto it = timings.find(procedure);
+        if (it != timings.end() && it->second.seconds > 0.00001)
+            list.push_back({this, procedure->kind, it->second.runCount, it->second.seconds});
+    };
+    for (ProcedureForSimObj* procedure : procedures)
+        report(procedure);
+    ProgramBlock& block = programBlocks->CurrentBlock();
+    for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
+                         ProcedureKind::EndOfPass})
+        report(block.Get(kind));
+}
+
+void SimObj::RegisterProcedure(ProcedureForSimObj* procedure) {
+    if (procedure && std::find(procedures.begin(), procedures.end(), procedure) == procedures.end())
+        procedures.push_back(procedure);
+}
+
+void SimObj::UnregisterProcedure(ProcedureForSimObj* procedure) {
+    procedures.erase(std::remove(procedures.begin(), procedures.end(), procedure), procedures.end());
+    timings.erase(procedure);
+}
+
+void SimObj::MarkChangedAndRecompile() {
+    needsBuild = true;
+    programBlocks->MarkChanged();
+    for (ProcedureForSimObj* procedure : procedures)
+        procedure->compiled = false;
+}
+
+bool SimObj::CompileBuiltIns(bool force) {
+    std::vector<MessageLocation> messages;
+    const bool ok = programBlocks->CompileAllInit(force, messages) && programBlocks->CompileAllBalance(force, messages) &&
+                    programBlocks->CompileAllSimulate(force, messages) &&
+                    programBlocks->CompileAllEndOfPass(force, messages);
+    if (!ok)
+        GetMessageLog().PostList(messages);
+    return ok;
+}
+
+bool SimObj::CompileRegistered(bool force) {
+    for (ProcedureForSimObj* procedure : procedures) {
+        const bool ok = force || !procedure->compiled ? procedure->Compile() : procedure->IsCurrent();
+        if (ok)
+            continue;
+        if (procedure->messages.empty()) {
+            GetMessageLog().PostMessage(MessageLocation("Syntax error", this, -1, procedure->kind));
+        } else {
+            for (const MessageRecord& record : procedure->messages)
+                GetMessageLog().PostMessage(MessageLocationFromRecord(record));
+        }
+        return false;
+    }
+    return true;
+}
+
+bool SimObj::Build(SimulationObjectSystem* system) {
+    needsBuild = needsBuild || changed;
+    if (needsBuild && system) {
+        std::vector<Port*> unconnected;
+        for (auto& port : ports)
+            if (!port->peer)
+                unconnected.push_back(port.get());
+        for (Port* port : unconnected)
+            if (FindPort(port->name) == port)
+                system->ConnectPlugPortAtBuild(this, port);
+    }
+    const int32_t now[4] = {staticVariables.GetChanges(), dynamicVariables.GetChanges(),
+                            system ? system->globalDynamic.GetChanges() : 0,
+                            system ? system->globalStatic.GetChanges() : 0};
+    bool listsChanged = false;
+    for (int i = 0; i < 4; ++i)
+        listsChanged = listsChanged || now[i] > seenChanges_[i];
+    if (listsChanged) {
+        needsBuild = true;
+        seenChanges_[0] = now[0];
+        seenChanges_[1] = now[1];
+    }
+    seenChanges_[2] = now[2];
+    seenChanges_[3] = now[3];
+    if (!CompileBuiltIns(needsBuild) || !CompileRegistered(needsBuild))
+        return false;
+    changed = false;
+    needsBuild = false;
+    return true;
+}
+
+bool SimObj::Initialize(int16_t level) {
+    staticVariables.ClearInfinite();
+    dynamicVariables.ClearInfinite();
+    PortTypeTable& table = GetPortTypeTable();
+    for (auto& port : ports) {
+        if (!port->peer || port->peer->peer != port.get()) {
+            GetMessageLog().PostText("Port connection problem, item: '" + FullName() + "' port '" + port->name +
+                                     "'.");
+            if (port->peer)
+                Disconnect(port->name);
+            return false;
+        }
+        if (level > 0)
+            table.RefreshPortVariables(port.get());
+        Port* type = table.FindTypeById(port->typeId == kPortReservedPlug ? port->peer->typeId : port->typeId);
+        if (type)
+            for (const auto& value : port->variables.Values())
+                if (NumObj* initial = type->variables.Find(value->GetName()))
+                    value->Assign(initial);
+    }
+    if (!CompileBuiltIns(level > 0) || !CompileRegistered(level > 0))
+        return false;
+    if (level > 1) {
+        try {
+            if (ProcedureForSimObj* init = programBlocks->GetInit())
+                init->Run();
+        } catch (const ExceptionCode&) {
+            GetMessageLog().PostText("**Break in '" + FullName() + "' in " + ProcedureKindName(ProcedureKind::Init));
+            return false;
+        } catch (...) {
+            GetMessageLog().PostText("*** Stopped by an internal software error in " + FullName() +
+                                     ".  Try building the simulation.");
+            return false;
+        }
+    }
+    return true;
+}
+
+void SimObj::BeginUsageScan() {
+    staticVariables.SetReferencedAll(false);
+    dynamicVariables.SetReferencedAll(false);
+    for (auto& port : ports)
+        port->used = false;
+    drawing.MarkBoundVariablesUsed();
+}
+
+void SimObj::RemoveUnused() {
+    std::vector<std::string> doomed;
+    for (const auto& value : staticVariables.Values())
+        if (!value->IsReferenced() && !value->IsInUse())
+            doomed.push_back(value->GetName());
+    for (const std::string& variableName : doomed)
+        staticVariables.Remove(variableName);
+    doomed.clear();
+    for (const auto& value : dynamicVariables.Values())
+        if (!value->IsReferenced() && !value->IsInUse() && !FindAttachedIoByTag(value->GetName()))
+            doomed.push_back(value->GetName());
+    for (const std::string& variableName : doomed)
+        dynamicVariables.Remove(variableName);
+    doomed.clear();
+    for (auto& port : ports)
+        if (!port->used && (!port->peer || (port->peer->owner && port->peer->owner->IsKindOf(kTypePlugReserved))))
+            doomed.push_back(port->name);
+    for (const std::string& portName : doomed)
+        if (Port* port = FindPort(portName)) {
+            if (port->peer)
+                Disconnect(portName);
+            RemovePort(FindPort(portName));
+        }
+}
+
+void SimObj::ApplyLibraryItem(const std::string& itemName, SimulationObjectSystem* system, bool takeSourcePosition,
+                              bool copyTexts) {
+    (void)takeSourcePosition;
+    TemplateLibraryView* library = GetTemplateLibrary();
+    ProcedureLibraryEntry* entry = library && !itemName.empty() ? library->FindTemplate(itemName) : nullptr;
+    if (entry) {
+        ProgramBlock& block = programBlocks->DefaultBlock();
+        for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
+                             ProcedureKind::EndOfPass}) {
+            ProcedureForSimObj* procedure = block.Get(kind);
+            procedure->SetInclude(itemName);
+            if (copyTexts)
+                procedure->SetText(entry->GetProcedureText(kind));
+            if (system)
+                ProcedureList::BindToSystem(procedure, system);
+            procedure->Compile();
+        }
+        drawing.flags &= ~SOBDrawingData::kFlagLibrary;
+    }
+    libraryItemName.clear();
+    if (!itemName.empty() && !copyTexts)
+        libraryItemName = itemName;
+}
+
+int SimObj::FindText(const std::string& text, std::vector<std::string>& list) {
+    const std::string full = FullName();
+    int found = 0;
+    auto scan = [&](const NumObjList& variables, const char* heading) {
+        bool first = true;
+        for (const auto& value : variables.Values()) {
+            if (value->GetName().find(text) == std::string::npos)
+                continue;
+            if (first)
+                list.push_back(full + heading);
+            first = false;
+            list.push_back("   " + value->GetName());
+            ++found;
+        }
+    };
+    scan(staticVariables, ", static variable: ");
+    scan(dynamicVariables, ", dynamic variable: ");
+    found += programBlocks->FindText(text, list);
+    std::vector<MessageRecord> hits;
+    for (ProcedureForSimObj* procedure : procedures)
+        found += procedure->FindText(text, hits, this);
+    for (const MessageRecord& hit : hits)
+        list.push_back(MessageLocationFromRecord(hit).GetText(true));
+    return found;
+}
+
+} // namespace tarvik

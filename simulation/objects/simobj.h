@@ -1,0 +1,120 @@
+#pragma once
+// The programmable simulation object: ports and port templates, program
+// blocks with the four built-in procedures per scenario, the register of every
+// procedure compiled with the item, and the procedure-library item it came from.
+//
+// Configuration body after the base body: short port count; each port as the
+// port-type table writes it; the program blocks (procedures form); string
+// library item name.
+#include "language/procedures/procedure_context.h"
+#include "simulation/objects/port.h"
+#include "simulation/objects/program_block.h"
+#include "simulation/objects/simobj_base.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tarvik {
+
+class MessageLocation;
+class ProcedureForSimObj;
+
+// One line of profiling: how often a procedure ran and for how long.
+struct ProcedureTiming {
+    int32_t runCount = 0;
+    double seconds = 0.0;
+};
+
+class SimObj : public SimObjBase, public ProcedureOwner, public PortListView {
+public:
+    SimObj();
+    ~SimObj() override;
+
+    void ResetStatistics() override;
+    void CopyDefinitionFrom(SimObjBase* other, SimulationObjectSystem* system) override;
+    bool NeedsBuild() override { return needsBuild || changed; }
+    void CollectStatistics(std::vector<ProcedureStatistic>& list) override;
+    bool CanAttach(SimObjBase* other) override { return other != nullptr; }
+    void OnDetached(SimObjBase* other) override;
+    void Save(Archive& ar, const void* exportContext) override;
+    void Encountered(Archive& ar, void* readContextA, ObjectTable* readContextB, float version) override;
+    void Serialize2(Archive& ar, SimulationObjectSystem* system, const void* exportContext) override;
+    void Deserialize2(Archive& ar, SimulationObjectSystem* system, void* context, float version) override;
+    void SaveDynamic(Archive& ar) override;
+    void LoadDynamic(Archive& ar, void* readContextA, ObjectTable* readContextB, float version) override;
+    bool IsKindOf(int32_t kind) const override { return kind == kTypeSimObj || kind == kTypeSimObjBase; }
+    std::unique_ptr<SimObjBase> Clone() const override { return std::make_unique<SimObj>(); }
+    bool PrepareBuild(SimulationObjectSystem* system) override;
+
+    virtual void ApplyLibraryItem(const std::string& itemName, SimulationObjectSystem* system,
+                                  bool takeSourcePosition, bool copyTexts);           // 29
+    virtual bool Build(SimulationObjectSystem* system);                              // 30
+    virtual void BeginUsageScan();                                                   // 31
+    virtual void RemoveUnused();                                                     // 32
+    virtual bool ConstantNo(int32_t, int32_t) { return false; }                      // 34
+    virtual void CentreDrawingAt(int32_t x, int32_t y);                              // 35
+    virtual int FindText(const std::string& text, std::vector<std::string>& list);   // 36
+    virtual bool Initialize(int16_t level);                                          // 37
+
+    // What procedures see of their owner.
+    int32_t GetItemNumber() const override { return id; }
+    NumObjList* GetStaticVariables() override { return &staticVariables; }
+    NumObjList* GetDynamicVariables() override { return &dynamicVariables; }
+    PortListView* GetPortList() override { return this; }
+    int32_t GetPortCount() const override { return static_cast<int32_t>(ports.size()); }
+    PortView* GetPort(int32_t index) override;
+
+    // The run-time records each run of one of the item's procedures here.
+    void RecordRun(const ProcedureForSimObj* procedure, double seconds);
+
+    int32_t TakeElementNumber() { return nextElementNumber++; }
+    void MarkChangedAndRecompile();
+    void RegisterProcedure(ProcedureForSimObj* procedure);
+    void UnregisterProcedure(ProcedureForSimObj* procedure);
+
+    // Ports.
+    Port* FindPort(const std::string& portName) const;
+    Port* AddPort(const std::string& portName, int32_t typeId, int32_t direction);
+    void AddPortTemplate(const std::string& templateName, int32_t type);
+    Port* EnsurePort(const std::string& portName, int numbering);
+    void RemovePort(Port* port);
+    void RemovePortByName(const std::string& portName);
+    bool RenamePort(Port* port, const std::string& newName);
+    bool CanConnect(const std::string& myPort, SimObj* other, const std::string& otherPort);
+    bool Connect(const std::string& myPort, SimObj* other, const std::string& otherPort);
+    bool AttachPort(const std::string& myPort, SimObj* other, const std::string& otherPort, bool quiet);
+    bool Disconnect(const std::string& myPort);
+    void RefreshAllPortVariables();
+
+    int32_t nextElementNumber = 1;
+    std::vector<ProcedureForSimObj*> procedures; // registered, not owned
+    std::map<std::string, int32_t> portTemplates;
+    std::unique_ptr<ProgramBlockMap> programBlocks;
+    bool changed = false;
+    std::string libraryItemName;
+    std::vector<std::unique_ptr<Port>> ports;
+    std::map<const ProcedureForSimObj*, ProcedureTiming> timings;
+
+protected:
+    // Appends a port made by the port-type table under its own name.
+    Port* AppendPort(std::unique_ptr<Port> port);
+    void RemoveAllPorts();
+    bool CompileBuiltIns(bool force);
+    bool CompileRegistered(bool force);
+    std::string FullName() const;
+
+private:
+    std::unordered_map<std::string, Port*> portIndex_;
+    // Change counts of the variable lists at the last build.
+    int32_t seenChanges_[4] = {0, 0, 0, 0};
+    // Per template base: every number below it is taken (a lower bound).
+    std::unordered_map<std::string, int32_t> freeNumberHint_;
+};
+
+// The program-wide counter of numbered ports (EnsurePort with numbering set).
+int32_t& PortNumberCounter();
+
+} // namespace tarvik

@@ -1,0 +1,513 @@
+#include "simulation/runtime/object_system.h"
+
+#include "simulation/objects/display_element.h"
+#include "simulation/objects/io_values.h"
+#include "simulation/objects/plugs.h"
+#include "simulation/objects/port.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/objects/simio.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/runtime/message_log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tarvik {
+
+namespace {
+SimulationObjectSystem* liveSystem = nullptr;
+
+std::string Format(const char* pattern, int a, int b = 0) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+} // namespace
+
+SimulationObjectSystem* GetLiveObjectSystem() { return liveSystem; }
+void SetLiveObjectSystem(SimulationObjectSystem* system) { liveSystem = system; }
+
+SimulationObjectSystem::SimulationObjectSystem() {
+    globalStatic.SetScope(4);
+    globalDynamic.SetScope(3);
+    displayVariables.SetScope(1);
+    globalScopeChain.AddList(&globalStatic);
+    globalScopeChain.AddList(&globalDynamic);
+    globalScopeChain.AddList(&displayVariables);
+    ResetSettings();
+}
+
+SimulationObjectSystem::~SimulationObjectSystem() {
+    Clear();
+    rootDrawing.Clear(false, false);
+    reservedPlug_.reset();
+    while (!typeLibrary_.empty())
+        typeLibrary_.pop_back();
+    if (liveSystem == this)
+        liveSystem = nullptr;
+}
+
+bool SimulationObjectSystem::BuildTypeLibrary() {
+    if (libraryBuilt_)
+        return libraryBuilt_;
+    RegisterSimObjTypeNames();
+    BuildStateSetRegistry();
+    typeLibrary_.push_back(std::make_unique<SimObjBase>());
+    typeLibrary_.push_back(std::make_unique<ProcessArea>());
+    typeLibrary_.push_back(std::make_unique<SimIO>());
+    typeLibrary_.push_back(std::make_unique<Digital>());
+    typeLibrary_.push_back(std::make_unique<Analog>());
+    typeLibrary_.push_back(std::make_unique<SimObj>());
+    typeLibrary_.push_back(std::make_unique<PlugReserved>());
+    typeLibrary_.push_back(std::make_unique<CustomSimObj>());
+    typeLibrary_.push_back(std::make_unique<Characters>());
+    typeLibrary_.push_back(std::make_unique<UnknownItem>());
+    typeLibrary_.push_back(std::make_unique<DisplayElement2D>());
+    SimObjBase* plug = Add(kTypePlugReserved, false);
+    reservedPlug_.reset(static_cast<PlugReserved*>(plug));
+    if (reservedPlug_) {
+        reservedPlug_->PrepareBuild(this);
+        reservedPlug_->SetName("Reserved Plug");
+    }
+    libraryBuilt_ = true;
+    return true;
+}
+
+SimObjBase* SimulationObjectSystem::Add(int32_t typeId, bool registerItem) {
+    auto findPrototype = [this](int32_t kind) -> SimObjBase* {
+        for (auto& prototype : typeLibrary_)
+            if (prototype->typeId == kind)
+                return prototype.get();
+        return nullptr;
+    };
+    MessageLog& log = GetMessageLog();
+    SimObjBase* prototype = findPrototype(typeId);
+    if (!prototype) {
+        log.PostText(Format("\nSimulationObjectSystem::Add(%d) Cannot find this type in TheSimObjTypeLibrary, "
+                            "using UnknownItem...", typeId));
+        prototype = findPrototype(kTypeUnknownItem);
+        if (!prototype) {
+            log.PostText("\nSimulationObjectSystem::Add(BT_SimObj_UnkownItem) Cannot find this type in "
+                         "TheSimObjTypeLibrary...");
+            return nullptr;
+        }
+    }
+    if (prototype->typeId != typeId && prototype->typeId != kTypeUnknownItem) {
+        log.PostText(Format("\nSimulationObjectSystem::Add(%d) Looked this type up in TheSimObjTypeLibrary and "
+                            "found a type %d instead.", typeId, prototype->typeId));
+        return nullptr;
+    }
+    std::unique_ptr<SimObjBase> clone = prototype->Clone();
+    if (!clone) {
+        log.PostText(Format("\nSimulationObjectSystem::Add(%d) Unable to clone object from TheSimObjTypeLibrary...",
+                            typeId));
+        return nullptr;
+    }
+    if (clone->typeId != typeId && clone->typeId != kTypeUnknownItem) {
+        log.PostText(Format("\nSimulationObjectSystem::Add(%d) Cloned INCORRECT object %d from "
+                            "TheSimObjTypeLibrary, probable error in that object's .h", typeId, clone->typeId));
+        return clone.release(); // unregistered; the caller owns it
+    }
+    SimObjBase* item = clone.release();
+    if (registerItem)
+        RegisterNewItem(item);
+    return item;
+}
+
+void SimulationObjectSystem::RegisterNewItem(SimObjBase* item) {
+    if (!item)
+        return;
+    const int32_t newId = nextId_++;
+    item->ClaimId(newId, this);
+    auto [it, inserted] = items_.try_emplace(newId, item);
+    if (inserted)
+        IndexName(item);
+    item->PrepareBuild(this);
+}
+
+void SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item) {
+    if (!item)
+        return;
+    SimObjBase* raw = item.get();
+    raw->ownerSystem = this;
+    auto [it, inserted] = items_.try_emplace(raw->id, std::move(item));
+    if (!inserted)
+        return; // a repeated id: the first item keeps it, the newcomer is dropped
+    IndexName(raw);
+    if (raw->id >= nextId_)
+        nextId_ = raw->id + 1;
+}
+
+std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* item) {
+    auto it = item ? items_.find(item->id) : items_.end();
+    if (it == items_.end() || it->second.get() != item)
+        throw -1;
+    std::unique_ptr<SimObjBase> owned = std::move(it->second);
+    items_.erase(it);
+    UnindexName(item, item->GetName());
+    return owned;
+}
+
+void SimulationObjectSystem::IndexName(SimObjBase* item) {
+    byName_[item->GetName()].emplace(item->id, item);
+}
+
+void SimulationObjectSystem::UnindexName(SimObjBase* item, const std::string& itemName) {
+    auto it = byName_.find(itemName);
+    if (it == byName_.end())
+        return;
+    auto entry = it->second.find(item->id);
+    if (entry != it->second.end() && entry->second == item)
+        it->second.erase(entry);
+    if (it->second.empty())
+        byName_.erase(it);
+}
+
+void SimulationObjectSystem::OnItemRenamed(SimObjBase* item, const std::string& oldName) {
+    auto it = items_.find(item->id);
+    if (it == items_.end() || it->second.get() != item)
+        return;
+    UnindexName(item, oldName);
+    IndexName(item);
+}
+
+ProcedureOwner* SimulationObjectSystem::FindOwner(int32_t itemNumber) {
+    SimObjBase* item = FindItem(itemNumber);
+    return item && item->IsKindOf(kTypeSimObj) ? static_cast<SimObj*>(item) : nullptr;
+}
+
+SimObjBase* SimulationObjectSystem::FindItem(int32_t id) const {
+    auto it = items_.find(id);
+    return it == items_.end() ? nullptr : it->second.get();
+}
+
+SimObjBase* SimulationObjectSystem::FindItemByName(const std::string& itemName, int32_t afterId) const {
+    if (afterId != 0 && !FindItem(afterId))
+        return nullptr;
+    auto it = byName_.find(itemName);
+    if (it == byName_.end())
+        return nullptr;
+    auto entry = it->second.upper_bound(afterId);
+    return entry == it->second.end() ? nullptr : entry->second;
+}
+
+SimObjBase* SimulationObjectSystem::FindItemByLinkId(int32_t value) const {
+    if (value == 0)
+        return nullptr;
+    for (const auto& [id, item] : items_)
+        if (item->linkId == value)
+            return item.get();
+    return nullptr;
+}
+
+std::string SimulationObjectSystem::GetItemFullName(const SimObjBase* item) const {
+    if (!item)
+        return {};
+    std::string full = item->GetName();
+    // A chain of areas that loops back is cut where it repeats.
+    std::vector<const SimObjBase*> seen{item};
+    for (int32_t areaId = item->processAreaId; areaId != 0;) {
+        const SimObjBase* area = FindItem(areaId);
+        if (!area || std::find(seen.begin(), seen.end(), area) != seen.end())
+            break;
+        seen.push_back(area);
+        full = area->GetName() + "/" + full;
+        areaId = area->processAreaId;
+    }
+    return full;
+}
+
+std::string SimulationObjectSystem::GetItemFullNameById(int32_t id) const {
+    if (id == 0)
+        return {};
+    return GetItemFullName(FindItem(id));
+}
+
+SimObjBase* SimulationObjectSystem::FindItemByPath(const std::string& path) const {
+    if (path.empty())
+        return nullptr;
+    std::vector<std::string> segments;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        segments.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    SimObjBase* found = nullptr;
+    for (int32_t after = 0;;) {
+        found = FindItemByName(segments[0], after);
+        if (!found || found->processAreaId == 0)
+            break;
+        after = found->id;
+    }
+    for (size_t i = 1; i < segments.size() && found; ++i) {
+        if (!found->IsKindOf(kTypeProcessArea))
+            return nullptr;
+        found = static_cast<ProcessArea*>(found)->FindMemberByName(segments[i]);
+    }
+    return found;
+}
+
+bool SimulationObjectSystem::IsInArea(const SimObjBase* item, const SimObjBase* area) const {
+    if (!item)
+        return false;
+    if (!area || area == item)
+        return true;
+    if (!area->IsKindOf(kTypeProcessArea))
+        return false;
+    std::vector<const SimObjBase*> seen;
+    for (int32_t areaId = item->processAreaId; areaId != 0;) {
+        if (areaId == area->id)
+            return true;
+        const SimObjBase* next = FindItem(areaId);
+        if (!next || std::find(seen.begin(), seen.end(), next) != seen.end())
+            return false;
+        seen.push_back(next);
+        areaId = next->processAreaId;
+    }
+    return false;
+}
+
+bool SimulationObjectSystem::IsTopLevelNameFree(const SimObjBase* item) const {
+    if (!item)
+        return false;
+    auto it = byName_.find(item->GetName());
+    if (it == byName_.end())
+        return true;
+    for (const auto& [id, other] : it->second)
+        if (other != item && other->processAreaId == 0 &&
+            (other->IsKindOf(kTypeSimObj) || other->IsKindOf(kTypeProcessArea)))
+            return false;
+    return true;
+}
+
+std::vector<NODrawingData*> SimulationObjectSystem::GetDisplayGroup(const std::string& groupName) const {
+    auto it = displayGroups.find(groupName);
+    return it == displayGroups.end() ? std::vector<NODrawingData*>{} : it->second;
+}
+
+void SimulationObjectSystem::ReleaseVariable(SimObjBase* item, NumObj* variable) {
+    if (services)
+        services->ReleaseTrendsOf(variable);
+    // Every drawing is told, not only the item's own: an element anywhere that
+    // still showed the variable would point into a deleted item.
+    item->OnVariableRemoved(variable);
+    for (auto& [id, other] : items_)
+        if (other.get() != item)
+            other->OnVariableRemoved(variable);
+    rootDrawing.OnVariableRemoved(variable);
+    if (services)
+        services->ForgetVariable(variable);
+}
+
+void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
+    if (!item)
+        return;
+    if (item->id == startAreaId)
+        startAreaId = 0;
+    if (item->id == startItemId)
+        startItemId = 0;
+    if (item->id == startLocationAreaId) {
+        startLocationAreaId = 0;
+        for (float& f : startLocation)
+            f = 0.0f;
+    }
+    if (item->id == startItem2Id)
+        startItem2Id = 0;
+    for (NumObjList* list : {&item->dynamicVariables, &item->staticVariables})
+        for (int i = 0; i < list->Count(); ++i)
+            if (NumObj* variable = list->At(i); variable->IsInUse())
+                ReleaseVariable(item, variable);
+
+    if (item->processAreaId != 0) {
+        SimObjBase* area = FindItem(item->processAreaId);
+        if (area && area->IsKindOf(kTypeProcessArea))
+            static_cast<ProcessArea*>(area)->RemoveMember(item);
+        std::vector<SimObjBase*> seen;
+        for (SimObjBase* a = area; a && std::find(seen.begin(), seen.end(), a) == seen.end();
+             a = a->processAreaId ? FindItem(a->processAreaId) : nullptr) {
+            seen.push_back(a);
+            a->drawing.RemoveElementsOf(item);
+        }
+    }
+    if (item->IsKindOf(kTypeProcessArea)) {
+        auto* area = static_cast<ProcessArea*>(item);
+        while (!area->members.empty()) {
+            SimObjBase* member = area->members.front();
+            area->RemoveMember(member);
+            if (FindItem(member->id) == member)
+                DeleteItem(member);
+        }
+        for (auto& [id, other] : items_)
+            if (other.get() != item)
+                other->drawing.RemoveElementsShowingArea(area);
+        rootDrawing.RemoveElementsShowingArea(area);
+        if (services)
+            services->RemoveAreaHotKeys(area);
+    }
+    rootDrawing.RemoveElementsOf(item);
+    if (currentArea == item)
+        currentArea = nullptr;
+    if (services)
+        services->ForgetItem(item);
+    // Nothing else may keep pointing at the item: partners detach in its destructor.
+    for (auto& [id, other] : items_)
+        if (other.get() != item && other->processArea == item)
+            other->SetProcessArea(nullptr);
+    std::unique_ptr<SimObjBase> owned = UnregisterItem(item);
+    owned.reset();
+}
+
+int SimulationObjectSystem::Clear() {
+    if (services)
+        services->ClearServices();
+    while (!items_.empty())
+        DeleteItem(items_.begin()->second.get());
+    nextId_ = 1;
+    ResetSettings();
+    return 1;
+}
+
+void SimulationObjectSystem::ResetSettings() {
+    startLocationAreaId = 0;
+    for (float& f : startLocation)
+        f = 0.0f;
+    startItemId = 0;
+    startAreaId = 0;
+    startItem2Id = 0;
+    for (int32_t& pane : borderPaneItemIds)
+        pane = 0;
+    startFlagA = false;
+    startFlagB = true;
+    startFlagC = true;
+}
+
+bool SimulationObjectSystem::PlugPort(SimObj* item, Port* port) {
+    if (!reservedPlug_)
+        return false;
+    Port* plugPort = reservedPlug_->EnsurePort("plug", 0);
+    if (!plugPort)
+        return false;
+    return item->Connect(port->name, reservedPlug_.get(), plugPort->name);
+}
+
+void SimulationObjectSystem::ConnectPlugPortAtBuild(SimObj* item, Port* port) {
+    if (!item || !port || port->owner != item || port->peer)
+        return;
+    if (!PlugPort(item, port))
+        GetMessageLog().PostText("Build unable to connect plug port '" + port->name + "' on item '" +
+                                 item->GetName() + "'.");
+}
+
+void SimulationObjectSystem::ConnectPlugAtInitialize(bool initialize) {
+    for (auto& [id, entry] : items_) {
+        if (!entry->IsKindOf(kTypeSimObj))
+            continue;
+        auto* item = static_cast<SimObj*>(entry.get());
+        // Ports are taken by name: connecting can add free ports to the list.
+        std::vector<std::string> names;
+        for (auto& port : item->ports)
+            names.push_back(port->name);
+        for (const std::string& portName : names) {
+            Port* port = item->FindPort(portName);
+            if (!port || (port->peer && port->peer != port))
+                continue;
+            port->peer = nullptr;
+            if (!PlugPort(item, port)) {
+                GetMessageLog().PostText("Initialize unable to connect plug");
+                return;
+            }
+        }
+        if (initialize)
+            item->Initialize(1);
+    }
+}
+
+bool SimulationObjectSystem::SyncPortTypes() {
+    const int32_t stamp = GetPortTypeTable().loads;
+    if (portTypeStamp == stamp)
+        return false;
+    for (auto& [id, item] : items_)
+        if (item->IsKindOf(kTypeSimObj))
+            static_cast<SimObj*>(item.get())->RefreshAllPortVariables();
+    portTypeStamp = stamp;
+    return true;
+}
+
+void SimulationObjectSystem::GroupDisplayElements() {
+    displayGroups.clear();
+    for (NODrawingData* element = rootDrawing.FirstElement(); element; element = rootDrawing.NextElement(element)) {
+        std::string key = element->variable ? element->variable->GetName() : std::string();
+        size_t first = key.find('_');
+        size_t second = first == std::string::npos ? std::string::npos : key.find('_', first + 1);
+        if (second != std::string::npos)
+            key = key.substr(second + 1);
+        displayGroups[key].push_back(element);
+    }
+}
+
+void SimulationObjectSystem::ResetAllStatistics() {
+    for (auto& [id, item] : items_)
+        item->ResetStatistics();
+}
+
+void SimulationObjectSystem::CollectAllStatistics(std::vector<ProcedureStatistic>& list) {
+    for (auto& [id, item] : items_)
+        item->CollectStatistics(list);
+}
+
+void SimulationObjectSystem::ClearAllIoTags() {
+    for (auto& [id, item] : items_)
+        item->ClearIoTags();
+}
+
+int SimulationObjectSystem::FindTextInItems(const std::string& text, std::vector<std::string>& list) {
+    std::map<std::string, SimObj*> byFullName;
+    for (auto& [id, item] : items_)
+        if (item->IsKindOf(kTypeSimObj))
+            byFullName.try_emplace(GetItemFullName(item.get()), static_cast<SimObj*>(item.get()));
+    int found = 0;
+    for (auto& [fullName, item] : byFullName)
+        found += item->FindText(text, list);
+    return found;
+}
+
+void SimulationObjectSystem::ReportItemsByName(const std::string& part) {
+    std::map<std::string, SimObjBase*> byFullName;
+    for (auto& [id, item] : items_)
+        if (item->IsKindOf(kTypeSimObj) && item->GetName().find(part) != std::string::npos)
+            byFullName.try_emplace(GetItemFullName(item.get()), item.get());
+    for (auto& [fullName, item] : byFullName)
+        GetMessageLog().PostMessage(MessageLocation(fullName, item, -1, -1));
+}
+
+void SimulationObjectSystem::RemoveServerTags(const std::vector<std::string>& serverNames) {
+    for (const std::string& serverName : serverNames)
+        for (auto& [id, item] : items_)
+            for (SimObjBase* attached : item->attachedItems) {
+                if (!attached->IsKindOf(kTypeSimIO))
+                    continue;
+                IOTagList& tags = static_cast<SimIO*>(attached)->tagList;
+                for (int16_t i = static_cast<int16_t>(tags.count - 1); i >= 0; --i)
+                    if (tags.ServerNameOf(i) == serverName)
+                        tags.RemoveConnection(i);
+            }
+}
+
+StartSettings SimulationObjectSystem::GetStartSettings() const {
+    StartSettings s;
+    s.flagA = startFlagA;
+    SimObjBase* area = FindItem(startAreaId);
+    s.area = area && area->IsKindOf(kTypeProcessArea) ? static_cast<ProcessArea*>(area) : nullptr;
+    SimObjBase* item = FindItem(startItemId);
+    s.item = item && item->IsKindOf(kTypeSimObj) ? static_cast<SimObj*>(item) : nullptr;
+    s.flagB = startFlagB;
+    s.flagC = startFlagC;
+    SimObjBase* item2 = FindItem(startItem2Id);
+    s.item2 = item2 && item2->IsKindOf(kTypeSimObj) ? static_cast<SimObj*>(item2) : nullptr;
+    return s;
+}
+
+} // namespace tarvik

@@ -1,0 +1,170 @@
+#pragma once
+// The container of every item of one simulation configuration: unique ids,
+// creation from the type library, look-up by id, name, link id and path, full
+// names for messages, deletion together with every reference to the item, and
+// plugging of unconnected ports into the reserved plug.
+#include "language/procedures/procedure_services.h"
+#include "language/values/numobj_list.h"
+#include "language/values/scope_chain.h"
+#include "simulation/objects/drawing_data.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tarvik {
+
+class NODrawingData;
+class ObjectTable;
+class NumObj;
+class Port;
+class PlugReserved;
+class ProcessArea;
+class SimObj;
+class SimObjBase;
+
+// What the run-time services kept with the configuration (trends, scenarios
+// with their test actions, hot keys, watch lists, display entries, sound sets)
+// must do when the object system deletes an item or is cleared. The run-time
+// installs its implementation; without one there is nothing to release.
+class ObjectSystemServices {
+public:
+    virtual ~ObjectSystemServices() = default;
+    // Releases every trend on the variable; answers how many were dropped.
+    virtual int ReleaseTrendsOf(NumObj* variable) = 0;
+    // Test actions and watch entries forget the variable.
+    virtual void ForgetVariable(NumObj* variable) = 0;
+    // Test actions forget the item; display entries clear their reference to it.
+    virtual void ForgetItem(SimObjBase* item) = 0;
+    // Area hot keys that show the area are removed.
+    virtual void RemoveAreaHotKeys(ProcessArea* area) = 0;
+    // Trends, trend exports and the scenario table are emptied (start of Clear).
+    virtual void ClearServices() = 0;
+    // A trend for a display element of kind 5; the handle is released with ReleaseTrend.
+    virtual void* AddTrend(SimObjBase* owner, NumObj* variable, int32_t capacity, int32_t interval) = 0;
+    virtual void ReleaseTrend(void* trend) = 0;
+    virtual void SetTrendShape(void* trend, int32_t capacity, int32_t interval) = 0;
+};
+
+// The start settings handed to the auto-start of the command hub.
+struct StartSettings {
+    bool flagA = false;
+    ProcessArea* area = nullptr;
+    SimObj* item = nullptr;
+    bool flagB = true;
+    bool flagC = true;
+    SimObj* item2 = nullptr;
+};
+
+class SimulationObjectSystem : public ObjectSystemView {
+public:
+    SimulationObjectSystem();
+    ~SimulationObjectSystem() override;
+    SimulationObjectSystem(const SimulationObjectSystem&) = delete;
+    SimulationObjectSystem& operator=(const SimulationObjectSystem&) = delete;
+
+    bool BuildTypeLibrary();
+    SimObjBase* Add(int32_t typeId, bool registerItem);
+    void RegisterNewItem(SimObjBase* item);
+    // Takes ownership of an item that already carries its id (the configuration reader).
+    void RegisterLoadedItem(std::unique_ptr<SimObjBase> item);
+    // Gives up ownership of the item (throws int -1 when its id is not registered).
+    std::unique_ptr<SimObjBase> UnregisterItem(SimObjBase* item);
+
+    SimObjBase* FindItem(int32_t id) const;
+    SimObjBase* FindItemByName(const std::string& itemName, int32_t afterId) const;
+    SimObjBase* FindItemByLinkId(int32_t value) const;
+    std::string GetItemFullName(const SimObjBase* item) const;
+    std::string GetItemFullNameById(int32_t id) const;
+    SimObjBase* FindItemByPath(const std::string& path) const;
+    bool IsInArea(const SimObjBase* item, const SimObjBase* area) const;
+    bool IsTopLevelNameFree(const SimObjBase* item) const;
+    std::vector<NODrawingData*> GetDisplayGroup(const std::string& groupName) const;
+
+    void DeleteItem(SimObjBase* item);
+    int Clear();
+    void ResetSettings();
+
+    void ConnectPlugPortAtBuild(SimObj* item, Port* port);
+    void ConnectPlugAtInitialize(bool initialize);
+    bool SyncPortTypes();
+    void GroupDisplayElements();
+
+    void ResetAllStatistics();
+    void CollectAllStatistics(std::vector<struct ProcedureStatistic>& list);
+    void ClearAllIoTags();
+    int FindTextInItems(const std::string& text, std::vector<std::string>& list);
+    void ReportItemsByName(const std::string& part);
+    void RemoveServerTags(const std::vector<std::string>& serverNames);
+    StartSettings GetStartSettings() const;
+
+    // The items in ascending id order.
+    const std::map<int32_t, std::unique_ptr<SimObjBase>>& Items() const { return items_; }
+    size_t ItemCount() const { return items_.size(); }
+    PlugReserved* ReservedPlug() const { return reservedPlug_.get(); }
+    const std::vector<std::unique_ptr<SimObjBase>>& TypeLibrary() const { return typeLibrary_; }
+    int32_t NextId() const { return nextId_; }
+
+    // The context that variable-list readers get (the object-definition registry).
+    ObjectTable* ObjectDefinitionContext() const { return objectDefinitionContext; }
+    // The context that procedures of the items get.
+    void* ProcedureContext() const { return procedureContext; }
+
+    // What procedures see of the system.
+    std::string FullItemName(int32_t itemNumber) override { return GetItemFullNameById(itemNumber); }
+    uint32_t IntervalCount() override { return intervalCount; }
+    ProcedureOwner* FindOwner(int32_t itemNumber) override;
+
+    // Called by SimObjBase::SetName so that look-ups by name stay constant-time.
+    void OnItemRenamed(SimObjBase* item, const std::string& oldName);
+
+    ObjectSystemServices* services = nullptr; // not owned
+    uint32_t intervalCount = 0;                // kept by the executive
+
+    int32_t startItemId = 0;
+    int32_t startAreaId = 0;
+    int32_t startLocationAreaId = 0; // the area id of the start location
+    float startLocation[5] = {};     // position x, y, z, rotation x, rotation y
+    bool startFlagA = false;
+    bool startFlagB = true;
+    int32_t startItem2Id = 0;
+    bool startFlagC = true;
+    bool built = true;
+    int32_t portTypeStamp = 0;
+    int32_t borderPaneItemIds[4] = {};
+    std::map<std::string, std::vector<NODrawingData*>> displayGroups;
+    int32_t soundSetCounter = 0;
+    std::string configurationText;
+    ProcessArea* currentArea = nullptr;
+    NumObjList globalStatic;
+    NumObjList globalDynamic;
+    std::string testResultText;
+    ScopeChain globalScopeChain;
+    SOBDrawingData rootDrawing;
+    NumObjList displayVariables;
+    ObjectTable* objectDefinitionContext = nullptr;
+    void* procedureContext = nullptr;
+
+private:
+    void IndexName(SimObjBase* item);
+    void UnindexName(SimObjBase* item, const std::string& itemName);
+    void ReleaseVariable(SimObjBase* item, NumObj* variable);
+    bool PlugPort(SimObj* item, Port* port);
+
+    int32_t nextId_ = 1;
+    std::map<int32_t, std::unique_ptr<SimObjBase>> items_;
+    // Ids of the items of each name, ascending, so that look-up by name does not scan.
+    std::unordered_map<std::string, std::map<int32_t, SimObjBase*>> byName_;
+    std::unique_ptr<PlugReserved> reservedPlug_;
+    bool libraryBuilt_ = false;
+    std::vector<std::unique_ptr<SimObjBase>> typeLibrary_;
+};
+
+// The live system that messages name items from (the executive installs it).
+SimulationObjectSystem* GetLiveObjectSystem();
+void SetLiveObjectSystem(SimulationObjectSystem* system);
+
+} // namespace tarvik

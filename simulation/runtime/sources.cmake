@@ -1,0 +1,9 @@
+list(APPEND SIMULATION_SOURCES
+  runtime/object_system.cpp
+  runtime/message_log.cpp
+)
+list(APPEND SIMULATION_TEST_SOURCES
+  tests/object_system_test.cpp
+  tests/message_log_test.cpp
+  tests/configuration_test.cpp
+)

@@ -1,0 +1,159 @@
+#include "simulation/objects/port.h"
+
+#include "simulation/objects/plugs.h"
+#include "simulation/objects/simobj.h"
+#include "sim_test_support.h"
+
+namespace tarvik {
+namespace {
+
+using testing::Bytes;
+using testing::ObjectSystemTest;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+class Ports : public ObjectSystemTest {
+protected:
+    void SetUp() override {
+        ObjectSystemTest::SetUp();
+        PortTypeTable& table = GetPortTypeTable();
+        table.Clear();
+        flow = table.AddType("flow");
+        table.FindTypeById(flow)->variables.AddLocalFloat("pressure");
+        power = table.AddType("power");
+    }
+    SimObj* Make(const std::string& name) {
+        auto* item = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+        item->SetName(name);
+        return item;
+    }
+    static std::vector<std::string> Names(const SimObj* item) {
+        std::vector<std::string> names;
+        for (auto& port : item->ports)
+            names.push_back(port->name);
+        return names;
+    }
+
+    int32_t flow = 0, power = 0;
+};
+
+TEST_F(Ports, TemplatesNumberTheirFreePorts) {
+    SimObj* pump = Make("Pump");
+    SimObj* pipe = Make("Pipe");
+    pump->AddPortTemplate("in", flow);
+    pipe->AddPortTemplate("out", flow);
+    EXPECT_EQ(Names(pump), std::vector<std::string>{"in1"});
+    EXPECT_NE(pump->FindPort("in1")->variables.Find("pressure"), nullptr);
+    ASSERT_TRUE(pump->Connect("in1", pipe, "out1"));
+    EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2"}));
+    EXPECT_EQ(Names(pipe), (std::vector<std::string>{"out1", "out2"}));
+    EXPECT_EQ(pump->FindPort("in1")->peer, pipe->FindPort("out1"));
+    EXPECT_EQ(pipe->FindPort("out1")->peer, pump->FindPort("in1"));
+
+    // A connection to the reserved plug makes no further free port.
+    PlugReserved* plug = system.ReservedPlug();
+    Port* plugPort = plug->EnsurePort("plug", 0);
+    ASSERT_NE(plugPort, nullptr);
+    ASSERT_TRUE(pump->Connect("in2", plug, plugPort->name));
+    EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2"}));
+
+    // Disconnecting from the plug removes the plug's port.
+    EXPECT_TRUE(pump->Disconnect("in2"));
+    EXPECT_TRUE(plug->ports.empty());
+}
+
+TEST_F(Ports, CompatibilityByTypeAndDirection) {
+    struct Case { int32_t myType, myDir, otherType, otherDir; bool ok; };
+    const Case cases[] = {
+        {flow, 1, flow, 1, false}, {flow, 2, flow, 2, false}, {flow, 1, flow, 2, true},
+        {flow, 0, flow, 1, true},  {flow, 0, power, 0, false}, {kPortReservedPlug, 0, power, 1, true},
+        {flow, 1, kPortWildcard, 0, true}, {kPortUndefined, 0, flow, 0, false}, {flow, 0, kPortUndefined, 0, false},
+    };
+    for (const Case& c : cases) {
+        Port p;
+        p.typeId = c.myType;
+        p.direction = c.myDir;
+        EXPECT_EQ(p.IsCompatible(c.otherType, c.otherDir), c.ok) << c.myType << "/" << c.myDir << " - "
+                                                                   << c.otherType << "/" << c.otherDir;
+    }
+    EXPECT_EQ(GetPortTypeTable().TypeName(kPortReservedPlug), "_reserved_plug");
+    EXPECT_EQ(GetPortTypeTable().TypeName(4711), "undefined");
+}
+
+TEST_F(Ports, DeletingAnItemLeavesNoPeerBehind) {
+    SimObj* pump = Make("Pump");
+    SimObj* pipe = Make("Pipe");
+    pump->AddPortTemplate("in", flow);
+    pipe->AddPortTemplate("out", flow);
+    ASSERT_TRUE(pump->Connect("in1", pipe, "out1"));
+    system.DeleteItem(pipe);
+    for (auto& port : pump->ports)
+        EXPECT_EQ(port->peer, nullptr) << port->name;
+}
+
+TEST_F(Ports, PortJoinedToAThirdIsRefused) {
+    SimObj* a = Make("A");
+    SimObj* b = Make("B");
+    SimObj* c = Make("C");
+    for (SimObj* item : {a, b, c})
+        item->AddPortTemplate("p", flow);
+    ASSERT_TRUE(a->AttachPort("p1", b, "p1", true));
+    EXPECT_FALSE(c->AttachPort("p1", b, "p1", true));
+    EXPECT_EQ(c->FindPort("p1")->peer, nullptr);
+    EXPECT_EQ(b->FindPort("p1")->peer, a->FindPort("p1"));
+}
+
+TEST_F(Ports, ConnectionsSurviveTheReferenceSection) {
+    SimObj* pump = Make("Pump");
+    SimObj* pipe = Make("Pipe");
+    pump->AddPortTemplate("in", flow);
+    pipe->AddPortTemplate("out", flow);
+    ASSERT_TRUE(pump->Connect("in1", pipe, "out1"));
+    pump->Connect("in2", system.ReservedPlug(), system.ReservedPlug()->EnsurePort("plug", 0)->name);
+
+    const std::string refs = WriteBytes([&](Archive& ar) { pump->Serialize2(ar, &system, nullptr); });
+    // Port references: in1 -> (pipe, "out1"); in2 -> the plug, written as 0.
+    Bytes tail;
+    tail.Long(pipe->id).String("out1").Long(0);
+    EXPECT_NE(refs.find(tail.str()), std::string::npos);
+
+    for (float version : {2.296f, 1.7f}) {
+        SimObj* fresh = Make("Fresh");
+        fresh->AddPortTemplate("in", flow);
+        fresh->AddPort("plug3", flow, 0);
+        SimObj* target = Make("Target");
+        target->AddPortTemplate("out", flow);
+        Bytes section;
+        section.Float(111.222f).Short(0).Float(111.222f).Long(0);
+        if (version > 1.775f)
+            section.Short(0);
+        if (version > 2.003f)
+            section.Long(0);
+        if (version > 2.033f)
+            section.Long(0);
+        section.Long(target->id).String("out1").Long(target->id).String("plug9");
+        if (version > 2.213f)
+            section.Long(0).Long(0); // program-block lists: default block, no scenarios
+        ReadBytes(section.str(), [&](Archive& ar) { fresh->Deserialize2(ar, &system, nullptr, version); });
+        EXPECT_EQ(fresh->FindPort("in1")->peer, target->FindPort("out1")) << version;
+        EXPECT_EQ(fresh->FindPort("plug3")->peer, nullptr) << version;
+    }
+}
+
+TEST_F(Ports, TableRoundTripMergesByName) {
+    PortTypeTable& table = GetPortTypeTable();
+    const std::string saved = WriteBytes([&](Archive& ar) { table.Save(ar); });
+    table.Clear();
+    table.AddType("power");
+    std::stringbuf buffer(saved);
+    Archive ar(&buffer, false);
+    table.Load(ar);
+    EXPECT_EQ(table.types.size(), 2u);
+    ASSERT_NE(table.FindType("flow"), nullptr);
+    EXPECT_NE(table.FindType("flow")->variables.Find("pressure"), nullptr);
+    EXPECT_NE(table.reservedPlugVariables.Find("pressure"), nullptr);
+    EXPECT_GT(table.nextTypeId, table.FindType("flow")->typeId);
+}
+
+} // namespace
+} // namespace tarvik
