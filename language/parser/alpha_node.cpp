@@ -1,36 +1,109 @@
 #include "language/parser/alpha_node.h"
 
+#include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
 namespace tarvik {
 
-std::unique_ptr<AlphaNode>& AlphaNode::Link(int i) {
-    switch (i) {
-    case 0: return child0;
-    case 1: return child1;
-    case 2: return child2;
-    case 3: return next;
-    case 4: return child4;
-    default: return child5;
+namespace {
+
+// A tree is many small nodes that are built and freed together. Taking them
+// in address order from blocks of our own, and keeping freed ones on a list,
+// is several times faster than the general allocator and keeps a tree close
+// together in memory. When no node is alive the blocks are handed out from
+// the start again. Blocks are kept for reuse until the program ends, so the
+// pool holds the largest number of nodes ever alive at once.
+class NodePool {
+public:
+    void* Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++alive_;
+        if (free_) {
+            FreeSlot* slot = free_;
+            free_ = slot->next;
+            return slot;
+        }
+        if (nextSlot_ == kSlotsPerBlock) {
+            ++nextBlock_;
+            nextSlot_ = 0;
+        }
+        if (nextBlock_ == blocks_.size()) blocks_.push_back(std::make_unique<Slot[]>(kSlotsPerBlock));
+        return blocks_[nextBlock_][nextSlot_++].bytes;
     }
+    void Give(void* memory) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--alive_ == 0) {
+            free_ = nullptr;
+            nextBlock_ = 0;
+            nextSlot_ = 0;
+            return;
+        }
+        auto* slot = static_cast<FreeSlot*>(memory);
+        slot->next = free_;
+        free_ = slot;
+    }
+
+private:
+    struct FreeSlot {
+        FreeSlot* next;
+    };
+    struct Slot {
+        alignas(AlphaNode) unsigned char bytes[sizeof(AlphaNode)];
+    };
+    static constexpr size_t kSlotsPerBlock = 512;
+
+    std::mutex mutex_;
+    size_t alive_ = 0;
+    FreeSlot* free_ = nullptr;
+    size_t nextBlock_ = 0;
+    size_t nextSlot_ = 0;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+};
+
+NodePool& Pool() {
+    static NodePool* pool = new NodePool; // lives to the end of the program, after every tree
+    return *pool;
 }
 
-AlphaNode::~AlphaNode() { DeleteLinks(); }
+} // namespace
+
+void* AlphaNode::operator new(std::size_t size) {
+    if (size != sizeof(AlphaNode)) return ::operator new(size);
+    return Pool().Take();
+}
+
+void AlphaNode::operator delete(void* memory, std::size_t size) noexcept {
+    if (!memory) return;
+    if (size != sizeof(AlphaNode)) return ::operator delete(memory);
+    Pool().Give(memory);
+}
+
+AlphaNode::~AlphaNode() {
+    if (child0 || child1 || child2 || next || child4 || child5) DeleteLinks();
+}
 
 void AlphaNode::DeleteLinks() {
-    // Detach every descendant onto a work list before it dies, so that no
-    // destructor recurses into a deep or long tree.
-    std::vector<std::unique_ptr<AlphaNode>> pending;
-    for (int i = 0; i < kLinkCount; ++i) {
-        if (Link(i)) pending.push_back(std::move(Link(i)));
-    }
-    while (!pending.empty()) {
-        std::unique_ptr<AlphaNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (int i = 0; i < kLinkCount; ++i) {
-            if (node->Link(i)) pending.push_back(std::move(node->Link(i)));
+    // Breadth first over a work list instead of recursion, so that no depth
+    // or length of tree can exhaust the stack; each node is prefetched when it
+    // is queued, long before its turn comes.
+    std::vector<AlphaNode*> queue;
+    auto detach = [&queue](AlphaNode& from) {
+        for (auto* link : {&from.child0, &from.child1, &from.child2, &from.next, &from.child4, &from.child5}) {
+            if (!*link) continue;
+            AlphaNode* node = link->release();
+            __builtin_prefetch(node);
+            __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(node) + 128);
+            queue.push_back(node);
         }
+    };
+    detach(*this);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        AlphaNode* node = queue[head];
+        detach(*node);
+        delete node; // has no links left
     }
 }
 

@@ -15,6 +15,7 @@
 //   child5  third clause of a for loop
 // Each node owns its six links. Destruction and cloning are iterative, so a
 // list of any length or an expression nested to any depth is safe.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -88,10 +89,23 @@ public:
     AlphaNode& operator=(const AlphaNode&) = delete;
     ~AlphaNode();
 
+    // Nodes come from a pool (see alpha_node.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
     // The six owned links in their fixed order (the order in which they are
     // deleted, checked, saved and loaded).
     static constexpr int kLinkCount = 6;
-    std::unique_ptr<AlphaNode>& Link(int i);
+    std::unique_ptr<AlphaNode>& Link(int i) {
+        switch (i) {
+        case 0: return child0;
+        case 1: return child1;
+        case 2: return child2;
+        case 3: return next;
+        case 4: return child4;
+        default: return child5;
+        }
+    }
     const std::unique_ptr<AlphaNode>& Link(int i) const { return const_cast<AlphaNode*>(this)->Link(i); }
 
     // Deletes the six links (iteratively) and leaves the node without children.

@@ -6,7 +6,7 @@
 namespace tarvik {
 
 namespace {
-constexpr int32_t kMaxStates = 1 << 16;
+constexpr int32_t kMaxStates = 32767;
 } // namespace
 
 void LexerDfa::Clear() {
@@ -41,9 +41,11 @@ bool LexerDfa::Decode(const uint8_t* data, size_t size) {
         flags[static_cast<size_t>(state)] = kAccepting | (ignore == 1 ? kIgnored : 0);
         tokenId[static_cast<size_t>(state)] = id;
     }
-    std::vector<int32_t> next(static_cast<size_t>(states) * 256);
+    std::vector<int16_t> next(static_cast<size_t>(states) * 256);
     for (auto& n : next) {
-        if (!in.ReadInt(n) || n < -1 || n >= states) return false;
+        int32_t target = 0;
+        if (!in.ReadInt(target) || target < -1 || target >= states) return false;
+        n = static_cast<int16_t>(target);
     }
     states_ = states;
     next_ = std::move(next);
@@ -62,7 +64,7 @@ bool Lexer::NextToken(Token& token) {
     if (!dfa_.IsLoaded()) throw ParserException(ParserError::LexicalTableNotLoaded);
     token.id = -1;
     token.lexeme.clear();
-    const int32_t* next = dfa_.next_.data();
+    const int16_t* next = dfa_.next_.data();
     const uint8_t* flags = dfa_.flags_.data();
     const size_t size = text_.size();
     for (;;) {

@@ -40,7 +40,7 @@ private:
     void Clear();
 
     int32_t states_ = 0;
-    std::vector<int32_t> next_;
+    std::vector<int16_t> next_; // packed small, so that it stays in the cache
     std::vector<uint8_t> flags_;
     std::vector<int32_t> tokenId_;
 };

@@ -8,9 +8,10 @@ namespace {
 // Far above what the grammar needs; keeps a damaged header from asking for
 // absurd amounts of memory.
 constexpr int32_t kMaxTerminals = 4096;
-constexpr int32_t kMaxRows = 1 << 20;
+constexpr int32_t kMaxRows = 32767;
 constexpr int32_t kMaxTokenId = 1 << 16;
-constexpr int32_t kMaxLength = 1 << 12;
+constexpr int32_t kMaxProduction = 32767;
+constexpr int32_t kMaxLength = 255;
 } // namespace
 
 void ParseTable::Clear() {
@@ -46,22 +47,28 @@ bool ParseTable::Decode(const uint8_t* data, size_t size) {
     // Every cell takes at least its presence byte.
     if (in.Remaining() / static_cast<size_t>(columns) < static_cast<size_t>(rows)) return false;
 
-    std::vector<ParseAction> cells(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+    std::vector<Cell> cells(static_cast<size_t>(rows) * static_cast<size_t>(columns));
     for (size_t i = 0; i < cells.size(); ++i) {
         uint8_t present = 0;
         if (!in.ReadByte(present)) return false;
         if (!present) continue;
-        ParseAction& a = cells[i];
+        int32_t next = 0, production = 0, lhs = 0, length = 0;
         uint8_t accept = 0, reduce = 0;
-        if (!in.ReadInt(a.next) || !in.ReadByte(accept) || !in.ReadByte(reduce) || !in.Skip(2) ||
-            !in.ReadInt(a.production) || !in.ReadInt(a.lhs) || !in.ReadInt(a.length) || !in.Skip(8))
+        if (!in.ReadInt(next) || !in.ReadByte(accept) || !in.ReadByte(reduce) || !in.Skip(2) ||
+            !in.ReadInt(production) || !in.ReadInt(lhs) || !in.ReadInt(length) || !in.Skip(8))
             return false;
-        a.accept = accept != 0;
-        a.reduce = reduce != 0;
-        if (a.next < -1 || a.next >= rows) return false;
-        if (a.next < 0 && a.reduce &&
-            (a.lhs < 0 || a.lhs >= nonterminals || a.length < 0 || a.length > kMaxLength))
-            return false;
+        if (next < -1 || next >= rows) return false;
+        Cell& c = cells[i];
+        c.next = static_cast<int16_t>(next);
+        c.flags = static_cast<uint8_t>((accept ? kAccept : 0) | (reduce ? kReduce : 0));
+        if (next < 0 && reduce) {
+            if (lhs < 0 || lhs >= nonterminals || length < 0 || length > kMaxLength || production < 0 ||
+                production > kMaxProduction)
+                return false;
+            c.production = static_cast<int16_t>(production);
+            c.lhs = static_cast<int16_t>(lhs);
+            c.length = static_cast<uint8_t>(length);
+        }
     }
 
     std::vector<int32_t> columnOfToken;

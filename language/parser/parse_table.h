@@ -46,17 +46,28 @@ public:
     int32_t EndColumn() const { return columns_ - 1; }
 
     // state must be in [0, RowCount()), column in [0, ColumnCount()).
-    const ParseAction& At(int32_t state, int32_t column) const {
-        return cells_[static_cast<size_t>(state) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
+    ParseAction At(int32_t state, int32_t column) const {
+        const Cell& c = cells_[static_cast<size_t>(state) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
+        return {c.next, (c.flags & kAccept) != 0, (c.flags & kReduce) != 0, c.production, c.lhs, c.length};
     }
-    const ParseAction& Goto(int32_t state, int32_t nonterminal) const { return At(state, nonterminal); }
+    ParseAction Goto(int32_t state, int32_t nonterminal) const { return At(state, nonterminal); }
     // By token id; a token that is no terminal, like the end of input, uses the last column.
-    const ParseAction& Action(int32_t state, int32_t tokenId) const {
+    ParseAction Action(int32_t state, int32_t tokenId) const {
         int32_t column = TerminalColumn(tokenId);
         return At(state, column < 0 ? EndColumn() : column);
     }
 
 private:
+    // The table in memory is packed small, so that it stays in the cache.
+    struct Cell {
+        int16_t next = -1;
+        int16_t production = -1;
+        int16_t lhs = 0;
+        uint8_t length = 0;
+        uint8_t flags = 0;
+    };
+    static constexpr uint8_t kAccept = 1;
+    static constexpr uint8_t kReduce = 2;
     void Clear();
 
     int32_t columns_ = 0;
@@ -64,7 +75,7 @@ private:
     int32_t nonterminals_ = 0;
     std::vector<int32_t> terminals_;
     std::vector<int32_t> columnOfToken_;
-    std::vector<ParseAction> cells_;
+    std::vector<Cell> cells_;
 };
 
 } // namespace tarvik

@@ -105,7 +105,7 @@ void SyntaxAnalyzer::ReduceBy(const ParseAction& action) {
     ReducedNode reduced = Reduce(action.production, action.length);
     if (static_cast<size_t>(action.length) >= stack_.size()) throw ParserException(ParserError::StackEmpty);
     stack_.resize(stack_.size() - static_cast<size_t>(action.length));
-    const ParseAction& go = table_->Goto(stack_.back().state, action.lhs);
+    const ParseAction go = table_->Goto(stack_.back().state, action.lhs);
     if (go.accept && endOfInput_) {
         done_ = true;
         return;
