@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvik {
@@ -23,6 +24,18 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target))
         return;
     }
     temporary_ = pattern;
+    // mkstemp makes the file private (0600); a save keeps the target's own mode,
+    // and a new file gets the mode the user's umask gives any other new file.
+    struct stat existing {};
+    mode_t mode;
+    if (::stat(target_.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
     file_ = fdopen(fd, "wb");
     if (!file_) {
         error_ = std::strerror(errno);

@@ -71,6 +71,17 @@ TEST_F(AtomicFileTest, CommitReplacesTheTargetAndLeavesNoTemporary)
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
+TEST_F(AtomicFileTest, ASaveKeepsTheTargetsPermissions)
+{
+    ASSERT_TRUE(WriteFileAtomically(target, "old"));
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read);
+    ASSERT_TRUE(WriteFileAtomically(target, "new"));
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
 TEST_F(AtomicFileTest, AnAbandonedSaveKeepsTheOriginal)
 {
     ASSERT_TRUE(WriteFileAtomically(target, "original"));
