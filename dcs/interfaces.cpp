@@ -5,6 +5,13 @@
 
 namespace tarvik {
 
+// The root's vtable lives here, with the interfaces that both builds carry;
+// the counting itself is the library's export (unknown.cpp).
+void DCSIUnknown::OnFinalRelease()
+{
+    delete this;
+}
+
 // ---- ValueInterface -----------------------------------------------------
 
 CValue* ValueInterface::GetValue() { return &CValueNone::Shared(); }

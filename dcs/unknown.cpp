@@ -2,11 +2,6 @@
 
 namespace tarvik {
 
-void DCSIUnknown::OnFinalRelease()
-{
-    delete this;
-}
-
 uint32_t DCSIUnknown::AddRef()
 {
     if (count_ != kSaturated)
