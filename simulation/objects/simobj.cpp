@@ -115,11 +115,36 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
         }
     }
     if (!numbering) {
-        if (Port* plain = FindPort(base)) {
-            plain->templateName = base;
-            if (!plain->peer || plain->peer->typeId == kPortReservedPlug)
-                return plain;
+        // The template's ports in list order: the first free one (unconnected, or
+        // held by the reserved plug) is the answer, and later free ones are surplus.
+        Port* answer = nullptr;
+        std::vector<Port*> surplus;
+        for (auto& port : ports) {
+            std::string portBase;
+            int32_t portNumber = 0;
+            if (port->name != base && !(SplitNumberedName(port->name, portBase, portNumber) && portBase == base))
+                continue;
+            port->templateName = base;
+            const bool free = !port->peer || port->peer->typeId == kPortReservedPlug;
+            if (!free)
+                continue;
+            if (!answer)
+                answer = port.get();
+            else
+                surplus.push_back(port.get());
         }
+        for (Port* port : surplus) {
+            if (Port* plugPort = port->peer) {
+                port->peer = nullptr;
+                if (plugPort->peer == port)
+                    plugPort->peer = nullptr;
+                if (plugPort->owner)
+                    plugPort->owner->Disconnect(plugPort->name);
+            }
+            RemovePort(port);
+        }
+        if (answer)
+            return answer;
     }
     int32_t n = numbering ? PortNumberCounter() : 1;
     if (!numbering) {
@@ -440,7 +465,21 @@ void SimObj::CopyDefinitionFrom(SimObjBase* other, SimulationObjectSystem* syste
     }
 }
 
+void SimObj::RefreshProcedureOwnerNumbers() {
+    auto refresh = [this](ProcedureForSimObj* procedure) {
+        procedure->context.hasOwnerItem = true;
+        procedure->context.ownerItemNumber = id;
+    };
+    for (auto& [scenario, block] : programBlocks->blocks)
+        for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
+                             ProcedureKind::EndOfPass})
+            refresh(block->Get(kind));
+    for (ProcedureForSimObj* procedure : procedures)
+        refresh(procedure);
+}
+
 bool SimObj::PrepareBuild(SimulationObjectSystem* system) {
+    RefreshProcedureOwnerNumbers();
     for (auto& port : ports)
         if (port->templateName.empty() || port->templateName == "Undefined")
             port->templateName = port->name;
@@ -538,6 +577,7 @@ bool SimObj::CompileRegistered(bool force) {
 }
 
 bool SimObj::Build(SimulationObjectSystem* system) {
+    RefreshProcedureOwnerNumbers();
     needsBuild = needsBuild || changed;
     if (needsBuild && system) {
         std::vector<Port*> unconnected;

@@ -102,6 +102,8 @@ protected:
     // Appends a port made by the port-type table under its own name.
     Port* AppendPort(std::unique_ptr<Port> port);
     void RemoveAllPorts();
+    // Procedures name their item by its id, which is claimed after construction.
+    void RefreshProcedureOwnerNumbers();
     bool CompileBuiltIns(bool force);
     bool CompileRegistered(bool force);
     std::string FullName() const;

@@ -17,4 +17,5 @@ list(APPEND SIMULATION_TEST_SOURCES
   tests/simobj_base_test.cpp
   tests/ports_test.cpp
   tests/io_test.cpp
+  tests/procedures_test.cpp
 )
