@@ -168,6 +168,7 @@ bool wxTarvikApp::OnInit()
 
 int wxTarvikApp::OnExit()
 {
+    g_UserOptions.ReleaseLists();
     Engine().ClearMaterials();
     g_CentralCommand.document = nullptr;
     g_TarvikDoc = nullptr;
@@ -267,6 +268,11 @@ int InitializeProgram()
     if (!releaseRegistered) {
         std::atexit([] { Simulation().ReleaseDigitalStateNames(); });
         releaseRegistered = true;
+    }
+    try {
+        RegisterUserOptionKeys();
+    } catch (const ExceptionCode&) {
+        return -1;
     }
     return 1;
 }

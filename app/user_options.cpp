@@ -1,5 +1,12 @@
 #include "app/user_options.h"
 
+#include <sstream>
+
+#include "core/archive/archive.h"
+#include "core/exception_code.h"
+#include "language/values/numobj_list.h"
+#include "platform/user_folders.h"
+
 namespace tarvik {
 
 UserOptions g_UserOptions;
@@ -103,7 +110,116 @@ std::span<const UserOptions::Key> UserOptions::Keys()
 
 UserOptions::UserOptions()
 {
+    for (auto& list : lists)
+        list = std::make_unique<NumObjList>();
     ResetToDefaults();
+}
+
+UserOptions::~UserOptions()
+{
+    ReleaseLists();
+}
+
+void RegisterUserOptionKeys()
+{
+    g_UserOptions.RegisterOptions();
+}
+
+void UserOptions::RegisterOptions()
+{
+    if (listsRegistered)
+        return;
+    for (const Key& key : kKeys) {
+        NumObjList& list = *lists[static_cast<std::size_t>(key.list - 1)];
+        switch (key.type) {
+        case T::Short: list.AddBound(key.name, &(this->*key.shortField)); break;
+        case T::Long: list.AddBound(key.name, &(this->*key.longField)); break;
+        case T::Float: list.AddBound(key.name, &(this->*key.floatField)); break;
+        case T::String: list.Add(key.name, &(this->*key.stringField), 0); break;
+        case T::ResourceQueue: defaultResources = list.AddQueueResource(key.name); break;
+        case T::StringQueue: defaultStrings = list.AddQueueString(key.name); break;
+        }
+    }
+    listsRegistered = true;
+}
+
+void UserOptions::WriteToArchive(Archive& archive)
+{
+    RegisterOptions();
+    archive.WriteFloat(CurrentFileVersion);
+    for (auto& list : lists)
+        list->Save(archive);
+}
+
+bool UserOptions::ReadFromArchive(Archive& archive)
+{
+    RegisterOptions();
+    // Keep the options as they are, to put them back if the block is damaged.
+    std::stringbuf saved;
+    {
+        Archive snapshot(&saved, true);
+        WriteToArchive(snapshot);
+    }
+    auto restore = [&] {
+        std::stringbuf copy(saved.str());
+        Archive snapshot(&copy, false);
+        snapshot.ReadFloat();
+        for (auto& list : lists)
+            list->Load(snapshot, false, unitContext, true);
+    };
+    try {
+        const double version = archive.ReadFloat();
+        lists[0]->Load(archive, false, unitContext, true);
+        lists[1]->Load(archive, false, unitContext, true);
+        lists[2]->Load(archive, false, unitContext, true);
+        if (version > 1.539) {
+            lists[3]->Load(archive, false, unitContext, true);
+            lists[4]->Load(archive, false, unitContext, true);
+        }
+        if (version > 1.559)
+            lists[5]->Load(archive, false, unitContext, true);
+        if (version < 1.749)
+            textAlignment = 1;
+    } catch (...) {
+        restore();
+        throw;
+    }
+    if (!archive.Good()) {
+        restore();
+        return false;
+    }
+    return true;
+}
+
+std::string UserOptions::OptionsFilePath()
+{
+    return UserConfigFile("useroptions.dat");
+}
+
+bool UserOptions::LoadFile()
+{
+    Archive archive;
+    if (!archive.Open(OptionsFilePath(), "r"))
+        return false;
+    bool read = false;
+    try {
+        read = ReadFromArchive(archive);
+    } catch (const ExceptionCode&) {
+        read = false;
+    }
+    archive.Close();
+    return read;
+}
+
+void UserOptions::ReleaseLists()
+{
+    for (auto& list : lists) {
+        if (list)
+            list->Clear();
+    }
+    defaultResources = nullptr;
+    defaultStrings = nullptr;
+    listsRegistered = false;
 }
 
 void UserOptions::ResetToDefaults()

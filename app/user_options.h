@@ -4,11 +4,18 @@
 // floating windows, plus a 32-bit word of switches. Each named setting is a
 // key that procedures and dialogs reach by name; the record is saved inside
 // every simulation configuration.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace tarvik {
+
+class Archive;
+class NumObj;
+class NumObjList;
+class ObjectTable;
 
 class UserOptions {
 public:
@@ -31,6 +38,27 @@ public:
     static std::span<const Key> Keys();
 
     UserOptions();
+    ~UserOptions();
+    UserOptions(const UserOptions&) = delete;
+    UserOptions& operator=(const UserOptions&) = delete;
+
+    // Publishes every key in its list, bound to its field, and creates the two
+    // queue entries; only the first call does anything.
+    void RegisterOptions();
+    // The options block of a configuration: the file version, then the six lists.
+    void WriteToArchive(Archive& archive);
+    // Reads the block; lists 4 and 5 from version 1.540 on, list 6 from 1.560 on.
+    // A read that fails puts every option back as it was and rethrows the
+    // archive's exception (a damaged block never leaves half-read options).
+    // False when the archive reported a failure.
+    bool ReadFromArchive(Archive& archive);
+    // The user's "useroptions.dat" of older configurations; a missing or
+    // damaged file leaves the options as they are. False unless it was read.
+    bool LoadFile();
+    static std::string OptionsFilePath();
+    // Empties the six lists and forgets the queue entries.
+    void ReleaseLists();
+    NumObjList* List(int number) const { return lists[static_cast<std::size_t>(number - 1)].get(); }
 
     // The defaults of the key table, for every field and the flag word.
     void ResetToDefaults();
@@ -53,6 +81,12 @@ public:
     int32_t flags = static_cast<int32_t>(kDefaultFlags);
     // Toggled by the main frame's 500 ms timer.
     bool blinkOn = false;
+    bool listsRegistered = false;
+    // The measurement-system context used when lists are read.
+    ObjectTable* unitContext = nullptr;
+    // Where new 2D display elements take their default resources and strings from.
+    NumObj* defaultResources = nullptr;
+    NumObj* defaultStrings = nullptr;
 
     // List 1: run settings.
     int16_t discreteExecutive, continuousExecutive, newItemDiscrete;
@@ -94,9 +128,16 @@ public:
     float pipeRadius, maxPanAngleUp, maxPanAngleDown;
     int32_t haloRed, haloGreen, haloBlue, haloWidth;
     int32_t northHeight, eastWidth, southHeight, westWidth;
+
+private:
+    // Run settings, list 2, list 3, math errors, messages and balance, display and 3D.
+    std::array<std::unique_ptr<NumObjList>, 6> lists;
 };
 
 extern UserOptions g_UserOptions;
+
+// Binds the user-option keys of the global options (once).
+void RegisterUserOptionKeys();
 
 // The main frame's blink flag: false once the defaults are set, flipped on every timer tick.
 extern bool BlinkPhase;

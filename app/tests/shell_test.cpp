@@ -802,7 +802,7 @@ TEST(FloatingPanes, BorderPanesTakeOnlyPictureCodesAndOnlyWhenShown)
     FloatingViewPanes record;
     for (int i = 0; i < 5; ++i)
         record.panes[i] = &panes[i];
-    UserOptions saved = g_UserOptions;
+    const int32_t savedNorth = g_UserOptions.northHeight, savedEast = g_UserOptions.eastWidth;
     g_UserOptions.northHeight = 10;
     g_UserOptions.eastWidth = 0;
     for (int code : {3, 4, 7, 13, 19})
@@ -810,7 +810,8 @@ TEST(FloatingPanes, BorderPanesTakeOnlyPictureCodesAndOnlyWhenShown)
     EXPECT_EQ(panes[FloatingViewPanes::Centre].codes, (std::vector<int>{3, 4, 7, 13, 19}));
     EXPECT_EQ(panes[FloatingViewPanes::North].codes, (std::vector<int>{3, 7, 19}));
     EXPECT_TRUE(panes[FloatingViewPanes::East].codes.empty());
-    g_UserOptions = saved;
+    g_UserOptions.northHeight = savedNorth;
+    g_UserOptions.eastWidth = savedEast;
 }
 
 } // namespace
