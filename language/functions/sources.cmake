@@ -6,3 +6,5 @@ list(APPEND LANGUAGE_SOURCES
   functions/custom_function.cpp
   functions/math_functions.cpp
   functions/queue_functions.cpp)
+list(APPEND LANGUAGE_TEST_SOURCES
+  tests/functions_library_test.cpp)

@@ -8,4 +8,5 @@ list(APPEND LANGUAGE_SOURCES
   procedures/procedure_script.cpp)
 list(APPEND LANGUAGE_TEST_SOURCES
   tests/procedures_cases_test.cpp
-  tests/eval_nodes_test.cpp)
+  tests/eval_nodes_test.cpp
+  tests/procedures_test.cpp)

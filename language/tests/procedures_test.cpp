@@ -1,0 +1,493 @@
+// Procedures: the stored forms, currency, text operations, and name
+// resolution through ports, the scene and included templates (with fakes of
+// the layers that own them).
+#include "core/archive/archive.h"
+#include "language/functions/function_library.h"
+#include "language/parser/compile_procedure.h"
+#include "language/procedures/procedure.h"
+#include "language/procedures/procedure_kinds.h"
+#include "language/procedures/procedure_script.h"
+#include "language/procedures/syntax_tree_archive.h"
+#include "language/values/location_values.h"
+#include "language/values/object_values.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace tarvik {
+namespace {
+
+std::vector<std::string> Texts(const std::vector<MessageRecord>& records)
+{
+    std::vector<std::string> texts;
+    for (const MessageRecord& record : records)
+        texts.push_back(record.text);
+    return texts;
+}
+
+// A procedure of an object whose dynamic variables the test fills.
+class ProcedureTest : public ::testing::Test, public ProcedureOwner {
+protected:
+    void SetUp() override
+    {
+        GetFunctionLibrary().CreateBuiltIns();
+        procedure.Bind(this, true, 12, 0, 0);
+    }
+    int32_t GetItemNumber() const override { return 12; }
+    NumObjList* GetStaticVariables() override { return &statics; }
+    NumObjList* GetDynamicVariables() override { return &dynamics; }
+    PortListView* GetPortList() override { return ports; }
+
+    bool Compile(const std::string& text)
+    {
+        procedure.SetText(text);
+        return procedure.Compile();
+    }
+
+    ProcedureScript unitsReady;
+    NumObjList statics{ScopeStatic};
+    NumObjList dynamics{ScopeDynamic};
+    PortListView* ports = nullptr;
+    ProcedureForSimObj procedure;
+};
+
+TEST_F(ProcedureTest, EmptyTextIsTheEmptyProgram)
+{
+    EXPECT_TRUE(Compile(""));
+    EXPECT_TRUE(procedure.IsEmpty());
+    EXPECT_EQ(procedure.Run(), 0.0f);
+}
+
+TEST_F(ProcedureTest, KindNamesAndUserNames)
+{
+    EXPECT_EQ(ProcedureKindName(0), "Prgm: Simulate");
+    EXPECT_EQ(ProcedureKindName(15), "Ex3D: OnChangeZone");
+    EXPECT_EQ(ProcedureKindName(3), "??????");
+    EXPECT_EQ(ProcedureKindName(16), "??????");
+    procedure.userName = "My procedure";
+    procedure.Bind(this, true, 12, 7, 0);
+    EXPECT_EQ(procedure.GetName(), "My procedure");
+    procedure.Bind(this, true, 12, 4, 0);
+    EXPECT_EQ(procedure.GetName(), "Prgm: End of Pass");
+}
+
+TEST_F(ProcedureTest, StaysCurrentUntilARevisionChanges)
+{
+    dynamics.AddLocalFloat("x");
+    ASSERT_TRUE(Compile("x = x + 1;"));
+    const HighSpeedAlphaNode* compiledProgram = procedure.program.get();
+    EXPECT_TRUE(procedure.IsCurrent());
+    EXPECT_EQ(procedure.program.get(), compiledProgram);
+    ++GetFunctionLibrary().changeCounter;
+    EXPECT_TRUE(procedure.IsCurrent());
+    EXPECT_NE(procedure.program.get(), compiledProgram);
+    compiledProgram = procedure.program.get();
+    EXPECT_TRUE(procedure.IsCurrent());
+    EXPECT_EQ(procedure.program.get(), compiledProgram);
+    RaiseLibraryRegistryRevision();
+    EXPECT_TRUE(procedure.IsCurrent());
+    EXPECT_NE(procedure.program.get(), compiledProgram);
+}
+
+TEST_F(ProcedureTest, FailedCompileKeepsItsMessagesAndRunsNothing)
+{
+    EXPECT_FALSE(Compile("y = 1;"));
+    EXPECT_EQ(Texts(procedure.messages), std::vector<std::string>{"Unable to make sense of 'y' as a variable."});
+    EXPECT_EQ(procedure.messages[0].itemNumber, 12);
+    EXPECT_EQ(procedure.messages[0].place, MessagePlace::Object);
+    EXPECT_EQ(procedure.Run(), 0.0f);
+}
+
+TEST_F(ProcedureTest, ThrownNumbersAndOtherFailures)
+{
+    ASSERT_TRUE(Compile(""));
+    struct Thrower final : HSANCompute {
+        explicit Thrower(int what) : what(what) {}
+        float Execute() override
+        {
+            if (what == 0)
+                throw 5;
+            if (what == 1)
+                throw 2.5;
+            throw std::string("odd");
+        }
+        int what;
+    };
+    procedure.program = std::make_unique<Thrower>(0);
+    EXPECT_EQ(procedure.Run(), 5.0f);
+    procedure.program = std::make_unique<Thrower>(1);
+    EXPECT_EQ(procedure.Run(), 2.5f);
+    procedure.program = std::make_unique<Thrower>(2);
+    try {
+        procedure.Run();
+        FAIL();
+    } catch (const ExceptionCode& error) {
+        EXPECT_EQ(error.code, 6);
+        EXPECT_EQ(error.value, 0);
+        EXPECT_EQ(error.text, "Prgm: Simulate, id=12");
+    }
+}
+
+TEST_F(ProcedureTest, TextOperations)
+{
+    procedure.text = "aba";
+    procedure.ReplaceText("a", "aa");
+    EXPECT_EQ(procedure.text, "aabaa");
+
+    procedure.text = "";
+    EXPECT_TRUE(procedure.SetInclude("Pump"));
+    EXPECT_EQ(procedure.text, "#include(Pump);");
+    procedure.text = "#include(Valve);\nx=1;";
+    EXPECT_FALSE(procedure.SetInclude("Pump"));
+    EXPECT_EQ(procedure.text, "#include(Pump);\nx=1;");
+    procedure.text = "x=1;";
+    EXPECT_FALSE(procedure.SetInclude("Pump"));
+    EXPECT_EQ(procedure.text, "x=1;");
+
+    procedure.text = "x = 1; x = 2;\ny = 3;\nx = x";
+    std::vector<MessageRecord> hits;
+    // One hit per line that a newline ends; the last line finds each occurrence.
+    EXPECT_EQ(procedure.FindText("x", hits, this), 3);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].text, "x = 1; x = 2;");
+    EXPECT_EQ(hits[0].line, 1);
+    EXPECT_EQ(hits[1].line, 3);
+    EXPECT_EQ(hits[2].line, 3);
+    EXPECT_EQ(hits[2].text, "x = x");
+    EXPECT_EQ(hits[2].itemNumber, 12);
+    EXPECT_EQ(hits[2].detail, "x");
+}
+
+TEST(SyntaxTreeArchive, EmptyRootIsKindValueTwoStringsAndSixFlags)
+{
+    AlphaNode root;
+    root.kind = AlphaKind::Empty;
+    root.value = 0.0f;
+    std::stringbuf buffer;
+    {
+        Archive writer(&buffer, true);
+        WriteAlphaTree(root, writer);
+    }
+    Archive reader(&buffer, false);
+    EXPECT_EQ(reader.ReadLong(), 107);
+    EXPECT_EQ(reader.ReadFloat(), 0.0f);
+    EXPECT_EQ(reader.ReadString(), std::optional<std::string>(""));
+    EXPECT_EQ(reader.ReadString(), std::optional<std::string>(""));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(reader.ReadShort(), 0);
+    EXPECT_EQ(reader.ReadType(), 0);
+}
+
+TEST(SyntaxTreeArchive, ReadingStopsAtTheEndOfDamagedData)
+{
+    std::stringbuf buffer;
+    {
+        Archive writer(&buffer, true);
+        writer.Write(static_cast<int32_t>(30));
+        writer.Write(1.0f);
+        writer.Write(std::string_view("x"));
+        writer.Write(std::string_view(""));
+        writer.Write(static_cast<int16_t>(1)); // a child that never comes
+    }
+    Archive reader(&buffer, false);
+    AlphaNode root;
+    ReadAlphaTree(root, reader, CurrentFileVersion);
+    EXPECT_EQ(root.kind, 30);
+    EXPECT_EQ(root.name, "x");
+    ASSERT_NE(root.child0, nullptr);
+    EXPECT_EQ(root.child0->child0, nullptr);
+}
+
+TEST_F(ProcedureTest, CompiledFormRoundTripsAndRunsAgain)
+{
+    NumObj* x = dynamics.AddLocalFloat("x");
+    ASSERT_TRUE(Compile("if (x < 10) { x = x * 2 + 1; } else x = 0;"));
+    std::stringbuf buffer;
+    {
+        Archive writer(&buffer, true);
+        procedure.Save(writer, 1);
+    }
+    ProcedureForSimObj loaded;
+    loaded.Bind(this, true, 12, 0, 0);
+    Archive reader(&buffer, false);
+    loaded.Load(CurrentFileVersion, reader);
+    EXPECT_TRUE(loaded.treeForm);
+    EXPECT_TRUE(loaded.text.empty());
+    ASSERT_TRUE(loaded.Compile());
+    x->SetFloat(3.0f);
+    loaded.Run();
+    EXPECT_EQ(x->GetFloat(), 7.0f);
+    // Compiling again from the held tree works the same: the checks never
+    // rewrote the stored tree.
+    ASSERT_TRUE(loaded.Compile());
+    loaded.Run();
+    EXPECT_EQ(x->GetFloat(), 15.0f);
+
+    ProcedureForSimObj copy;
+    copy.Bind(this, true, 12, 0, 0);
+    copy.CopyFrom(&loaded, true);
+    EXPECT_TRUE(copy.treeForm);
+    ASSERT_TRUE(copy.Compile());
+    copy.Run();
+    EXPECT_EQ(x->GetFloat(), 0.0f);
+}
+
+TEST_F(ProcedureTest, SaveModesAndAnUnparsableText)
+{
+    std::stringbuf text;
+    {
+        Archive writer(&text, true);
+        procedure.text = "x = (;";
+        procedure.Save(writer, 1); // does not parse: kept as text
+    }
+    Archive reader(&text, false);
+    EXPECT_EQ(reader.ReadShort(), 0);
+    EXPECT_EQ(reader.ReadStringObject(), "x = (;");
+
+    dynamics.AddLocalFloat("x");
+    procedure.text = "x = 1;";
+    std::stringbuf mode3;
+    {
+        Archive writer(&mode3, true);
+        procedure.Save(writer, 3); // pass programs carry no tree in mode 3
+    }
+    Archive modeReader(&mode3, false);
+    EXPECT_EQ(modeReader.ReadShort(), 1);
+    EXPECT_EQ(modeReader.ReadShort(), 0);
+    EXPECT_EQ(modeReader.ReadStringObject(), "");
+    EXPECT_EQ(modeReader.ReadLong(), 0);
+}
+
+TEST_F(ProcedureTest, OldFilesHaveNoTreeFlagOrUserName)
+{
+    std::stringbuf buffer;
+    {
+        Archive writer(&buffer, true);
+        writer.Write(std::string_view("x = 2;"));
+        writer.Write(std::string_view("after"));
+    }
+    Archive reader(&buffer, false);
+    procedure.Load(1.617f, reader);
+    EXPECT_EQ(procedure.text, "x = 2;");
+    EXPECT_EQ(procedure.userName, "");
+    EXPECT_EQ(reader.ReadStringObject(), "after");
+}
+
+// Ports of the owner: Inlet is connected to a port of item 34, Outlet to a
+// reserved plug, Spare to nothing.
+class FakePort final : public PortView {
+public:
+    explicit FakePort(std::string name, int32_t owner) : name_(std::move(name)), owner_(owner) {}
+    const std::string& GetPortName() const override { return name_; }
+    NumObj* FindPortVariable(const std::string& name) override { return variables.Find(name); }
+    PortView* GetConnectedPort() override { return connected; }
+    void MarkInUse() override { inUse = true; }
+    int32_t GetOwnerItemNumber() override { return owner_; }
+
+    NumObjList variables{ScopeLocal};
+    PortView* connected = nullptr;
+    bool inUse = false;
+
+private:
+    std::string name_;
+    int32_t owner_;
+};
+
+class FakePorts final : public PortListView {
+public:
+    int32_t GetPortCount() const override { return static_cast<int32_t>(ports.size()); }
+    PortView* GetPort(int32_t index) override { return ports[static_cast<std::size_t>(index)]; }
+    std::vector<PortView*> ports;
+};
+
+class FakeObjects final : public ObjectSystemView {
+public:
+    std::string FullItemName(int32_t item) override { return item == 34 ? "Area/Tank" : ""; }
+    uint32_t IntervalCount() override { return 9; }
+    ProcedureOwner* FindOwner(int32_t) override { return nullptr; }
+};
+
+TEST_F(ProcedureTest, PortNamesResolveLocallyOrThroughTheConnection)
+{
+    FakePort inlet("Inlet", 12), remote("Far", 34), outlet("Outlet", 12), plug("Plug", -1), spare("Spare", 12);
+    inlet.variables.AddLocalFloat("Inlet");
+    inlet.variables.AddLocalFloat("Flow");
+    remote.variables.AddLocalFloat("Flow")->SetFloat(4.0f);
+    inlet.connected = &remote;
+    outlet.connected = &plug;
+    FakePorts list;
+    list.ports = {&inlet, &outlet, &spare};
+    ports = &list;
+    FakeObjects objects;
+    procedure.context.objectSystem = &objects;
+    procedure.Bind(this, true, 12, 0, 0);
+    dynamics.AddLocalFloat("a");
+    dynamics.AddLocalFloat("b");
+    dynamics.AddLocalFloat("c");
+    dynamics.AddLocalFloat("d");
+    dynamics.AddString("s");
+    ASSERT_TRUE(Compile("a = port.Inlet; b = Port.Inlet.Flow; c = port_remote.Inlet.Flow;"
+                        "d = port_remote.Inlet._item_id + port_remote.Outlet._Item_Id;"
+                        "s = port_remote.Inlet._Item_Path;"))
+        << (procedure.messages.empty() ? "" : procedure.messages[0].text);
+    procedure.Run();
+    EXPECT_TRUE(inlet.inUse);
+    EXPECT_EQ(dynamics.Find("c")->GetFloat(), 4.0f);
+    EXPECT_EQ(dynamics.Find("d")->GetFloat(), 33.0f); // 34 + -1 for the plug
+    EXPECT_EQ(dynamics.Find("s")->GetString(), "Area/Tank");
+    EXPECT_EQ(procedure.locals.Find("_port_remote.Inlet._item_id")->GetLong(), 34);
+
+    EXPECT_FALSE(Compile("a = port_remote.Spare._Item_Id; a = port.Nowhere.x;"));
+    EXPECT_EQ(Texts(procedure.messages),
+              (std::vector<std::string>{"Unable to locate parameter '_Item_Id' in 'port_remote.Spare._Item_Id'.",
+                                        "Unable to locate port 'Nowhere' in 'port.Nowhere.x'."}));
+    ports = nullptr;
+    procedure.Bind(this, true, 12, 0, 0);
+    procedure.context.portList = nullptr;
+    EXPECT_FALSE(Compile("a = port.Inlet.Flow;"));
+    EXPECT_EQ(Texts(procedure.messages),
+              std::vector<std::string>{"Unable to find any ports, much less 'Inlet' in 'port.Inlet.Flow'."});
+}
+
+// A scene with one text variable named by every reusable prefix.
+class FakeSceneVariable final : public SceneVariable {
+public:
+    int32_t GetVariableKind() const override { return 6; }
+    bool GetFloat(float&) const override { return false; }
+    bool GetText(std::string& out) const override
+    {
+        out = text;
+        return true;
+    }
+    std::string text;
+};
+
+class FakeScene final : public SceneNameResolver {
+public:
+    VariableReference Resolve(ScenePrefix prefix, const std::string& rest, const ProcedureContext&) override
+    {
+        if (prefix == ScenePrefix::ObjectExclusionZone) {
+            zones.push_back(std::make_unique<FakeSceneVariable>());
+            return VariableReference(zones.back().get());
+        }
+        if (rest == "Valve")
+            return VariableReference(&valve);
+        return VariableReference();
+    }
+    bool AssignVariable(SceneVariable&, SceneVariable&) override { return false; }
+    bool AssignText(SceneVariable& destination, const std::string& text) override
+    {
+        static_cast<FakeSceneVariable&>(destination).text = text;
+        return true;
+    }
+    bool AssignNumber(SceneVariable&, float) override { return false; }
+
+    FakeSceneVariable valve;
+    std::vector<std::unique_ptr<FakeSceneVariable>> zones;
+};
+
+TEST_F(ProcedureTest, ScenePrefixesReuseVariablesOrMakeNewOnes)
+{
+    FakeScene scene;
+    SceneNameResolver* previous = SetSceneNameResolver(&scene);
+    dynamics.AddLocalFloat("same");
+    ASSERT_TRUE(Compile("g_ex3d.Valve = \"open\"; same = g_ex3d.Valve == \"open\"; ez_ex3d.1.2 = \"a\"; ez_ex3d.1.2 = \"b\";"))
+        << (procedure.messages.empty() ? "" : procedure.messages[0].text);
+    procedure.Run();
+    EXPECT_EQ(scene.valve.text, "open");
+    EXPECT_EQ(dynamics.Find("same")->GetFloat(), 1.0f);
+    EXPECT_EQ(procedure.context.cache3D.size(), 3u); // one Valve, two zones
+    EXPECT_FALSE(Compile("same = ex3d.; same = EX3D.Light;"));
+    EXPECT_EQ(Texts(procedure.messages),
+              (std::vector<std::string>{"Unable to make sense of 'ex3d.' as a variable.",
+                                        "Unable to make sense of 'EX3D.Light' as a variable."}));
+    ASSERT_TRUE(Compile("g_ex3d.Valve = 5;"));
+    try {
+        procedure.Run();
+        ADD_FAILURE();
+    } catch (const ExceptionCode& error) {
+        EXPECT_EQ(error.code, 12);
+    }
+    SetSceneNameResolver(previous);
+}
+
+// Templates by name; Loop includes itself, Bad does not parse, Shared has a
+// static variable x.
+class FakeTemplate final : public ProcedureLibraryEntry {
+public:
+    explicit FakeTemplate(std::string source) : source_(std::move(source)) {}
+    std::string GetProcedureText(int32_t kind) override { return kind == 0 ? source_ : std::string(); }
+    Procedure* GetPassProcedure(int32_t) override { return &procedure_; }
+    NumObjList* GetVariableList(int32_t scope) override { return scope == ScopeStatic ? &statics : nullptr; }
+    void SetUsed() override { used = true; }
+    const std::string* MergePorts(ProcedureContext&, bool) override { return nullptr; }
+
+    NumObjList statics{ScopeStatic};
+    bool used = false;
+
+private:
+    std::string source_;
+    Procedure procedure_;
+};
+
+class FakeTemplates final : public TemplateLibraryView {
+public:
+    ProcedureLibraryEntry* FindTemplate(const std::string& name) override
+    {
+        auto found = templates.find(name);
+        return found == templates.end() ? nullptr : found->second.get();
+    }
+    std::map<std::string, std::unique_ptr<FakeTemplate>> templates;
+};
+
+TEST_F(ProcedureTest, IncludesMergeVariablesAndRunTheTemplate)
+{
+    FakeTemplates library;
+    library.templates["Shared"] = std::make_unique<FakeTemplate>("y = y + 1; static.x = 5;");
+    library.templates["Shared"]->statics.AddLocalFloat("x");
+    library.templates["Loop"] = std::make_unique<FakeTemplate>("#include(Loop);");
+    library.templates["Bad"] = std::make_unique<FakeTemplate>("y = (;");
+    TemplateLibraryView* previous = SetTemplateLibrary(&library);
+    dynamics.AddLocalFloat("y");
+
+    ASSERT_TRUE(Compile("#include(Shared);\ny = y * 10;"))
+        << (procedure.messages.empty() ? "" : procedure.messages[0].text);
+    EXPECT_TRUE(library.templates["Shared"]->used);
+    procedure.Run();
+    EXPECT_EQ(dynamics.Find("y")->GetFloat(), 10.0f);
+    ASSERT_NE(statics.Find("x"), nullptr);
+    EXPECT_EQ(statics.Find("x")->GetFloat(), 5.0f);
+
+    EXPECT_FALSE(Compile("#include(Loop);"));
+    EXPECT_EQ(Texts(procedure.messages),
+              (std::vector<std::string>{"While including procedure 'Loop' an infinite recursive call was detected.  "
+                                        "In some fashion the invoked template is invoking itself.",
+                                        "While including procedure 'Loop' errors occured."}));
+    EXPECT_FALSE(Compile("#include(Bad);"));
+    EXPECT_EQ(Texts(procedure.messages), std::vector<std::string>{"While including procedure 'Bad' errors occured."});
+    procedure.Bind(this, true, 12, 6, 0);
+    EXPECT_FALSE(Compile("#include(Shared);"));
+    EXPECT_EQ(Texts(procedure.messages), std::vector<std::string>{"'#include' not allowed in this location."});
+    SetTemplateLibrary(previous);
+}
+
+TEST_F(ProcedureTest, ObjectVariablesAndMembers)
+{
+    NumObjList* definition = GetObjectDefinitions().FindOrCreate("Pump");
+    definition->AddLocalFloat("flow");
+    definition->AddQueueFloat("history");
+    dynamics.AddObject("p", ObjectRef::MakeCopy(definition, "Pump", nullptr));
+    dynamics.AddLocalFloat("f");
+    EXPECT_FALSE(Compile("f = p.history;"));
+    EXPECT_EQ(Texts(procedure.messages),
+              std::vector<std::string>{"Unsupported object parameter: queue,for variable 'p'."});
+    EXPECT_FALSE(Compile("_new.Pump; f = 1;"));
+    EXPECT_EQ(Texts(procedure.messages), std::vector<std::string>{"Wrong syntax for '_new.Pump'."});
+    EXPECT_TRUE(Compile("f = 1; { _new.Pump; }"));
+    GetObjectDefinitions().Clear();
+}
+
+} // namespace
+} // namespace tarvik
