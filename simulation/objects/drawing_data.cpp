@@ -440,7 +440,8 @@ void SOBDrawingData::Deserialize2(Archive& ar, SimulationObjectSystem* system, v
     // Each record holds many items, so a count that the stream cannot hold stops at its end.
     for (int32_t i = 0; i < n && ar.Good(); ++i) {
         elements.push_back(std::make_unique<NODrawingData>(this));
-        elements.back()->Load(ar, system, system ? &system->globalScopeChain : nullptr, copying, 0, 0, version);
+        // Stored positions are relative to this drawing, so they are read back against it.
+        elements.back()->Load(ar, system, system ? &system->globalScopeChain : nullptr, copying, left, top, version);
     }
     bool shapeRead = false;
     if (v > 1.775 && ar.ReadShort() == 1) {

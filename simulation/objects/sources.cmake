@@ -18,4 +18,5 @@ list(APPEND SIMULATION_TEST_SOURCES
   tests/ports_test.cpp
   tests/io_test.cpp
   tests/procedures_test.cpp
+  tests/drawing_test.cpp
 )

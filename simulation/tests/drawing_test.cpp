@@ -1,0 +1,189 @@
+#include "simulation/objects/display_element.h"
+#include "simulation/objects/drawing_data.h"
+#include "simulation/objects/io_values.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/objects/simobj.h"
+#include "sim_test_support.h"
+
+namespace tarvik {
+namespace {
+
+using testing::ObjectSystemTest;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+class Drawings : public ObjectSystemTest {
+protected:
+    template <class T>
+    T* Make(int32_t type, const std::string& name) {
+        auto* item = static_cast<T*>(system.Add(type, true));
+        item->SetName(name);
+        return item;
+    }
+};
+
+TEST_F(Drawings, RectanglesAndGrid) {
+    SOBDrawingData drawing;
+    drawing.SetRect(10, 20, 0, 0);
+    EXPECT_EQ(drawing.left, 0);
+    EXPECT_EQ(drawing.top, 0);
+    EXPECT_EQ(drawing.right, 10);
+    EXPECT_EQ(drawing.bottom, 20);
+    EXPECT_EQ(drawing.centreX, 5);
+    EXPECT_EQ(drawing.centreY, 10);
+    SOBDrawingData::Rect snapped = SOBDrawingData::SnapToGrid(5, {14, 26, 8, 6}, 10, 10);
+    EXPECT_EQ(snapped.x, 6);
+    EXPECT_EQ(snapped.y, 17);
+    EXPECT_EQ(snapped.width, 8);
+
+    SimObj centred;
+    centred.drawing.SetRect(0, 0, 20, 10);
+    centred.CentreDrawingAt(100, 50);
+    EXPECT_EQ(centred.drawing.left, 90);
+    EXPECT_EQ(centred.drawing.top, 45);
+    EXPECT_EQ(centred.drawing.right, 111);
+    EXPECT_EQ(centred.drawing.bottom, 56);
+}
+
+TEST_F(Drawings, OldFilesGetTheOldLayoutFlag) {
+    SOBDrawingData drawing;
+    drawing.flags = 0x1;
+    const std::string body = WriteBytes([&](Archive& ar) { drawing.Save(ar); });
+    SOBDrawingData current, old;
+    ReadBytes(body, [&](Archive& ar) { current.Load(ar, 2.296f); });
+    EXPECT_EQ(current.flags, 0x1);
+    // 2.05 stores the picture as a text, so the same fields with an empty text.
+    testing::Bytes b;
+    b.Long(0x1);
+    for (int i = 0; i < 8; ++i)
+        b.Long(i);
+    b.String("").Long(0);
+    ReadBytes(b.str(), [&](Archive& ar) { old.Load(ar, 2.05f); });
+    EXPECT_EQ(old.flags, 0x401);
+    EXPECT_EQ(old.right, 2);
+    EXPECT_EQ(old.bottom, 3);
+}
+
+TEST_F(Drawings, ElementRectanglesAndGroups) {
+    auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
+    pump->drawing.SetRect(0, 0, 100, 100);
+    NODrawingData* e = pump->drawing.AddElement();
+    e->SetRect(10, 10, 5, 40);
+    EXPECT_EQ(e->x, 5);
+    EXPECT_EQ(e->width, 10);
+    EXPECT_EQ(e->y, 10);
+    EXPECT_EQ(e->height, 30);
+    e->SetRect(0, 20, 50, 20);
+    EXPECT_EQ(e->height, 10);
+
+    NODrawingData* member = e->AddMember(nullptr);
+    e->displayKind = 5;
+    e->SetBackground(1, 2, 3);
+    e->SetForeground(9, 9, 9);
+    EXPECT_EQ(member->format.background[2], 3);
+    EXPECT_NE(member->format.foreground[0], 9);
+    EXPECT_EQ(member->head, e);
+    EXPECT_EQ(pump->drawing.FindElementById(member->id), member);
+
+    pump->drawing.lastElementId = 7;
+    NODrawingData* third = member->AddMember(nullptr);
+    pump->drawing.lastElementId = 7;
+    e->Renumber();
+    EXPECT_EQ(e->id, 8);
+    EXPECT_EQ(member->id, 9);
+    EXPECT_EQ(third->id, 10);
+    EXPECT_EQ(e->MaxId(), 10);
+
+    const int32_t red[3] = {255, 0, 0};
+    const int32_t shape = e->AddLine(red, 0, 0, 0, 5, 5);
+    EXPECT_EQ(e->FindShape(shape)->penWidth, 1);
+    EXPECT_FALSE(e->RemoveShape(shape + 100));
+    EXPECT_TRUE(e->RemoveShape(shape));
+}
+
+TEST_F(Drawings, ElementOrderAndFieldsSurviveSaveAndLoad) {
+    auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
+    pump->dynamicVariables.AddLocalFloat("A");
+    pump->dynamicVariables.AddString("B");
+    pump->staticVariables.AddLocalFloat("C");
+    pump->drawing.SetRect(100, 100, 200, 200);
+    for (const char* name : {"A", "B", "C"}) {
+        NODrawingData* e = pump->drawing.AddElement();
+        e->BindVariable(pump->FindVariable(name), 110, 120);
+        e->label = name;
+    }
+    const int32_t red[3] = {255, 0, 0};
+    pump->drawing.FirstElement()->AddCircle(red, 2, 1, 1, 3);
+    std::vector<std::string> before;
+    for (NODrawingData* e = pump->drawing.FirstElement(); e; e = pump->drawing.NextElement(e))
+        before.push_back(e->label);
+
+    const std::string refs = WriteBytes([&](Archive& ar) { pump->drawing.Serialize2(ar, &system, nullptr); });
+    pump->drawing.Clear(false, false);
+    ReadBytes(refs, [&](Archive& ar) { pump->drawing.Deserialize2(ar, &system, nullptr, 2.296f, false); });
+    std::vector<std::string> after;
+    for (NODrawingData* e = pump->drawing.FirstElement(); e; e = pump->drawing.NextElement(e)) {
+        after.push_back(e->label);
+        EXPECT_EQ(e->variable, pump->FindVariable(e->label));
+        EXPECT_EQ(e->x, 10);
+        EXPECT_EQ(e->y, 20);
+        EXPECT_TRUE(e->shapes.empty());
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(pump->drawing.FirstElement()->scope, ScopeStatic); // C was added last, so it is first
+    EXPECT_EQ(pump->drawing.NextElement(pump->drawing.FirstElement())->displayKind, 6); // a text
+}
+
+TEST_F(Drawings, LongChainsAreReadAndFreedWithoutDeepRecursion) {
+    auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
+    pump->dynamicVariables.AddLocalFloat("A");
+    NODrawingData* head = pump->drawing.AddElement();
+    head->BindVariable(pump->FindVariable("A"), 0, 0);
+    NODrawingData* tail = head;
+    for (int i = 0; i < 20000; ++i) {
+        tail = tail->AddMember(nullptr);
+        tail->BindVariable(pump->FindVariable("A"), 0, 0);
+    }
+    const std::string refs = WriteBytes([&](Archive& ar) { pump->drawing.Serialize2(ar, &system, nullptr); });
+    pump->drawing.Clear(false, false);
+    ReadBytes(refs, [&](Archive& ar) { pump->drawing.Deserialize2(ar, &system, nullptr, 2.296f, false); });
+    int length = 0;
+    for (NODrawingData* e = pump->drawing.FirstElement(); e; e = e->next.get())
+        ++length;
+    EXPECT_EQ(length, 20001);
+}
+
+TEST_F(Drawings, AreaMembersNamesAndPlacement) {
+    auto* area = Make<ProcessArea>(kTypeProcessArea, "Feed");
+    auto* other = Make<ProcessArea>(kTypeProcessArea, "Other");
+    ProcessArea unprepared;
+    auto* first = Make<SimObj>(kTypeSimObj, "Pump");
+    EXPECT_FALSE(unprepared.AddMember(first));
+    EXPECT_FALSE(area->AddMember(Make<Digital>(kTypeDigital, "Tag")));
+
+    first->drawing.SetRect(150, 0, 200, 40);
+    ASSERT_TRUE(area->AddMember(first));
+    auto* second = Make<SimObj>(kTypeSimObj, "Pump");
+    auto* third = Make<SimObj>(kTypeSimObj, "Pump");
+    ASSERT_TRUE(area->AddMember(second));
+    ASSERT_TRUE(area->AddMember(third));
+    EXPECT_EQ(second->GetName(), "renamed Pump");
+    EXPECT_EQ(third->GetName(), "renamed renamed Pump");
+    EXPECT_EQ(second->drawing.left, 215);
+    EXPECT_EQ(second->drawing.top, 0);
+
+    NODrawingData* external = area->drawing.AddElement();
+    external->owner = first;
+    ASSERT_TRUE(other->AddMember(first));
+    EXPECT_EQ(area->FindMemberByName("Pump"), nullptr);
+    EXPECT_EQ(first->processAreaId, other->id);
+    EXPECT_EQ(area->drawing.ElementCount(), 0u);
+
+    // Both lists are rebuilt from the items after a load.
+    area->members.clear();
+    ASSERT_TRUE(area->PrepareBuild(&system));
+    EXPECT_EQ(area->members.size(), 2u);
+}
+
+} // namespace
+} // namespace tarvik
