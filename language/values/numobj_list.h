@@ -39,6 +39,8 @@ public:
 
     // Exact name; "v[2]" finds an element of a structured value, "o.x" a member of an object.
     NumObj* Find(const std::string& name) const;
+    // The first value of exactly that name (no element or member forms).
+    NumObj* FindExact(const std::string& name) const;
     void Remove(const std::string& name);
     void Clear();
     // The value is in the list, or is an element of one of its structured values.
@@ -109,7 +111,6 @@ public:
     std::unique_ptr<NumObj> Replace(int index, std::unique_ptr<NumObj> value);
 
 private:
-    NumObj* FindExact(const std::string& name) const;
     int IndexOf(const std::string& name) const;
     template <class T, class... Args>
     NumObj* AddOwned(const std::string& name, int32_t fitKind, Args&&... args);

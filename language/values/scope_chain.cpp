@@ -40,9 +40,11 @@ NumObj* ScopeChain::FindQualified(const std::string& name) const
         return nullptr;
     auto dot = name.find('.');
     if (dot == std::string::npos) {
+        // Without "[" the name can only match exactly; decide that once for all lists.
+        const bool plain = name.find('[') == std::string::npos;
         for (Node* node = first.get(); node; node = node->next.get())
             if (node->searchUnqualified)
-                if (NumObj* value = node->list->Find(name))
+                if (NumObj* value = plain ? node->list->FindExact(name) : node->list->Find(name))
                     return value;
         return nullptr;
     }

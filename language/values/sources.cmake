@@ -5,3 +5,9 @@ list(APPEND LANGUAGE_SOURCES
 list(APPEND LANGUAGE_TEST_SOURCES
   tests/values_numobj_test.cpp tests/values_list_test.cpp tests/values_scope_test.cpp
   tests/values_objects_test.cpp tests/values_queue_test.cpp tests/values_location_test.cpp)
+
+# Value lists and the measurement-system file are read from files the user hands us.
+tarvik_add_fuzzer(value_list_read ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/value_list_read.cpp
+  LIBS language CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/value_list_read)
+tarvik_add_fuzzer(unit_file_read ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/unit_file_read.cpp
+  LIBS language CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/unit_file_read)
