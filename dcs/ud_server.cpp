@@ -149,11 +149,11 @@ void UDServer::SetCurrentServer(DCSIServer* server)
 bool UDServer::Shutdown()
 {
     Disconnect();
-    std::vector<Ptr<DCSIItem>> tags;
+    std::vector<Entry> tags;
     tags.swap(tags_);
-    for (auto& tag : tags) {
-        tag->Shutdown();
-        tag->SetParent({});
+    for (auto& entry : tags) {
+        entry.item->Shutdown();
+        entry.item->SetParent({});
     }
     return true;
 }
@@ -162,10 +162,10 @@ Ptr<DCSIItem> UDServer::FindItem(const char* name)
 {
     if (!name)
         return {};
-    for (auto& tag : tags_) {
-        const char* tagName = tag->GetName();
+    for (auto& entry : tags_) {
+        const char* tagName = entry.tag ? entry.tag->GetName() : entry.item->GetName();
         if (tagName && std::strcmp(tagName, name) == 0)
-            return tag;
+            return entry.item;
     }
     return {};
 }
@@ -174,13 +174,13 @@ bool UDServer::Add(DCSIItem* item)
 {
     if (!item)
         return false;
-    tags_.emplace_back(item);
+    tags_.push_back({Ptr<DCSIItem>(item), dynamic_cast<UDTag*>(item)});
     return true;
 }
 
 bool UDServer::Remove(DCSIItem* item)
 {
-    auto it = std::find_if(tags_.begin(), tags_.end(), [item](const Ptr<DCSIItem>& p) { return p.get() == item; });
+    auto it = std::find_if(tags_.begin(), tags_.end(), [item](const Entry& e) { return e.item.get() == item; });
     if (!item || it == tags_.end())
         return false;
     tags_.erase(it);
@@ -191,7 +191,7 @@ DCSIItem* UDServer::GetItem(int index)
 {
     if (index < 0 || index >= GetCount())
         return nullptr;
-    return tags_[static_cast<std::size_t>(index)].get();
+    return tags_[static_cast<std::size_t>(index)].item.get();
 }
 
 bool UDServer::RunCycle()
@@ -205,24 +205,24 @@ bool UDServer::RunCycle()
 bool UDServer::ApplyBitsToChildren(int value, int mode)
 {
     bool all = true;
-    for (auto& tag : tags_)
-        all = tag->ApplyBitsToChildren(value, mode) && all;
+    for (auto& entry : tags_)
+        all = entry.item->ApplyBitsToChildren(value, mode) && all;
     return all;
 }
 
 bool UDServer::WriteValuesWithProgress(ProgressCallback)
 {
     bool all = true;
-    for (auto& tag : tags_)
-        all = tag->WriteValues() && all;
+    for (auto& entry : tags_)
+        all = (entry.tag ? entry.tag->WriteValues() : entry.item->WriteValues()) && all;
     return all;
 }
 
 bool UDServer::ReadValues()
 {
     bool all = true;
-    for (auto& tag : tags_)
-        all = tag->ReadValues() && all;
+    for (auto& entry : tags_)
+        all = (entry.tag ? entry.tag->ReadValues() : entry.item->ReadValues()) && all;
     return all;
 }
 
@@ -271,8 +271,8 @@ SerializeStatus UDServer::Serialize(IRepository* repository)
     if (repository->IsWriting()) {
         repository->Write(kMagic);
         repository->Write(static_cast<int32_t>(tags_.size()));
-        for (auto& tag : tags_)
-            tag->Serialize(repository);
+        for (auto& entry : tags_)
+            entry.item->Serialize(repository);
         return repository->Failed() ? 0 : 1;
     }
     if (!repository->IsReading())
@@ -296,8 +296,10 @@ SerializeStatus UDServer::Serialize(IRepository* repository)
     }
     Shutdown();
     tags_.reserve(read.size());
-    for (auto& tag : read)
-        Add(tag.get());
+    for (auto& tag : read) {
+        UDTag* own = tag.get();
+        tags_.push_back({Ptr<DCSIItem>(std::move(tag)), own});
+    }
     return 1;
 }
 
@@ -309,10 +311,10 @@ bool UDServer::SerializeValues(IRepository* repository)
         repository->Write(kVersion);
         repository->SetVersion(kVersion);
         repository->Write(static_cast<int32_t>(tags_.size()));
-        for (auto& tag : tags_) {
-            const char* name = tag->GetName();
+        for (auto& entry : tags_) {
+            const char* name = entry.item->GetName();
             repository->Write(std::string(name ? name : ""));
-            tag->SerializeValues(repository);
+            entry.item->SerializeValues(repository);
         }
         return !repository->Failed();
     }

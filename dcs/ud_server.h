@@ -45,6 +45,9 @@ public:
     bool SetValue(const CValue& value) override;
 
     bool ApplyBitsToChildren(int, int) override { return true; }
+    // Nothing behind a user-defined tag to exchange values with.
+    bool ReadValues() override { return true; }
+    bool WriteValues() override { return true; }
 
 private:
     std::string name_;
@@ -110,7 +113,14 @@ private:
     static UDServer* first_;
     static UDServer* current_;
 
-    std::vector<Ptr<DCSIItem>> tags_;
+    // An item added through the container may be of any kind; the server's own
+    // tags are also kept typed, so that a run interval over thousands of them
+    // calls them directly.
+    struct Entry {
+        Ptr<DCSIItem> item;
+        UDTag* tag;
+    };
+    std::vector<Entry> tags_;
     std::string diagnostics_; // nothing in this server writes to it
 };
 
