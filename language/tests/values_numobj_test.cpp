@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -332,6 +333,28 @@ TEST(NumObjRecord, ReadingRecordsOfOtherKindsAndVersions)
         back.Load(a, nullptr, true, 2.296f, same);
         EXPECT_EQ(back.GetUnit(), nullptr);
     });
+}
+
+} // namespace
+} // namespace tarvik
+
+namespace tarvik {
+namespace {
+
+// Texts of numbers use the C locale whatever the user's locale says. CTest
+// also runs this under LANG=de_DE.UTF-8, where the decimal separator is ','.
+TEST(ValuesLocale, NumberTextsIgnoreTheUserLocale)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+    if (std::getenv("TARVIK_EXPECT_GERMAN_LOCALE") != nullptr)
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "de_DE.UTF-8 is not installed";
+    NumObjLocalFloat f("f");
+    f.SetFloat(2.5f);
+    NumObjLocalDouble d("d");
+    d.SetDouble(-1234.125);
+    EXPECT_EQ(f.GetString(), "2.50");
+    EXPECT_EQ(d.GetString(), "-1234.12");
+    std::setlocale(LC_ALL, "C");
 }
 
 } // namespace
