@@ -77,12 +77,16 @@ bool RunFileSection(const char* path, int mode, int32_t offset, Section section)
 {
     if (!path)
         return false;
-    STLRepository repository;
-    if (!repository.Open(path, mode, offset))
-        return false;
-    bool good = section(static_cast<IRepository*>(&repository));
-    repository.Close();
-    return good && !repository.Failed();
+    try {
+        STLRepository repository;
+        if (!repository.Open(path, mode, offset))
+            return false;
+        bool good = section(static_cast<IRepository*>(&repository));
+        repository.Close();
+        return good && !repository.Failed();
+    } catch (...) {
+        return false; // nothing is thrown across the library boundary
+    }
 }
 
 } // namespace tarvik
