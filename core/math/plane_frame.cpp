@@ -97,6 +97,8 @@ Matrix4 PlaneFrame(std::span<const Vec3> points, const Vec3* normal, IsClockwise
 
 Matrix4 FrameFromNormal(const Vec3& n)
 {
+    if (!(n.Length() >= GeomEpsilon))
+        return Matrix4(); // no direction to build on
     const Vec3 r = {0.0f, n.y, n.z};
     const Vec3 s = {n.x, 0.0f, n.z};
     const Vec3 q = {n.x, n.y, 0.0f};

@@ -10,7 +10,8 @@
 
 namespace tarvik {
 
-// A frame at the origin whose y axis is the normalised normal.
+// A frame at the origin whose y axis is the normalised normal; the identity
+// for a zero normal.
 Matrix4 FrameFromNormal(const Vec3& normal);
 // The world-to-plane transform of planar points, under which they run
 // counter-clockwise in x and y; the identity when they span no plane.

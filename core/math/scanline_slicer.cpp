@@ -104,6 +104,10 @@ void ScanlineSlicer::BuildNodes()
     const size_t n = polygon_.Count();
     if (n < 3 || scanlines_.empty())
         return;
+    // Positions key the x-ordered maps: a point that is not a number has no place there.
+    for (const Vec2& p : polygon_.points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return;
     SliceNode* last = nullptr;
     auto link = [&](SliceNode* node) {
         node->previous = last;

@@ -53,6 +53,7 @@ public:
     // below y = 0, band 1 above.
     void SetTwoBands();
     int ScanlineOf(const Vec2& p, bool& onLine) const;
+    // Nothing for fewer than 3 points or a point that is not finite.
     void BuildNodes();
     void ClassifyCrossings();
     void ExtractBands(std::deque<ClosedPolygon>& rest, std::deque<ClosedPolygon>* firstBand, int mode);
@@ -66,7 +67,7 @@ public:
 
     const std::vector<Scanline>& Scanlines() const { return scanlines_; }
 
-    static constexpr size_t MaxScanlines = 1 << 20;
+    static constexpr size_t MaxScanlines = 1 << 18;
 
 private:
     SliceNode* NewNode(const Vec2& p, int scanline, int kind);

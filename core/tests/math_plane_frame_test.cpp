@@ -39,6 +39,7 @@ TEST(MathPlaneFrame, FrameFromNormalPutsYOnTheNormal)
     const Matrix4 slanted = FrameFromNormal({1, 2, 3});
     EXPECT_NEAR(slanted.AxisX().Dot(slanted.AxisY()), 0.0f, 1e-6f);
     EXPECT_NEAR(slanted.AxisY().Dot(Vec3(1, 2, 3).Normalized()), 1.0f, 1e-6f);
+    EXPECT_TRUE(FrameFromNormal({0, 0, 0}).Equals(Matrix4()));
 }
 
 TEST(MathPlaneFrame, FrameOfASquareInTheGround)

@@ -84,6 +84,7 @@ TEST(MathSlicer, OutputsModesAndDegenerateInput)
     EXPECT_TRUE(Slice(triangle, -1, -2).empty());
     EXPECT_TRUE(Slice(triangle, -1, 1e-7f).empty());
     EXPECT_TRUE(Slice(triangle, -1, std::numeric_limits<float>::quiet_NaN()).empty());
+    EXPECT_TRUE(Slice(ClosedPolygon{{0, 0}, {std::numeric_limits<float>::quiet_NaN(), 1}, {0, 5}}, -1, 2).empty());
 }
 
 TEST(MathSlicer, EdgesLyingOnScanlines)
