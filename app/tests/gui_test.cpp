@@ -1,6 +1,8 @@
 // The real start-up under a display: the main frame in its editor layout, its
 // menus, status bar, toolbar and panes, the forms, the message pane and the
 // progress window; then the frame closes and the program must end cleanly.
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -320,6 +322,45 @@ TEST(TarvikApp, FontScaling)
     EXPECT_EQ(g_DefaultFont.GetPointSize(), 12);
 }
 
+TEST(TarvikApp, NumbersStayInTheCLocaleUnderAGermanDesktop)
+{
+    // main() started the toolkit with LC_ALL=de_DE.UTF-8, which GTK applies to every category.
+    EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), "de_DE.UTF-8");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", 1.25);
+    EXPECT_STREQ(text, "1.25");
+}
+
+class ToolWindows : public EngineLink {
+public:
+    explicit ToolWindows(wxWindow* tool) : tool_(tool) {}
+    wxWindow* FindToolWindow(wxWindow*) const override { return tool_; }
+    void ActivateToolWindow(wxWindow* window) override { activated.push_back(window); }
+    std::vector<wxWindow*> activated;
+
+private:
+    wxWindow* tool_;
+};
+
+TEST(TarvikApp, FocusInsideAToolWindowActivatesItOnce)
+{
+    wxTextCtrl* text = Frame()->messageView->TextCtrl();
+    text->SetFocus();
+    Settle();
+    if (wxWindow::FindFocus() != text)
+        GTEST_SKIP() << "no keyboard focus on this display";
+    auto owned = std::make_unique<ToolWindows>(Frame()->messageView);
+    ToolWindows* tools = owned.get();
+    InstallEngineLink(std::move(owned));
+    wxFocusEvent gained(wxEVT_SET_FOCUS), lost(wxEVT_KILL_FOCUS);
+    EXPECT_EQ(wxTheApp->FilterEvent(gained), wxApp::Event_Skip);
+    EXPECT_EQ(wxTheApp->FilterEvent(lost), wxApp::Event_Skip);
+    EXPECT_EQ(wxTheApp->FilterEvent(gained), wxApp::Event_Skip);
+    EXPECT_EQ(tools->activated, std::vector<wxWindow*>{Frame()->messageView});
+    InstallEngineLink(nullptr);
+}
+
 class KeyRecorder : public EngineLink {
 public:
     bool EditorKeyDown(int code, bool, bool) override
@@ -376,6 +417,7 @@ int main(int argc, char** argv)
     std::filesystem::path config = std::filesystem::temp_directory_path() / ("tarvik_gui_" + std::to_string(getpid()));
     std::filesystem::create_directories(config);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
     std::filesystem::current_path(config);
 
     int wxArgc = 1;
