@@ -129,8 +129,10 @@ public:
     }
     float Evaluate() override
     {
+        // x to the power 0.5; the correctly rounded root gives the same float
+        // at a small part of the cost of an extended-precision power.
         if (x_ >= 0.0f)
-            return static_cast<float>(std::pow(static_cast<long double>(x_), 0.5L));
+            return static_cast<float>(std::sqrt(static_cast<double>(x_)));
         const EvaluationOptions& options = GetEvaluationOptions();
         if (options.exponentErrorMode != 3)
             return options.exponentErrorReturn;
