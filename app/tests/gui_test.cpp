@@ -324,7 +324,8 @@ TEST(TarvikApp, FontScaling)
 
 TEST(TarvikApp, NumbersStayInTheCLocaleUnderAGermanDesktop)
 {
-    // main() started the toolkit with LC_ALL=de_DE.UTF-8, which GTK applies to every category.
+    // main() applied LC_ALL=de_DE.UTF-8 to every category before the start-up,
+    // as a toolkit that sets the locale from the environment does.
     EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), "de_DE.UTF-8");
     EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
     char text[16];
@@ -425,6 +426,7 @@ int main(int argc, char** argv)
     char* wxArgv[] = {name, nullptr};
     if (!wxEntryStart(wxArgc, wxArgv))
         return 2;
+    std::setlocale(LC_ALL, "");
     if (!wxTheApp->CallOnInit())
         return 3;
     int result = RUN_ALL_TESTS();
