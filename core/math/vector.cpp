@@ -128,8 +128,8 @@ Vec4 Quaternion::FromAxisAngle(float angle, const Vec3& axis)
     const float length = axis.Length();
     if (!(length >= GeomEpsilon))
         return {0.0f, 0.0f, 0.0f, 1.0f};
-    const float s = std::sin(angle / 2.0f) / length;
-    return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle / 2.0f)};
+    const float s = std::sin(angle / 2.0f);
+    return {s * axis.x / length, s * axis.y / length, s * axis.z / length, std::cos(angle / 2.0f)};
 }
 
 float Quaternion::Angle(const Vec4& a, const Vec4& b)

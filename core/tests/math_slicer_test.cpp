@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <random>
 
 namespace tarvik {
@@ -200,6 +202,187 @@ TEST(MathSlicer, BandsOfSteppedOutlinesCoverEachStripExactly)
         }
         for (size_t k = 0; k + 1 < lines.size(); ++k)
             EXPECT_NEAR(stripArea[k], s.AreaBetween(lines[k].y, lines[k + 1].y), 1e-6) << "trial " << trial;
+    }
+}
+
+TEST(MathSlicer, GridCellsOfSteppedOutlinesAreWholeUnitSquares)
+{
+    // Both passes of the grid cut meet edges lying on their cut lines.
+    std::mt19937 random(13);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Skyline s = RandomSkyline(random, 2 + trial % 6);
+        const int low = *std::min_element(s.floor.begin(), s.floor.end());
+        std::deque<ClosedPolygon> cells;
+        s.Outline().CutIntoGrid(0, static_cast<float>(low), 1, cells);
+        ASSERT_EQ(static_cast<double>(cells.size()), s.AreaBetween(-100, 100)) << "trial " << trial;
+        for (const ClosedPolygon& cell : cells) {
+            float minX = 0, maxX = 0, minY = 0, maxY = 0;
+            cell.GetBounds(&minX, &maxX, &minY, &maxY);
+            EXPECT_NEAR(Area(cell), 1.0, 1e-6) << "trial " << trial;
+            EXPECT_EQ(maxX - minX, 1.0f);
+            EXPECT_EQ(maxY - minY, 1.0f);
+        }
+    }
+}
+
+// A random simply connected set of unit cells without corner-only contacts,
+// and its outline traced counter-clockwise through every cell corner on it.
+struct Polyomino {
+    static constexpr int Size = 7;
+    bool cell[Size][Size] = {};
+
+    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < Size && y < Size && cell[x][y]; }
+
+    static std::optional<Polyomino> Random(std::mt19937& random)
+    {
+        Polyomino p;
+        std::uniform_int_distribution<int> coordinate(0, Size - 1), grow(4, 30);
+        p.cell[Size / 2][Size / 2] = true;
+        for (int added = 0, target = grow(random); added < target;) {
+            const int x = coordinate(random), y = coordinate(random);
+            if (!p.cell[x][y] && (p.At(x - 1, y) || p.At(x + 1, y) || p.At(x, y - 1) || p.At(x, y + 1))) {
+                p.cell[x][y] = true;
+                ++added;
+            }
+        }
+        // Fill holes: every empty cell the outside cannot reach.
+        bool outside[Size + 2][Size + 2] = {};
+        std::vector<std::pair<int, int>> stack{{-1, -1}};
+        while (!stack.empty()) {
+            auto [x, y] = stack.back();
+            stack.pop_back();
+            if (x < -1 || y < -1 || x > Size || y > Size || outside[x + 1][y + 1] || p.At(x, y))
+                continue;
+            outside[x + 1][y + 1] = true;
+            stack.insert(stack.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        for (int x = 0; x < Size; ++x)
+            for (int y = 0; y < Size; ++y)
+                p.cell[x][y] = p.cell[x][y] || !outside[x + 1][y + 1];
+        for (int x = -1; x < Size; ++x)
+            for (int y = -1; y < Size; ++y) {
+                const bool a = p.At(x, y), b = p.At(x + 1, y), c = p.At(x, y + 1), d = p.At(x + 1, y + 1);
+                if ((a && d && !b && !c) || (b && c && !a && !d))
+                    return std::nullopt; // corner-only contact: not a simple outline
+            }
+        return p;
+    }
+
+    int Count() const
+    {
+        int n = 0;
+        for (const auto& column : cell)
+            for (bool c : column)
+                n += c;
+        return n;
+    }
+
+    int CountInRows(int low, int high) const
+    {
+        int n = 0;
+        for (int x = 0; x < Size; ++x)
+            for (int y = std::max(low, 0); y < std::min(high, Size); ++y)
+                n += cell[x][y];
+        return n;
+    }
+
+    ClosedPolygon Outline() const
+    {
+        // Boundary edges with the inside on their left, keyed by their start.
+        std::map<std::pair<int, int>, std::pair<int, int>> next;
+        for (int x = 0; x < Size; ++x)
+            for (int y = 0; y < Size; ++y) {
+                if (!cell[x][y])
+                    continue;
+                if (!At(x, y - 1))
+                    next[{x, y}] = {x + 1, y};
+                if (!At(x + 1, y))
+                    next[{x + 1, y}] = {x + 1, y + 1};
+                if (!At(x, y + 1))
+                    next[{x + 1, y + 1}] = {x, y + 1};
+                if (!At(x - 1, y))
+                    next[{x, y + 1}] = {x, y};
+            }
+        ClosedPolygon outline;
+        const auto start = next.begin()->first;
+        auto at = start;
+        do {
+            outline.points.emplace_back(static_cast<float>(at.first), static_cast<float>(at.second));
+            at = next.at(at);
+        } while (at != start);
+        return outline;
+    }
+};
+
+TEST(MathSlicer, OutlinesOfRandomCellSetsCutBackIntoTheirCells)
+{
+    std::mt19937 random(31);
+    int checked = 0;
+    for (int trial = 0; checked < 300 && trial < 3000; ++trial) {
+        const std::optional<Polyomino> shape = Polyomino::Random(random);
+        if (!shape)
+            continue;
+        ++checked;
+        const ClosedPolygon outline = shape->Outline();
+        ASSERT_FALSE(outline.IsClockwise());
+        ASSERT_NEAR(Area(outline), shape->Count(), 1e-9);
+
+        float low = 0;
+        outline.GetBounds(nullptr, nullptr, &low, nullptr);
+        const int rows = (trial % 2) ? 2 : 1;
+        ScanlineSlicer slicer(outline);
+        slicer.SetScanlines(low, static_cast<float>(rows));
+        slicer.BuildNodes();
+        std::deque<ClosedPolygon> bands;
+        slicer.ExtractBands(bands, nullptr, 0);
+        std::map<int, double> stripArea;
+        for (const ClosedPolygon& band : bands) {
+            ASSERT_GE(band.Count(), 3u) << "trial " << trial;
+            ASSERT_GT(Area(band), 0.0) << "trial " << trial;
+            float minY = 0, maxY = 0;
+            band.GetBounds(nullptr, nullptr, &minY, &maxY);
+            const int strip = static_cast<int>(low) + rows * static_cast<int>(std::floor((minY - low) / rows));
+            ASSERT_LE(maxY, static_cast<float>(strip + rows)) << "trial " << trial;
+            stripArea[strip] += Area(band);
+        }
+        for (int y = static_cast<int>(low); y < Polyomino::Size; y += rows)
+            EXPECT_NEAR(stripArea[y], shape->CountInRows(y, y + rows), 1e-9) << "trial " << trial << " row " << y;
+
+        std::deque<ClosedPolygon> cells;
+        outline.CutIntoGrid(0, low, 1, cells);
+        EXPECT_EQ(static_cast<int>(cells.size()), shape->Count()) << "trial " << trial;
+        for (const ClosedPolygon& c : cells)
+            EXPECT_NEAR(Area(c), 1.0, 1e-9) << "trial " << trial;
+    }
+    EXPECT_EQ(checked, 300);
+}
+
+TEST(MathSlicer, RectanglesCutOutOfCellSetsAlongSharedLines)
+{
+    // The outline's edges often lie on the rectangle's edge lines.
+    std::mt19937 random(37);
+    std::uniform_int_distribution<int> corner(0, Polyomino::Size - 1), extent(1, 4);
+    int checked = 0;
+    for (int trial = 0; checked < 300 && trial < 3000; ++trial) {
+        const std::optional<Polyomino> shape = Polyomino::Random(random);
+        if (!shape)
+            continue;
+        ++checked;
+        const int x0 = corner(random), y0 = corner(random), x1 = x0 + extent(random), y1 = y0 + extent(random);
+        int inside = 0;
+        for (int x = x0; x < std::min(x1, Polyomino::Size); ++x)
+            for (int y = y0; y < std::min(y1, Polyomino::Size); ++y)
+                inside += shape->cell[x][y];
+        const auto fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
+        const auto fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
+        std::deque<ClosedPolygon> pieces;
+        shape->Outline().SubtractConvex(ClosedPolygon{{fx0, fy0}, {fx1, fy0}, {fx1, fy1}, {fx0, fy1}}, pieces);
+        double sum = 0.0;
+        for (const ClosedPolygon& piece : pieces) {
+            EXPECT_GE(Area(piece), 0.0) << "trial " << trial;
+            sum += Area(piece);
+        }
+        EXPECT_NEAR(sum, shape->Count() - inside, 1e-6) << "trial " << trial;
     }
 }
 
