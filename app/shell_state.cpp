@@ -1,5 +1,7 @@
 #include "app/shell_state.h"
 
+#include "app/subsystem_links.h"
+
 namespace tarvik {
 
 ShellState g_ShellState;
@@ -10,6 +12,15 @@ std::string g_LaunchDataFile;
 bool ShellState::IsLaunchDone() const
 {
     return LaunchMode == 1 || LaunchMode == 2;
+}
+
+} // namespace tarvik
+
+namespace tarvik {
+
+void ShellState::SetAvatarAreaFrom(const SimObjBase* object)
+{
+    avatarArea = object ? Simulation().IdOf(object) : 0;
 }
 
 } // namespace tarvik

@@ -5,11 +5,15 @@
 
 namespace tarvik {
 
+class SimObjBase;
+
 class ShellState {
 public:
     bool IsLaunchDone() const;
     uint32_t GetAvatarArea() const { return avatarArea; }
     void SetAvatarArea(uint32_t area) { avatarArea = area; }
+    // The object's id, or 0 for no object.
+    void SetAvatarAreaFrom(const SimObjBase* object);
 
     // Set by " /autostart"; nothing else reads it.
     bool autoStart = false;

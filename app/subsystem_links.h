@@ -5,6 +5,7 @@
 // installs its implementation at start-up; until one is installed, the
 // default answers as the program does without that subsystem (no engine, no
 // 3D window, no scenarios, nothing to save).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ public:
     enum class ObjectKind { Other, Custom, ProcessArea };
     virtual ObjectKind KindOf(const SimObjBase* /*object*/) const { return ObjectKind::Other; }
     virtual SimObj* AsSimObj(SimObjBase* /*object*/) const { return nullptr; }
+    // The object's id field (what the walk view stores as the avatar's area).
+    virtual uint32_t IdOf(const SimObjBase* /*object*/) const { return 0; }
     // The process area whose id the object records, or null.
     virtual SimObjBase* ProcessAreaOf(const SimObj* /*object*/) const { return nullptr; }
     virtual void SetCurrentProcessArea(SimObjBase* /*area*/) {}

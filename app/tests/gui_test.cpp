@@ -14,6 +14,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/stopwatch.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
@@ -22,6 +23,8 @@
 #include <wx/xrc/xmlres.h>
 
 #include "app/central_command.h"
+#include "app/document.h"
+#include "app/user_options.h"
 #include "app/forms.h"
 #include "app/main_frame.h"
 #include "app/menus.h"
@@ -33,6 +36,16 @@
 #include "app/tarvik_app.h"
 
 namespace tarvik {
+
+// A document that counts what the shell asks of it.
+class CountingDocument : public CTarvikDoc {
+public:
+    void New() override { ++news; }
+    void Tick() override { ++ticks; }
+    void RefreshTitle() override { ++titles; }
+    void EndOfRun() override {}
+    static inline int news = 0, ticks = 0, titles = 0;
+};
 
 class TestApp : public wxTarvikApp {
 public:
@@ -128,6 +141,20 @@ TEST(MainFrame, EditorLayout)
     EXPECT_EQ(frame->scenarioChoice->GetStringSelection(), "Default");
     ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(frame->GetIcons().GetIconByIndex(0).GetWidth(), 16);
+}
+
+TEST(MainFrame, StartUpMadeTheDocumentAndTheTimerTicksIt)
+{
+    EXPECT_EQ(CountingDocument::news, 1); // File/New at the end of the start-up
+    EXPECT_EQ(g_TarvikDoc, GetTarvikApp()->GetDocument());
+    EXPECT_EQ(g_CentralCommand.document, g_TarvikDoc);
+    int ticks = CountingDocument::ticks;
+    bool phase = BlinkPhase;
+    wxStopWatch watch;
+    while (CountingDocument::ticks == ticks && watch.Time() < 3000)
+        Settle();
+    ASSERT_EQ(CountingDocument::ticks, ticks + 1);
+    EXPECT_NE(BlinkPhase, phase);
 }
 
 TEST(MainFrame, MessagePaneKeepsItsHeightWhenTheFrameResizes)
@@ -424,6 +451,7 @@ int main(int argc, char** argv)
     int wxArgc = 1;
     char name[] = "studio";
     char* wxArgv[] = {name, nullptr};
+    tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::CountingDocument>(); });
     if (!wxEntryStart(wxArgc, wxArgv))
         return 2;
     std::setlocale(LC_ALL, "");
