@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/base/float_to_int.h"
 #include "dcs/fisher/chip_connection.h"
 
 namespace tarvik::test {
@@ -75,7 +76,7 @@ public:
     void FloatToHighway(float value, uint16_t& word, int16_t& code) override
     {
         highwayInputs.push_back(value);
-        word = static_cast<uint16_t>(value);
+        word = static_cast<uint16_t>(TruncateToInt32(value));
         code = 0;
     }
     float NativeToFloat(int32_t native) override
