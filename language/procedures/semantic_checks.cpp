@@ -119,7 +119,11 @@ Step CheckAssign(AlphaNode& node, ProcedureContext& context)
         context.ReportError("Missing variable on left side of '='.", node.line);
         return {false, Outcome::Continue};
     }
-    if (node.child0->kind != AlphaKind::VariableUse) {
+    int32_t target = node.child0->kind;
+    bool variable = target == AlphaKind::VariableUse || target == AlphaKind::ObjectVariable ||
+                    target == AlphaKind::Location3DParameter ||
+                    (target >= AlphaKind::ObjectParameterFloat && target <= AlphaKind::ObjectParameterResource);
+    if (!variable) {
         context.ReportError("Only a variable may exist on the left side of '='.", node.line);
         return {false, Outcome::Continue};
     }
@@ -235,8 +239,12 @@ bool CheckInclude(AlphaNode& node, ProcedureContext& context, int32_t kind, Incl
 // One node by its kind.
 Step CheckOne(AlphaNode& node, ProcedureContext& context)
 {
+    // Kinds the checks give are checked again as what they were, so that a
+    // tree saved after its checks compiles like a fresh one.
     switch (node.kind) {
     case AlphaKind::VariableUse:
+    case AlphaKind::ObjectVariable:
+    case AlphaKind::NewObject:
     case AlphaKind::Location3DParameter:
     case AlphaKind::ObjectParameterFloat:
     case AlphaKind::ObjectParameterLong:
@@ -268,7 +276,7 @@ bool CheckAlphaTree(AlphaNode* node, ProcedureContext& context, int32_t kind, In
     // follow `next` in the link order.
     std::vector<AlphaNode*> deferred;
     for (AlphaNode* current = node; current; current = current->next.get()) {
-        if (current->kind == AlphaKind::Include) {
+        if (current->kind == AlphaKind::Include || current->kind == AlphaKind::IncludedProcedure) {
             result = CheckInclude(*current, context, kind, includes) && result;
             continue;
         }

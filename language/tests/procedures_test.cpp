@@ -486,6 +486,22 @@ TEST_F(ProcedureTest, ObjectVariablesAndMembers)
     EXPECT_FALSE(Compile("_new.Pump; f = 1;"));
     EXPECT_EQ(Texts(procedure.messages), std::vector<std::string>{"Wrong syntax for '_new.Pump'."});
     EXPECT_TRUE(Compile("f = 1; { _new.Pump; }"));
+
+    // The stored compiled form has been through the checks; it compiles again.
+    dynamics.AddObject("q", ObjectRef::MakeCopy(definition, "Pump", nullptr));
+    procedure.SetText("p.flow = 3; q = p; f = q.flow;");
+    std::stringbuf buffer;
+    {
+        Archive writer(&buffer, true);
+        procedure.Save(writer, 1);
+    }
+    ProcedureForSimObj loaded;
+    loaded.Bind(this, true, 12, 0, 0);
+    Archive reader(&buffer, false);
+    loaded.Load(CurrentFileVersion, reader);
+    ASSERT_TRUE(loaded.Compile()) << (loaded.messages.empty() ? "" : loaded.messages[0].text);
+    loaded.Run();
+    EXPECT_EQ(dynamics.Find("f")->GetFloat(), 3.0f);
     GetObjectDefinitions().Clear();
 }
 
