@@ -181,10 +181,12 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
     auto* out = static_cast<unsigned char*>(output);
     const Matrix4 frame = recordSize < ThreeFloats ? Matrix4() : PlaneFrameOfRecords(records, recordSize, n, nullptr);
 
+    // The ring keeps its own copy of the records, so that output may overlap the input.
+    const std::vector<unsigned char> copies(bytes, bytes + static_cast<size_t>(n) * recordSize);
     std::vector<EarNode> nodes(static_cast<size_t>(n));
     for (size_t i = 0; i < nodes.size(); ++i) {
         EarNode& node = nodes[i];
-        node.record = bytes + i * recordSize;
+        node.record = copies.data() + i * recordSize;
         node.recordSize = recordSize;
         const Vec3 p = RecordPosition(node.record, recordSize);
         node.position = recordSize < ThreeFloats ? Vec2(p.x, p.y) : InPlane(p, frame);

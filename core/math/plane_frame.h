@@ -23,7 +23,7 @@ bool IsWoundClockwise(const void* records, size_t recordSize, int n, const Matri
 
 // One vertex of the ring the ear clipper works on.
 struct EarNode {
-    const unsigned char* record = nullptr; // the vertex record (the caller's, copied whole on output)
+    const unsigned char* record = nullptr; // the ring's copy of the vertex record
     size_t recordSize = 0;
     Vec2 position;
     EarNode* next = nullptr;

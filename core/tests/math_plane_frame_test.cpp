@@ -132,6 +132,11 @@ TEST(MathEarClip, WholeRecordsInAnyPlane)
     }
     EXPECT_FALSE(out[0].x == out[1].x && out[1].x == out[2].x && out[0].z == out[1].z);
 
+    // The output may start where the input is.
+    Record inPlace[6] = {quad[0], quad[1], quad[2], quad[3]};
+    EarClipTriangulate(inPlace, sizeof(Record), 4, inPlace);
+    EXPECT_EQ(std::memcmp(inPlace, out, sizeof(out)), 0);
+
     // Records too short to hold a position are refused.
     char tiny[4][4] = {};
     char untouched[12] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
