@@ -1,9 +1,15 @@
 #include "app/subsystem_links.h"
 
+#include <deque>
+
 #include <wx/panel.h>
 
 #include "app/document.h"
 #include "language/units/unit_converter.h"
+#include "simulation/objects/port.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
+#include "simulation/runtime/message_log.h"
 
 namespace tarvik {
 namespace {
@@ -50,6 +56,95 @@ void LibraryLink::SaveUnitConverter()
 void LibraryLink::ReleaseUnitConverter()
 {
     GetUnitConverter().Clear();
+}
+
+void SimulationLink::RegisterSimObjTypeNames()
+{
+    tarvik::RegisterSimObjTypeNames();
+}
+
+void SimulationLink::BuildDigitalStateNames()
+{
+    BuildStateSetRegistry();
+}
+
+std::vector<std::string> SimulationLink::MessageTexts() const
+{
+    std::vector<std::string> texts;
+    const auto& messages = GetMessageLog().Messages();
+    texts.reserve(messages.size());
+    for (const MessageLocation& message : messages)
+        texts.push_back(message.GetText(true));
+    return texts;
+}
+
+int SimulationLink::MessagesDropped() const
+{
+    return GetMessageLog().DroppedCount();
+}
+
+bool SimulationLink::MessageViewUpToDate() const
+{
+    return GetMessageLog().Shown();
+}
+
+void SimulationLink::SetMessageViewUpToDate(bool value)
+{
+    GetMessageLog().SetShown(value);
+}
+
+void SimulationLink::ClearMessageLog()
+{
+    GetMessageLog().ClearLog();
+}
+
+void SimulationLink::PostMessage(const std::string& text)
+{
+    GetMessageLog().PostText(text);
+}
+
+std::vector<std::string> SimulationLink::LastMessages(int count) const
+{
+    std::deque<std::string> all;
+    GetMessageLog().GetLastTexts(count, all);
+    while (static_cast<int>(all.size()) > count)
+        all.pop_front();
+    return {all.begin(), all.end()};
+}
+
+SimulationLink::ObjectKind SimulationLink::KindOf(const SimObjBase* object) const
+{
+    if (!object)
+        return ObjectKind::Other;
+    if (object->IsKindOf(kTypeProcessArea))
+        return ObjectKind::ProcessArea;
+    return object->IsKindOf(kTypeCustom) ? ObjectKind::Custom : ObjectKind::Other;
+}
+
+SimObj* SimulationLink::AsSimObj(SimObjBase* object) const
+{
+    return dynamic_cast<SimObj*>(object);
+}
+
+uint32_t SimulationLink::IdOf(const SimObjBase* object) const
+{
+    return object ? static_cast<uint32_t>(object->id) : 0;
+}
+
+bool SimulationLink::GetConnection(const Port* port, PortEnds& ends) const
+{
+    if (!port || !port->peer)
+        return false;
+    ends.otherEnd = port->peer;
+    ends.owner = port->owner;
+    ends.otherOwner = port->peer->owner;
+    return true;
+}
+
+bool SimulationLink::DisconnectPort(SimObjBase* owner, Port* port)
+{
+    auto* simObj = dynamic_cast<SimObj*>(owner);
+    return simObj && port && simObj->Disconnect(port->name);
 }
 
 void SimulationLink::ExportQuizList(const std::string&, const std::string&, bool) {}

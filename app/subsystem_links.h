@@ -28,9 +28,9 @@ class SimObjBase;
 class SimulationLink {
 public:
     virtual ~SimulationLink() = default;
-    virtual void RegisterSimObjTypeNames() {}
+    virtual void RegisterSimObjTypeNames();
     virtual void BuildTypeLibrary() {}
-    virtual void BuildDigitalStateNames() {}
+    virtual void BuildDigitalStateNames();
     virtual void ReleaseDigitalStateNames() {}
     // Writes the quiz list of a simulation file into `outputFile` through a
     // temporary executive that is destroyed afterwards.
@@ -50,21 +50,21 @@ public:
     // display text with its location, the count of messages dropped because
     // the log was full, and the flag that tells whether the view is up to date
     // (every post and clear resets it).
-    virtual std::vector<std::string> MessageTexts() const { return {}; }
-    virtual int MessagesDropped() const { return 0; }
-    virtual bool MessageViewUpToDate() const { return true; }
-    virtual void SetMessageViewUpToDate(bool /*value*/) {}
-    virtual void ClearMessageLog() {}
-    virtual void PostMessage(const std::string& /*text*/) {}
+    virtual std::vector<std::string> MessageTexts() const;
+    virtual int MessagesDropped() const;
+    virtual bool MessageViewUpToDate() const;
+    virtual void SetMessageViewUpToDate(bool value);
+    virtual void ClearMessageLog();
+    virtual void PostMessage(const std::string& text);
     // The last `count` messages as texts, oldest first.
-    virtual std::vector<std::string> LastMessages(int /*count*/) const { return {}; }
+    virtual std::vector<std::string> LastMessages(int count) const;
 
     // --- Objects as the hub's selection and port operations see them.
     enum class ObjectKind { Other, Custom, ProcessArea };
-    virtual ObjectKind KindOf(const SimObjBase* /*object*/) const { return ObjectKind::Other; }
-    virtual SimObj* AsSimObj(SimObjBase* /*object*/) const { return nullptr; }
+    virtual ObjectKind KindOf(const SimObjBase* object) const;
+    virtual SimObj* AsSimObj(SimObjBase* object) const;
     // The object's id field (what the walk view stores as the avatar's area).
-    virtual uint32_t IdOf(const SimObjBase* /*object*/) const { return 0; }
+    virtual uint32_t IdOf(const SimObjBase* object) const;
     // The process area whose id the object records, or null.
     virtual SimObjBase* ProcessAreaOf(const SimObj* /*object*/) const { return nullptr; }
     virtual void SetCurrentProcessArea(SimObjBase* /*area*/) {}
@@ -74,9 +74,9 @@ public:
         SimObjBase* otherOwner = nullptr;
     };
     // False when the port has no connection.
-    virtual bool GetConnection(const Port* /*port*/, PortEnds& /*ends*/) const { return false; }
+    virtual bool GetConnection(const Port* port, PortEnds& ends) const;
     // The owner disconnects the port; false when it could not.
-    virtual bool DisconnectPort(SimObjBase* /*owner*/, Port* /*port*/) { return false; }
+    virtual bool DisconnectPort(SimObjBase* owner, Port* port);
     virtual void DropPendingPlugConnection() {}
     // Sets the run state to "build required".
     virtual void SetBuildRequired() {}

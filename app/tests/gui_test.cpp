@@ -25,6 +25,7 @@
 #include "app/central_command.h"
 #include "app/document.h"
 #include "app/user_options.h"
+#include "simulation/runtime/message_log.h"
 #include "app/forms.h"
 #include "app/main_frame.h"
 #include "app/menus.h"
@@ -232,6 +233,20 @@ TEST(MainFrame, MessagePaneShowsTheLogWhenItChanged)
     g_CentralCommand.Broadcast(13);
     EXPECT_EQ(text->GetValue(), "");
     InstallSimulationLink(nullptr);
+}
+
+TEST(MainFrame, MessagePaneShowsTheRunTimeLog)
+{
+    wxTextCtrl* text = Frame()->messageView->TextCtrl();
+    GetMessageLog().ClearLog();
+    GetMessageLog().PostText("*** Build failed.");
+    g_CentralCommand.Broadcast(13);
+    EXPECT_EQ(text->GetValue(), "*** Build failed.\n\n\n");
+    EXPECT_TRUE(GetMessageLog().Shown());
+    wxCommandEvent clear(wxEVT_MENU, kIdMessageClear);
+    text->GetEventHandler()->ProcessEvent(clear);
+    EXPECT_TRUE(GetMessageLog().Messages().empty());
+    EXPECT_EQ(text->GetValue(), "");
 }
 
 TEST(MainFrame, StatusTextGoesToTheProgressWindowThenTheStatusBar)
