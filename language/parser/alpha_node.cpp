@@ -1,6 +1,5 @@
 #include "language/parser/alpha_node.h"
 
-#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -14,11 +13,11 @@ namespace {
 // is several times faster than the general allocator and keeps a tree close
 // together in memory. When no node is alive the blocks are handed out from
 // the start again. Blocks are kept for reuse until the program ends, so the
-// pool holds the largest number of nodes ever alive at once.
+// pool holds the largest number of nodes ever alive at once. Like the
+// parser's shared lexer, it serves the GUI thread only, so it takes no lock.
 class NodePool {
 public:
     void* Take() {
-        std::lock_guard<std::mutex> lock(mutex_);
         ++alive_;
         if (free_) {
             FreeSlot* slot = free_;
@@ -29,11 +28,10 @@ public:
             ++nextBlock_;
             nextSlot_ = 0;
         }
-        if (nextBlock_ == blocks_.size()) blocks_.push_back(std::make_unique<Slot[]>(kSlotsPerBlock));
+        if (nextBlock_ == blocks_.size()) blocks_.emplace_back(new Slot[kSlotsPerBlock]);
         return blocks_[nextBlock_][nextSlot_++].bytes;
     }
     void Give(void* memory) {
-        std::lock_guard<std::mutex> lock(mutex_);
         if (--alive_ == 0) {
             free_ = nullptr;
             nextBlock_ = 0;
@@ -54,7 +52,6 @@ private:
     };
     static constexpr size_t kSlotsPerBlock = 512;
 
-    std::mutex mutex_;
     size_t alive_ = 0;
     FreeSlot* free_ = nullptr;
     size_t nextBlock_ = 0;

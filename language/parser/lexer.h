@@ -16,7 +16,9 @@ namespace tarvik {
 
 struct Token {
     int32_t id = -1; // a TokenId; -1 for a token left unfinished at the end of the text
-    std::string lexeme;
+    // The token's text: a view of the lexer's copy of the input, valid until
+    // the next SetInput.
+    std::string_view lexeme;
 };
 
 class LexerDfa {
@@ -37,6 +39,9 @@ private:
     friend class Lexer;
     static constexpr uint8_t kAccepting = 1;
     static constexpr uint8_t kIgnored = 2;
+    // The state can be reached through a line feed or carriage return: only
+    // the text of such tokens is searched for line ends.
+    static constexpr uint8_t kAfterLineEnd = 4;
     void Clear();
 
     int32_t states_ = 0;
@@ -68,17 +73,6 @@ public:
     int32_t TokenColumn() const { return tokenColumn_; }
 
 private:
-    // Moves past the current character, counting lines and columns.
-    void ReadChar() {
-        char c = text_[pos_++];
-        if (c == '\n') {
-            ++line_;
-            column_ = 1;
-        } else if (c != '\r') {
-            ++column_;
-        }
-    }
-
     LexerDfa dfa_;
     std::string text_;
     size_t pos_ = 0;

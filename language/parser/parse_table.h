@@ -27,6 +27,18 @@ struct ParseAction {
 
 class ParseTable {
 public:
+    // One cell as the table keeps it in memory: packed small, so that the
+    // whole table stays in the cache.
+    struct Cell {
+        int16_t next = -1;
+        int16_t production = -1;
+        int16_t lhs = 0;
+        uint8_t length = 0;
+        uint8_t flags = 0;
+        bool Accept() const { return flags & 1; }
+        bool Reduce() const { return flags & 2; }
+    };
+
     // Loads from a stored blob; false (and an empty table) when it is damaged.
     bool Load(const uint8_t* blob, size_t size);
     // Decodes table data; every state, goto column and length is checked, so
@@ -46,9 +58,12 @@ public:
     int32_t EndColumn() const { return columns_ - 1; }
 
     // state must be in [0, RowCount()), column in [0, ColumnCount()).
+    const Cell& CellAt(int32_t state, int32_t column) const {
+        return cells_[static_cast<size_t>(state) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
+    }
     ParseAction At(int32_t state, int32_t column) const {
-        const Cell& c = cells_[static_cast<size_t>(state) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
-        return {c.next, (c.flags & kAccept) != 0, (c.flags & kReduce) != 0, c.production, c.lhs, c.length};
+        const Cell& c = CellAt(state, column);
+        return {c.next, c.Accept(), c.Reduce(), c.production, c.lhs, c.length};
     }
     ParseAction Goto(int32_t state, int32_t nonterminal) const { return At(state, nonterminal); }
     // By token id; a token that is no terminal, like the end of input, uses the last column.
@@ -58,14 +73,6 @@ public:
     }
 
 private:
-    // The table in memory is packed small, so that it stays in the cache.
-    struct Cell {
-        int16_t next = -1;
-        int16_t production = -1;
-        int16_t lhs = 0;
-        uint8_t length = 0;
-        uint8_t flags = 0;
-    };
     static constexpr uint8_t kAccept = 1;
     static constexpr uint8_t kReduce = 2;
     void Clear();

@@ -65,7 +65,7 @@ std::unique_ptr<AlphaNode> NewConstant(float value) {
 
 // Digits in the given base up to the first character that is not one;
 // values beyond the unsigned 32-bit range read as its maximum.
-float UnsignedLiteral(const std::string& text, uint32_t base) {
+float UnsignedLiteral(std::string_view text, uint32_t base) {
     uint64_t value = 0;
     for (char c : text) {
         uint32_t digit = static_cast<uint32_t>(c - '0');
@@ -105,9 +105,40 @@ AlphaNode* Append(AlphaNode* last, std::unique_ptr<AlphaNode> tail, AlphaNode* t
     return end;
 }
 
+// Productions that pass the node of their first symbol up unchanged.
+constexpr bool PassesFirstNode(int32_t production) {
+    switch (production) {
+    case ListFirst:
+    case OptionalList:
+    case AssignmentValue:
+    case ValueExpression:
+    case StatementBlock:
+    case StatementExpression:
+    case StatementIf:
+    case StatementLoop:
+    case DeclarationFirst:
+    case StatementFirst:
+    case LiteralExpression:
+    case ExpressionStatementRule:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) {
+    if (PassesFirstNode(production)) {
+        // The most frequent reductions, kept short.
+        ParseStackEntry& first = EntryAt(0);
+        if (first.node) {
+            first.node->line = LookaheadLine();
+            return {std::move(first.node), first.last};
+        }
+        if (production == ExpressionStatementRule) return {}; // a lone ";": its statement decides
+        throw ParserException(ParserError::Custom);
+    }
     ReducedNode reduced = Build(production, length);
     if (reduced.node) {
         reduced.node->line = LookaheadLine();
@@ -133,7 +164,7 @@ ReducedNode QEVSyntaxAnalyzer::Build(int32_t production, int32_t length) {
         ParseStackEntry& e = EntryAt(k);
         return ReducedNode{std::move(e.node), e.last};
     };
-    auto lexeme = [this](int32_t k) { return EntryAt(k).lexeme; };
+    auto lexeme = [this](int32_t k) { return std::string(EntryAt(k).lexeme); };
     auto single = [](std::unique_ptr<AlphaNode> node) { return ReducedNode{std::move(node), nullptr}; };
     auto binary = [&](int32_t kind) { return single(NewNode(kind, take(0), take(2))); };
     // The list in entry `list` with the chain in entry `item` appended.
@@ -272,8 +303,9 @@ ReducedNode QEVSyntaxAnalyzer::Build(int32_t production, int32_t length) {
     case FalseLiteral:
         return single(NewConstant(0.0f));
     case StringLiteral: {
-        const std::string& text = EntryAt(0).lexeme;
-        return single(NewNamedNode(AlphaKind::ConstantText, text.size() >= 2 ? text.substr(1, text.size() - 2) : ""));
+        std::string_view text = EntryAt(0).lexeme;
+        return single(NewNamedNode(AlphaKind::ConstantText,
+                                   std::string(text.size() >= 2 ? text.substr(1, text.size() - 2) : "")));
     }
 
     case FunctionNameDotted:

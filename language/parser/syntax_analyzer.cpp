@@ -55,12 +55,9 @@ void SyntaxAnalyzer::ClearStack() {
     stack_.clear();
 }
 
-ParseStackEntry& SyntaxAnalyzer::EntryAt(int32_t k) {
+void SyntaxAnalyzer::ThrowBadEntry() const {
     if (stack_.empty()) throw ParserException(ParserError::StackEmpty);
-    int32_t depth = reducingLength_ - k - 1;
-    if (k < 0 || k >= reducingLength_ || static_cast<size_t>(depth) >= stack_.size())
-        throw ParserException(ParserError::UnexpectedStackIndex);
-    return stack_[stack_.size() - 1 - static_cast<size_t>(depth)];
+    throw ParserException(ParserError::UnexpectedStackIndex);
 }
 
 void SyntaxAnalyzer::ThrowAtToken(int32_t code, std::string badLexeme) const {
@@ -84,38 +81,44 @@ void SyntaxAnalyzer::Step() {
         column = table_->TerminalColumn(token_.id);
         // A token the grammar has no use for (an unfinished string, "%",
         // a hexadecimal number ...) is an error where it stands.
-        if (column < 0) ThrowAtToken(ParserError::SyntaxError, token_.lexeme);
+        if (column < 0) ThrowAtToken(ParserError::SyntaxError, std::string(token_.lexeme));
     }
-    action_ = table_->At(stack_.back().state, column);
-    if (action_.next != -1) {
-        ParseStackEntry entry;
-        entry.state = action_.next;
-        entry.lexeme = std::move(token_.lexeme);
+    const ParseTable::Cell& action = table_->CellAt(stack_.back().state, column);
+    if (action.next != -1) {
+        stack_.push_back({action.next, token_.lexeme, nullptr, nullptr});
         endOfInput_ = !lexer_->NextToken(token_);
-        stack_.push_back(std::move(entry));
-    } else if (action_.reduce) {
-        ReduceBy(action_);
+    } else if (action.Reduce()) {
+        ReduceBy(action);
     } else {
         ThrowAtToken(endOfInput_ ? ParserError::UnexpectedEndOfFile : ParserError::SyntaxError);
     }
 }
 
-void SyntaxAnalyzer::ReduceBy(const ParseAction& action) {
-    reducingLength_ = action.length;
-    ReducedNode reduced = Reduce(action.production, action.length);
-    if (static_cast<size_t>(action.length) >= stack_.size()) throw ParserException(ParserError::StackEmpty);
-    stack_.resize(stack_.size() - static_cast<size_t>(action.length));
-    const ParseAction go = table_->Goto(stack_.back().state, action.lhs);
-    if (go.accept && endOfInput_) {
+void SyntaxAnalyzer::ReduceBy(const ParseTable::Cell& action) {
+    const int32_t length = action.length;
+    reducingLength_ = length;
+    ReducedNode reduced = Reduce(action.production, length);
+    if (static_cast<size_t>(length) >= stack_.size()) throw ParserException(ParserError::StackEmpty);
+    // base: where the right-hand side begins, and where the result goes.
+    const size_t base = stack_.size() - static_cast<size_t>(length);
+    const ParseTable::Cell& go = table_->CellAt(stack_[base - 1].state, action.lhs);
+    if (go.Accept() && endOfInput_) {
+        stack_.resize(base);
         done_ = true;
         return;
     }
     if (go.next == -1) throw ParserException(ParserError::CannotReduce);
-    ParseStackEntry entry;
+    AlphaNode* last = reduced.last ? reduced.last : LastInChain(reduced.node.get());
+    if (length == 0) {
+        stack_.push_back({go.next, {}, std::move(reduced.node), last});
+        return;
+    }
+    while (stack_.size() > base + 1) stack_.pop_back();
+    ParseStackEntry& entry = stack_[base];
     entry.state = go.next;
-    entry.last = reduced.last ? reduced.last : LastInChain(reduced.node.get());
+    entry.lexeme = {};
     entry.node = std::move(reduced.node);
-    stack_.push_back(std::move(entry));
+    entry.last = last;
 }
 
 } // namespace tarvik

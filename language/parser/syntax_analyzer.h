@@ -21,7 +21,8 @@ namespace tarvik {
 
 struct ParseStackEntry {
     int32_t state = 0;
-    std::string lexeme;              // the token's text for a shifted terminal, empty for a nonterminal
+    std::string_view lexeme;         // the token's text for a shifted terminal (a view of the lexer's
+                                     // copy of the input), empty for a nonterminal
     std::unique_ptr<AlphaNode> node; // the nonterminal's node, none for a terminal
     AlphaNode* last = nullptr;       // the last node of node's chain of next links (appends stay constant time)
 };
@@ -49,7 +50,11 @@ public:
     // The stack entry of the k-th right-hand-side symbol (0 = leftmost) of the
     // production being reduced; for Reduce implementations. Code 6 for an
     // index outside the production or the stack, code 7 on an empty stack.
-    ParseStackEntry& EntryAt(int32_t k);
+    ParseStackEntry& EntryAt(int32_t k) {
+        const size_t depth = static_cast<size_t>(reducingLength_ - k - 1);
+        if (k < 0 || k >= reducingLength_ || depth >= stack_.size()) ThrowBadEntry();
+        return stack_[stack_.size() - 1 - depth];
+    }
 
     // Removes every stack entry, passing each to DiscardEntry first.
     void ClearStack();
@@ -66,14 +71,14 @@ protected:
 
 private:
     void Step();
-    void ReduceBy(const ParseAction& action);
+    void ReduceBy(const ParseTable::Cell& action);
     [[noreturn]] void ThrowAtToken(int32_t code, std::string badLexeme = {}) const;
+    [[noreturn]] void ThrowBadEntry() const;
 
     Lexer* lexer_;
     std::unique_ptr<Lexer> ownLexer_;
     const ParseTable* table_;
     std::vector<ParseStackEntry> stack_;
-    ParseAction action_;
     Token token_;
     bool endOfInput_ = false;
     bool done_ = false;

@@ -30,7 +30,7 @@ std::vector<Scanned> Scan(const std::string& text) {
     lexer.SetInput(text);
     std::vector<Scanned> out;
     Token token;
-    while (lexer.NextToken(token)) out.push_back({token.id, token.lexeme, lexer.TokenLine(), lexer.TokenColumn()});
+    while (lexer.NextToken(token)) out.push_back({token.id, std::string(token.lexeme), lexer.TokenLine(), lexer.TokenColumn()});
     return out;
 }
 

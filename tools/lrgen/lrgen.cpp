@@ -869,6 +869,7 @@ int main(int argc, char** argv) {
         Grammar g = ReadGrammar(argv[1]);
         if (g.T() + 1 > 64) Fail("more than 63 terminals");
         Dfa dfa = BuildDfa(g);
+        if (dfa.token[0] >= 0) Fail("token " + g.tokens[static_cast<size_t>(dfa.token[0])].name + " matches the empty text");
 
         std::vector<std::string> conflicts;
         ParseTableData table;
