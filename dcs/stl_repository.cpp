@@ -74,7 +74,8 @@ bool STLRepository::Open(const std::string& path, int mode, int32_t offset)
     fd_ = fd;
     target_ = path;
     temporary_ = pattern;
-    output_.clear();
+    output_.resize(kBufferSize);
+    outputUsed_ = 0;
     state_ = kWriting;
     return true;
 }
@@ -99,6 +100,8 @@ void STLRepository::Close()
     pos_ = end_ = 0;
     remaining_ = 0;
     output_.clear();
+    output_.shrink_to_fit();
+    outputUsed_ = 0;
     state_ = kClosed;
 }
 
@@ -192,25 +195,40 @@ void STLRepository::WriteBytes(const void* data, std::size_t size)
         failed_ = true;
         return;
     }
-    output_.append(static_cast<const char*>(data), size);
-    if (output_.size() >= kBufferSize && !FlushOutput())
-        failed_ = true;
+    if (outputUsed_ + size > output_.size()) {
+        if (!FlushOutput()) {
+            failed_ = true;
+            return;
+        }
+        if (size > output_.size()) {
+            if (!WriteAll(static_cast<const char*>(data), size))
+                failed_ = true;
+            return;
+        }
+    }
+    std::memcpy(output_.data() + outputUsed_, data, size);
+    outputUsed_ += size;
 }
 
-bool STLRepository::FlushOutput()
+bool STLRepository::WriteAll(const char* data, std::size_t size)
 {
-    const char* data = output_.data();
-    std::size_t left = output_.size();
-    while (left > 0) {
-        ssize_t put = ::write(fd_, data, left);
+    while (size > 0) {
+        ssize_t put = ::write(fd_, data, size);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
             return false;
         data += put;
-        left -= static_cast<std::size_t>(put);
+        size -= static_cast<std::size_t>(put);
     }
-    output_.clear();
+    return true;
+}
+
+bool STLRepository::FlushOutput()
+{
+    if (!WriteAll(output_.data(), outputUsed_))
+        return false;
+    outputUsed_ = 0;
     return true;
 }
 

@@ -58,6 +58,7 @@ private:
     bool Refill();
     void WriteBytes(const void* data, std::size_t size);
     bool FlushOutput();
+    bool WriteAll(const char* data, std::size_t size);
     void Discard();
 
     int fd_ = -1;
@@ -67,7 +68,8 @@ private:
     uint64_t remaining_ = 0; // bytes of the file not yet in the buffer
     // Writing
     std::string target_, temporary_;
-    std::string output_;
+    std::vector<char> output_;
+    std::size_t outputUsed_ = 0;
 };
 
 // Opens `path`, runs `section` on the repository and closes it: true only when
