@@ -136,8 +136,16 @@ void PortTypeTable::WritePort(const Port* port, Archive& ar) {
 }
 
 namespace {
+// The stored fields of a port body.
+struct PortBody {
+    std::string name;
+    std::string description;
+    int32_t direction = 0;
+    int32_t typeId = kPortUndefined;
+};
+
 // The body of a port as every version stored it; old fields are dropped.
-void ReadPortBody(Archive& ar, double v, Port& into) {
+void ReadPortBody(Archive& ar, double v, PortBody& into) {
     into.name = ar.ReadStringObject();
     into.description = ar.ReadStringObject();
     if (v < 1.603)
@@ -175,12 +183,12 @@ std::unique_ptr<Port> PortTypeTable::ReadPort(float version, SimObj* owner, Arch
     std::string typeName;
     if (v > 1.543)
         typeName = ar.ReadStringObject();
-    Port temporary;
-    ReadPortBody(ar, v, temporary);
+    PortBody body;
+    ReadPortBody(ar, v, body);
     std::unique_ptr<Port> port = CreatePort(owner, typeName, 0);
-    port->name = temporary.name;
-    port->description = temporary.description;
-    port->direction = temporary.direction;
+    port->name = std::move(body.name);
+    port->description = std::move(body.description);
+    port->direction = body.direction;
     return port;
 }
 
@@ -208,7 +216,12 @@ void PortTypeTable::Load(Archive& ar) {
     const int32_t n = ar.ReadLong();
     for (int32_t i = 0; i < n && ar.Good(); ++i) {
         auto temporary = std::make_unique<Port>();
-        ReadPortBody(ar, v, *temporary);
+        PortBody body;
+        ReadPortBody(ar, v, body);
+        temporary->name = std::move(body.name);
+        temporary->description = std::move(body.description);
+        temporary->direction = body.direction;
+        temporary->typeId = body.typeId;
         temporary->variables.Load(ar, false, nullptr, false);
         if (v > 1.603)
             temporary->typeId = nextTypeId++;

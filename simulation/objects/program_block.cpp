@@ -145,23 +145,23 @@ bool ProcedureList::AllBlank() const {
 
 // --- ProgramBlock --------------------------------------------------------------
 
-ProgramBlock::ProgramBlock()
-    : init(std::make_unique<ProcedureForSimObj>()), balance(std::make_unique<ProcedureForSimObj>()),
-      simulate(std::make_unique<ProcedureForSimObj>()), endOfPass(std::make_unique<ProcedureForSimObj>()) {
-    init->kind = ProcedureKind::Init;
-    balance->kind = ProcedureKind::Balance;
-    simulate->kind = ProcedureKind::Simulate;
-    endOfPass->kind = ProcedureKind::EndOfPass;
+ProgramBlock::ProgramBlock() {
+    init.kind = ProcedureKind::Init;
+    balance.kind = ProcedureKind::Balance;
+    simulate.kind = ProcedureKind::Simulate;
+    endOfPass.kind = ProcedureKind::EndOfPass;
 }
 
 ProgramBlock::~ProgramBlock() = default;
 
 ProcedureForSimObj* ProgramBlock::Get(int32_t kind) const {
+    // The four procedures are the block's own; handing them out for changes is what the block is for.
+    auto* self = const_cast<ProgramBlock*>(this);
     switch (kind) {
-    case ProcedureKind::Init: return init.get();
-    case ProcedureKind::Balance: return balance.get();
-    case ProcedureKind::Simulate: return simulate.get();
-    case ProcedureKind::EndOfPass: return endOfPass.get();
+    case ProcedureKind::Init: return &self->init;
+    case ProcedureKind::Balance: return &self->balance;
+    case ProcedureKind::Simulate: return &self->simulate;
+    case ProcedureKind::EndOfPass: return &self->endOfPass;
     default: return nullptr;
     }
 }

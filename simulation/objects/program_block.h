@@ -8,6 +8,7 @@
 // Block, procedures form: End of Pass, Init, Balance, Simulate. Lists form: the list.
 // Map: the default block; long scenario-block count; per block string scenario name, block.
 #include "core/archive/archive.h"
+#include "language/procedures/procedure.h"
 #include "language/procedures/procedure_kinds.h"
 
 #include <cstdint>
@@ -97,7 +98,7 @@ public:
 
     SimObj* owner = nullptr;
     int32_t serial = -1;
-    std::unique_ptr<ProcedureForSimObj> init, balance, simulate, endOfPass;
+    ProcedureForSimObj init, balance, simulate, endOfPass;
     ProcedureList list;
 };
 

@@ -120,8 +120,10 @@ void SimulationObjectSystem::RegisterNewItem(SimObjBase* item) {
     const int32_t newId = nextId_++;
     item->ClaimId(newId, this);
     auto [it, inserted] = items_.try_emplace(newId, item);
-    if (inserted)
+    if (inserted) {
+        byId_.emplace(newId, item);
         IndexName(item);
+    }
     item->PrepareBuild(this);
 }
 
@@ -133,6 +135,7 @@ void SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
     auto [it, inserted] = items_.try_emplace(raw->id, std::move(item));
     if (!inserted)
         return; // a repeated id: the first item keeps it, the newcomer is dropped
+    byId_.emplace(raw->id, raw);
     IndexName(raw);
     if (raw->id >= nextId_)
         nextId_ = raw->id + 1;
@@ -144,6 +147,7 @@ std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* i
         throw -1;
     std::unique_ptr<SimObjBase> owned = std::move(it->second);
     items_.erase(it);
+    byId_.erase(item->id);
     UnindexName(item, item->GetName());
     return owned;
 }
@@ -177,8 +181,8 @@ ProcedureOwner* SimulationObjectSystem::FindOwner(int32_t itemNumber) {
 }
 
 SimObjBase* SimulationObjectSystem::FindItem(int32_t id) const {
-    auto it = items_.find(id);
-    return it == items_.end() ? nullptr : it->second.get();
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
 }
 
 SimObjBase* SimulationObjectSystem::FindItemByName(const std::string& itemName, int32_t afterId) const {
@@ -340,9 +344,14 @@ void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
             if (FindItem(member->id) == member)
                 DeleteItem(member);
         }
-        for (auto& [id, other] : items_)
-            if (other.get() != item)
-                other->drawing.RemoveElementsShowingArea(area);
+        for (auto& [id, other] : items_) {
+            if (other.get() == item)
+                continue;
+            other->drawing.RemoveElementsShowingArea(area);
+            // An item that names the area without being one of its members must not keep its pointer.
+            if (other->processArea == area)
+                other->SetProcessArea(nullptr);
+        }
         rootDrawing.RemoveElementsShowingArea(area);
         if (services)
             services->RemoveAreaHotKeys(area);
@@ -352,10 +361,6 @@ void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
         currentArea = nullptr;
     if (services)
         services->ForgetItem(item);
-    // Nothing else may keep pointing at the item: partners detach in its destructor.
-    for (auto& [id, other] : items_)
-        if (other.get() != item && other->processArea == item)
-            other->SetProcessArea(nullptr);
     std::unique_ptr<SimObjBase> owned = UnregisterItem(item);
     owned.reset();
 }

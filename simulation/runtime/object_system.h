@@ -155,7 +155,8 @@ private:
     bool PlugPort(SimObj* item, Port* port);
 
     int32_t nextId_ = 1;
-    std::map<int32_t, std::unique_ptr<SimObjBase>> items_;
+    std::map<int32_t, std::unique_ptr<SimObjBase>> items_; // owns; ascending id order
+    std::unordered_map<int32_t, SimObjBase*> byId_;       // constant-time FindItem
     // Ids of the items of each name, ascending, so that look-up by name does not scan.
     std::unordered_map<std::string, std::map<int32_t, SimObjBase*>> byName_;
     std::unique_ptr<PlugReserved> reservedPlug_;

@@ -1,0 +1,270 @@
+// A configuration of programmable objects with four ports each, chained by
+// their ports: created and connected, saved with the two passes every item
+// takes (bodies, then references), loaded into a fresh object system, and
+// looked up by name and id. The bound for saving and loading is the archive's
+// own plain write and read of exactly the fields the save produced.
+#include "core/archive/archive.h"
+#include "language/units/unit_converter.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/runtime/object_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+constexpr int kItems = 10000;
+
+void SetUpMeasurementSystem() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const auto folder = std::filesystem::temp_directory_path() / "tarvik-simobjects-bench";
+    std::filesystem::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    if (!GetUnitConverter().IsInitialized())
+        GetUnitConverter().Initialize();
+    GetPortTypeTable().Clear();
+    const int32_t flow = GetPortTypeTable().AddType("flow");
+    GetPortTypeTable().FindTypeById(flow)->variables.AddLocalFloat("pressure");
+}
+
+int32_t FlowType() { return GetPortTypeTable().FindType("flow")->typeId; }
+
+void BuildPlant(SimulationObjectSystem& system, int items) {
+    const int32_t flow = FlowType();
+    std::vector<SimObj*> made;
+    made.reserve(static_cast<size_t>(items));
+    for (int i = 0; i < items; ++i) {
+        auto* item = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+        item->SetName("Item" + std::to_string(i));
+        item->dynamicVariables.AddLocalFloat("Flow");
+        item->staticVariables.AddLocalFloat("Rated");
+        for (const char* port : {"in1", "in2", "out1", "out2"})
+            item->AddPort(port, flow, 0);
+        made.push_back(item);
+    }
+    for (int i = 0; i + 1 < items; ++i) {
+        made[i]->Connect("out1", made[i + 1], "in1");
+        made[i]->Connect("out2", made[i + 1], "in2");
+    }
+}
+
+std::string Save(SimulationObjectSystem& system) {
+    std::stringbuf buffer;
+    {
+        Archive ar(&buffer, true);
+        ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
+        for (auto& [id, item] : system.Items()) {
+            ar.WriteLong(item->typeId);
+            item->Save(ar, nullptr);
+        }
+        for (auto& [id, item] : system.Items())
+            item->Serialize2(ar, &system, nullptr);
+    }
+    return buffer.str();
+}
+
+void Load(SimulationObjectSystem& system, const std::string& bytes) {
+    std::stringbuf buffer(bytes);
+    Archive ar(&buffer, false);
+    const int32_t n = ar.ReadLong();
+    std::vector<SimObjBase*> order;
+    order.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n && ar.Good(); ++i) {
+        std::unique_ptr<SimObjBase> item(system.Add(ar.ReadLong(), false));
+        item->ownerSystem = &system;
+        item->Encountered(ar, nullptr, nullptr, CurrentFileVersion);
+        order.push_back(item.get());
+        system.RegisterLoadedItem(std::move(item));
+    }
+    for (SimObjBase* item : order)
+        item->Deserialize2(ar, &system, nullptr, CurrentFileVersion);
+}
+
+// The saved stream as a list of typed fields, to be written again plainly.
+struct Field {
+    uint8_t tag;
+    int64_t number;
+    double real;
+    std::string text;
+};
+
+std::vector<Field> FieldsOf(const std::string& bytes) {
+    std::vector<Field> fields;
+    size_t at = 0;
+    auto be = [&](size_t n) {
+        int64_t v = 0;
+        for (size_t i = 0; i < n; ++i)
+            v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+        at += n;
+        return v;
+    };
+    while (at < bytes.size()) {
+        Field f{static_cast<uint8_t>(bytes[at++]), 0, 0, {}};
+        switch (f.tag) {
+        case Archive::TagShort: f.number = static_cast<int16_t>(be(2)); break;
+        case Archive::TagLong: f.number = static_cast<int32_t>(be(4)); break;
+        case Archive::TagFloat: {
+            float v;
+            std::memcpy(&v, bytes.data() + at, 4);
+            at += 4;
+            f.real = v;
+            break;
+        }
+        case Archive::TagString: {
+            ++at; // the length's own tag
+            const int32_t length = static_cast<int32_t>(be(4));
+            if (length > 0) {
+                f.text = bytes.substr(at, static_cast<size_t>(length));
+                at += static_cast<size_t>(length);
+            }
+            break;
+        }
+        default: return fields;
+        }
+        fields.push_back(std::move(f));
+    }
+    return fields;
+}
+
+void PlainWrite(Archive& ar, const std::vector<Field>& fields) {
+    for (const Field& f : fields) {
+        switch (f.tag) {
+        case Archive::TagShort: ar.WriteShort(static_cast<int16_t>(f.number)); break;
+        case Archive::TagLong: ar.WriteLong(static_cast<int32_t>(f.number)); break;
+        case Archive::TagFloat: ar.WriteFloat(static_cast<float>(f.real)); break;
+        default: ar.WriteString(f.text); break;
+        }
+    }
+}
+
+void PlainRead(Archive& ar, const std::vector<Field>& fields, std::string& scratch) {
+    for (const Field& f : fields) {
+        switch (f.tag) {
+        case Archive::TagShort: benchmark::DoNotOptimize(ar.ReadShort()); break;
+        case Archive::TagLong: benchmark::DoNotOptimize(ar.ReadLong()); break;
+        case Archive::TagFloat: benchmark::DoNotOptimize(ar.ReadFloat()); break;
+        default: ar.ReadStringObject(scratch); break;
+        }
+    }
+}
+
+struct Plant {
+    Plant() {
+        SetUpMeasurementSystem();
+        system.BuildTypeLibrary();
+        BuildPlant(system, kItems);
+        saved = Save(system);
+        fields = FieldsOf(saved);
+    }
+    SimulationObjectSystem system;
+    std::string saved;
+    std::vector<Field> fields;
+};
+
+Plant& SharedPlant() {
+    static Plant plant;
+    return plant;
+}
+
+void BM_CreateAndConnect(benchmark::State& state) {
+    SetUpMeasurementSystem();
+    for (auto _ : state) {
+        SimulationObjectSystem system;
+        system.BuildTypeLibrary();
+        BuildPlant(system, kItems);
+        benchmark::DoNotOptimize(system.ItemCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_CreateAndConnect)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State& state) {
+    Plant& plant = SharedPlant();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Save(plant.system).size());
+    state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["fields"] = static_cast<double>(plant.fields.size());
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_SaveBoundPlainWrite(benchmark::State& state) {
+    Plant& plant = SharedPlant();
+    for (auto _ : state) {
+        std::stringbuf buffer;
+        {
+            Archive ar(&buffer, true);
+            PlainWrite(ar, plant.fields);
+        }
+        benchmark::DoNotOptimize(buffer.str().size());
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_SaveBoundPlainWrite)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+    Plant& plant = SharedPlant();
+    for (auto _ : state) {
+        SimulationObjectSystem system;
+        system.BuildTypeLibrary();
+        Load(system, plant.saved);
+        benchmark::DoNotOptimize(system.ItemCount());
+        state.PauseTiming(); // tearing the system down is not part of loading
+        system.Clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBoundPlainRead(benchmark::State& state) {
+    Plant& plant = SharedPlant();
+    std::string scratch;
+    for (auto _ : state) {
+        std::stringbuf buffer(plant.saved);
+        Archive ar(&buffer, false);
+        PlainRead(ar, plant.fields, scratch);
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_LoadBoundPlainRead)->Unit(benchmark::kMillisecond);
+
+// Look-ups at two sizes: equal times per look-up show that none scans.
+void BM_FindByName(benchmark::State& state) {
+    SetUpMeasurementSystem();
+    SimulationObjectSystem system;
+    system.BuildTypeLibrary();
+    const int items = static_cast<int>(state.range(0));
+    BuildPlant(system, items);
+    const std::string last = "Item" + std::to_string(items - 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(system.FindItemByName(last, 0));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindByName)->Arg(1000)->Arg(10000);
+
+void BM_FindById(benchmark::State& state) {
+    SetUpMeasurementSystem();
+    SimulationObjectSystem system;
+    system.BuildTypeLibrary();
+    const int items = static_cast<int>(state.range(0));
+    BuildPlant(system, items);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(system.FindItem(items));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindById)->Arg(1000)->Arg(10000);
+
+} // namespace
+} // namespace tarvik
+
+BENCHMARK_MAIN();

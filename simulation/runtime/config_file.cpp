@@ -1,0 +1,440 @@
+#include "simulation/runtime/config_file.h"
+
+#include "core/archive/archive.h"
+#include "core/base/user_notice.h"
+#include "language/values/numobj.h"
+#include "language/values/object_values.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/objects/simio.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/runtime/dynamic.h"
+#include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+
+namespace tarvik {
+
+namespace {
+
+const char kInvalidData[] = "The file you are trying to load does not contain valid data.";
+
+std::string FormatVersion(const char* format, float version) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, static_cast<double>(version));
+    return text;
+}
+
+int32_t& WatchCounter() {
+    static int32_t counter = 0;
+    return counter;
+}
+
+void SaveWatchList(Archive& ar, const std::vector<WatchEntry>& list) {
+    ar.WriteLong(static_cast<int32_t>(list.size()));
+    for (const WatchEntry& w : list) {
+        ar.WriteString(w.name);
+        ar.WriteLong(w.item ? w.item->id : 0);
+        ar.WriteString(w.variable ? w.variable->GetName() : std::string());
+    }
+}
+
+void LoadWatchList(Archive& ar, std::vector<WatchEntry>& list, SimulationObjectSystem& system) {
+    list.clear();
+    int32_t count = ar.ReadLong();
+    for (int32_t i = 0; i < count && ar.Good(); ++i) {
+        WatchEntry w;
+        w.name = ar.ReadStringObject();
+        w.item = system.FindItem(ar.ReadLong());
+        w.variable = FindDynamicVariable(w.item, ar.ReadStringObject());
+        w.sequence = ++WatchCounter();
+        if (ar.Good())
+            list.push_back(std::move(w));
+    }
+}
+
+void SaveDisplayEntries(Archive& ar, const std::vector<DisplayEntry>& list) {
+    ar.WriteLong(static_cast<int32_t>(list.size()));
+    for (const DisplayEntry& d : list) {
+        ar.WriteLong(d.objectId);
+        ar.WriteLong(d.valueA);
+        ar.WriteLong(d.valueB);
+        ar.WriteString(d.name);
+        ar.WriteShort(d.flags);
+        ar.WriteShort(d.item ? 1 : 0);
+        ar.WriteLong(d.item ? d.item->id : 0);
+    }
+}
+
+void LoadDisplayEntries(Archive& ar, double v, std::vector<DisplayEntry>& list, SimulationObjectSystem& system) {
+    list.clear();
+    int32_t count = ar.ReadLong();
+    for (int32_t i = 0; i < count && ar.Good(); ++i) {
+        DisplayEntry d;
+        d.objectId = ar.ReadLong();
+        d.valueA = ar.ReadLong();
+        d.valueB = ar.ReadLong();
+        d.name = ar.ReadStringObject();
+        d.flags = v > 1.637 ? ar.ReadShort() : 0;
+        if (v > 1.641) {
+            ar.ReadShort();
+            d.item = system.FindItem(ar.ReadLong());
+        }
+        if (ar.Good())
+            list.push_back(std::move(d));
+    }
+}
+
+// A process-area chain that returns to an area already on it is cut where it
+// closes, so that every walk up the chain ends.
+int CutAreaCycles(SimulationObjectSystem& system) {
+    int cut = 0;
+    for (const auto& [id, owned] : system.Items()) {
+        SimObjBase* item = owned.get();
+        std::set<const SimObjBase*> seen{item};
+        SimObjBase* at = item;
+        while (at->processArea) {
+            if (!seen.insert(at->processArea).second) {
+                GetMessageLog().PostText("** The process area '" + at->GetName() +
+                                         "' was inside itself; it has been moved to the top level.");
+                at->SetProcessArea(nullptr);
+                at->processAreaId = 0;
+                ++cut;
+                break;
+            }
+            at = at->processArea;
+        }
+    }
+    return cut;
+}
+
+} // namespace
+
+void SerializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t exportContext) {
+    SimulationObjectSystem& system = executive.system;
+    RuntimeTables& tables = executive.tables;
+    RuntimeLinks& links = *executive.links;
+    const void* context = exportContext ? &exportContext : nullptr;
+    executive.objectTable.NumberForSave();
+    ar.WriteFloat(CurrentFileVersion);
+    ar.WriteLong(1);
+    ar.WriteLong(static_cast<int32_t>(executive.ioSystems.size()));
+    for (const auto& server : executive.ioSystems)
+        ar.WriteLong(server->GetLiveServerType());
+    links.Write3DWorldSettings(ar);
+    tables.scenarios.SaveScenarios(ar, true);
+    GetObjectDefinitions().Save(ar);
+    const bool exportForm = exportContext >= 1 && exportContext <= 3;
+    ar.WriteShort(exportForm ? 0 : 1);
+    links.WriteLibraries(ar, exportForm);
+    links.ResetMaterialReferences();
+    system.globalStatic.Save(ar);
+    system.globalDynamic.Save(ar);
+    ar.WriteString(system.configurationText);
+    ar.WriteLong(1);
+    ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
+    for (const auto& [id, item] : system.Items()) {
+        ar.WriteShort(static_cast<int16_t>(item->typeId));
+        item->Save(ar, context);
+    }
+    system.displayVariables.Save(ar);
+    system.rootDrawing.Save(ar);
+    for (int32_t pane : system.borderPaneItemIds)
+        ar.WriteLong(pane);
+    for (const auto& [id, item] : system.Items()) {
+        ar.WriteLong(id);
+        item->Serialize2(ar, &system, context);
+    }
+    system.rootDrawing.Serialize2(ar, &system, context);
+    links.WriteBackground(ar);
+    tables.scenarios.SaveScenarios(ar, false);
+    SaveWatchList(ar, tables.watchA);
+    SaveWatchList(ar, tables.watchB);
+    tables.trends.SaveTrendExports(ar);
+    ar.WriteLong(links.SoundSetCount());
+    SaveDisplayEntries(ar, tables.displayEntries);
+    tables.areaHotKeys.SaveList(ar, &system);
+    links.WriteUserOptionDefaults(ar);
+    ar.WriteLong(system.currentArea ? system.currentArea->id : 0);
+    ar.WriteShort(executive.settings.viewMode ? 1 : 0);
+    ar.WriteShort(system.startFlagA ? 1 : 0);
+    ar.WriteLong(system.startAreaId);
+    ar.WriteLong(system.startItemId);
+    for (int i = 0; i < 3; ++i)
+        ar.WriteFloat(system.startLocation[i]);
+    ar.WriteLong(system.startLocationAreaId);
+    ar.WriteFloat(system.startLocation[3]);
+    ar.WriteFloat(system.startLocation[4]);
+    ar.WriteShort(system.startFlagB ? 1 : 0);
+    ar.WriteLong(system.startItem2Id);
+    ar.WriteShort(system.startFlagC ? 1 : 0);
+    SaveDynamicBlock(executive, ar);
+    executive.objectTable.ClearIds();
+}
+
+float DeserializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t context) {
+    SimulationObjectSystem& system = executive.system;
+    RuntimeTables& tables = executive.tables;
+    RuntimeLinks& links = *executive.links;
+    MessageLog& log = GetMessageLog();
+    ObjectTable& table = executive.objectTable;
+    system.BuildTypeLibrary();
+    system.Clear();
+    system.globalStatic.Clear();
+    system.globalDynamic.Clear();
+    system.displayVariables.Clear();
+    system.configurationText.clear();
+    system.currentArea = nullptr;
+
+    const float version = ar.ReadFloat();
+    const double v = version;
+    if (!ar.Good()) {
+        log.PostText(FormatVersion("Invalid version %f encountered.  Unable to read file.", version));
+        return -1.0f;
+    }
+    if (v < 2.065)
+        links.ClearSceneCompatibility();
+    if (v < 1.0) {
+        log.PostText(FormatVersion("Invalid version %f encountered.  Unable to read file.", version));
+        return -1.0f;
+    }
+    // Newer files are refused by the float itself, so that every file this
+    // program writes is read back.
+    if (version > CurrentFileVersion) {
+        log.PostText(FormatVersion("This executable is not able to read a file of version %f.", version));
+        return -1.0f;
+    }
+    if (v > 1.613 && ar.ReadLong() != 1) {
+        GetUserNotice().Show(kInvalidData, "Tarvik");
+        return -1.0f;
+    }
+    if (v > 1.611) {
+        int32_t count = ar.ReadLong();
+        for (int32_t i = 0; i < count && ar.Good(); ++i)
+            ar.ReadLong();
+    }
+    if (v > 2.171)
+        links.Read3DWorldSettings(ar);
+    if (v > 1.755)
+        tables.scenarios.LoadScenarios(ar, version, &system);
+    if (v > 2.247)
+        GetObjectDefinitions().Load(ar);
+    if (v > 1.757)
+        links.ReadLibraries(ar, ar.ReadShort() == 0);
+    else if (v > 1.741)
+        links.ReadLibraries(ar, false);
+    else
+        links.UseDefaultLibraries();
+    links.ResetMaterialReferences();
+    if (v > 1.601)
+        system.globalStatic.Load(ar, false, &table, false);
+    system.globalDynamic.Load(ar, false, &table, false);
+    system.configurationText = ar.ReadStringObject();
+    ar.ReadLong();
+    const int32_t n = ar.ReadLong();
+    if (!ar.Good())
+        return -1.0f;
+    links.SetStatusText("Loading: step 1.");
+    links.NextProgressStep(static_cast<double>(n) - 1.0);
+    std::vector<SimObjBase*> order;
+    for (int32_t i = 0; i < n; ++i) {
+        links.SetProgressValue(i);
+        const int16_t typeId = ar.ReadShort();
+        if (!ar.Good())
+            return -1.0f;
+        std::unique_ptr<SimObjBase> item(system.Add(typeId, false));
+        if (!item) {
+            char text[120];
+            std::snprintf(text, sizeof text,
+                          "SimulationObjectSystem::Deserialize() Encountered undefined object BaseType #%d\n",
+                          static_cast<int>(typeId));
+            log.PostText(text);
+            return -1.0f;
+        }
+        item->ownerSystem = &system;
+        item->Encountered(ar, nullptr, &table, version);
+        if (!ar.Good())
+            return -1.0f;
+        SimObjBase* raw = item.get();
+        system.RegisterLoadedItem(std::move(item));
+        order.push_back(raw);
+        if (v < 1.767 && raw->IsKindOf(kTypeSimIO) && !executive.ioSystems.empty())
+            static_cast<SimIO*>(raw)->tagList.AssignServerToAll({DcsServerId(executive.ioSystems.back().get())});
+    }
+    if (v > 2.141) {
+        system.displayVariables.Load(ar, false, &table, false);
+        system.rootDrawing.Load(ar, version);
+    }
+    for (int32_t& pane : system.borderPaneItemIds)
+        pane = v > 2.183 ? ar.ReadLong() : 0;
+    links.SetStatusText("Loading: step 2.");
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t id = ar.ReadLong();
+        SimObjBase* item = system.FindItem(id);
+        if (!item || !ar.Good()) {
+            char text[120];
+            std::snprintf(text, sizeof text,
+                          "\nSimulationObjectSystem::Deserialize() Encountered invalid object id %d heading attachments",
+                          static_cast<int>(id));
+            log.PostText(text);
+            return -1.0f;
+        }
+        item->Deserialize2(ar, &system, nullptr, version);
+    }
+    if (v > 2.141)
+        system.rootDrawing.Deserialize2(ar, &system, nullptr, version, false);
+    if (v > 2.105) {
+        links.ReadBackground(ar);
+    } else if (v > 1.669) {
+        std::string texture = ar.ReadStringObject();
+        if (!texture.empty())
+            links.SetBackgroundTexture(texture);
+    }
+    if (v > 1.593)
+        tables.scenarios.LoadScenarios(ar, version, &system);
+    if (v > 1.605)
+        LoadWatchList(ar, tables.watchA, system);
+    if (v > 1.651)
+        LoadWatchList(ar, tables.watchB, system);
+    if (v > 1.627)
+        tables.trends.LoadTrendExports(ar, version, system);
+    if (v > 1.795)
+        ar.ReadLong();
+    if (v > 1.629)
+        LoadDisplayEntries(ar, v, tables.displayEntries, system);
+    if (v > 1.689)
+        tables.areaHotKeys.LoadList(ar, version, &system);
+    if (v > 1.643)
+        links.ReadUserOptionDefaults(ar);
+    else
+        links.LoadUserOptionsFile();
+    if (v > 1.645) {
+        SimObjBase* area = system.FindItem(ar.ReadLong());
+        system.currentArea = area && area->IsKindOf(kTypeProcessArea) ? static_cast<ProcessArea*>(area) : nullptr;
+    }
+    executive.settings.viewMode = v > 2.002 ? ar.ReadShort() == 1 : false;
+    if (v > 1.807 && v < 2.047) {
+        ar.ReadLong();
+        for (int i = 0; i < 5; ++i)
+            ar.ReadFloat();
+    }
+    if (v > 2.047 && v < 2.067) {
+        int32_t m = ar.ReadLong();
+        for (int32_t i = 0; i < m && ar.Good(); ++i) {
+            ar.ReadLong();
+            ar.ReadFloat();
+            ar.ReadFloat();
+            ar.ReadStringObject();
+            ar.ReadLong();
+            for (int k = 0; k < 3; ++k)
+                ar.ReadFloat();
+            if (v > 2.049)
+                ar.ReadShort();
+        }
+        if (v < 2.055)
+            ar.ReadLong();
+    }
+    if (v > 2.061 && v < 2.063)
+        ar.ReadLong();
+    if (v > 2.063) {
+        system.startFlagA = ar.ReadShort() == 1;
+        system.startAreaId = ar.ReadLong();
+        system.startItemId = ar.ReadLong();
+        if (v > 2.069) {
+            for (int i = 0; i < 3; ++i)
+                system.startLocation[i] = ar.ReadFloat();
+            system.startLocationAreaId = ar.ReadLong();
+            system.startLocation[3] = ar.ReadFloat();
+            system.startLocation[4] = ar.ReadFloat();
+        }
+        system.startFlagB = ar.ReadShort() == 1;
+        if (v > 2.091) {
+            system.startItem2Id = ar.ReadLong();
+            system.startFlagC = ar.ReadShort() == 1;
+        } else {
+            system.startItem2Id = 0;
+            system.startFlagC = true;
+        }
+    } else {
+        system.startFlagA = false;
+        system.startAreaId = system.startItemId = 0;
+        system.startFlagB = true;
+    }
+    if (v > 2.099 && v < 2.215) {
+        ar.ReadStringObject();
+        ar.ReadShort();
+        for (int i = 0; i < 7; ++i)
+            ar.ReadLong();
+    }
+    table.ClearIds();
+    LoadDynamicBlock(executive, ar, 1);
+
+    CutAreaCycles(system);
+    std::vector<SimObjBase*> lost;
+    for (const auto& [id, item] : system.Items()) {
+        if (item->IsDuplicate())
+            lost.push_back(item.get());
+        else
+            item->PrepareBuild(&system);
+    }
+    std::vector<std::string> unshown;
+    for (const auto& value : system.displayVariables.Values()) {
+        bool shown = false;
+        for (const auto& element : system.rootDrawing.elements)
+            if (element->variable == value.get())
+                shown = true;
+        if (!shown)
+            unshown.push_back(value->GetName());
+    }
+    for (const std::string& name : unshown) {
+        NumObj* value = system.displayVariables.FindExact(name);
+        for (const auto& [id, item] : system.Items())
+            if (item->IsKindOf(kTypeSimIO) && static_cast<SimIO*>(item.get())->variable == value &&
+                std::find(lost.begin(), lost.end(), item.get()) == lost.end())
+                lost.push_back(item.get());
+        system.displayVariables.Remove(name);
+    }
+    for (const auto& [id, item] : system.Items())
+        links.HangItemUnderArea(item.get());
+    if (!lost.empty()) {
+        log.PostText("** A total of " + std::to_string(lost.size()) + " lost/disconnected objects were deleted.");
+        for (auto it = lost.rbegin(); it != lost.rend(); ++it)
+            system.DeleteItem(*it);
+    }
+    links.Refresh3DItems();
+    (void)context;
+    return version;
+}
+
+std::vector<int32_t> ReadIoSystemCodes(const std::string& fileName, RuntimeLinks* links) {
+    (void)links;
+    Archive ar;
+    if (!ar.Open(fileName, "r"))
+        return {-1};
+    const float version = ar.ReadFloat();
+    const double v = version;
+    if (!ar.Good() || v <= 1.611)
+        return {-1};
+    if (v > 1.613 && ar.ReadLong() != 1) {
+        GetUserNotice().Show(kInvalidData, "Tarvik");
+        return {-1};
+    }
+    int32_t count = ar.ReadLong();
+    if (!ar.Good() || count < 0)
+        return {-1};
+    if (count == 0)
+        return {0};
+    std::vector<int32_t> codes;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t code = ar.ReadLong();
+        if (!ar.Good())
+            break;
+        codes.push_back(code);
+    }
+    return codes;
+}
+
+} // namespace tarvik

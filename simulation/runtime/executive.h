@@ -1,0 +1,217 @@
+#pragma once
+// The one simulation executive: owns the object system of the configuration in
+// hand, the IO systems (DCS servers), the per-phase lists of items that a run
+// pass walks, the discrete schedule, the interval counter with the pacing
+// state, the random source and the queue of values typed in by the user. The
+// document builds, initialises, starts, steps and stops the simulation
+// through it; built-ins call its scheduling, random and IO-system operations.
+#include "core/exception_code.h"
+#include "dcs/interfaces.h"
+#include "language/values/object_values.h"
+#include "simulation/runtime/executive_services.h"
+#include "simulation/runtime/object_system.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class NumObj;
+class ProcedureForSimObj;
+class SimIO;
+class SimObj;
+
+// The program-wide values that the run step reads from the shell: the user
+// options of run control and the run-limit kind. The shell copies its options
+// in before a run; tests set them directly.
+struct RunSettings {
+    bool continuousExecutive = true;
+    bool discreteExecutive = true;
+    int32_t maxBalancePasses = 15;
+    int32_t maxTimePerPass = 0; // milliseconds of passes per step
+    int32_t intervalBurst = 10;
+    int32_t runLimitKind = 0;   // 4: the run lasts a given number of intervals
+    int32_t previousRunLimitKind = 0;
+    bool trendHistory = true;   // the main frame's trend-history switch
+    bool viewMode = false;      // the application's view-mode switch
+    bool startedWithSimulationFile = false;
+};
+
+// One value typed into a 2D display element, applied at the next run step.
+struct UserEntry {
+    NumObj* target = nullptr; // not owned
+    std::string text;
+    float number = 0.0f;
+    int32_t kind = 0; // 0 text, 1 number
+};
+
+// Per-phase totals of the profiled run step.
+struct PhaseProfile {
+    const char* name;
+    int32_t milliseconds = 0;
+    int32_t count = 0;
+};
+
+class SimulationExecutive {
+public:
+    SimulationExecutive();
+    ~SimulationExecutive();
+    SimulationExecutive(const SimulationExecutive&) = delete;
+    SimulationExecutive& operator=(const SimulationExecutive&) = delete;
+
+    // Makes this the system that messages and procedures see, and its
+    // scenario table the one that program blocks ask.
+    void Install();
+    void Clear();
+    // Drops the item from the phase lists and the discrete schedule.
+    void ForgetItem(SimObjBase* item);
+
+    // --- IO systems.
+    void AddIOSystem(Ptr<DCSIServer> server);
+    Ptr<DCSIServer> FindIOSystem(int32_t family) const;
+    Ptr<DCSIServer> FindIOSystemByName(const std::string& serverName) const;
+    void RemoveIOSystem(DCSIServer* server);
+    std::vector<Ptr<DCSIServer>>& IOSystems() { return ioSystems; }
+
+    // --- Build and initialisation.
+    bool Build(bool quiet);
+    uint16_t Initialise();
+    bool RequestInitialisation(uint16_t bits);
+    void BuildClean();
+    void SetRunMode(int32_t mode);
+    bool SetScenario(Scenario* scenario);
+    bool SetScenarioByName(const std::string& scenarioName);
+
+    // --- Scheduling, random source, user entries.
+    void ScheduleItem(SimObj* item, int32_t intervals);
+    void Seed(int32_t value);
+    float Random(float low, float high);
+    void AddUserEntry(const UserEntry& entry) { userEntries.push_back(entry); }
+    void ProcessUserEntries();
+
+    // --- Run step (run_step.cpp).
+    void RunStep();
+    int32_t RunStepProfiled();
+    void PreSimulate();
+    void PostSimulate();
+    int16_t RunDueTestActions();
+
+    // --- Handler runs and execution errors (handler.cpp).
+    [[noreturn]] void ReportExecutionError(ExceptionCode exception, SimObjBase* item, int32_t kind);
+    void RunHandler(ProcedureForSimObj* procedure);
+
+    // --- Files (sim_file.cpp).
+    bool SetFileNames(const std::string& fileName);
+    bool Open(const std::string& fileName, bool quiet, const std::string& executableName);
+    bool Load(bool quiet, const std::string& executableName);
+    void Save(const std::string* fileName, const std::string* ioDatabaseName, int32_t exportContext,
+              bool markerless);
+    bool SaveDynamicData(const std::string& fileName);
+    void WriteDynamicData(Archive& archive);
+    // 1 read, -1 the file does not open, 0 no name.
+    int32_t LoadDynamicData(const std::string* fileName, int32_t context);
+
+    // --- State.
+    SimulationObjectSystem system;
+    RuntimeTables tables;     // trends, scenarios, hot keys, watch and display entries
+    ObjectTable objectTable;  // object records of the configuration's values
+    RuntimeLinks* links;      // never null; the default does nothing
+    RunSettings settings;
+
+    std::string simulationFileName;
+    std::string ioDatabaseFileName;
+    std::string pendingDynamicSaveName;
+    std::string pendingDynamicLoadName;
+    std::string pendingScenarioName;
+    bool rebuildRequested = false;
+    bool structureChanged = false;
+    bool stopRequested = false;
+
+    std::vector<Ptr<DCSIServer>> ioSystems;
+
+    std::vector<SimObj*> balanceList;
+    std::vector<SimObj*> simulateList;
+    std::vector<SimObj*> endOfPassList;
+    std::vector<SimIO*> simioList;
+
+    struct ScheduleEntry {
+        SimObj* item;
+        uint64_t sequence; // order of scheduling
+    };
+    std::multimap<double, ScheduleEntry> discreteSchedule;
+
+    int32_t runState = -1;
+    uint16_t pendingInitialisation = 5;
+
+    uint32_t& intervalCounter; // the object system's, so that procedures read it
+    uint32_t intervalLength = 1000;
+    float intervalFraction = 1.0f;
+    int32_t burstRequest = 0;
+    uint32_t lastStepTick = 0;
+    int32_t passTime = 0;
+    int32_t passCount = 0;
+    float averagePassTime = 0.0f;
+    bool firstStep = true;
+    bool freshPacing = false;
+    int32_t balancePassIndex = 0;
+
+    int32_t seeds[3] = {9123, 8844, 20846};
+
+    std::vector<UserEntry> userEntries;
+
+    // Per-pass bookkeeping for error texts.
+    SimObj* currentItem = nullptr;
+    int32_t currentPhase = 0;
+    int32_t currentKind = -2;
+
+    // Profiling.
+    bool profiling = false;
+    int32_t profileStepsRequested = 0;
+    int32_t profileStepsDone = 0;
+    std::array<PhaseProfile, 10> profile;
+
+    // The updated-items counter shown while a server updates its tags.
+    int32_t updatedItems = -1;
+
+private:
+    template <bool Profiled>
+    void RunStepBody();
+    template <bool Profiled>
+    void RunPass(int32_t& n, bool& burst, bool lastPass);
+    template <bool Profiled>
+    void RunProcedure(SimObj* item, int32_t kind);
+    void ResetSchedule();
+    bool ReinitialiseObjects();
+    bool StartConnections();
+    std::vector<SimObjBase*> ItemSnapshot() const;
+    void SortIntoLists();
+
+    uint64_t scheduleSequence_ = 0;
+    int32_t seenStaticChanges_ = 0;
+    int32_t seenDynamicChanges_ = 0;
+    uint32_t lcgState_ = 0;
+    RuntimeLinks defaultLinks_;
+};
+
+// The program's executive.
+SimulationExecutive& GetSimulationExecutive();
+
+// Phase numbers of the profile table.
+enum ProfilePhase : int {
+    kProfilePreSimulate,
+    kProfileUserEntries,
+    kProfileInitialPull,
+    kProfileBalance,
+    kProfileSimulate,
+    kProfileEndOfPass,
+    kProfileRunCommit,
+    kProfileDiscrete,
+    kProfileLoop,
+    kProfilePostSimulate,
+};
+
+} // namespace tarvik

@@ -1,0 +1,15 @@
+# The simulation run-time: executive, run step, files, trends, scenarios, hot keys.
+list(APPEND SIMULATION_SOURCES
+  runtime/executive.cpp
+  runtime/run_step.cpp
+  runtime/handler.cpp
+  runtime/sim_file.cpp
+  runtime/config_file.cpp
+  runtime/dynamic.cpp
+  runtime/trailer.cpp
+  runtime/trend.cpp
+  runtime/hot_key.cpp
+  runtime/scenario.cpp
+)
+list(APPEND SIMULATION_TEST_SOURCES
+)

@@ -1,0 +1,234 @@
+// The files of a simulation: the configuration file with the 3D scene behind
+// it, the IO database beside it, the copy appended to a built executable, and
+// dynamic data files with their IO companions.
+#include "simulation/runtime/executive.h"
+
+#include "core/archive/archive.h"
+#include "core/archive/paths.h"
+#include "core/base/user_notice.h"
+#include "simulation/objects/simio.h"
+#include "simulation/runtime/config_file.h"
+#include "simulation/runtime/dynamic.h"
+#include "simulation/runtime/message_log.h"
+#include "simulation/runtime/trailer.h"
+
+namespace tarvik {
+
+namespace {
+
+constexpr float kDynamicVersion = 2.296f;
+
+// The executive whose server is updating its tags (the callback has no argument for it).
+SimulationExecutive* updatingExecutive = nullptr;
+
+void ShowUpdateProgress(int) {
+    if (updatingExecutive)
+        updatingExecutive->links->SetStatusText("Updated " + std::to_string(updatingExecutive->updatedItems) +
+                                                " items.");
+}
+
+Ptr<DCSIServerFactory> Factory() {
+    return GetDCSIServerFactory();
+}
+
+// The server's notification before and after a tag refresh.
+void NotifyRefresh(DCSIServer* server) {
+    server->ApplyBitsToChildren(0x200, 3);
+}
+
+} // namespace
+
+bool SimulationExecutive::SetFileNames(const std::string& fileName) {
+    simulationFileName = fileName;
+    ioDatabaseFileName = fileName + ".dcs";
+    return fileName.empty() || PathExists(fileName);
+}
+
+bool SimulationExecutive::Open(const std::string& fileName, bool quiet, const std::string& executableName) {
+    bool named = SetFileNames(fileName);
+    bool loaded = Load(quiet, executableName);
+    RequestInitialisation(0);
+    return named && loaded;
+}
+
+bool SimulationExecutive::Load(bool quiet, const std::string& executableName) {
+    if (simulationFileName.empty() && executableName.empty()) {
+        for (const auto& server : ioSystems) {
+            if (!server->IsConnected())
+                server->Connect();
+            if (server->IsConnected())
+                server->Start();
+        }
+        return true;
+    }
+    system.Clear();
+    intervalCounter = 0;
+    pendingInitialisation = 5;
+    const bool fromExecutable = !executableName.empty();
+    Archive ar(fromExecutable);
+    PackedFileTrailerReader trailer;
+    if (!fromExecutable) {
+        if (!FileReadable(simulationFileName))
+            return false;
+        if (!ar.Open(simulationFileName, "r", 0)) {
+            GetUserNotice().Show("Unable to open '" + simulationFileName + "'.", "Tarvik");
+            return false;
+        }
+    } else {
+        int32_t offset = trailer.GetArchiveOffset(executableName);
+        if (offset < 0 || !ar.Open(executableName, "r", offset))
+            return false;
+    }
+    const float version = DeserializeConfiguration(*this, ar, 0);
+    if (version < 0.0f) {
+        ar.Close();
+        return false;
+    }
+    bool sceneRead = false;
+    if (static_cast<double>(version) > 2.135 && ar.ReadLong() == 1 && ar.Good())
+        sceneRead = links->LoadScene(ar);
+    if (!sceneRead) {
+        links->SetStatusText("Loading: 3D Ex");
+        links->NextProgressStep(2.0);
+        links->SetProgressValue(2.0);
+    }
+    ar.Close();
+
+    if (!fromExecutable) {
+        if (!ioSystems.empty())
+            if (Ptr<DCSIServerFactory> factory = Factory())
+                factory->LoadStructure(ioDatabaseFileName, &ioSystems, 0);
+    } else {
+        if (!ioSystems.empty())
+            return false;
+        Ptr<DCSIServerFactory> factory = Factory();
+        if (!factory)
+            return false;
+        const int32_t ioOffset = trailer.GetIODatabaseOffset(executableName);
+        for (int32_t code : trailer.ReadServerTypeList(executableName)) {
+            const char* connection = factory->GetConnectionName(code);
+            Ptr<DCSIServer> server = connection ? factory->CreateServer(connection) : nullptr;
+            if (!server)
+                return false;
+            server->Connect();
+            server->Stop();
+            ioSystems.push_back(server);
+            server->LoadStructureFile(executableName.c_str(), ioOffset);
+        }
+    }
+    for (const auto& [id, item] : system.Items())
+        if (item->IsKindOf(kTypeSimIO))
+            static_cast<SimIO*>(item.get())->BindTags(&ioSystems);
+    for (const auto& server : ioSystems) {
+        if (!server->IsConnected())
+            server->Connect();
+        if (!quiet && server->IsConnected() && links->ShowIOChanges(server.get())) {
+            server->Start();
+            server->Start();
+            NotifyRefresh(server.get());
+        }
+        NotifyRefresh(server.get());
+        updatedItems = -1;
+        updatingExecutive = this;
+        server->WriteValuesWithProgress(&ShowUpdateProgress);
+        updatingExecutive = nullptr;
+        NotifyRefresh(server.get());
+    }
+    links->SetStatusText("Building 3D images.");
+    links->NextProgressStep(0.0);
+    links->RebuildShapeImages();
+    return true;
+}
+
+void SimulationExecutive::Save(const std::string* fileName, const std::string* ioDatabaseName,
+                               int32_t exportContext, bool markerless) {
+    const std::string target = fileName ? *fileName : simulationFileName;
+    if (target.empty())
+        return;
+    if (ioDatabaseName && *ioDatabaseName == target)
+        return;
+    // The archive writes a temporary file beside the target and puts it in
+    // place only when every write and the close succeeded.
+    Archive ar(markerless);
+    if (!ar.Open(target, "w", 0, true)) {
+        GetUserNotice().Show("Unable to open '" + target + "'.", "Tarvik");
+        return;
+    }
+    StoreFolderOfPath(target);
+    SerializeConfiguration(*this, ar, exportContext);
+    ar.WriteLong(1);
+    links->SaveScene(ar);
+    ar.Close();
+    if (!ar.Good()) {
+        GetUserNotice().Show("Problems saving simulation to file '" + target + "'", "Tarvik");
+        return;
+    }
+    const std::string ioName = ioDatabaseName ? *ioDatabaseName : target + ".dcs";
+    if (!ioSystems.empty())
+        if (Ptr<DCSIServerFactory> factory = Factory())
+            factory->SaveStructure(ioName, &ioSystems);
+}
+
+void SimulationExecutive::WriteDynamicData(Archive& archive) {
+    links->PrepareSceneDynamic();
+    archive.WriteFloat(kDynamicVersion);
+    archive.WriteString(simulationFileName);
+    SaveDynamicBlock(*this, archive);
+    links->SaveSceneDynamic(archive);
+    archive.Close();
+}
+
+bool SimulationExecutive::SaveDynamicData(const std::string& fileName) {
+    if (fileName.empty() || simulationFileName.empty())
+        return false;
+    Archive ar;
+    if (!ar.Open(fileName, "w")) {
+        GetUserNotice().Show("Unable to open '" + fileName + "'.", "Tarvik");
+        return false;
+    }
+    WriteDynamicData(ar);
+    if (!ar.Good()) {
+        GetUserNotice().Show("Unable to open '" + fileName + "'.", "Tarvik");
+        return false;
+    }
+    if (!ioSystems.empty()) {
+        const std::string ioName = fileName + ".dcs";
+        Ptr<DCSIServerFactory> factory = Factory();
+        if (!factory || !factory->SaveValues(ioName, &ioSystems)) {
+            GetMessageLog().PostText("Unable to save to I/O database file '" + ioName + "'./n");
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t SimulationExecutive::LoadDynamicData(const std::string* fileName, int32_t context) {
+    if (!fileName)
+        return 0;
+    links->ResetSceneDynamic();
+    const std::string path = MakeFullPath(*fileName);
+    Archive ar;
+    if (!ar.Open(path, "r")) {
+        GetUserNotice().Show("Unable to open '" + path + "'.", "Tarvik");
+        return -1;
+    }
+    links->ShowProgress(true);
+    links->SetStatusText("Loading dynamic data: step 1.");
+    const float version = ar.ReadFloat();
+    ar.ReadStringObject();
+    LoadDynamicBlock(*this, ar, context);
+    links->LoadSceneDynamic(ar, version);
+    ar.Close();
+    if (!ioSystems.empty()) {
+        for (const auto& server : ioSystems)
+            server->WriteValues();
+        if (Ptr<DCSIServerFactory> factory = Factory())
+            factory->LoadValues(path + ".dcs", &ioSystems);
+        for (const auto& server : ioSystems)
+            NotifyRefresh(server.get());
+    }
+    links->ShowProgress(false);
+    return 1;
+}
+
+} // namespace tarvik
