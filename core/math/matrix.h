@@ -69,6 +69,7 @@ struct alignas(16) Matrix4 {
     // The inverse of SetRotation; does nothing when an output is missing.
     void ToAxisAngle(Vec3* axis, float* angle) const;
 
+    // Record: 16 floats, row by row.
     void Save(Archive& archive) const;
     void Load(Archive& archive);
 
@@ -121,6 +122,7 @@ struct Matrix3 {
     // v as a row vector times the matrix.
     Vec3 TransformTransposed(const Vec3& v) const;
 
+    // Record: 9 floats, row by row.
     void Save(Archive& archive) const;
     void Load(Archive& archive);
 

@@ -72,6 +72,7 @@ struct Vec2 {
         return {(1.0f - t) * a.x + t * b.x, (1.0f - t) * a.y + t * b.y};
     }
 
+    // Record: x, y as floats.
     void Save(Archive& archive) const;
     void Load(Archive& archive);
 
@@ -153,6 +154,7 @@ struct Vec3 {
     }
     constexpr Vec2 ToVec2XZ() const { return {x, z}; }
 
+    // Record: x, y, z as floats.
     void Save(Archive& archive) const;
     void Load(Archive& archive);
 
@@ -198,6 +200,7 @@ struct Vec4 {
     // (or extrapolates) the value at key v.
     float RangeLerp(float v) const;
 
+    // Record: x, y, z, w as floats.
     void Save(Archive& archive) const;
     void Load(Archive& archive);
 
