@@ -80,8 +80,10 @@ TEST_F(FisherServerTest, ConnectAndDiagnostics)
     EXPECT_TRUE(server->Connect());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "DFCServerBase Connected to CHIP.\nDBNAME: undefined\nCreated:undefined\n");
-    EXPECT_TRUE(server->Connect());
-    EXPECT_TRUE(server->Disconnect() == false || server->IsConnected());
+    EXPECT_TRUE(server->Connect()); // already connected: no second reference
+    EXPECT_FALSE(server->Disconnect()); // the last reference went
+    EXPECT_FALSE(server->IsConnected());
+    EXPECT_TRUE(server->Disconnect());
 
     chip->loadCode = 4;
     server->GetConnection().StartAccess();
