@@ -201,3 +201,21 @@ TEST(Objects, TableAndRegistryRoundTrip)
 
 } // namespace
 } // namespace tarvik
+
+namespace tarvik {
+namespace {
+
+TEST(Vectors, BoundDeclarationsShareTheElements)
+{
+    NumObjList object(ScopeStatic), declarations(ScopeLocal);
+    NumObj* vector = object.AddVector("v", nullptr, KindFloat, 2);
+    NumObj* declaredVector = declarations.AddVector("v", nullptr, KindFloat, 2);
+    declarations.CastToOtherNOL(&object, 1);
+    declaredVector->GetElement(1)->SetFloat(7);
+    EXPECT_EQ(vector->GetElement(1)->GetFloat(), 7);
+    declaredVector->SetName("w"); // renames its own elements only
+    EXPECT_EQ(vector->GetElement(0)->GetName(), "v[0]");
+}
+
+} // namespace
+} // namespace tarvik

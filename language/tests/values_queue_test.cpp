@@ -259,3 +259,37 @@ TEST(Queues, LoadingReplacesContentAndSkipsWhatDoesNotMatch)
 
 } // namespace
 } // namespace tarvik
+
+namespace tarvik {
+namespace {
+
+// A procedure's declared queue bound to the object's queue works on the object's elements.
+TEST(Queues, BoundDeclarationsShareTheElements)
+{
+    NumObjList object(ScopeStatic), declarations(ScopeLocal);
+    auto* held = static_cast<NumObjQueue*>(object.AddQueueFloat("f"));
+    auto* heldText = static_cast<NumObjQueue*>(object.AddQueueString("s"));
+    held->PushBack(1.0f);
+    auto* declared = static_cast<NumObjQueue*>(declarations.AddQueueFloat("f"));
+    auto* declaredText = static_cast<NumObjQueue*>(declarations.AddQueueString("s"));
+    declarations.CastToOtherNOL(&object, 1);
+    declared->PushBack(2.0f);
+    declaredText->PushFront("a");
+    EXPECT_EQ(held->Size(), 2);
+    EXPECT_EQ(heldText->GetIndexedText(0), "a");
+    declared->Clear();
+    EXPECT_EQ(held->Size(), 0);
+
+    // Bound to a value of another kind, a queue keeps working on its own elements.
+    NumObjList other(ScopeStatic);
+    other.AddLocalFloat("s");
+    NumObjQueueString lonely("s");
+    lonely.PushBack("own");
+    lonely.ReferTo(other.Find("s"));
+    lonely.PushBack("more");
+    EXPECT_EQ(lonely.Size(), 2);
+    EXPECT_EQ(lonely.GetIndexedText(1), "more");
+}
+
+} // namespace
+} // namespace tarvik

@@ -69,40 +69,40 @@ ObjectRef ObjectRef::MakeCopy(const NumObjList* source, const std::string& defin
 
 NumObjVectorNOL::NumObjVectorNOL(std::string name, const Unit* unit, int32_t elementKind, int count,
                                  int32_t attribute)
-    : NumObj(std::move(name), KindVector, &elements, unit, attribute), elementKind(elementKind)
+    : NumObj(std::move(name), KindVector, &held, unit, attribute), elementKind(elementKind)
 {
     Resize(count);
 }
 
 NumObjVectorNOL::~NumObjVectorNOL()
 {
-    elements.Clear();
+    held.Clear();
 }
 
 void NumObjVectorNOL::AddElement(int index)
 {
     std::string elementName = ElementName(name, index);
     switch (elementKind) {
-    case KindDouble: elements.AddLocalDouble(elementName, unit, attribute); break;
-    case KindShort: elements.AddLocalShort(elementName, unit, attribute); break;
-    case KindLong: elements.AddLocalLong(elementName, unit, attribute); break;
-    case KindInt: elements.AddLocalInt(elementName, unit, attribute); break;
-    case KindString: elements.AddString(elementName, attribute); break;
-    case KindLocation3D: elements.AddLocation3D(elementName); break;
-    case KindResource: elements.AddResource(elementName); break;
-    default: elements.AddLocalFloat(elementName, unit, attribute); break;
+    case KindDouble: Elements().AddLocalDouble(elementName, unit, attribute); break;
+    case KindShort: Elements().AddLocalShort(elementName, unit, attribute); break;
+    case KindLong: Elements().AddLocalLong(elementName, unit, attribute); break;
+    case KindInt: Elements().AddLocalInt(elementName, unit, attribute); break;
+    case KindString: Elements().AddString(elementName, attribute); break;
+    case KindLocation3D: Elements().AddLocation3D(elementName); break;
+    case KindResource: Elements().AddResource(elementName); break;
+    default: Elements().AddLocalFloat(elementName, unit, attribute); break;
     }
 }
 
 void NumObjVectorNOL::Resize(int count)
 {
     count = std::max(count, 0);
-    while (elements.Count() > count)
-        elements.Remove(elements.At(elements.Count() - 1)->GetName());
-    while (elements.Count() < count) {
-        int before = elements.Count();
+    while (Elements().Count() > count)
+        Elements().Remove(Elements().At(Elements().Count() - 1)->GetName());
+    while (Elements().Count() < count) {
+        int before = Elements().Count();
         AddElement(before);
-        if (elements.Count() == before) // the name is held by a value of another kind
+        if (Elements().Count() == before) // the name is held by a value of another kind
             break;
     }
 }
@@ -112,7 +112,7 @@ void NumObjVectorNOL::Save(Archive& archive) const
 {
     SaveBase(archive);
     archive.WriteShort(static_cast<int16_t>(elementKind));
-    elements.Save(archive);
+    Elements().Save(archive);
 }
 
 void NumObjVectorNOL::Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind)
@@ -120,7 +120,7 @@ void NumObjVectorNOL::Load(Archive& archive, ObjectTable* context, bool noDefaul
     bool full = LoadBase(archive, noDefaultUnit, version, sameKind);
     if (full && sameKind) {
         elementKind = archive.ReadShort();
-        elements.Load(archive, noDefaultUnit, context, false);
+        Elements().Load(archive, noDefaultUnit, context, false);
     }
 }
 
@@ -131,14 +131,14 @@ int32_t NumObjVectorNOL::GetKind(bool ofElements) const
 
 NumObj* NumObjVectorNOL::GetElement(int index) const
 {
-    if (index < 0 || index >= elements.Count())
+    if (index < 0 || index >= Elements().Count())
         return nullptr;
-    return elements.At(index);
+    return Elements().At(index);
 }
 
 int NumObjVectorNOL::GetElementCount() const
 {
-    return elements.Count();
+    return Elements().Count();
 }
 
 bool NumObjVectorNOL::Assign(NumObj* source)
@@ -146,59 +146,59 @@ bool NumObjVectorNOL::Assign(NumObj* source)
     auto* other = dynamic_cast<NumObjVectorNOL*>(source);
     if (!other || other == this)
         return other == this;
-    elements.AssignFrom(&other->elements);
+    Elements().AssignFrom(&other->Elements());
     return true;
 }
 
 void NumObjVectorNOL::SetName(const std::string& newName)
 {
     Rename(newName);
-    for (int i = 0; i < elements.Count(); ++i)
-        elements.At(i)->SetName(ElementName(name, i));
+    for (int i = 0; i < held.Count(); ++i) // never the elements of a vector this one refers to
+        held.At(i)->SetName(ElementName(name, i));
 }
 
 float NumObjVectorNOL::GetElementValue(int index) const
 {
-    if (index < 0 || index >= elements.Count())
+    if (index < 0 || index >= Elements().Count())
         return NoFloat;
-    return static_cast<float>(elements.At(index)->GetValueMetric());
+    return static_cast<float>(Elements().At(index)->GetValueMetric());
 }
 
 void NumObjVectorNOL::AssignValue(NumObj* source)
 {
     if (auto* other = dynamic_cast<NumObjVectorNOL*>(source)) {
-        int n = std::min(elements.Count(), other->elements.Count());
+        int n = std::min(Elements().Count(), other->Elements().Count());
         for (int i = 0; i < n; ++i)
-            elements.At(i)->SetValueMetric(other->elements.At(i)->GetValueMetric());
+            Elements().At(i)->SetValueMetric(other->Elements().At(i)->GetValueMetric());
         return;
     }
     double value = source ? source->GetValueMetric() : std::numeric_limits<double>::infinity();
-    for (int i = 0; i < elements.Count(); ++i)
-        elements.At(i)->SetValueMetric(value);
+    for (int i = 0; i < Elements().Count(); ++i)
+        Elements().At(i)->SetValueMetric(value);
 }
 
 // ------------------------------------------------------------------ object
 
 NumObjObject::NumObjObject(std::string name)
-    : NumObj(std::move(name), KindObject, &record, nullptr, 0), record(ObjectRef::MakeEmpty())
+    : NumObj(std::move(name), KindObject, &held, nullptr, 0), held(ObjectRef::MakeEmpty())
 {
 }
 
 NumObjObject::NumObjObject(std::string name, const ObjectRef& shared)
-    : NumObj(std::move(name), KindObject, &record, nullptr, 0), record(shared)
+    : NumObj(std::move(name), KindObject, &held, nullptr, 0), held(shared)
 {
 }
 
 NumObjObject::~NumObjObject()
 {
-    record.Release();
+    held.Release();
 }
 
 // Record: name and kind (the value record ends there for objects), long record id.
 void NumObjObject::Save(Archive& archive) const
 {
     SaveBase(archive);
-    archive.WriteLong(record.GetId());
+    archive.WriteLong(Record().GetId());
 }
 
 void NumObjObject::Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind)
@@ -209,20 +209,20 @@ void NumObjObject::Load(Archive& archive, ObjectTable* context, bool noDefaultUn
     if (static_cast<double>(version) < 2.263)
         archive.ReadString();
     int32_t id = archive.ReadLong();
-    record = context ? context->FindById(id) : ObjectRef::MakeEmpty();
+    Record() = context ? context->FindById(id) : ObjectRef::MakeEmpty();
 }
 
 int NumObjObject::GetElementCount() const
 {
-    NumObjList* members = record.GetMembers();
+    NumObjList* members = Record().GetMembers();
     return members ? members->Count() : 0;
 }
 
 int NumObjObject::GetMemberIndex(const std::string& memberName) const
 {
-    if (memberName.empty() || !record)
+    if (memberName.empty() || !Record())
         return -2;
-    const NumObjList* definition = GetObjectDefinitions().Find(record.Get()->definitionName);
+    const NumObjList* definition = GetObjectDefinitions().Find(Record().Get()->definitionName);
     auto dot = memberName.find('.');
     if (!definition || dot == std::string::npos || dot + 1 == memberName.size())
         return -2;

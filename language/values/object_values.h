@@ -83,13 +83,18 @@ public:
     void SetFlag(bool value) override { flag = value; }
 
     void Resize(int count);
-    NumObjList& Elements() { return elements; }
-    const NumObjList& Elements() const { return elements; }
+    // The elements this value reads and writes: its own, or after ReferTo
+    // those of the vector it refers to.
+    NumObjList& Elements() { return kind == KindVector ? *static_cast<NumObjList*>(storage) : held; }
+    const NumObjList& Elements() const
+    {
+        return kind == KindVector ? *static_cast<const NumObjList*>(storage) : held;
+    }
 
 private:
     void AddElement(int index);
 
-    NumObjList elements{ScopeUnknown};
+    NumObjList held{ScopeUnknown};
     bool flag = false;
     int32_t elementKind;
 };
@@ -112,14 +117,16 @@ public:
     // definition, or -2.
     int GetMemberIndex(const std::string& memberName) const;
 
-    ObjectRef& Record() { return record; }
-    const ObjectRef& Record() const { return record; }
-    NumObjList* GetMembers() const { return record.GetMembers(); }
+    // The record whose members are this object's members. A procedure's object
+    // declaration keeps its own record and is given another by assignment.
+    ObjectRef& Record() { return held; }
+    const ObjectRef& Record() const { return held; }
+    NumObjList* GetMembers() const { return Record().GetMembers(); }
 
 private:
     bool flag = false;
     int32_t reserved = 0;
-    ObjectRef record;
+    ObjectRef held;
 };
 
 // The object records of one owner (a configuration, a procedure library).

@@ -40,7 +40,7 @@ std::string NumObjQueue::GetIndexedText(int) const
     return "????";
 }
 
-float NumObjQueue::GetIndexedFloat(int) const
+float NumObjQueue::DoGetIndexedFloat(int) const
 {
     return NoFloat;
 }
@@ -70,37 +70,37 @@ void NumObjQueue::SetIndexedValue(int, const MaterialId&) {}
 void NumObjQueue::SetIndexedValue(int, const Location3D&) {}
 
 // Every queue record: the value record, then (per kind) long size and the
-// elements front to back.
+// Elements() front to back.
 
 // ------------------------------------------------------------------ floats
 
 void NumObjQueueFloat::Save(Archive& archive) const
 {
     SaveBase(archive);
-    archive.WriteLong(static_cast<int32_t>(elements.size()));
-    for (float value : elements)
+    archive.WriteLong(static_cast<int32_t>(Elements().size()));
+    for (float value : Elements())
         archive.WriteFloat(value);
 }
 
 void NumObjQueueFloat::Load(Archive& archive, ObjectTable*, bool noDefaultUnit, float version, bool& sameKind)
 {
-    elements.clear();
+    Elements().clear();
     LoadBase(archive, noDefaultUnit, version, sameKind);
     if (!sameKind)
         return;
     int32_t size = archive.ReadLong();
     for (int32_t i = 0; i < size && archive.Good(); ++i)
-        elements.push_back(archive.ReadFloat());
+        Elements().push_back(archive.ReadFloat());
 }
 
 bool NumObjQueueFloat::Assign(NumObj* source)
 {
-    elements.clear();
+    Elements().clear();
     auto* other = dynamic_cast<NumObjQueue*>(source);
     if (!other || other == this)
         return false;
     for (int i = 0; i < other->Size(); ++i)
-        elements.push_back(static_cast<float>(FromBase(unit, other->GetElementValue(i))));
+        Elements().push_back(static_cast<float>(FromBase(unit, other->GetElementValue(i))));
     return true;
 }
 
@@ -114,15 +114,15 @@ void NumObjQueueFloat::AssignValue(NumObj* source)
 {
     if (auto* floats = dynamic_cast<NumObjQueueFloat*>(source)) {
         if (floats != this)
-            elements = floats->elements;
+            Elements() = floats->Elements();
     } else if (auto* longs = dynamic_cast<NumObjQueueLong*>(source)) {
-        elements.clear();
+        Elements().clear();
         for (int32_t value : longs->Elements())
-            elements.push_back(static_cast<float>(value));
+            Elements().push_back(static_cast<float>(value));
     }
 }
 
-float NumObjQueueFloat::GetIndexedFloat(int index) const
+float NumObjQueueFloat::DoGetIndexedFloat(int index) const
 {
     const float* value = At(index);
     return value ? *value : NoFloat;
@@ -139,29 +139,29 @@ void NumObjQueueFloat::SetIndexedValue(int index, float value)
 void NumObjQueueLong::Save(Archive& archive) const
 {
     SaveBase(archive);
-    archive.WriteLong(static_cast<int32_t>(elements.size()));
-    for (int32_t value : elements)
+    archive.WriteLong(static_cast<int32_t>(Elements().size()));
+    for (int32_t value : Elements())
         archive.WriteLong(value);
 }
 
 void NumObjQueueLong::Load(Archive& archive, ObjectTable*, bool noDefaultUnit, float version, bool& sameKind)
 {
-    elements.clear();
+    Elements().clear();
     LoadBase(archive, noDefaultUnit, version, sameKind);
     int32_t size = archive.ReadLong();
     for (int32_t i = 0; i < size && archive.Good(); ++i)
-        elements.push_back(archive.ReadLong());
+        Elements().push_back(archive.ReadLong());
 }
 
 bool NumObjQueueLong::Assign(NumObj* source)
 {
-    elements.clear();
+    Elements().clear();
     auto* other = dynamic_cast<NumObjQueue*>(source);
     if (!other || other == this)
         return false;
     for (int i = 0; i < other->Size(); ++i) {
         double base = static_cast<double>(TruncateToInt64(other->GetElementValue(i)));
-        elements.push_back(TruncateToInt32(FromBase(unit, base)));
+        Elements().push_back(TruncateToInt32(FromBase(unit, base)));
     }
     return true;
 }
@@ -176,11 +176,11 @@ void NumObjQueueLong::AssignValue(NumObj* source)
 {
     if (auto* longs = dynamic_cast<NumObjQueueLong*>(source)) {
         if (longs != this)
-            elements = longs->elements;
+            Elements() = longs->Elements();
     } else if (auto* floats = dynamic_cast<NumObjQueueFloat*>(source)) {
-        elements.clear();
+        Elements().clear();
         for (float value : floats->Elements())
-            elements.push_back(TruncateToInt32(value));
+            Elements().push_back(TruncateToInt32(value));
     }
 }
 
@@ -207,35 +207,35 @@ void NumObjQueueLong::SetIndexedValue(int index, const std::string&)
 void NumObjQueueString::Save(Archive& archive) const
 {
     SaveBase(archive);
-    archive.WriteLong(static_cast<int32_t>(elements.size()));
-    for (const std::string& value : elements)
+    archive.WriteLong(static_cast<int32_t>(Elements().size()));
+    for (const std::string& value : Elements())
         archive.WriteString(value);
 }
 
 void NumObjQueueString::Load(Archive& archive, ObjectTable*, bool noDefaultUnit, float version, bool& sameKind)
 {
-    elements.clear();
+    Elements().clear();
     LoadBase(archive, noDefaultUnit, version, sameKind);
     int32_t size = archive.ReadLong();
     for (int32_t i = 0; i < size && archive.Good(); ++i)
-        elements.push_back(archive.ReadStringObject());
+        Elements().push_back(archive.ReadStringObject());
 }
 
 bool NumObjQueueString::Assign(NumObj* source)
 {
-    elements.clear();
+    Elements().clear();
     auto* other = dynamic_cast<NumObjQueue*>(source);
     if (!other || other == this)
         return false;
     for (int i = 0; i < other->Size(); ++i)
-        elements.push_back(other->GetIndexedText(i));
+        Elements().push_back(other->GetIndexedText(i));
     return true;
 }
 
 void NumObjQueueString::AssignValue(NumObj* source)
 {
     if (auto* other = dynamic_cast<NumObjQueueString*>(source); other && other != this)
-        elements = other->elements;
+        Elements() = other->Elements();
 }
 
 std::string NumObjQueueString::GetIndexedText(int index) const
@@ -261,38 +261,38 @@ void NumObjQueueString::SetIndexedValue(int index, const std::string& value)
 void NumObjQueueLocation3D::Save(Archive& archive) const
 {
     SaveBase(archive);
-    archive.WriteLong(static_cast<int32_t>(elements.size()));
-    for (const Location3D& value : elements)
+    archive.WriteLong(static_cast<int32_t>(Elements().size()));
+    for (const Location3D& value : Elements())
         value.Save(archive);
 }
 
 void NumObjQueueLocation3D::Load(Archive& archive, ObjectTable*, bool noDefaultUnit, float version, bool& sameKind)
 {
-    elements.clear();
+    Elements().clear();
     LoadBase(archive, noDefaultUnit, version, sameKind);
     int32_t size = archive.ReadLong();
     for (int32_t i = 0; i < size && archive.Good(); ++i) {
         Location3D value;
         value.Load(archive);
-        elements.push_back(value);
+        Elements().push_back(value);
     }
 }
 
 bool NumObjQueueLocation3D::Assign(NumObj* source)
 {
-    elements.clear();
+    Elements().clear();
     auto* other = dynamic_cast<NumObjQueue*>(source);
     if (!other || other == this)
         return false;
     for (int i = 0; i < other->Size(); ++i)
-        elements.push_back(other->GetIndexedLocation3D(i));
+        Elements().push_back(other->GetIndexedLocation3D(i));
     return true;
 }
 
 void NumObjQueueLocation3D::AssignValue(NumObj* source)
 {
     if (auto* other = dynamic_cast<NumObjQueueLocation3D*>(source); other && other != this)
-        elements = other->elements;
+        Elements() = other->Elements();
 }
 
 Location3D NumObjQueueLocation3D::GetIndexedLocation3D(int index) const
@@ -334,41 +334,41 @@ void NumObjQueueResource::Save(Archive& archive) const
 {
     SaveBase(archive);
     ValueMaterials* materials = GetValueMaterials();
-    archive.WriteLong(materials ? static_cast<int32_t>(elements.size()) : 0);
+    archive.WriteLong(materials ? static_cast<int32_t>(Elements().size()) : 0);
     if (materials)
-        for (const MaterialId& value : elements)
+        for (const MaterialId& value : Elements())
             materials->WriteReference(archive, value);
 }
 
 void NumObjQueueResource::Load(Archive& archive, ObjectTable*, bool noDefaultUnit, float version, bool& sameKind)
 {
-    elements.clear();
+    Elements().clear();
     LoadBase(archive, noDefaultUnit, version, sameKind);
     int32_t size = archive.ReadLong();
     ValueMaterials* materials = GetValueMaterials();
     if (!materials)
         return;
     for (int32_t i = 0; i < size && archive.Good(); ++i) {
-        elements.emplace_back();
-        elements.back().Assign(materials->ReadReference(archive, version));
+        Elements().emplace_back();
+        Elements().back().Assign(materials->ReadReference(archive, version));
     }
 }
 
 bool NumObjQueueResource::Assign(NumObj* source)
 {
-    elements.clear();
+    Elements().clear();
     auto* other = dynamic_cast<NumObjQueue*>(source);
     if (!other || other == this)
         return false;
     for (int i = 0; i < other->Size(); ++i)
-        elements.push_back(other->GetIndexedResource(i));
+        Elements().push_back(other->GetIndexedResource(i));
     return true;
 }
 
 void NumObjQueueResource::AssignValue(NumObj* source)
 {
     if (auto* other = dynamic_cast<NumObjQueueResource*>(source); other && other != this)
-        elements = other->elements;
+        Elements() = other->Elements();
 }
 
 MaterialId NumObjQueueResource::GetIndexedResource(int index) const
@@ -446,11 +446,11 @@ std::unique_ptr<NumObj> NumObjQueueNO::MakeElement(int32_t elementKind) const
 NumObj* NumObjQueueNO::PushNew(bool back)
 {
     if (back) {
-        elements.push_back(MakeElement(elementType));
-        return elements.back().get();
+        Elements().push_back(MakeElement(elementType));
+        return Elements().back().get();
     }
-    elements.push_front(MakeElement(elementType));
-    return elements.front().get();
+    Elements().push_front(MakeElement(elementType));
+    return Elements().front().get();
 }
 
 NumObj* NumObjQueueNO::GetElement(int index) const
@@ -465,8 +465,8 @@ void NumObjQueueNO::Save(Archive& archive) const
 {
     SaveBase(archive);
     archive.WriteShort(elementType);
-    archive.WriteLong(static_cast<int32_t>(elements.size()));
-    for (const auto& element : elements) {
+    archive.WriteLong(static_cast<int32_t>(Elements().size()));
+    for (const auto& element : Elements()) {
         archive.WriteShort(static_cast<int16_t>(element->Kind() == KindLocalString ? KindString : element->Kind()));
         archive.WriteString(element->GetName());
         element->Save(archive);
@@ -475,7 +475,7 @@ void NumObjQueueNO::Save(Archive& archive) const
 
 void NumObjQueueNO::Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind)
 {
-    elements.clear();
+    Elements().clear();
     LoadBase(archive, noDefaultUnit, version, sameKind);
     if (!sameKind)
         return;
@@ -494,22 +494,22 @@ void NumObjQueueNO::Load(Archive& archive, ObjectTable* context, bool noDefaultU
         if (static_cast<double>(elementVersion) < 2.123 || ConvertStringsToResources())
             if (auto resource = ConvertStringToResource(*element))
                 element = std::move(resource);
-        elements.push_back(std::move(element));
+        Elements().push_back(std::move(element));
     }
 }
 
 bool NumObjQueueNO::Assign(NumObj* source)
 {
-    elements.clear();
+    Elements().clear();
     auto* other = dynamic_cast<NumObjQueueNO*>(source);
     if (!other || other == this)
         return false;
-    for (const auto& element : other->elements) {
+    for (const auto& element : other->Elements()) {
         std::unique_ptr<NumObj> copy = MakeElement(element->Kind());
         copy->SetName(element->GetName());
         copy->SetUnit(element->GetUnit());
         copy->Assign(element.get());
-        elements.push_back(std::move(copy));
+        Elements().push_back(std::move(copy));
     }
     return true;
 }
@@ -525,10 +525,10 @@ void NumObjQueueNO::AssignValue(NumObj* source)
     auto* other = dynamic_cast<NumObjQueueNO*>(source);
     if (other == this)
         return;
-    elements.clear();
+    Elements().clear();
     if (!other)
         return;
-    for (const auto& element : other->elements) {
+    for (const auto& element : other->Elements()) {
         NumObj* added = PushNew(true);
         if (elementType == KindString)
             added->SetString(element->GetString());
@@ -540,7 +540,7 @@ void NumObjQueueNO::AssignValue(NumObj* source)
 bool NumObjQueueNO::ChangeUnit(const Unit* newUnit)
 {
     bool changed = NumObj::ChangeUnit(newUnit);
-    for (auto& element : elements)
+    for (auto& element : Elements())
         element->ChangeUnit(newUnit);
     return changed;
 }

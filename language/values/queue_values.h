@@ -20,27 +20,60 @@ public:
     using NumObj::SetIndexedValue;
     virtual bool Erase(int index);
     virtual std::string GetIndexedText(int index) const;
-    virtual float GetIndexedFloat(int index) const;
     virtual int32_t GetIndexedLong(int index) const;
     virtual Location3D GetIndexedLocation3D(int index) const;
     virtual MaterialId GetIndexedResource(int index) const;
     virtual VariableReference GetIndexedVariableReference(int index) const;
-    virtual int Size() const = 0;
     virtual void PushBack(const MaterialId& value) = 0;
     virtual void PushBack(const Location3D& value) = 0;
     virtual void PushBack(const std::string& value) = 0;
-    virtual void PushBack(float value) = 0;
     virtual void PushFront(const MaterialId& value) = 0;
     virtual void PushFront(const Location3D& value) = 0;
     virtual void PushFront(const std::string& value) = 0;
-    virtual void PushFront(float value) = 0;
-    virtual void PopBack() = 0;
-    virtual void PopFront() = 0;
     virtual void Clear() = 0;
     virtual void SetIndexedValue(int index, const VariableReference& value);
     virtual void SetIndexedValue(int index, const MaterialId& value);
     virtual void SetIndexedValue(int index, const Location3D& value);
     virtual void SetIndexedValue(int index, const std::string& value) = 0;
+
+    // The operations procedures run most, on floats: a float queue serves them
+    // inline, every other kind through its Do... operation.
+    int Size() const { return kind == KindQueueFloat ? static_cast<int>(Floats().size()) : DoSize(); }
+    float GetIndexedFloat(int index) const
+    {
+        if (kind != KindQueueFloat)
+            return DoGetIndexedFloat(index);
+        const std::deque<float>& d = Floats();
+        return index >= 0 && static_cast<std::size_t>(index) < d.size() ? d[static_cast<std::size_t>(index)] : NoFloat;
+    }
+    void PushBack(float value)
+    {
+        if (kind == KindQueueFloat)
+            Floats().push_back(value);
+        else
+            DoPushBack(value);
+    }
+    void PushFront(float value)
+    {
+        if (kind == KindQueueFloat)
+            Floats().push_front(value);
+        else
+            DoPushFront(value);
+    }
+    void PopBack()
+    {
+        if (kind != KindQueueFloat)
+            DoPopBack();
+        else if (!Floats().empty())
+            Floats().pop_back();
+    }
+    void PopFront()
+    {
+        if (kind != KindQueueFloat)
+            DoPopFront();
+        else if (!Floats().empty())
+            Floats().pop_front();
+    }
 
     // Disambiguates string literals.
     void PushBack(const char* text) { PushBack(std::string(text)); }
@@ -50,42 +83,59 @@ protected:
     NumObjQueue(std::string name, const Unit* unit, int32_t kind, void* storage)
         : NumObj(std::move(name), kind, storage, unit, 0) {}
     bool InRange(int index) const { return index >= 0 && index < Size(); }
+
+    virtual int DoSize() const = 0;
+    virtual float DoGetIndexedFloat(int index) const;
+    virtual void DoPushBack(float value) = 0;
+    virtual void DoPushFront(float value) = 0;
+    virtual void DoPopBack() = 0;
+    virtual void DoPopFront() = 0;
+
+private:
+    // Only for kind 14, whose storage is its deque of floats.
+    std::deque<float>& Floats() const { return *static_cast<std::deque<float>*>(storage); }
 };
 
-// Common storage of the queues of plain elements.
+// Common storage of the queues of plain Elements().
 template <class T>
 class NumObjQueueOf : public NumObjQueue {
 public:
-    int Size() const final { return static_cast<int>(elements.size()); }
     bool Erase(int index) final
     {
         if (!InRange(index))
             return false;
-        elements.erase(elements.begin() + index);
+        Elements().erase(Elements().begin() + index);
         return true;
     }
-    void PopBack() final
-    {
-        if (!elements.empty())
-            elements.pop_back();
-    }
-    void PopFront() final
-    {
-        if (!elements.empty())
-            elements.pop_front();
-    }
-    void Clear() final { elements.clear(); }
+    void Clear() final { Elements().clear(); }
 
-    std::deque<T>& Elements() { return elements; }
-    const std::deque<T>& Elements() const { return elements; }
+    // The Elements() this value reads and writes: its own, or after ReferTo those
+    // of the queue of the same kind it refers to.
+    std::deque<T>& Elements() { return kind == ownKind ? *static_cast<std::deque<T>*>(storage) : elements; }
+    const std::deque<T>& Elements() const
+    {
+        return kind == ownKind ? *static_cast<const std::deque<T>*>(storage) : elements;
+    }
 
 protected:
     NumObjQueueOf(std::string name, const Unit* unit, int32_t kind)
-        : NumObjQueue(std::move(name), unit, kind, &elements) {}
-    const T* At(int index) const { return InRange(index) ? &elements[static_cast<std::size_t>(index)] : nullptr; }
-    T* At(int index) { return InRange(index) ? &elements[static_cast<std::size_t>(index)] : nullptr; }
+        : NumObjQueue(std::move(name), unit, kind, &elements), ownKind(kind) {}
+    const T* At(int index) const { return InRange(index) ? &Elements()[static_cast<std::size_t>(index)] : nullptr; }
+    T* At(int index) { return InRange(index) ? &Elements()[static_cast<std::size_t>(index)] : nullptr; }
+    int DoSize() const final { return static_cast<int>(Elements().size()); }
+    void DoPopBack() final
+    {
+        if (!Elements().empty())
+            Elements().pop_back();
+    }
+    void DoPopFront() final
+    {
+        if (!Elements().empty())
+            Elements().pop_front();
+    }
 
     std::deque<T> elements;
+    int32_t ownKind;
 };
 
 class NumObjQueueFloat final : public NumObjQueueOf<float> {
@@ -98,18 +148,18 @@ public:
     bool Assign(NumObj* source) override;
     float GetElementValue(int index) const override;
     void AssignValue(NumObj* source) override;
-    float GetIndexedFloat(int index) const override;
+    float DoGetIndexedFloat(int index) const override;
     void SetIndexedValue(int index, float value) override;
     void SetIndexedValue(int, const std::string&) override {}
     using NumObjQueue::SetIndexedValue;
-    void PushBack(const MaterialId&) override { elements.push_back(NoFloat); }
-    void PushBack(const Location3D&) override { elements.push_back(NoFloat); }
-    void PushBack(const std::string&) override { elements.push_back(NoFloat); }
-    void PushBack(float value) override { elements.push_back(value); }
-    void PushFront(const MaterialId&) override { elements.push_front(NoFloat); }
-    void PushFront(const Location3D&) override { elements.push_front(NoFloat); }
-    void PushFront(const std::string&) override { elements.push_front(NoFloat); }
-    void PushFront(float value) override { elements.push_front(value); }
+    void PushBack(const MaterialId&) override { Elements().push_back(NoFloat); }
+    void PushBack(const Location3D&) override { Elements().push_back(NoFloat); }
+    void PushBack(const std::string&) override { Elements().push_back(NoFloat); }
+    void DoPushBack(float value) override { Elements().push_back(value); }
+    void PushFront(const MaterialId&) override { Elements().push_front(NoFloat); }
+    void PushFront(const Location3D&) override { Elements().push_front(NoFloat); }
+    void PushFront(const std::string&) override { Elements().push_front(NoFloat); }
+    void DoPushFront(float value) override { Elements().push_front(value); }
     using NumObjQueue::PushBack;
     using NumObjQueue::PushFront;
 };
@@ -128,14 +178,14 @@ public:
     void SetIndexedValue(int index, float value) override;
     void SetIndexedValue(int index, const std::string& value) override;
     using NumObjQueue::SetIndexedValue;
-    void PushBack(const MaterialId&) override { elements.push_back(0); }
-    void PushBack(const Location3D&) override { elements.push_back(0); }
-    void PushBack(const std::string&) override { elements.push_back(0); }
-    void PushBack(float value) override { elements.push_back(TruncateToInt32(value)); }
-    void PushFront(const MaterialId&) override { elements.push_front(0); }
-    void PushFront(const Location3D&) override { elements.push_front(0); }
-    void PushFront(const std::string&) override { elements.push_front(0); }
-    void PushFront(float value) override { elements.push_front(TruncateToInt32(value)); }
+    void PushBack(const MaterialId&) override { Elements().push_back(0); }
+    void PushBack(const Location3D&) override { Elements().push_back(0); }
+    void PushBack(const std::string&) override { Elements().push_back(0); }
+    void DoPushBack(float value) override { Elements().push_back(TruncateToInt32(value)); }
+    void PushFront(const MaterialId&) override { Elements().push_front(0); }
+    void PushFront(const Location3D&) override { Elements().push_front(0); }
+    void PushFront(const std::string&) override { Elements().push_front(0); }
+    void DoPushFront(float value) override { Elements().push_front(TruncateToInt32(value)); }
     using NumObjQueue::PushBack;
     using NumObjQueue::PushFront;
 };
@@ -152,14 +202,14 @@ public:
     void SetIndexedValue(int index, float value) override;
     void SetIndexedValue(int index, const std::string& value) override;
     using NumObjQueue::SetIndexedValue;
-    void PushBack(const MaterialId&) override { elements.emplace_back("???"); }
-    void PushBack(const Location3D&) override { elements.emplace_back("???"); }
-    void PushBack(const std::string& value) override { elements.push_back(value); }
-    void PushBack(float) override { elements.emplace_back("???"); }
-    void PushFront(const MaterialId&) override { elements.emplace_front("???"); }
-    void PushFront(const Location3D&) override { elements.emplace_front("???"); }
-    void PushFront(const std::string& value) override { elements.push_front(value); }
-    void PushFront(float) override { elements.emplace_front("???"); }
+    void PushBack(const MaterialId&) override { Elements().emplace_back("???"); }
+    void PushBack(const Location3D&) override { Elements().emplace_back("???"); }
+    void PushBack(const std::string& value) override { Elements().push_back(value); }
+    void DoPushBack(float) override { Elements().emplace_back("???"); }
+    void PushFront(const MaterialId&) override { Elements().emplace_front("???"); }
+    void PushFront(const Location3D&) override { Elements().emplace_front("???"); }
+    void PushFront(const std::string& value) override { Elements().push_front(value); }
+    void DoPushFront(float) override { Elements().emplace_front("???"); }
     using NumObjQueue::PushBack;
     using NumObjQueue::PushFront;
 };
@@ -179,14 +229,14 @@ public:
     void SetIndexedValue(int index, const MaterialId& value) override;
     void SetIndexedValue(int index, const Location3D& value) override;
     void SetIndexedValue(int index, const VariableReference& value) override;
-    void PushBack(const MaterialId&) override { elements.emplace_back(); }
-    void PushBack(const Location3D& value) override { elements.push_back(value); }
-    void PushBack(const std::string&) override { elements.emplace_back(); }
-    void PushBack(float) override { elements.emplace_back(); }
-    void PushFront(const MaterialId&) override { elements.emplace_front(); }
-    void PushFront(const Location3D& value) override { elements.push_front(value); }
-    void PushFront(const std::string&) override { elements.emplace_front(); }
-    void PushFront(float) override { elements.emplace_front(); }
+    void PushBack(const MaterialId&) override { Elements().emplace_back(); }
+    void PushBack(const Location3D& value) override { Elements().push_back(value); }
+    void PushBack(const std::string&) override { Elements().emplace_back(); }
+    void DoPushBack(float) override { Elements().emplace_back(); }
+    void PushFront(const MaterialId&) override { Elements().emplace_front(); }
+    void PushFront(const Location3D& value) override { Elements().push_front(value); }
+    void PushFront(const std::string&) override { Elements().emplace_front(); }
+    void DoPushFront(float) override { Elements().emplace_front(); }
     using NumObjQueue::PushBack;
     using NumObjQueue::PushFront;
 };
@@ -206,14 +256,14 @@ public:
     void SetIndexedValue(int index, const MaterialId& value) override;
     void SetIndexedValue(int index, const Location3D& value) override;
     void SetIndexedValue(int index, const VariableReference& value) override;
-    void PushBack(const MaterialId& value) override { elements.push_back(value); }
-    void PushBack(const Location3D&) override { elements.emplace_back(); }
-    void PushBack(const std::string&) override { elements.emplace_back(); }
-    void PushBack(float) override { elements.emplace_back(); }
-    void PushFront(const MaterialId& value) override { elements.push_front(value); }
-    void PushFront(const Location3D&) override { elements.emplace_front(); }
-    void PushFront(const std::string&) override { elements.emplace_front(); }
-    void PushFront(float) override { elements.emplace_front(); }
+    void PushBack(const MaterialId& value) override { Elements().push_back(value); }
+    void PushBack(const Location3D&) override { Elements().emplace_back(); }
+    void PushBack(const std::string&) override { Elements().emplace_back(); }
+    void DoPushBack(float) override { Elements().emplace_back(); }
+    void PushFront(const MaterialId& value) override { Elements().push_front(value); }
+    void PushFront(const Location3D&) override { Elements().emplace_front(); }
+    void PushFront(const std::string&) override { Elements().emplace_front(); }
+    void DoPushFront(float) override { Elements().emplace_front(); }
     using NumObjQueue::PushBack;
     using NumObjQueue::PushFront;
 };
@@ -241,11 +291,11 @@ public:
     void PushBack(const MaterialId& value) override { PushNew(true)->SetResource(value); }
     void PushBack(const Location3D& value) override { PushNew(true)->SetLocation3D(value); }
     void PushBack(const std::string& value) override { PushNew(true)->SetString(value); }
-    void PushBack(float value) override { PushNew(true)->SetFloat(value); }
+    void DoPushBack(float value) override { PushNew(true)->SetFloat(value); }
     void PushFront(const MaterialId& value) override { PushNew(false)->SetResource(value); }
     void PushFront(const Location3D& value) override { PushNew(false)->SetLocation3D(value); }
     void PushFront(const std::string& value) override { PushNew(false)->SetString(value); }
-    void PushFront(float value) override { PushNew(false)->SetFloat(value); }
+    void DoPushFront(float value) override { PushNew(false)->SetFloat(value); }
     using NumObjQueue::PushBack;
     using NumObjQueue::PushFront;
 
