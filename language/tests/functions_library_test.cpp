@@ -144,8 +144,9 @@ TEST(CustomFunctionPrototype, AcceptsAndRejectsAsTheGrammarSays)
     for (const Case& c : cases) {
         CustomFunction function;
         EXPECT_EQ(function.ParsePrototype(c.text), c.valid) << c.text;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(function.GetParameterCount(), c.count) << c.text;
+        }
     }
     CustomFunction trimmed;
     ASSERT_TRUE(trimmed.ParsePrototype(" average(a,b) "));
