@@ -11,6 +11,24 @@ std::string FunctionKey(const std::string& name)
     return name.substr(0, name.find('('));
 }
 
+namespace {
+Current2DWindowLocator* windowLocator = nullptr;
+}
+
+Current2DWindowLocator* SetCurrent2DWindowLocator(Current2DWindowLocator* locator)
+{
+    Current2DWindowLocator* previous = windowLocator;
+    windowLocator = locator;
+    return previous;
+}
+
+bool Function::GetCurrent2DWindowRect(int32_t position[2], int32_t size[2])
+{
+    position[0] = position[1] = -1;
+    size[0] = size[1] = -1;
+    return windowLocator && windowLocator->Locate(position, size);
+}
+
 Function::Function(ProcedureContext*) {}
 
 Function::~Function()

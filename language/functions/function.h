@@ -61,6 +61,11 @@ public:
     NumObj* CheckValueArgument(AlphaNode* callNode, ProcedureContext& context, int32_t index, int32_t kind) const;
     NumObj* CheckVariableArgument(AlphaNode* callNode, ProcedureContext& context, int32_t index, int32_t kind) const;
 
+    // Position and size of the window that shows the current 2D picture, for
+    // the built-ins that open or switch 3D windows; false (with the toolkit's
+    // default position and size, -1 each) when no such window is found.
+    static bool GetCurrent2DWindowRect(int32_t position[2], int32_t size[2]);
+
     // The declared parameters, in order; argument i lands in entry i.
     NumObjList parameters{ScopeLocal};
     // The argument chain of the call being evaluated.
@@ -70,6 +75,15 @@ public:
 protected:
     std::string name;
 };
+
+// The picture views answer where the current 2D picture is shown. Installed
+// by the program; without it no window is found.
+class Current2DWindowLocator {
+public:
+    virtual ~Current2DWindowLocator() = default;
+    virtual bool Locate(int32_t position[2], int32_t size[2]) = 0;
+};
+Current2DWindowLocator* SetCurrent2DWindowLocator(Current2DWindowLocator* locator);
 
 // The compile-time value classes the argument checks tell apart.
 bool IsStringValue(const NumObj& value);
