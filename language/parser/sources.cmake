@@ -32,3 +32,13 @@ list(APPEND LANGUAGE_TEST_SOURCES
   tests/parser_grammar_test.cpp
   tests/parser_lexer_test.cpp
   tests/parser_tables_test.cpp)
+
+# Any procedure text must parse or fail with a parser error. The parser's own
+# sources are compiled into the target so that the fuzzer sees their coverage.
+set(PARSER_FUZZ_SOURCES)
+foreach(f alpha_node compile_procedure lexer parse_table parser_exception qev_syntax_analyzer syntax_analyzer table_blob)
+  list(APPEND PARSER_FUZZ_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/parser/${f}.cpp)
+endforeach()
+tarvik_add_fuzzer(parse_procedure ${CMAKE_CURRENT_SOURCE_DIR}/parser/fuzz/parse_procedure.cpp ${PARSER_FUZZ_SOURCES}
+  ${CMAKE_CURRENT_BINARY_DIR}/embedded/kProcedureLexerTable.cpp ${CMAKE_CURRENT_BINARY_DIR}/embedded/kProcedureParseTable.cpp
+  LIBS core CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/parser/fuzz/corpus/parse_procedure)

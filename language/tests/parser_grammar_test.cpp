@@ -165,6 +165,7 @@ const ErrorCase kErrorCases[] = {
     {"x = 1.5E+3;", ParserError::SyntaxError, 1, 5, "1.5E+"},
     {"x = 1;\n# y", ParserError::SyntaxError, 2, 1, "# y"},
     {"x = 1; y = 2; 08", ParserError::SyntaxError, 1, 15, "08"},
+    {"x = 1;\n\\ y = 2;", ParserError::SyntaxError, 2, 1, "\\"},
     // reductions the grammar refuses
     {";", ParserError::Custom, -1, -1, ""},
     {"if (a) ;", ParserError::Custom, -1, -1, ""},

@@ -139,6 +139,7 @@ TEST(ParserLexer, TextThatNoTokenCanBeMadeOfIsASyntaxError) {
         {"..x", 1, 1, "..x"},
         {"0x;", 1, 1, "0x;"},
         {"object:x", 1, 1, "object:x"},
+        {"a \\ b", 1, 3, "\\"}, // no token begins with a backslash
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
