@@ -93,6 +93,12 @@ public:
     ProcedureForFunction() : Procedure(100) {}
 };
 
+// True when the procedure has nothing to run (no program, or the empty one).
+inline bool IsEmptyProgram(const Procedure& procedure)
+{
+    return procedure.IsEmpty();
+}
+
 // The two global variable lists that procedures without an owner see.
 void SetGlobalVariableLists(NumObjList* globalStatic, NumObjList* globalDynamic);
 
