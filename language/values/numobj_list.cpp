@@ -240,7 +240,7 @@ template <class T>
 NumObj* BindStorage(NumObjList& list, const std::string& name, const char* what, T* storage, const Unit* unit,
                     int32_t attribute)
 {
-    if (list.Find(name))
+    if (list.FindExact(name))
         throw ExceptionCode(8, -1, std::string("NumObjList::Add(.,") + what + ",.)");
     return list.Append(std::make_unique<NumObj>(name, storage, unit, attribute));
 }
@@ -263,14 +263,14 @@ NumObj* NumObjList::Add(const std::string& name, int32_t* storage, const Unit* u
 
 NumObj* NumObjList::Add(const std::string& name, std::string* storage, int32_t attribute)
 {
-    if (Find(name))
+    if (FindExact(name))
         throw ExceptionCode(8, -1, "NumObjList::Add(.,string,.)");
     return Append(std::make_unique<NumObj>(name, storage, attribute));
 }
 
 NumObj* NumObjList::Add(const std::string& name, VariableReference* storage)
 {
-    if (Find(name))
+    if (FindExact(name))
         throw ExceptionCode(8, -1, "NumObjList::Add(.,VariableReference,.)");
     return Append(std::make_unique<NumObj>(name, storage, 0));
 }
