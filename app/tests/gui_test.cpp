@@ -14,6 +14,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/uiaction.h>
 #include <wx/stopwatch.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -432,6 +433,30 @@ TEST(TarvikApp, ShiftReachesTheEditorEvenFromATextControl)
     EXPECT_EQ(wxTheApp->FilterEvent(letter), wxApp::Event_Skip);
     EXPECT_EQ(keys->downs, std::vector<int>{WXK_SHIFT});
     InstallEngineLink(nullptr);
+}
+
+TEST(MainFrame, F10RunsItsCommandOnce)
+{
+    wxMainFrame* frame = Frame();
+    int runs = 0;
+    auto count = [&](wxCommandEvent&) { ++runs; };
+    frame->Bind(wxEVT_MENU, count, 6097);
+    frame->Raise();
+    frame->messageView->TextCtrl()->SetFocus();
+    Settle();
+    if (!wxWindow::FindFocus())
+        GTEST_SKIP() << "no keyboard focus on this display";
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F10);
+    wxStopWatch watch;
+    while (runs == 0 && watch.Time() < 2000)
+        Settle();
+    Settle();
+    EXPECT_EQ(runs, 1);
+    // GTK did not open the menu bar on F10.
+    keys.Char(WXK_ESCAPE);
+    Settle();
+    frame->Unbind(wxEVT_MENU, count, 6097);
 }
 
 TEST(MainFrame, Screenshot)
