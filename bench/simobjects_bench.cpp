@@ -83,8 +83,9 @@ void Load(SimulationObjectSystem& system, const std::string& bytes) {
         std::unique_ptr<SimObjBase> item(system.Add(ar.ReadLong(), false));
         item->ownerSystem = &system;
         item->Encountered(ar, nullptr, nullptr, CurrentFileVersion);
-        order.push_back(item.get());
-        system.RegisterLoadedItem(std::move(item));
+        SimObjBase* raw = item.get();
+        if (system.RegisterLoadedItem(std::move(item)))
+            order.push_back(raw);
     }
     for (SimObjBase* item : order)
         item->Deserialize2(ar, &system, nullptr, CurrentFileVersion);

@@ -15,7 +15,6 @@
 #include "core/archive/archive.h"
 #include "language/values/scene_links.h"
 #include "simulation/objects/program_block.h"
-#include "simulation/objects/simobj_base.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +29,7 @@ class NumObjList;
 class ProcessArea;
 class ScopeChain;
 class SOBDrawingData;
+class SimObjBase;
 class SimulationObjectSystem;
 
 // Everything that decides how an element looks.
@@ -154,13 +154,6 @@ private:
     void CopyFieldsFrom(const NODrawingData& source);
     int32_t NextShapeNumber();
     SimulationObjectSystem* System() const;
-};
-
-// The class of the last prototype of the type library: a plain item (type id
-// 1) with its own destructor.
-class DisplayElement2D : public SimObjBase {
-public:
-    std::unique_ptr<SimObjBase> Clone() const override { return std::make_unique<DisplayElement2D>(); }
 };
 
 } // namespace tarvik

@@ -143,3 +143,6 @@ MaterialId ReadMaterialReference(Archive& ar, float version);
 MaterialId MaterialFromPictureText(const std::string& text);
 
 } // namespace tarvik
+
+// Users of a drawing walk its elements, so the element class comes with it.
+#include "simulation/objects/display_element.h"

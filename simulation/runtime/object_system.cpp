@@ -1,6 +1,7 @@
 #include "simulation/runtime/object_system.h"
 
 #include "simulation/objects/display_element.h"
+#include "simulation/objects/display_item.h"
 #include "simulation/objects/io_values.h"
 #include "simulation/objects/plugs.h"
 #include "simulation/objects/port.h"
@@ -127,18 +128,19 @@ void SimulationObjectSystem::RegisterNewItem(SimObjBase* item) {
     item->PrepareBuild(this);
 }
 
-void SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item) {
+bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item) {
     if (!item)
-        return;
+        return false;
     SimObjBase* raw = item.get();
     raw->ownerSystem = this;
     auto [it, inserted] = items_.try_emplace(raw->id, std::move(item));
     if (!inserted)
-        return; // a repeated id: the first item keeps it, the newcomer is dropped
+        return false;
     byId_.emplace(raw->id, raw);
     IndexName(raw);
     if (raw->id >= nextId_)
         nextId_ = raw->id + 1;
+    return true;
 }
 
 std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* item) {

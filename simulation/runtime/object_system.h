@@ -70,7 +70,8 @@ public:
     SimObjBase* Add(int32_t typeId, bool registerItem);
     void RegisterNewItem(SimObjBase* item);
     // Takes ownership of an item that already carries its id (the configuration reader).
-    void RegisterLoadedItem(std::unique_ptr<SimObjBase> item);
+    // False when the id is taken: the first item keeps it and the newcomer is destroyed.
+    bool RegisterLoadedItem(std::unique_ptr<SimObjBase> item);
     // Gives up ownership of the item (throws int -1 when its id is not registered).
     std::unique_ptr<SimObjBase> UnregisterItem(SimObjBase* item);
 

@@ -44,7 +44,10 @@ TEST_F(ObjectSystem, IdsStartAtOneAndFollowLoadedItems) {
     EXPECT_EQ(system.Add(kTypeSimObj, true)->id, 1);
     auto loaded = std::make_unique<SimObj>();
     loaded->id = 40;
-    system.RegisterLoadedItem(std::move(loaded));
+    EXPECT_TRUE(system.RegisterLoadedItem(std::move(loaded)));
+    auto twin = std::make_unique<SimObj>();
+    twin->id = 40;
+    EXPECT_FALSE(system.RegisterLoadedItem(std::move(twin))); // the first item keeps the id
     EXPECT_EQ(system.Add(kTypeAnalog, true)->id, 41);
     system.Clear();
     EXPECT_EQ(system.ItemCount(), 0u);
