@@ -117,10 +117,12 @@ NumObj& HSANAssignVector::Element()
     return *vector_->GetElement(index);
 }
 
+// Also the store of elements of the other numeric kinds (double, short),
+// which the setter converts rather than having a float written over them.
 float HSANAssignVectorFloat::Execute()
 {
     NumObj& element = Element();
-    *static_cast<float*>(ValueStorage(element)) = second->GetNumber();
+    element.SetFloat(second->GetNumber());
     return 0.0f;
 }
 

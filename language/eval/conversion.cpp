@@ -160,9 +160,12 @@ std::unique_ptr<HighSpeedAlphaNode> BuildEquality(AlphaNode& node, ProcedureCont
     if (elementKind == KindString || elementKind == KindQueueString ||
         (left && left->kind == AlphaKind::ConstantText) || IsTextSceneVariable(variable))
         result = Choose<HSANStringEqualTo, HSANStringNotEqualTo>(equal);
-    else if (elementKind == KindResource)
+    // Elements of location and resource queues compare like their values (as
+    // text queues compare as texts), not as the numbers they do not have.
+    else if (elementKind == KindResource || elementKind == KindQueueResource)
         result = Choose<HSANResourceEqualTo, HSANResourceNotEqualTo>(equal);
-    else if (elementKind == KindLocation3D && left->kind != AlphaKind::Location3DParameter)
+    else if ((elementKind == KindLocation3D || elementKind == KindQueueLocation3D) &&
+             left->kind != AlphaKind::Location3DParameter)
         result = Choose<HSANLocation3DEqualTo, HSANLocation3DNotEqualTo>(equal);
     else
         result = Choose<HSANEqualTo, HSANNotEqualTo>(equal);

@@ -59,6 +59,7 @@ private:
 int32_t KindOfWord(const std::string& word)
 {
     if (word == "float") return KindFloat;
+    if (word == "double") return KindDouble;
     if (word == "int") return KindLong;
     if (word == "string") return KindString;
     if (word == "location") return KindLocation3D;

@@ -6,7 +6,7 @@
 //   // var float x = 2.5        float, double, short, long, int, string,
 //   // var string s = abc       location, resource, queue<float|int|string|
 //   // var queue<float> q = 1,2 location|resource>, values<float|int|string>
-//   // var vector<int> v[3]     (a queue of values), vector<float|int|string|location>
+//   // var vector<int> v[3]     (a queue of values), vector<float|double|int|string|location>
 //   // define Pump flow:float tag:string          an object definition
 //   // var object p = Pump                         an object of that definition
 //   // option divide_by_zero 7 | exponent_mode 3 | trace_location 1 | seconds 0.5
