@@ -9,7 +9,10 @@
 #include "simulation/objects/port.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
+#include "simulation/runtime/scenario.h"
 
 namespace tarvik {
 namespace {
@@ -147,7 +150,83 @@ bool SimulationLink::DisconnectPort(SimObjBase* owner, Port* port)
     return simObj && port && simObj->Disconnect(port->name);
 }
 
-void SimulationLink::ExportQuizList(const std::string&, const std::string&, bool) {}
+void SimulationLink::BuildTypeLibrary()
+{
+    GetSimulationExecutive().system.BuildTypeLibrary();
+}
+
+void SimulationLink::ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml)
+{
+    tarvik::ExportQuizList(simulationFile, outputFile, xml);
+}
+
+void SimulationLink::StopExecutive()
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    executive.stopRequested = true;
+    if (executive.runState == 1)
+        executive.runState = 0;
+}
+
+void SimulationLink::RequestRunStop()
+{
+    GetSimulationExecutive().stopRequested = true;
+}
+
+std::vector<std::string> SimulationLink::ScenarioNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& scenario : GetSimulationExecutive().tables.scenarios.Scenarios())
+        names.push_back(scenario->name);
+    return names;
+}
+
+int SimulationLink::CurrentScenario() const
+{
+    const ScenarioTable& table = GetSimulationExecutive().tables.scenarios;
+    const auto& scenarios = table.Scenarios();
+    for (std::size_t i = 0; i < scenarios.size(); ++i) {
+        if (scenarios[i].get() == table.Current())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void SimulationLink::SetScenario(int index)
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    const auto& scenarios = executive.tables.scenarios.Scenarios();
+    bool valid = index >= 0 && index < static_cast<int>(scenarios.size());
+    executive.SetScenario(valid ? scenarios[static_cast<std::size_t>(index)].get() : nullptr);
+}
+
+SimObjBase* SimulationLink::ProcessAreaOf(const SimObj* object) const
+{
+    if (!object || object->processAreaId == 0)
+        return nullptr;
+    SimObjBase* area = GetSimulationExecutive().system.FindItem(object->processAreaId);
+    return area && area->IsKindOf(kTypeProcessArea) ? area : nullptr;
+}
+
+void SimulationLink::SetCurrentProcessArea(SimObjBase* area)
+{
+    GetSimulationExecutive().system.currentArea = dynamic_cast<ProcessArea*>(area);
+}
+
+void SimulationLink::SetBuildRequired()
+{
+    GetSimulationExecutive().runState = -1;
+}
+
+void SimulationLink::RunHandler(ProcedureForSimObj* handler)
+{
+    GetSimulationExecutive().RunHandler(handler);
+}
+
+bool SimulationLink::IsRunActive() const
+{
+    return GetSimulationExecutive().runState == 1;
+}
 
 wxWindow* ViewLink::CreatePictureView(wxWindow* parent, CTarvikDoc*, const wxSize& size)
 {

@@ -29,22 +29,22 @@ class SimulationLink {
 public:
     virtual ~SimulationLink() = default;
     virtual void RegisterSimObjTypeNames();
-    virtual void BuildTypeLibrary() {}
+    virtual void BuildTypeLibrary();
     virtual void BuildDigitalStateNames();
     virtual void ReleaseDigitalStateNames() {}
     // Writes the quiz list of a simulation file into `outputFile` through a
     // temporary executive that is destroyed afterwards.
     virtual void ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml);
-    // Stops and resets the executive at shutdown.
-    virtual void StopExecutive() {}
+    // Stops the executive at shutdown.
+    virtual void StopExecutive();
     // Sets the executive's stop-request flag.
-    virtual void RequestRunStop() {}
+    virtual void RequestRunStop();
     // The scenario list of the loaded configuration, by name, and the index of
     // the current one (-1 for none).
-    virtual std::vector<std::string> ScenarioNames() const { return {}; }
-    virtual int CurrentScenario() const { return -1; }
+    virtual std::vector<std::string> ScenarioNames() const;
+    virtual int CurrentScenario() const;
     // -1 makes no scenario current.
-    virtual void SetScenario(int /*index*/) {}
+    virtual void SetScenario(int index);
 
     // The run-time's message log as the message view reads it: each message's
     // display text with its location, the count of messages dropped because
@@ -66,8 +66,8 @@ public:
     // The object's id field (what the walk view stores as the avatar's area).
     virtual uint32_t IdOf(const SimObjBase* object) const;
     // The process area whose id the object records, or null.
-    virtual SimObjBase* ProcessAreaOf(const SimObj* /*object*/) const { return nullptr; }
-    virtual void SetCurrentProcessArea(SimObjBase* /*area*/) {}
+    virtual SimObjBase* ProcessAreaOf(const SimObj* object) const;
+    virtual void SetCurrentProcessArea(SimObjBase* area);
     struct PortEnds {
         Port* otherEnd = nullptr;
         SimObjBase* owner = nullptr;
@@ -79,9 +79,9 @@ public:
     virtual bool DisconnectPort(SimObjBase* owner, Port* port);
     virtual void DropPendingPlugConnection() {}
     // Sets the run state to "build required".
-    virtual void SetBuildRequired() {}
+    virtual void SetBuildRequired();
     // Runs one engine handler; may throw.
-    virtual void RunHandler(ProcedureForSimObj* /*handler*/) {}
+    virtual void RunHandler(ProcedureForSimObj* handler);
 
     // --- Auto-start settings of the loaded configuration.
     struct AutoStartSettings {
@@ -95,7 +95,7 @@ public:
     virtual bool HasProcedure(const SimObjBase* /*object*/) const { return false; }
     // Evaluates the object's procedure for the current scenario; may throw.
     virtual void EvaluateProcedure(SimObjBase* /*object*/) {}
-    virtual bool IsRunActive() const { return false; }
+    virtual bool IsRunActive() const;
     // Keeps the active run's mode as the previous mode.
     virtual void RememberRunMode() {}
     // The flag that the document's tick turns into Run.
