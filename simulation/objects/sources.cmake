@@ -19,4 +19,5 @@ list(APPEND SIMULATION_TEST_SOURCES
   tests/io_test.cpp
   tests/procedures_test.cpp
   tests/drawing_test.cpp
+  tests/program_block_test.cpp
 )
