@@ -9,6 +9,7 @@ add_custom_command(OUTPUT ${PARSER_TABLES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PARSER_TABLE_DIR}
   COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
           $<TARGET_FILE:lrgen> ${CMAKE_CURRENT_SOURCE_DIR}/parser/procedure.grammar ${PARSER_TABLE_DIR}
+  BYPRODUCTS ${PARSER_TABLE_DIR}/conflicts.txt
   DEPENDS lrgen ${CMAKE_CURRENT_SOURCE_DIR}/parser/procedure.grammar
   COMMENT "Generating the procedure language's lexer and parse tables")
 tarvik_embed(LANGUAGE_SOURCES kProcedureLexerTable ${PARSER_TABLE_DIR}/lexer_table.blob)

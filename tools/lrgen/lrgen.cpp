@@ -5,7 +5,8 @@
 //
 // writes OUTDIR/lexer_table.blob and OUTDIR/parse_table.blob (compressed,
 // 'C' form) and OUTDIR/lexer_table_plain.blob and OUTDIR/parse_table_plain.blob
-// (the same data, 'U' form, which the tests compare with the decoded tables).
+// (the same data, 'U' form, which the tests compare with the decoded tables),
+// and OUTDIR/conflicts.txt, every conflict that operator precedence settled.
 //
 // The lexer automaton is the subset construction over the token patterns.
 // The parse table is LALR(1), states merged by core while they are built;
@@ -735,9 +736,10 @@ struct ParseTableData {
     std::vector<Cell> cells;
 };
 
-// Fills the action and goto cells; returns the conflicts that precedence did not settle.
+// Fills the action and goto cells; returns the conflicts that precedence did
+// not settle, and lists those it settled in `settled`.
 std::vector<std::string> FillTable(const Grammar& g, const std::vector<LrState>& states, const LrBuilder& builder,
-                                   ParseTableData& table) {
+                                   ParseTableData& table, std::vector<std::string>& settled) {
     const int K = g.K(), T = g.T();
     table.rows = static_cast<int>(states.size());
     table.columns = K + T + 1;
@@ -777,6 +779,8 @@ std::vector<std::string> FillTable(const Grammar& g, const std::vector<LrState>&
                     int tl = tp->second.first;
                     bool takeReduce = p.precLevel > tl || (p.precLevel == tl && p.assoc == Assoc::Left);
                     bool makeError = p.precLevel == tl && p.assoc == Assoc::NonAssoc;
+                    settled.push_back(describe(std::string(makeError ? "error" : takeReduce ? "reduce" : "shift") +
+                                               " (shift/reduce with rule " + std::to_string(p.number) + ")"));
                     if (makeError) c = Cell{};
                     if (!takeReduce) continue;
                 }
@@ -871,14 +875,15 @@ int main(int argc, char** argv) {
         Dfa dfa = BuildDfa(g);
         if (dfa.token[0] >= 0) Fail("token " + g.tokens[static_cast<size_t>(dfa.token[0])].name + " matches the empty text");
 
-        std::vector<std::string> conflicts;
+        std::vector<std::string> conflicts, settled;
         ParseTableData table;
         const char* kind = "LALR(1)";
         for (bool canonical : {false, true}) {
             LrBuilder builder(g, canonical);
             auto states = builder.Build();
             table = ParseTableData{};
-            conflicts = FillTable(g, states, builder, table);
+            settled.clear();
+            conflicts = FillTable(g, states, builder, table, settled);
             if (conflicts.empty()) break;
             kind = "canonical LR(1)";
         }
@@ -898,8 +903,12 @@ int main(int argc, char** argv) {
         WriteFile(dir + "/parse_table.blob", Compressed(parse));
         WriteFile(dir + "/lexer_table_plain.blob", plain(lexer));
         WriteFile(dir + "/parse_table_plain.blob", plain(parse));
+        std::string report;
+        for (const auto& line : settled) report += line + "\n";
+        WriteFile(dir + "/conflicts.txt", std::vector<uint8_t>(report.begin(), report.end()));
         std::cout << "lrgen: " << dfa.next.size() << " lexer states, " << table.rows << " " << kind
-                  << " parser states, " << g.productions.size() << " rules\n";
+                  << " parser states, " << g.productions.size() << " rules, " << settled.size()
+                  << " conflicts settled by precedence (listed in conflicts.txt)\n";
     } catch (const std::exception& e) {
         std::cerr << argv[1] << ": " << e.what() << "\n";
         return 1;
