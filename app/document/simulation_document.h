@@ -79,6 +79,8 @@ public:
     int32_t passCounter = 0;
     int32_t lastRunStatus = -99999;
     std::string loadedFile;
+    // Set by a good build (the needs-build flag is the hub's modified flag).
+    bool built = false;
 
 private:
     void ConnectIOSystems(const std::string& file);

@@ -26,7 +26,9 @@
 #include "app/central_command.h"
 #include "app/document.h"
 #include "app/user_options.h"
+#include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
+#include "simulation/runtime/scenario.h"
 #include "app/forms.h"
 #include "app/main_frame.h"
 #include "app/menus.h"
@@ -433,6 +435,36 @@ TEST(TarvikApp, ShiftReachesTheEditorEvenFromATextControl)
     EXPECT_EQ(wxTheApp->FilterEvent(letter), wxApp::Event_Skip);
     EXPECT_EQ(keys->downs, std::vector<int>{WXK_SHIFT});
     InstallEngineLink(nullptr);
+}
+
+TEST(MainFrame, ScenarioChoiceFollowsTheLoadedScenarios)
+{
+    ScenarioTable& table = GetSimulationExecutive().tables.scenarios;
+    table.ClearScenarios();
+    table.AddScenario("Start-up", "");
+    Scenario* trip = table.AddScenario("Pump trip", "");
+    table.SetCurrentScenario(trip);
+    g_CentralCommand.Broadcast(20); // loading finished
+    wxScenarioChoice* choice = Frame()->scenarioChoice;
+    ASSERT_EQ(choice->GetCount(), 3u);
+    EXPECT_EQ(choice->GetString(0), "Default");
+    EXPECT_EQ(choice->GetString(2), "Pump trip");
+    EXPECT_EQ(choice->GetSelection(), 2);
+
+    // Choosing "Default" leaves no scenario current.
+    choice->SetSelection(0);
+    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+    chosen.SetEventObject(choice);
+    chosen.SetInt(0);
+    choice->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(table.Current(), nullptr);
+    EXPECT_EQ(choice->GetSelection(), 0);
+
+    // A load of a simulation without scenarios shows only "Default".
+    table.ClearScenarios();
+    g_CentralCommand.Broadcast(20);
+    EXPECT_EQ(choice->GetCount(), 1u);
+    EXPECT_EQ(choice->GetSelection(), 0);
 }
 
 TEST(MainFrame, F10RunsItsCommandOnce)
