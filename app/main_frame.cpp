@@ -138,7 +138,7 @@ void wxMainFrame::OnClose(wxCloseEvent& event)
             event.Veto();
             return;
         }
-        // The save command of this frame saves nothing here (the document owns saving).
+        // Yes and No both go on to close; the frame's Save command does the saving.
     }
     Destroy();
 }

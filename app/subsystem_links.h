@@ -1,10 +1,11 @@
 #pragma once
-// The calls that the shell makes into subsystems that plug in from outside:
-// the simulation run-time, the procedure libraries and units, the 3D engine
-// and world editor, the scene editor and the picture views. Each subsystem
-// installs its implementation at start-up; until one is installed, the
-// default answers as the program does without that subsystem (no engine, no
-// 3D window, no scenarios, nothing to save).
+// The calls that the shell makes into the other subsystems: the simulation
+// run-time, the procedure libraries and units, the 3D engine and world
+// editor, the scene editor and the picture views. The defaults call the
+// subsystems that the program has (the simulation objects and run-time, the
+// message log, the unit converter); for the others they answer as the program
+// does without them (no engine, no 3D window, plain panes for the pictures).
+// Tests install fakes; a subsystem may install its own implementation.
 #include <cstdint>
 #include <memory>
 #include <string>
