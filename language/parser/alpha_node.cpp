@@ -101,6 +101,11 @@ void AlphaNode::DeleteLinks() {
         AlphaNode* node = queue[head];
         detach(*node);
         delete node; // has no links left
+        if (head == 16383) {
+            // Keep the list as long as the frontier, not as the tree.
+            queue.erase(queue.begin(), queue.begin() + 16384);
+            head = static_cast<size_t>(-1);
+        }
     }
 }
 
