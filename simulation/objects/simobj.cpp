@@ -42,6 +42,12 @@ std::string SimObj::FullName() const {
 Port* SimObj::FindPort(const std::string& portName) const {
     if (portName.empty())
         return nullptr;
+    if (!indexed_) {
+        for (const auto& port : ports)
+            if (port->name == portName)
+                return port.get();
+        return nullptr;
+    }
     auto it = portIndex_.find(portName);
     return it == portIndex_.end() ? nullptr : it->second;
 }
@@ -51,8 +57,15 @@ Port* SimObj::AppendPort(std::unique_ptr<Port> port) {
         return nullptr;
     port->owner = this;
     Port* raw = port.get();
-    portIndex_.try_emplace(raw->name, raw);
     ports.push_back(std::move(port));
+    if (indexed_) {
+        portIndex_.try_emplace(raw->name, raw);
+    } else if (ports.size() > kPortsWithoutIndex) {
+        // Many ports (the reserved plug holds one per plugged port): look them up by hash.
+        indexed_ = true;
+        for (const auto& each : ports)
+            portIndex_.try_emplace(each->name, each.get());
+    }
     return raw;
 }
 
@@ -181,6 +194,7 @@ void SimObj::RemovePort(Port* port) {
         auto indexed = portIndex_.find(port->name);
         if (indexed != portIndex_.end() && indexed->second == port)
             portIndex_.erase(indexed);
+
         ports.erase(it);
         changed = true;
         return;
@@ -195,15 +209,18 @@ void SimObj::RemoveAllPorts() {
     while (!ports.empty())
         RemovePort(ports.back().get());
     portIndex_.clear();
+    indexed_ = false;
     freeNumberHint_.clear();
 }
 
 bool SimObj::RenamePort(Port* port, const std::string& newName) {
     if (!port || port->owner != this || newName.empty() || FindPort(newName))
         return false;
-    portIndex_.erase(port->name);
+    if (indexed_) {
+        portIndex_.erase(port->name);
+        portIndex_.emplace(newName, port);
+    }
     port->name = newName;
-    portIndex_.emplace(newName, port);
     changed = true;
     return true;
 }

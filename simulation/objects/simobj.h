@@ -109,6 +109,8 @@ protected:
     std::string FullName() const;
 
 private:
+    static constexpr size_t kPortsWithoutIndex = 16;
+    bool indexed_ = false;                           // portIndex_ is kept once there are many ports
     std::unordered_map<std::string, Port*> portIndex_;
     // Change counts of the variable lists at the last build.
     int32_t seenChanges_[4] = {0, 0, 0, 0};
