@@ -8,3 +8,11 @@ list(APPEND LANGUAGE_SOURCES
   functions/queue_functions.cpp)
 list(APPEND LANGUAGE_TEST_SOURCES
   tests/functions_library_test.cpp)
+list(APPEND LANGUAGE_SOURCES
+  functions/steam_functions.cpp
+  functions/string_functions.cpp
+  functions/date_functions.cpp)
+list(APPEND LANGUAGE_TEST_SOURCES
+  tests/functions_steam_test.cpp
+  tests/functions_string_test.cpp
+  tests/functions_date_test.cpp)
