@@ -12,12 +12,19 @@
 namespace tarvik {
 
 namespace {
+ElementWindowFactory* windowFactory = nullptr;
 constexpr int kMaxChainLength = 100000; // a longer chain in a file is refused
 
 bool IsQueueKind(int32_t kind) {
     return kind >= KindQueue && kind <= KindQueueResource && kind != KindLocation3D && kind != KindResource;
 }
 } // namespace
+
+ElementWindowFactory* GetElementWindowFactory() { return windowFactory; }
+ElementWindowFactory* SetElementWindowFactory(ElementWindowFactory* factory) {
+    std::swap(windowFactory, factory);
+    return factory;
+}
 
 // --- Display properties ------------------------------------------------------
 
@@ -124,6 +131,7 @@ NODrawingData::~NODrawingData() {
         handlers.Clear();
     variable = nullptr;
     SetDisplayKind(0, System());
+    window.reset();
     // A long chain is taken apart one member at a time, not by recursion.
     std::unique_ptr<NODrawingData> chain = std::move(next);
     while (chain)
@@ -167,6 +175,13 @@ void NODrawingData::BindVariable(NumObj* value, int32_t atX, int32_t atY) {
     }
     x = atX - (drawing ? drawing->left : 0);
     y = atY - (drawing ? drawing->top : 0);
+    MakeWindow();
+}
+
+void NODrawingData::MakeWindow() {
+    if (windowFactory)
+        window = windowFactory->MakeElementWindow(this);
+    RefreshPosition();
 }
 
 NODrawingData* NODrawingData::AddMember(SimObjBase* memberOwner) {
@@ -253,7 +268,11 @@ void NODrawingData::SetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void NODrawingData::RefreshPosition() {
-    // The element window belongs to the picture views; nothing is placed without one.
+    for (NODrawingData* e = this; e;) {
+        if (e->window && e->drawing && !e->external)
+            e->window->Place(e->drawing->left + e->x, e->drawing->top + e->y, e->width, e->height);
+        e = e->displayKind == 5 ? e->next.get() : nullptr;
+    }
 }
 
 void NODrawingData::SetForeground(int32_t r, int32_t g, int32_t b) {
@@ -772,6 +791,7 @@ void NODrawingData::CopyFrom(NumObj* value, NumObjList* list, const NODrawingDat
         copy->id = m->id;
         copy->SetRect(x, y, x + width, y + height);
     }
+    MakeWindow();
 }
 
 } // namespace tarvik

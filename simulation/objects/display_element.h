@@ -24,6 +24,7 @@
 namespace tarvik {
 
 class ItemShape;
+class NODrawingData;
 class NumObj;
 class NumObjList;
 class ProcessArea;
@@ -31,6 +32,22 @@ class ScopeChain;
 class SOBDrawingData;
 class SimObjBase;
 class SimulationObjectSystem;
+
+// The window that shows an element on a picture. The picture views install a
+// factory; without one elements have no window.
+class ElementWindow {
+public:
+    virtual ~ElementWindow() = default;
+    virtual void Place(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+};
+
+class ElementWindowFactory {
+public:
+    virtual ~ElementWindowFactory() = default;
+    virtual std::unique_ptr<ElementWindow> MakeElementWindow(NODrawingData* element) = 0;
+};
+ElementWindowFactory* GetElementWindowFactory();
+ElementWindowFactory* SetElementWindowFactory(ElementWindowFactory* factory); // returns the previous one
 
 // Everything that decides how an element looks.
 struct DisplayProperties {
@@ -148,8 +165,10 @@ public:
     std::string furtherText3;
     std::string furtherRecord;
     std::vector<DrawnShape> shapes;
+    std::unique_ptr<ElementWindow> window;
 
 private:
+    void MakeWindow();
     void TakeScope();
     void CopyFieldsFrom(const NODrawingData& source);
     int32_t NextShapeNumber();

@@ -101,6 +101,38 @@ TEST_F(Drawings, ElementRectanglesAndGroups) {
     EXPECT_TRUE(e->RemoveShape(shape));
 }
 
+// Records where the picture views would put each element's window.
+class RecordingWindows : public ElementWindowFactory {
+public:
+    class Window : public ElementWindow {
+    public:
+        explicit Window(std::vector<std::string>& log) : log_(log) {}
+        void Place(int32_t x, int32_t y, int32_t w, int32_t h) override {
+            log_.push_back(std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" +
+                           std::to_string(h));
+        }
+        std::vector<std::string>& log_;
+    };
+    std::unique_ptr<ElementWindow> MakeElementWindow(NODrawingData*) override {
+        return std::make_unique<Window>(placed);
+    }
+    std::vector<std::string> placed;
+};
+
+TEST_F(Drawings, ElementWindowsFollowTheDrawing) {
+    RecordingWindows windows;
+    ElementWindowFactory* previous = SetElementWindowFactory(&windows);
+    auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
+    pump->dynamicVariables.AddLocalFloat("A");
+    pump->drawing.SetRect(100, 50, 300, 250);
+    NODrawingData* e = pump->drawing.AddElement();
+    e->BindVariable(pump->FindVariable("A"), 110, 70);
+    ASSERT_NE(e->window, nullptr);
+    pump->drawing.MoveTo(0, 0);
+    EXPECT_EQ(windows.placed.back(), "10,20 120x80");
+    SetElementWindowFactory(previous);
+}
+
 TEST_F(Drawings, ElementOrderAndFieldsSurviveSaveAndLoad) {
     auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
     pump->dynamicVariables.AddLocalFloat("A");
