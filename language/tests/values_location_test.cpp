@@ -112,8 +112,9 @@ TEST(Resources, StringsNamingMaterialsOrPicturesBecomeResources)
         EXPECT_EQ(converted->Kind(), KindResource);
         EXPECT_EQ(converted->GetName(), "picture");
         EXPECT_EQ(converted->AsResource().GetId(), c.id);
-        if (c.imageName)
+        if (c.imageName) {
             EXPECT_EQ(materials.lastImageName, c.imageName);
+        }
     }
     NumObjLocalFloat number("n");
     EXPECT_EQ(ConvertStringToResource(number), nullptr);

@@ -346,8 +346,9 @@ namespace {
 TEST(ValuesLocale, NumberTextsIgnoreTheUserLocale)
 {
     ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
-    if (std::getenv("TARVIK_EXPECT_GERMAN_LOCALE") != nullptr)
+    if (std::getenv("TARVIK_EXPECT_GERMAN_LOCALE") != nullptr) {
         ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "de_DE.UTF-8 is not installed";
+    }
     NumObjLocalFloat f("f");
     f.SetFloat(2.5f);
     NumObjLocalDouble d("d");
