@@ -99,6 +99,13 @@ void SendClose(Display* display, Window window)
     XFlush(display);
 }
 
+// Windows come and go while the tree is read (the splash, tooltips); a request
+// about a window that is already gone is no failure of the program probed.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,6 +131,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "window_probe: no display\n");
         return 2;
     }
+    XSetErrorHandler(IgnoreXError);
 
     Clock::time_point start = Clock::now();
     pid_t child = 0;
