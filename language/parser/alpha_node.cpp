@@ -1,6 +1,9 @@
 #include "language/parser/alpha_node.h"
 
+#include <cstdlib>
 #include <new>
+
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -28,7 +31,7 @@ public:
             ++nextBlock_;
             nextSlot_ = 0;
         }
-        if (nextBlock_ == blocks_.size()) blocks_.emplace_back(new Slot[kSlotsPerBlock]);
+        if (nextBlock_ == blocks_.size()) blocks_.push_back(NewBlock());
         return blocks_[nextBlock_][nextSlot_++].bytes;
     }
     void Give(void* memory) {
@@ -50,13 +53,26 @@ private:
     struct Slot {
         alignas(AlphaNode) unsigned char bytes[sizeof(AlphaNode)];
     };
-    static constexpr size_t kSlotsPerBlock = 512;
+    // Blocks of 2 MiB, offered to the kernel as huge pages: a large tree then
+    // costs a few page faults instead of thousands.
+    static constexpr size_t kBlockBytes = size_t(2) << 20;
+    static constexpr size_t kSlotsPerBlock = kBlockBytes / sizeof(Slot);
+    struct BlockFree {
+        void operator()(Slot* block) const { std::free(block); }
+    };
+    using Block = std::unique_ptr<Slot[], BlockFree>;
+    static Block NewBlock() {
+        void* memory = std::aligned_alloc(kBlockBytes, kBlockBytes);
+        if (!memory) throw std::bad_alloc();
+        madvise(memory, kBlockBytes, MADV_HUGEPAGE);
+        return Block(static_cast<Slot*>(memory));
+    }
 
     size_t alive_ = 0;
     FreeSlot* free_ = nullptr;
     size_t nextBlock_ = 0;
     size_t nextSlot_ = 0;
-    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    std::vector<Block> blocks_;
 };
 
 NodePool& Pool() {
