@@ -4,6 +4,7 @@
 #include "core/base/user_notice.h"
 #include "language/values/numobj.h"
 #include "language/values/object_values.h"
+#include "simulation/objects/display_element.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simio.h"
 #include "simulation/objects/simobj.h"
@@ -372,7 +373,6 @@ float DeserializeConfiguration(SimulationExecutive& executive, Archive& ar, int3
     table.ClearIds();
     LoadDynamicBlock(executive, ar, 1);
 
-    CutAreaCycles(system);
     std::vector<SimObjBase*> lost;
     for (const auto& [id, item] : system.Items()) {
         if (item->IsDuplicate())
@@ -380,6 +380,7 @@ float DeserializeConfiguration(SimulationExecutive& executive, Archive& ar, int3
         else
             item->PrepareBuild(&system);
     }
+    CutAreaCycles(system);
     std::vector<std::string> unshown;
     for (const auto& value : system.displayVariables.Values()) {
         bool shown = false;

@@ -12,4 +12,7 @@ list(APPEND SIMULATION_SOURCES
   runtime/scenario.cpp
 )
 list(APPEND SIMULATION_TEST_SOURCES
+  tests/runtime_plant_test.cpp
+  tests/runtime_step_test.cpp
+  tests/runtime_files_test.cpp
 )

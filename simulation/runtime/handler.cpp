@@ -25,7 +25,9 @@ void PostLocated(const std::string& text, const SimObjBase* item, int32_t kind) 
 void SimulationExecutive::ReportExecutionError(ExceptionCode exception, SimObjBase* item, int32_t kind) {
     if (exception.code == 9)
         throw exception;
-    if (exception.value == -2)
+    // The procedure language leaves the kind unknown as a negative value
+    // (-2, or the exception's default -1); the caller knows it.
+    if (exception.value < 0)
         exception.value = kind;
     const std::string kindName = ProcedureKindName(exception.value >= 0 ? exception.value : kind);
     const std::string itemName = item ? system.GetItemFullName(item) : std::string("item unknown");

@@ -1,0 +1,411 @@
+// The run-time's files and records: the executable trailer built byte by byte,
+// configuration version gates, the dynamic-data block, trends and their
+// export, hot keys, scenarios with their test actions, and the quiz list.
+#include "simulation/objects/process_area.h"
+#include "simulation/runtime/config_file.h"
+#include "simulation/runtime/dynamic.h"
+#include "simulation/runtime/trailer.h"
+#include "language/values/numobj.h"
+#include "runtime_test_support.h"
+#include "sim_test_support.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace tarvik {
+namespace {
+
+using testing::Bytes;
+using testing::ExecutiveTest;
+
+std::string Le(int32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
+    return s;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Files : public ExecutiveTest {};
+
+TEST_F(Files, TrailerOfShortAndChunkSizedFiles) {
+    PackedFileTrailerReader reader;
+    const std::string small = Path("small");
+    std::string fifty(50, '\0');
+    for (size_t i = 0; i < fifty.size(); ++i)
+        fifty[i] = static_cast<char>(i + 1);
+    WriteFile(small, fifty);
+    ASSERT_TRUE(reader.ReadTrailer(small));
+    EXPECT_EQ(std::string(reader.Trailer().begin(), reader.Trailer().end()), std::string(54, '\0') + fifty);
+
+    // 64000 bytes and 50 more: the trailer spans the two chunks.
+    std::string body(64050, 'x');
+    std::string tail = Le(1000) + Le(2000) + Le(3000) + std::string(92, 't');
+    body.replace(body.size() - tail.size(), tail.size(), tail);
+    const std::string exe = Path("exe");
+    WriteFile(exe, body);
+    EXPECT_EQ(reader.GetArchiveOffset(exe), 1000);
+    EXPECT_EQ(reader.GetIODatabaseOffset(exe), 2000);
+    EXPECT_EQ(reader.GetArchiveOffset(Path("missing")), -1);
+    EXPECT_TRUE(reader.ReadServerTypeList(Path("missing")).empty());
+}
+
+TEST_F(Files, ServerTypeListStopsAtTheBytesRead) {
+    struct Case {
+        std::string list;
+        int32_t listOffset;
+        std::vector<int32_t> codes;
+    };
+    const Case cases[] = {
+        {Le(3) + Le(4) + Le(5) + Le(4), 16, {4, 5, 4}},
+        {Le(0), 16, {}},
+        {Le(-2) + Le(4), 16, {}},
+        // A count beyond the data: only the codes the bytes read hold (the
+        // list's two, then the trailer's 104 bytes as 26 more).
+        {Le(1000000) + Le(4) + Le(2), 16, {4, 2, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {Le(1) + Le(4), 1 << 30, {}},                 // an offset past the file: nothing appended
+    };
+    for (const Case& c : cases) {
+        // 16 bytes of program, the list, then the trailer.
+        std::string file = std::string(16, 'p') + c.list;
+        file += Le(0) + Le(0) + Le(c.listOffset) + std::string(92, '\0');
+        const std::string path = Path("list");
+        WriteFile(path, file);
+        PackedFileTrailerReader reader;
+        EXPECT_EQ(reader.ReadServerTypeList(path), c.codes) << c.list.size();
+    }
+}
+
+TEST_F(Files, ConfigurationVersionsAndMarkers) {
+    struct Case {
+        float version;
+        int32_t marker;
+        float answer;
+        std::string logged;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {2.2961f, 1, -1.0f, "This executable is not able to read a file of version 2.296100.", ""},
+        {0.5f, 1, -1.0f, "Invalid version 0.500000 encountered.  Unable to read file.", ""},
+        {2.0f, 2, -1.0f, "", "Tarvik: The file you are trying to load does not contain valid data."},
+    };
+    for (const Case& c : cases) {
+        GetMessageLog().ClearLog();
+        notice.shown.clear();
+        float answer = 0;
+        testing::ReadBytes(Bytes().Float(c.version).Long(c.marker).Long(0).str(), [&](Archive& ar) {
+            answer = DeserializeConfiguration(*executive, ar, 0);
+        });
+        EXPECT_EQ(answer, c.answer) << c.version;
+        EXPECT_EQ(LogTexts(), c.logged.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.logged});
+        EXPECT_EQ(notice.shown, c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+    }
+}
+
+TEST_F(Files, OldestFileReadsWithEveryGateClosed) {
+    // Version 1.0: no marker, no IO list, no static list; then the dynamic
+    // list, text, marker, no items, the (empty) dynamic block.
+    Bytes b;
+    b.Float(1.0f).EmptyList().String("notes").Long(1).Long(0);
+    b.Float(1.0f).Long(2).Long(0).Long(0); // dynamic block: objects, no items
+    float answer = 0;
+    testing::ReadBytes(b.str(), [&](Archive& ar) { answer = DeserializeConfiguration(*executive, ar, 0); });
+    EXPECT_EQ(answer, 1.0f);
+    EXPECT_EQ(System().configurationText, "notes");
+    EXPECT_FALSE(System().startFlagA);
+    EXPECT_TRUE(System().startFlagB);
+}
+
+TEST_F(Files, ConfigurationRoundTripKeepsTablesAndCutsAreaCycles) {
+    auto* outer = static_cast<ProcessArea*>(System().Add(kTypeProcessArea, true));
+    outer->SetName("Outer");
+    auto* inner = static_cast<ProcessArea*>(System().Add(kTypeProcessArea, true));
+    inner->SetName("Inner");
+    SimObj* tank = Make("Tank");
+    NumObj* level = tank->dynamicVariables.AddLocalFloat("Level");
+    inner->SetProcessArea(outer);
+    outer->SetProcessArea(inner); // each inside the other
+    outer->processAreaId = inner->id;
+    inner->processAreaId = outer->id;
+    Scenario* quiz = executive->tables.scenarios.AddScenario("Drill & test", "Fill <the> tank");
+    TestAction action;
+    action.itemA = tank;
+    action.variableA = level;
+    action.condition = 4;
+    action.threshold = 5.0f;
+    action.name = "check";
+    quiz->AddAction(3.0f, action);
+    HotKey key;
+    key.keyCode = 112;
+    key.SetArea(inner);
+    executive->tables.areaHotKeys.keys.push_back(key);
+    executive->tables.trends.AddTrendExport(tank, level, 10, 1, Path("level.csv"));
+    executive->tables.watchA.push_back({1, tank, level, "watch"});
+
+    const std::string sos = Path("cycle.sos");
+    executive->Save(&sos, nullptr, 0, false);
+    ASSERT_TRUE(notice.shown.empty());
+    GetMessageLog().ClearLog();
+    ASSERT_TRUE(executive->Open(sos, true, "")) << ::testing::PrintToString(LogTexts());
+    auto* outer2 = System().FindItemByName("Outer", 0);
+    auto* inner2 = System().FindItemByName("Inner", 0);
+    ASSERT_TRUE(outer2 && inner2);
+    // The walk up each chain ends: one link of the cycle is cut, with a message.
+    for (SimObjBase* start : {outer2, inner2}) {
+        int steps = 0;
+        for (SimObjBase* at = start; at->processArea && steps < 5; at = at->processArea)
+            ++steps;
+        EXPECT_LT(steps, 5);
+    }
+    EXPECT_EQ(System().GetItemFullName(inner2).find("Inner"), System().GetItemFullName(inner2).size() - 5);
+    bool told = false;
+    for (const std::string& t : LogTexts())
+        told = told || t.find("inside itself") != std::string::npos;
+    EXPECT_TRUE(told) << ::testing::PrintToString(LogTexts());
+
+    Scenario* back = executive->tables.scenarios.FindScenario("Drill & test");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->description, "Fill <the> tank");
+    ASSERT_EQ(back->actions.size(), 1u);
+    SimObj* tank2 = static_cast<SimObj*>(System().FindItemByName("Tank", 0));
+    EXPECT_EQ(back->actions.begin()->second.itemA, tank2);
+    EXPECT_EQ(back->actions.begin()->second.variableA, tank2->FindVariable("Level"));
+    ASSERT_EQ(executive->tables.areaHotKeys.keys.size(), 1u);
+    EXPECT_EQ(executive->tables.areaHotKeys.FindAreaForKey(112, 0), inner2);
+    EXPECT_EQ(executive->tables.trends.Exports().count(Path("level.csv")), 1u);
+    ASSERT_EQ(executive->tables.watchA.size(), 1u);
+    EXPECT_EQ(executive->tables.watchA[0].variable, tank2->FindVariable("Level"));
+
+    // The quiz list of the saved file, plain and escaped XML.
+    ExportQuizList(sos, Path("quiz.txt"), false);
+    EXPECT_EQ(ReadFile(Path("quiz.txt")), "1\nDrill & test\nFill <the> tank\n");
+    ExportQuizList(sos, Path("quiz.xml"), true);
+    EXPECT_EQ(ReadFile(Path("quiz.xml")),
+              "<QuizList>\n<Quiz name=\"Drill &amp; test\" description=\"Fill &lt;the&gt; tank\"/>\n</QuizList>\n");
+    ExportQuizList(Path("nothing.sos"), Path("quiz.txt"), false);
+    EXPECT_EQ(ReadFile(Path("quiz.txt")), "-3Problem file name:" + Path("nothing.sos"));
+    EXPECT_EQ(ReadIoSystemCodes(sos), std::vector<int32_t>{0});
+    EXPECT_EQ(ReadIoSystemCodes(Path("nothing.sos")), std::vector<int32_t>{-1});
+}
+
+TEST_F(Files, SavesThatDoNothing) {
+    executive->Save(nullptr, nullptr, 0, false); // never named
+    const std::string same = Path("same.sos");
+    executive->Save(&same, &same, 0, false);
+    EXPECT_FALSE(std::filesystem::exists(same));
+    EXPECT_TRUE(executive->SetFileNames("/plants/a.sos") == false);
+    EXPECT_EQ(executive->ioDatabaseFileName, "/plants/a.sos.dcs");
+    executive->simulationFileName.clear();
+    EXPECT_FALSE(executive->SaveDynamicData(Path("x.dyn")));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.dyn")));
+    EXPECT_TRUE(executive->Open("", true, ""));
+    std::string missing = Path("missing.dyn");
+    EXPECT_EQ(executive->LoadDynamicData(&missing, 0), -1);
+    EXPECT_EQ(executive->LoadDynamicData(nullptr, 0), 0);
+}
+
+TEST_F(Files, DynamicBlockRefusalsAndMissingItems) {
+    // A marker of 1 is refused.
+    testing::ReadBytes(Bytes().Float(2.296f).Long(1).str(), [&](Archive& ar) {
+        EXPECT_EQ(LoadDynamicBlock(*executive, ar, 0), 0);
+    });
+    EXPECT_EQ(notice.shown,
+              std::vector<std::string>{"Tarvik: The dynamic file you are trying to load does not contain valid data."});
+
+    // Data for a pump that is gone, then for a live tank; three plain items get no data.
+    SimObj* tank = Make("Tank");
+    tank->dynamicVariables.AddLocalFloat("Level");
+    for (int i = 0; i < 3; ++i)
+        System().Add(kTypeSimObjBase, true);
+    SimObj* pump = Make("Pump");
+    std::string record = testing::WriteBytes([&](Archive& ar) { pump->SaveDynamic(ar); });
+    const int32_t gone = pump->id + 100;
+    std::string tankRecord = testing::WriteBytes([&](Archive& ar) { tank->SaveDynamic(ar); });
+    System().DeleteItem(pump);
+    Bytes b;
+    b.Float(2.296f).Long(2).Long(0).EmptyList().Long(2);
+    b.Long(gone).Long(kTypeSimObj).Raw(record);
+    b.Long(tank->id).Long(kTypeSimObj).Raw(tankRecord);
+    b.Long(0); // no trends
+    GetMessageLog().ClearLog();
+    testing::ReadBytes(b.str(), [&](Archive& ar) { EXPECT_EQ(LoadDynamicBlock(*executive, ar, 0), 1); });
+    const std::vector<std::string> texts = LogTexts();
+    ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind("Unrecognized item: ", 0), 0u);
+    EXPECT_NE(texts[1].find("The dynamic save file contains data for a non-existant item '"), std::string::npos);
+    EXPECT_EQ(texts[2], "No data for 3 non-visible items.");
+}
+
+TEST(Trends, RingCapacityAndInterval) {
+    TrendTable table;
+    SimObjBase owner;
+    float storage = 0;
+    NumObjList list;
+    NumObj* value = list.AddLocalFloat("v");
+    (void)storage;
+    TrendHistory* t = table.AddTrend(&owner, value, 1, 1);
+    EXPECT_EQ(table.AddTrend(&owner, value, 1, 1), t);
+    EXPECT_EQ(t->refCount, 2);
+    table.ReleaseTrend(t);
+    EXPECT_EQ(table.Trends().size(), 1u);
+    // A new trend of requested capacity 1 stores on its second update... with interval 3 on the first.
+    TrendHistory* slow = table.AddTrend(&owner, value, 1, 3);
+    slow->AddSample(1.0f);
+    EXPECT_EQ(slow->SampleCount(), 0u);
+    slow->AddSample(2.0f);
+    EXPECT_EQ(slow->SampleCount(), 1u);
+    for (int i = 1; i <= 501; ++i)
+        t->AddSample(static_cast<float>(i));
+    EXPECT_TRUE(t->wrapped);
+    t->RewindForward(1);
+    EXPECT_EQ(t->Current(), 2.0f);
+    t->NextForward();
+    EXPECT_EQ(t->Current(), 3.0f);
+    t->RewindBackward(1);
+    EXPECT_EQ(t->Current(), 501.0f);
+    t->NextBackward();
+    EXPECT_EQ(t->Current(), 500.0f);
+    t->SetCapacity(3);
+    EXPECT_EQ(t->SampleCount(), 500u);
+    t->SetCapacity(10);
+    EXPECT_EQ(t->InTimeOrder().front(), 492.0f);
+    EXPECT_EQ(t->InTimeOrder().back(), 501.0f);
+    t->SetInterval(1);
+    EXPECT_EQ(t->SampleCount(), 10u);
+    t->SetInterval(2);
+    EXPECT_EQ(t->SampleCount(), 0u);
+    table.ReleaseTrend(t);
+    table.ReleaseTrend(slow);
+    EXPECT_TRUE(table.Trends().empty());
+}
+
+TEST_F(Files, TrendExportAsText) {
+    SimObj* tank = Make("Tank");
+    NumObj* level = tank->dynamicVariables.AddLocalFloat("Level");
+    NumObj* flowRate = tank->dynamicVariables.AddLocalFloat("Flow");
+    TrendTable& trends = executive->tables.trends;
+    const std::string csv = Path("out.csv");
+    trends.AddTrendExport(tank, level, 1, 1, csv);
+    trends.AddTrendExport(tank, flowRate, 1, 1, csv);
+    TrendHistory* a = trends.FindTrend(level, 1);
+    TrendHistory* b = trends.FindTrend(flowRate, 1);
+    a->counter = b->counter = 0;
+    for (float v : {1.5f, 2.25f, 1e7f})
+        a->AddSample(v);
+    for (float v : {0.1f, 0.2f, 0.3f, 0.4f, 0.5f})
+        b->AddSample(v);
+    ASSERT_TRUE(trends.WriteTrendExports(System()));
+    EXPECT_EQ(ReadFile(csv), "Tank[Level], Tank[Flow]\n1.5, 0.1\n2.25, 0.2\n1e+07, 0.3\n0, 0.4\n0, 0.5\n");
+    trends.AddTrendExport(tank, level, 1, 1, Path("no/such/folder.csv"));
+    EXPECT_FALSE(trends.WriteTrendExports(System()));
+    EXPECT_EQ(notice.shown.back(),
+              "Tarvik: Problem writing data to '" + Path("no/such/folder.csv") + "', operation aborted.");
+}
+
+TEST(HotKeys, Names) {
+    struct Case {
+        int32_t code;
+        uint16_t modifiers;
+        const char* text;
+    };
+    const Case cases[] = {
+        {65, 1 | 4, "Ctrl + Shift + A"}, {123, 0, "F12"}, {112, 0, "F1"},   {107, 0, "Keypad +"},
+        {187, 0, "+"},                   {0, 7, ""},      {98, 2, "Alt + Keypad 2"}, {108, 0, "Keypad \\"},
+        {38, 0, "Up Arrow"},             {36, 0, "Home"}, {200, 1, "Ctrl + "},
+    };
+    for (const Case& c : cases) {
+        HotKey k;
+        k.keyCode = c.code;
+        k.modifiers = c.modifiers;
+        EXPECT_EQ(FormatHotKey(k), c.text) << c.code;
+    }
+}
+
+TEST_F(Files, HotKeysOfDeletedAreasAndElementsAreNotRestored) {
+    auto* area = static_cast<ProcessArea*>(System().Add(kTypeProcessArea, true));
+    SimObj* item = Make("Item");
+    HotKeyList list;
+    HotKey a, o, e;
+    a.keyCode = 65;
+    a.SetArea(area);
+    o.keyCode = 66;
+    o.SetItem(item);
+    e.keyCode = 67;
+    e.kind = HotKey::kDisplayElement;
+    list.keys = {a, o, e};
+    const std::string bytes = testing::WriteBytes([&](Archive& ar) { list.SaveList(ar, &System()); });
+    HotKeyList back;
+    testing::ReadBytes(bytes, [&](Archive& ar) { back.LoadList(ar, 2.296f, &System()); });
+    ASSERT_EQ(back.keys.size(), 2u);
+    EXPECT_EQ(back.keys[1].GetItem(), item);
+    System().DeleteItem(area);
+    testing::ReadBytes(bytes, [&](Archive& ar) { back.LoadList(ar, 2.296f, &System()); });
+    ASSERT_EQ(back.keys.size(), 1u);
+    EXPECT_EQ(back.keys[0].GetItem(), item);
+}
+
+TEST_F(Files, TestActionsByConditionAndAction) {
+    SimObj* tank = Make("Tank");
+    NumObj* level = tank->dynamicVariables.AddLocalFloat("Level");
+    NumObj* alarm = tank->dynamicVariables.AddLocalFloat("Alarm");
+    struct Case {
+        int32_t condition;
+        float value;
+        int32_t action;
+        int16_t answer;
+        bool set;
+    };
+    const Case cases[] = {
+        {4, 5.5f, 4, 1, true}, {4, 5.0f, 4, 1, false}, {5, 5.0f, 4, 1, true}, {1, 9.0f, 4, 1, false},
+        {8, 9.0f, 4, 1, false}, {0, 0.0f, 6, 0, false}, {0, 0.0f, 7, -1, false}, {2, 5.0f, 8, -1, false},
+    };
+    for (const Case& c : cases) {
+        level->SetFloat(c.value);
+        alarm->SetFloat(0.0f);
+        TestAction a;
+        a.condition = c.condition;
+        a.threshold = 5.0f;
+        a.action = c.action;
+        a.itemA = a.itemB = tank;
+        a.variableA = level;
+        a.variableB = alarm;
+        a.value = 1.0f;
+        EXPECT_EQ(a.Execute(*executive), c.answer) << c.condition << " " << c.action;
+        EXPECT_EQ(alarm->GetFloat(), c.set ? 1.0f : 0.0f) << c.condition;
+        EXPECT_EQ(a.Execute(*executive), 1); // done
+    }
+    EXPECT_EQ(System().testResultText, "Test passed.");
+    // An action whose item was deleted says so once when it falls due.
+    Scenario* s = executive->tables.scenarios.AddScenario("", "");
+    TestAction a;
+    a.itemA = tank;
+    a.variableA = level;
+    a.name = "level check";
+    s->AddAction(0.0f, a);
+    System().DeleteItem(tank);
+    GetMessageLog().ClearLog();
+    EXPECT_EQ(s->actions.begin()->second.Execute(*executive), 1);
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"Unable to execute test action: level check"});
+    // An empty scenario name reads back as "????".
+    const std::string bytes = testing::WriteBytes([&](Archive& ar) {
+        executive->tables.scenarios.SaveScenarios(ar, true);
+    });
+    ScenarioTable back;
+    testing::ReadBytes(bytes, [&](Archive& ar) { back.LoadScenarios(ar, 2.296f, &System()); });
+    EXPECT_EQ(back.GetScenarioNames(), std::vector<std::string>{"????"});
+}
+
+} // namespace
+} // namespace tarvik

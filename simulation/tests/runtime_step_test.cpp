@@ -1,0 +1,339 @@
+// The executive's run step and its bookkeeping: phase order and repetition,
+// interval fractions and pacing, the discrete schedule, bursts, test-action
+// stops, IO-system order, the random source, user entries, and the texts of
+// execution error reports and handler failures.
+#include "language/values/numobj.h"
+#include "simulation/objects/process_area.h"
+#include "runtime_test_support.h"
+
+namespace tarvik {
+namespace {
+
+using testing::ExecutiveTest;
+using testing::KindServer;
+
+class RunStep : public ExecutiveTest {
+protected:
+    // An object whose procedure traces its digit with a run count (so that
+    // no two messages are equal).
+    SimObj* Tracer(const std::string& name, int32_t kind, int digit) {
+        SimObj* item = Make(name);
+        item->staticVariables.AddLocalFloat("d")->SetFloat(static_cast<float>(digit));
+        item->dynamicVariables.AddLocalFloat("n");
+        SetText(item, kind, "n = n + 1;\ntrace(static.d, n);\n");
+        return item;
+    }
+    // The digits traced so far, in order.
+    std::string Trace() {
+        std::string digits;
+        for (const std::string& t : LogTexts())
+            if (t.rfind("Values= ", 0) == 0)
+                digits += t[8];
+        return digits;
+    }
+    void ClearTrace() { GetMessageLog().ClearLog(); }
+    void Ready() {
+        ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+        executive->RequestInitialisation(1);
+        executive->SetRunMode(2);
+        ClearTrace();
+    }
+};
+
+TEST_F(RunStep, BalanceRepeatsBeforeSimulateAndEndOfPass) {
+    Tracer("B", ProcedureKind::Balance, 1);
+    Tracer("S", ProcedureKind::Simulate, 2);
+    Tracer("E", ProcedureKind::EndOfPass, 3);
+    Ready();
+    for (int32_t balance : {0, 3}) {
+        ClearTrace();
+        executive->settings.maxBalancePasses = balance;
+        executive->RunStep();
+        EXPECT_EQ(Trace(), std::string(static_cast<size_t>(balance), '1') + "23") << balance;
+    }
+    executive->settings.continuousExecutive = false;
+    ClearTrace();
+    const uint32_t before = executive->intervalCounter;
+    executive->RunStep();
+    EXPECT_EQ(Trace(), "");
+    EXPECT_EQ(executive->intervalCounter, before + 1);
+}
+
+TEST_F(RunStep, PacingFractionsAndTheIntervalCounter) {
+    Tracer("S", ProcedureKind::Simulate, 2);
+    Ready();
+    executive->settings.maxTimePerPass = 100;
+    // First step: one pass, fresh pacing.
+    executive->RunStep();
+    EXPECT_EQ(executive->passCount, 1);
+    EXPECT_EQ(executive->intervalCounter, 1u);
+    // The pass took 25 ms of a 100 ms budget: the fresh step fills the budget.
+    executive->passTime = 25;
+    clock.tick += 1000;
+    std::vector<float> fractions;
+    executive->RunStep();
+    EXPECT_EQ(executive->passCount, 4);
+    EXPECT_EQ(executive->intervalCounter, 2u);
+    EXPECT_EQ(executive->intervalFraction, 1.0f);
+    // Late by 5% or more: one pass whatever the budget.
+    executive->passTime = 4;
+    clock.tick += 1050;
+    executive->RunStep();
+    EXPECT_EQ(executive->passCount, 1);
+    // Well inside the budget: doubling.
+    executive->passTime = 10;
+    clock.tick += 500;
+    executive->RunStep();
+    EXPECT_EQ(executive->passCount, 2);
+    EXPECT_EQ(executive->intervalCounter, 4u);
+}
+
+TEST_F(RunStep, FourPassesSeeQuarterFractions) {
+    Tracer("S", ProcedureKind::Simulate, 2);
+    SimObj* d = Tracer("D", ProcedureKind::Simulate, 4);
+    d->discrete = true;
+    Ready();
+    executive->settings.maxTimePerPass = 100;
+    executive->RunStep();
+    ClearTrace();
+    executive->passTime = 25;
+    clock.tick += 1000;
+    // Due at 0.6 of the interval: the discrete phase of the third pass (0.75) runs it.
+    executive->ScheduleItem(d, 0);
+    auto node = executive->discreteSchedule.extract(executive->discreteSchedule.begin());
+    node.key() = executive->intervalCounter + 0.6;
+    executive->discreteSchedule.insert(std::move(node));
+    executive->RunStep();
+    EXPECT_EQ(executive->passCount, 4);
+    EXPECT_EQ(Trace(), "22242");
+    EXPECT_EQ(executive->intervalFraction, 1.0f);
+}
+
+TEST_F(RunStep, BurstsAndRunLimitAdvanceOnePerPass) {
+    Tracer("S", ProcedureKind::Simulate, 2);
+    Ready();
+    executive->settings.runLimitKind = 4;
+    executive->settings.intervalBurst = 10;
+    executive->RunStep();
+    EXPECT_EQ(executive->intervalCounter, 10u);
+    EXPECT_EQ(Trace().size(), 10u);
+    EXPECT_EQ(executive->passCount, 0); // burst passes are not counted
+
+    // After a burst there is no average pass time: the next paced step runs
+    // one pass and starts the pacing afresh.
+    executive->settings.runLimitKind = 0;
+    executive->settings.maxTimePerPass = 50;
+    clock.tick += 300;
+    executive->RunStep();
+    EXPECT_EQ(executive->passCount, 1);
+    EXPECT_EQ(executive->intervalCounter, 11u);
+
+    // A burst requested during a paced step starts when its last pass ends.
+    SimObj* requester = Make("R");
+    (void)requester;
+    executive->burstRequest = 0;
+    ClearTrace();
+    clock.tick += 1000;
+    executive->passTime = 50;
+    executive->RunStep(); // paced: budget reached, one pass
+    const uint32_t before = executive->intervalCounter;
+    executive->burstRequest = 3;
+    executive->firstStep = true;
+    executive->RunStep(); // burst request seen at the start: three burst passes
+    EXPECT_EQ(executive->intervalCounter, before + 3);
+}
+
+TEST_F(RunStep, DiscreteScheduleRunsWhatIsDue) {
+    SimObj* d = Tracer("D", ProcedureKind::Simulate, 4);
+    d->discrete = true;
+    SimObj* again = Make("Again");
+    again->discrete = true;
+    again->dynamicVariables.AddLocalFloat("runs");
+    SetText(again, ProcedureKind::Simulate, "runs = runs + 1;\n");
+    Ready();
+    EXPECT_TRUE(executive->simulateList.empty()); // discrete items run only when scheduled
+    executive->ScheduleItem(d, 0);
+    executive->ScheduleItem(d, -3);
+    executive->ScheduleItem(d, 1);
+    EXPECT_EQ(executive->discreteSchedule.begin()->first, 0.0);
+    executive->RunStep();
+    EXPECT_EQ(Trace(), "44");
+    executive->RunStep();
+    EXPECT_EQ(Trace(), "444");
+
+    // Two entries with one due time run in the order scheduled.
+    SimObj* first = Tracer("First", ProcedureKind::Simulate, 1);
+    SimObj* second = Tracer("Second", ProcedureKind::Simulate, 2);
+    first->discrete = second->discrete = true;
+    Ready();
+    executive->ScheduleItem(second, 0);
+    executive->ScheduleItem(first, 0);
+    executive->ScheduleItem(second, 0);
+    executive->RunStep();
+    EXPECT_EQ(Trace(), "212");
+}
+
+TEST_F(RunStep, TestActionsStopTheRun) {
+    Tracer("S", ProcedureKind::Simulate, 2);
+    Ready();
+    Scenario* quiz = executive->tables.scenarios.AddScenario("Quiz", "");
+    TestAction stop;
+    stop.action = 6; // answer 0
+    quiz->AddAction(0.0f, stop);
+    executive->SetScenario(quiz);
+    executive->settings.runLimitKind = 2;
+    executive->RunStep();
+    EXPECT_EQ(executive->settings.runLimitKind, 9);
+    EXPECT_EQ(executive->settings.previousRunLimitKind, 2);
+    EXPECT_EQ(Trace(), ""); // nothing of the pass ran
+
+    quiz->actions.begin()->second.action = 7; // answer -1
+    executive->SetScenario(quiz);
+    executive->RunStep();
+    EXPECT_EQ(executive->settings.runLimitKind, 8);
+
+    // Done actions are not repeated: the next step runs.
+    executive->settings.runLimitKind = 0;
+    executive->RunStep();
+    EXPECT_EQ(Trace(), "2");
+}
+
+TEST_F(RunStep, FailingPassReportsStopsAndRestartsPacing) {
+    SimObj* bad = Make("Bad");
+    bad->dynamicVariables.AddString("s")->SetString("abc");
+    bad->dynamicVariables.AddString("t");
+    SetText(bad, ProcedureKind::Simulate, "t = s[3];\n");
+    Ready();
+    executive->firstStep = false;
+    try {
+        executive->RunStep();
+        FAIL() << "the step should fail";
+    } catch (const ExceptionCode& e) {
+        EXPECT_EQ(e.value, ProcedureKind::Simulate);
+    }
+    EXPECT_EQ(executive->runState, 0);
+    EXPECT_TRUE(executive->firstStep);
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"**Indexing range error, 's[3]' in 'Bad' in " +
+                                                     ProcedureKindName(ProcedureKind::Simulate) + "."}));
+    // The next step starts with one pass again.
+    executive->runState = 1;
+    EXPECT_THROW(executive->RunStep(), ExceptionCode);
+    EXPECT_EQ(executive->passCount, 1);
+}
+
+TEST(RunStepTexts, ExecutionErrorReports) {
+    testing::FakeClock clock;
+    Clock* previous = SetClock(&clock);
+    SimulationExecutive exec;
+    exec.Install();
+    exec.system.BuildTypeLibrary();
+    auto* area = exec.system.Add(kTypeProcessArea, true);
+    area->SetName("Plant");
+    auto* tank = exec.system.Add(kTypeSimObj, true);
+    tank->SetName("Tank1");
+    tank->SetProcessArea(static_cast<ProcessArea*>(area));
+    struct Case {
+        ExceptionCode e;
+        SimObjBase* item;
+        int32_t kind;
+        std::vector<std::string> texts;
+        int32_t valueThrown;
+    };
+    const std::string simulate = ProcedureKindName(ProcedureKind::Simulate);
+    const std::string balance = ProcedureKindName(ProcedureKind::Balance);
+    const Case cases[] = {
+        {ExceptionCode(5, 0, "level", nullptr, 12.0f), tank, 0,
+         {"**Indexing range error, 'level[12]' in 'Plant/Tank1' in " + simulate + "."}, 0},
+        {ExceptionCode(3, -2, ""), nullptr, 1, {"**Break in 'item unknown' in " + balance + "."}, 1},
+        {ExceptionCode(6, -2, "division by zero"), tank, 1,
+         {"**Execution error in 'Plant/Tank1' in " + balance + ".", "*** division by zero"}, 1},
+        {ExceptionCode(8, 4, "stopped"), tank, 0, {}, 4},
+    };
+    for (const Case& c : cases) {
+        GetMessageLog().ClearLog();
+        exec.runState = 1;
+        try {
+            exec.ReportExecutionError(c.e, c.item, c.kind);
+        } catch (const ExceptionCode& thrown) {
+            EXPECT_EQ(thrown.code, c.e.code);
+            EXPECT_EQ(thrown.value, c.valueThrown);
+            EXPECT_EQ(thrown.text, c.e.text);
+        }
+        std::vector<std::string> texts;
+        for (const MessageLocation& m : GetMessageLog().Messages())
+            texts.push_back(m.text);
+        EXPECT_EQ(texts, c.texts) << c.e.code;
+        EXPECT_EQ(exec.runState, 0);
+    }
+    // A stop without report passes through untouched.
+    GetMessageLog().ClearLog();
+    exec.runState = 1;
+    EXPECT_THROW(exec.ReportExecutionError(ExceptionCode(9, -2, "x"), tank, 0), ExceptionCode);
+    EXPECT_EQ(exec.runState, 1);
+    EXPECT_TRUE(GetMessageLog().Messages().empty());
+    GetMessageLog().ClearLog();
+    SetClock(previous);
+}
+
+TEST_F(RunStep, HandlerFailuresEndInTheLog) {
+    SimObj* item = Make("Knob");
+    ProcedureForSimObj* handler = item->programBlocks->GetDefaultList().FindOrCreate(ProcedureKind::LeftClick2D);
+    item->dynamicVariables.AddLocalFloat("x");
+    handler->SetText("x = \"abc\" + 1;\n");
+    Ready();
+    ASSERT_TRUE(handler->Compile()) << ::testing::PrintToString(LogTexts());
+    GetMessageLog().ClearLog();
+    executive->runState = 1;
+    executive->RunHandler(handler); // never throws
+    const std::string kind = ProcedureKindName(ProcedureKind::LeftClick2D);
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"**Execution error in 'Knob' in " + kind + ".",
+                                                     "*** Looking for a value and found something else."}));
+    EXPECT_EQ(executive->runState, 0);
+    executive->RunHandler(nullptr);
+}
+
+TEST_F(RunStep, IoSystemsKeepTheirKindOrder) {
+    Ptr<KindServer> fisher{new KindServer(kFisherLive, kFisherDummy, "F")};
+    Ptr<KindServer> user{new KindServer(kUserDefined, kUserDefined, "U")};
+    Ptr<KindServer> live{new KindServer(kHoneywellLive, kHoneywellLive, "HL")};
+    Ptr<KindServer> dummy{new KindServer(kHoneywellLive, kHoneywellDummy, "HD")};
+    Ptr<KindServer> user2{new KindServer(kUserDefined, kUserDefined, "U2")};
+    for (auto* s : {fisher.get(), user.get(), live.get(), user.get(), dummy.get(), user2.get()})
+        executive->AddIOSystem(Ptr<DCSIServer>(s));
+    std::vector<std::string> names;
+    for (const auto& s : executive->ioSystems)
+        names.push_back(s->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"F", "HL", "U", "U2", "HD"}));
+    EXPECT_EQ(executive->FindIOSystem(kUserDefined).get(), static_cast<DCSIServer*>(user.get()));
+    EXPECT_EQ(executive->FindIOSystemByName("HD").get(), static_cast<DCSIServer*>(dummy.get()));
+    EXPECT_FALSE(executive->FindIOSystemByName("hd"));
+    Ready();
+    executive->RunStep();
+    EXPECT_EQ(fisher->cycles, 1);
+}
+
+TEST_F(RunStep, RandomSourceAndUserEntries) {
+    executive->Seed(1);
+    EXPECT_EQ(executive->seeds[0], 41);
+    EXPECT_EQ(executive->seeds[1], 18467);
+    EXPECT_EQ(executive->seeds[2], 6334);
+    EXPECT_EQ(executive->Random(2.0f, 2.0f), 2.0f);
+    for (int i = 0; i < 200; ++i) {
+        float r = executive->Random(5.0f, 1.0f);
+        ASSERT_GE(r, 1.0f);
+        ASSERT_LE(r, 5.0f);
+    }
+    NumObj* text = System().globalDynamic.AddString("entry");
+    NumObj* number = System().globalDynamic.AddLocalFloat("typed");
+    executive->AddUserEntry({text, "open", 0.0f, 0});
+    executive->AddUserEntry({number, "", 7.5f, 1});
+    executive->AddUserEntry({nullptr, "", 1.0f, 1});
+    executive->AddUserEntry({number, "", 9.0f, 3});
+    executive->ProcessUserEntries();
+    EXPECT_EQ(text->GetString(), "open");
+    EXPECT_EQ(number->GetFloat(), 7.5f);
+    EXPECT_TRUE(executive->userEntries.empty());
+}
+
+} // namespace
+} // namespace tarvik
