@@ -1,0 +1,709 @@
+#include "app/document/simulation_document.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include "app/central_command.h"
+#include "app/document/file_commands.h"
+#include "app/main_frame.h"
+#include "app/shell_state.h"
+#include "app/subsystem_links.h"
+#include "app/tarvik_app.h"
+#include "app/user_options.h"
+#include "core/archive/archive.h"
+#include "core/archive/paths.h"
+#include "core/base/clock.h"
+#include "core/base/float_to_int.h"
+#include "core/base/user_notice.h"
+#include "core/exception_code.h"
+#include "dcs/interfaces.h"
+#include "language/functions/function_library.h"
+#include "language/functions/steam_functions.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/runtime/config_file.h"
+#include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
+
+namespace tarvik {
+
+bool g_Loading = false;
+bool g_FullRefreshPending = false;
+bool g_RunRequest = false;
+int32_t g_SavedRunKind = 1;
+std::string g_StopMessage;
+
+namespace {
+
+std::vector<PendingTextSource*>& TextSources()
+{
+    static std::vector<PendingTextSource*> sources;
+    return sources;
+}
+
+void Post(const std::string& text)
+{
+    GetMessageLog().PostText(text);
+}
+
+// The broadcast codes the document sends.
+enum : int32_t {
+    kBroadcastClosing = 6,
+    kBroadcastLiveValues = 7,
+    kBroadcastLibrariesChanged = 9,
+    kBroadcastReselect = 11,
+    kBroadcastBuildStarted = 12,
+    kBroadcastRunState = 13,
+    kBroadcastFullRefresh = 16,
+    kBroadcastItemsAdded = 19,
+    kBroadcastLoadFinished = 20,
+};
+
+// The running mark of the options' switch word.
+constexpr uint32_t kRunningMark = 0x4;
+
+// The hourglass only where a GUI runs.
+class BusyCursor {
+public:
+    BusyCursor() : shown_(wxTheApp != nullptr && GetMainFrameOrNull() != nullptr)
+    {
+        if (shown_)
+            wxBeginBusyCursor();
+    }
+    ~BusyCursor() { Restore(); }
+    void Restore()
+    {
+        if (shown_)
+            wxEndBusyCursor();
+        shown_ = false;
+    }
+
+private:
+    bool shown_;
+};
+
+std::string Format(const char* format, double value)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Format(const char* format, long long value)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The run settings that the executive's step reads come from the user options.
+void CopyRunSettings(SimulationExecutive& executive)
+{
+    RunSettings& settings = executive.settings;
+    settings.continuousExecutive = g_UserOptions.IsContinuousExecutive();
+    settings.discreteExecutive = g_UserOptions.IsDiscreteExecutive();
+    settings.maxBalancePasses = g_UserOptions.GetMaxBalancePasses();
+    settings.maxTimePerPass = g_UserOptions.GetMaxTimePerPass();
+    settings.intervalBurst = g_UserOptions.GetIntervalBurst();
+    settings.runLimitKind = g_UserOptions.runTerminateCond;
+}
+
+std::string JoinedCommandLine()
+{
+    wxTarvikApp* app = GetTarvikApp();
+    return app ? app->GetCommandLine() : std::string();
+}
+
+// What the executive asks of the shell while it loads, builds and saves.
+class DocumentRuntimeLinks final : public RuntimeLinks {
+public:
+    void SetStatusText(const std::string& text) override { g_CentralCommand.SetStatusText(text); }
+    void NextProgressStep(double total) override
+    {
+        g_CentralCommand.NextProgressStep();
+        g_CentralCommand.SetProgressTotal(static_cast<float>(total));
+    }
+    void SetProgressValue(double value) override { g_CentralCommand.SetProgressValue(static_cast<float>(value)); }
+    void BroadcastRefresh() override { g_CentralCommand.BroadcastRefresh(); }
+    void WriteUserOptionDefaults(Archive& archive) override { g_UserOptions.WriteToArchive(archive); }
+    void ReadUserOptionDefaults(Archive& archive) override { g_UserOptions.ReadFromArchive(archive); }
+    void LoadUserOptionsFile() override { g_UserOptions.LoadFile(); }
+    void PlayEngineSound(const std::string& name) override { Engine().PlayEngineSound(name); }
+};
+
+// The shell's view of the run-time, completed with what the document owns:
+// the loaded configuration's start-up settings and the pending run.
+class DocumentSimulationLink final : public SimulationLink {
+public:
+    AutoStartSettings GetAutoStartSettings() const override
+    {
+        StartSettings start = GetSimulationExecutive().system.GetStartSettings();
+        AutoStartSettings settings;
+        settings.startArea = static_cast<SimObjBase*>(start.area);
+        settings.startObject = static_cast<SimObjBase*>(start.item);
+        settings.startRunning = start.flagA;
+        settings.endObject = static_cast<SimObjBase*>(start.item2);
+        settings.reportTermination = start.flagC;
+        return settings;
+    }
+    void SetPendingRun() override { g_RunRequest = true; }
+};
+
+} // namespace
+
+void RegisterPendingTextSource(PendingTextSource* source)
+{
+    if (source)
+        TextSources().push_back(source);
+}
+
+void UnregisterPendingTextSource(PendingTextSource* source)
+{
+    auto& sources = TextSources();
+    sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+}
+
+bool PostPendingTexts()
+{
+    bool posted = false;
+    for (PendingTextSource* source : TextSources()) {
+        std::string text = source->PendingText();
+        if (text.empty())
+            continue;
+        Post(text);
+        source->ResetPendingText();
+        posted = true;
+    }
+    return posted;
+}
+
+RuntimeLinks& ShellRuntimeLinks()
+{
+    static DocumentRuntimeLinks links;
+    return links;
+}
+
+void PrepareFunctionLibrary()
+{
+    FunctionLibrary& library = GetFunctionLibrary();
+    if (library.Count() > 0)
+        return;
+    InstallBuiltInFamily(AddSteamBuiltIns);
+    library.CreateBuiltIns();
+}
+
+SimulationDocument::SimulationDocument()
+{
+    GetSimulationExecutive().links = &ShellRuntimeLinks();
+    // The option keys take their units from the converter.
+    Libraries().InitializeUnitConverter();
+    RegisterUserOptionKeys();
+    PrepareFunctionLibrary();
+    Reset();
+}
+
+SimulationDocument::~SimulationDocument()
+{
+    GetSimulationExecutive().Clear();
+}
+
+void SimulationDocument::Reset()
+{
+    lastRunStatus = -99999;
+    lastRefreshTime = 0;
+    runStartTime = 0;
+    elapsedSeconds = 0;
+    passCounter = 0;
+    runCountdown = 0;
+    continueFlag = false;
+    g_CentralCommand.CloseFloatingWindows();
+    GetSimulationExecutive().Clear();
+    g_CentralCommand.Broadcast(kBroadcastClosing);
+    g_CentralCommand.SetModified(false);
+}
+
+void SimulationDocument::ConnectIOSystems(const std::string& file)
+{
+    Ptr<DCSIServerFactory> factory = GetDCSIServerFactory();
+    if (!factory)
+        return;
+    SimulationExecutive& executive = GetSimulationExecutive();
+    // The stored list names each IO system by its server kind.
+    std::vector<int32_t> kinds;
+    if (!file.empty())
+        kinds = ReadIoSystemCodes(file, executive.links);
+    for (int32_t kind : kinds) {
+        if (kind <= 0)
+            continue;
+        const char* connection = factory->GetConnectionName(kind);
+        const std::string kindName = connection ? connection : "";
+        Ptr<DCSIServer> server = connection ? factory->CreateServer(connection) : Ptr<DCSIServer>();
+        if (!server || !server->Connect() || !server->Initialize(false)) {
+            Post("Error: Connecting or scanning the '" + kindName + "' IO system has failed.");
+            continue;
+        }
+        if (!executive.FindIOSystemByName(server->GetName() ? server->GetName() : ""))
+            executive.AddIOSystem(server);
+    }
+}
+
+void SimulationDocument::Load()
+{
+    g_Loading = true;
+    g_TarvikDoc = this;
+    SimulationExecutive& executive = GetSimulationExecutive();
+    GetMessageLog().ClearLog();
+    Reset();
+    g_CentralCommand.CloseFloatingWindows();
+    Libraries().ClearLibraries();
+
+    g_CentralCommand.MarkOperationStart();
+    fileName = g_CentralCommand.GetSimulationFile();
+    g_CentralCommand.SetSimulationFile("");
+
+    const std::string commandLine = JoinedCommandLine();
+    if (!fileName.empty()) {
+        StoreFolderOfPath(fileName);
+    } else {
+        // The command line's first word is the program's own path.
+        std::string program = commandLine.substr(0, commandLine.find(' '));
+        StoreFolderOfPath(program.empty() ? std::filesystem::current_path().string() + "/" : program);
+    }
+
+    if (fileName.empty()) {
+        autosavePath = "untitled.sos";
+    } else {
+        autosavePath = std::filesystem::path(fileName).filename().string();
+        SetLoadedFile(fileName);
+    }
+    autosavePath = JoinBaseFolder("autosave/" + autosavePath);
+
+    ConnectIOSystems(fileName);
+
+    wxMainFrame* frame = GetMainFrameOrNull();
+    BindFileCommands(frame, this);
+    if (frame)
+        frame->Enable(false);
+    if (!(fileName.empty() && commandLine.empty()) && frame)
+        g_CentralCommand.ShowSplash(frame, 9, true);
+
+    bool ok = true;
+    if (!fileName.empty() || !commandLine.empty()) {
+        ok = executive.Open(fileName, true, "");
+        if (ok)
+            ok = executive.Build(false);
+        else
+            executive.runState = -1;
+    }
+    if (!ok)
+        GetUserNotice().Show("Problems loading simulation file: '" + fileName + "'.  Please check the error messages.",
+                             "Tarvik");
+    if (frame)
+        frame->Enable(true);
+    g_CentralCommand.CloseSplash();
+    PostPendingTexts();
+
+    if (LaunchMode == 1) {
+        // Quizzes belong to the run-time's scenario table.
+        if (!executive.SetScenarioByName(g_LaunchQuizName)) {
+            GetUserNotice().Show("Problems occurred when trying to load quiz '" + g_LaunchQuizName + "'.", "Tarvik");
+            g_Loading = false;
+            return;
+        }
+        g_UserOptions.runTerminateCond = 6;
+        Run();
+    }
+
+    if (wxTheApp && frame)
+        wxSafeYield(nullptr, true);
+
+    g_CentralCommand.Broadcast(kBroadcastFullRefresh);
+    SimObjBase* current = g_CentralCommand.selectedObject;
+    g_CentralCommand.selectedObject = nullptr;
+    g_CentralCommand.SetSelectedObject(current, true);
+    g_CentralCommand.Broadcast(kBroadcastReselect);
+    g_CentralCommand.Broadcast(kBroadcastLoadFinished);
+
+    g_CentralCommand.DingIfSlow();
+    g_Loading = false;
+    // A configuration without 3D content needs no video to run, so the
+    // auto-start never closes the program for lack of it.
+    const bool videoCapable = g_CentralCommand.videoCapable;
+    g_CentralCommand.videoCapable = true;
+    g_CentralCommand.RunAutoStart();
+    g_CentralCommand.videoCapable = videoCapable;
+    UpdateTitle();
+}
+
+std::string SimulationDocument::ComposeTitle() const
+{
+    std::string title = fileName.empty() ? std::string("Unnamed Simulation Configuration") : fileName;
+    SimulationExecutive& executive = GetSimulationExecutive();
+    if (g_CentralCommand.selectedObject) {
+        title += "  |  " + executive.system.GetItemFullName(g_CentralCommand.selectedObject);
+    } else if (executive.currentItem) {
+        std::string name = executive.system.GetItemFullName(static_cast<SimObjBase*>(executive.currentItem));
+        if (!name.empty() && name[0] == '/')
+            name.erase(0, 1);
+        title += "  |  " + name;
+    }
+    return title + " - Tarvik";
+}
+
+void SimulationDocument::UpdateTitle()
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    if (!frame)
+        return;
+    frame->SetTitle(wxString::From8BitData(ComposeTitle().c_str()));
+}
+
+void SimulationDocument::Build()
+{
+    int code = 0;
+    SimulationExecutive& executive = GetSimulationExecutive();
+    try {
+        g_CentralCommand.MarkOperationStart();
+        code = 1;
+        g_CentralCommand.Broadcast(kBroadcastBuildStarted);
+        code = 2;
+        GetMessageLog().ClearLog();
+        code = 3;
+        Post("Starting build.");
+        code = 4;
+        g_CentralCommand.Broadcast(kBroadcastRunState);
+        code = 5;
+        BusyCursor busy;
+        code = 6;
+        CopyRunSettings(executive);
+        executive.Build(false);
+        code = 8;
+        if (!executive.system.built || executive.runState == -1) {
+            Post("*** Build failed.");
+            executive.runState = -1;
+        } else {
+            code = 9;
+            // A good build leaves the items initialised for a fresh run.
+            executive.RequestInitialisation(1);
+            g_CentralCommand.SetModified(false);
+            Post("Build complete.   0 errors");
+            executive.runState = 0;
+            built = true;
+        }
+        code = 10;
+        busy.Restore();
+        code = 11;
+        LiveRefresh();
+        code = 12;
+        g_CentralCommand.DingIfSlow();
+    } catch (...) {
+        GetUserNotice().Show("Exception in TarvikDoc::Build, code=" + std::to_string(code), "Message");
+    }
+}
+
+void SimulationDocument::Run()
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    if (LaunchMode == 1) {
+        if (g_UserOptions.runTerminateCond == 8)
+            return;
+        if (runCountdown > 0) {
+            g_CentralCommand.SetStatusText("Running");
+            g_CentralCommand.Broadcast(kBroadcastRunState);
+            executive.SetRunMode(2);
+            RunToStop();
+            return;
+        }
+    }
+    if (g_CentralCommand.IsModified()) {
+        if (!GetUserNotice().Ask("Changes have been made that require a build.  If you proceed the engine will build "
+                                 "and run.  Do you wish to proceed?",
+                                 "Tarvik"))
+            return;
+        Build();
+    }
+    if (executive.runState < 0) {
+        Post("Build required.");
+        g_CentralCommand.Broadcast(kBroadcastRunState);
+        return;
+    }
+    if (executive.runState > 0)
+        return;
+    if (executive.tables.scenarios.Current() && LaunchMode == 1)
+        g_UserOptions.runTerminateCond = 6;
+    if (LaunchMode == 1) {
+        GetMessageLog().ClearLog();
+        Post("Starting quiz...");
+    } else {
+        Post("starting...");
+        switch (g_UserOptions.runTerminateCond) {
+        case 1: Post("(run forever)"); break;
+        case 2: Post(Format("(run for %f real seconds)", static_cast<double>(g_UserOptions.runForRealTimeValue))); break;
+        case 3:
+        case 4: Post(Format("(run for %f intervals)", static_cast<double>(g_UserOptions.intervalBurst))); break;
+        default: Post(""); break;
+        }
+        if (g_UserOptions.runTerminateCond == 5)
+            return;
+    }
+    g_CentralCommand.SetStatusText("Running");
+    g_CentralCommand.Broadcast(kBroadcastRunState);
+    CopyRunSettings(executive);
+    executive.SetRunMode(2);
+    lastRefreshTime = runStartTime = GetClock().Now();
+    g_CentralCommand.MarkOperationStart();
+    passCounter = 0;
+    runCountdown = 0;
+    RunToStop();
+}
+
+// One pass of the run loop's steps 2 to 7; false when the loop is to return.
+void SimulationDocument::RunOneStep()
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    CopyRunSettings(executive);
+    executive.RunStep();
+    // The executive's test actions end a run by changing the stop condition.
+    if (executive.settings.runLimitKind != g_UserOptions.runTerminateCond) {
+        if (executive.settings.runLimitKind == 8 || executive.settings.runLimitKind == 9)
+            g_SavedRunKind = executive.settings.previousRunLimitKind;
+        g_UserOptions.runTerminateCond = executive.settings.runLimitKind;
+    }
+    const long long intervals = executive.intervalCounter;
+    switch (g_UserOptions.runTerminateCond) {
+    case 2:
+        elapsedSeconds = static_cast<int32_t>(GetClock().Now() - runStartTime);
+        if (static_cast<float>(elapsedSeconds) >= g_UserOptions.runForRealTimeValue) {
+            Post(Format("Stopped after %lld seconds real time,", static_cast<long long>(elapsedSeconds)));
+            ReportRunEnd();
+            executive.runState = 0;
+        }
+        break;
+    case 3:
+        Post(Format("Stopped after %lld simulation time.", intervals));
+        ReportRunEnd();
+        PostPendingTexts();
+        LiveRefresh();
+        executive.runState = 0;
+        break;
+    case 4:
+        Post(Format("Stopped after %lld intervals.", intervals));
+        executive.runState = 0;
+        break;
+    case 5:
+        Post(Format("Stopped after 1 interval (%lld total).", intervals));
+        executive.runState = 0;
+        break;
+    case 7:
+        g_UserOptions.runTerminateCond = g_SavedRunKind;
+        Post("\nStopped by user.");
+        ReportRunEnd();
+        executive.runState = 0;
+        break;
+    case 8:
+        Post("\nStopped by quiz.  End of quiz.");
+        ReportRunEnd();
+        executive.runState = 0;
+        break;
+    case 9:
+        g_UserOptions.runTerminateCond = g_SavedRunKind;
+        Post("\nStopped by test.  Test paused.");
+        ReportRunEnd();
+        executive.runState = 0;
+        break;
+    case 10:
+        g_UserOptions.runTerminateCond = g_SavedRunKind;
+        Post(g_StopMessage);
+        ReportRunEnd();
+        executive.runState = 0;
+        break;
+    default: break;
+    }
+}
+
+void SimulationDocument::RunToStop()
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    for (;;) {
+        if (executive.runState != 1) {
+            if (executive.runState == -1) {
+                Post("*** Stopped by user action.");
+                ReportRunEnd();
+                Post("Build required.");
+            }
+            PostPendingTexts();
+            LiveRefresh();
+            g_CentralCommand.Broadcast(kBroadcastRunState);
+            return;
+        }
+        try {
+            RunOneStep();
+            if (g_CentralCommand.closeRequested) {
+                // RequestClose destroys the main frame itself.
+                g_CentralCommand.closeRequested = false;
+                g_CentralCommand.RequestClose();
+                return;
+            }
+            if (executive.runState == 0) {
+                g_CentralCommand.RequestStop();
+                return;
+            }
+            const std::time_t now = GetClock().Now();
+            if (g_UserOptions.refreshByTimeFlag) {
+                if (now - lastRefreshTime >= g_UserOptions.refreshByTimeValue) {
+                    lastRefreshTime = now;
+                    RefreshStep();
+                }
+            } else if (++passCounter >= g_UserOptions.refreshByPassValue) {
+                passCounter = 0;
+                RefreshStep();
+            }
+            if (g_UserOptions.realTimeFlag) {
+                continueFlag = true;
+                return;
+            }
+        } catch (const ExceptionCode& failure) {
+            if (failure.code == 9) {
+                g_CentralCommand.RequestClose();
+                return;
+            }
+            if (failure.code == 8) {
+                Post(failure.text);
+                ReportRunEnd();
+                executive.runState = 0;
+            } else {
+                ReportRunEnd();
+                g_CentralCommand.SetStatusText("Stopped");
+                // A step that failed must not be retried for ever.
+                executive.runState = 0;
+            }
+            g_CentralCommand.ReportUnexpectedTermination();
+        } catch (...) {
+            Post(g_CentralCommand.autoStartRan
+                     ? "*** Stopped for unknown reason by an internal software error."
+                     : "*** Stopped for unknown reason by an internal software error.  Try building the simulation.");
+            ReportRunEnd();
+            executive.runState = 0;
+            g_CentralCommand.ReportUnexpectedTermination();
+        }
+    }
+}
+
+void SimulationDocument::ReportRunEnd()
+{
+    std::string text = Format(" %lld intervals  ", static_cast<long long>(GetSimulationExecutive().intervalCounter));
+    if (g_UserOptions.IsContinuousExecutive())
+        text += std::string("(continuous") + (g_UserOptions.IsDiscreteExecutive() ? " & discrete)" : ")");
+    else if (g_UserOptions.IsDiscreteExecutive())
+        text += "(discrete)";
+    else
+        text += "(no executive selected)";
+    Post(text);
+    PostPendingTexts();
+}
+
+void SimulationDocument::EndRun()
+{
+    ReportRunEnd();
+    GetSimulationExecutive().SetRunMode(3);
+    g_CentralCommand.SetStatusText("Stopped");
+    LiveRefresh();
+    g_CentralCommand.DingIfSlow();
+    PostPendingTexts();
+    g_CentralCommand.Broadcast(kBroadcastLiveValues);
+    g_CentralCommand.Broadcast(kBroadcastRunState);
+}
+
+void SimulationDocument::RefreshStep()
+{
+    if (g_FullRefreshPending) {
+        g_FullRefreshPending = false;
+        g_CentralCommand.Broadcast(kBroadcastItemsAdded);
+    }
+    LiveRefresh();
+}
+
+void SimulationDocument::LiveRefresh()
+{
+    int code = 0;
+    try {
+        code = 1;
+        if (g_FullRefreshPending) {
+            g_FullRefreshPending = false;
+            g_CentralCommand.Broadcast(kBroadcastFullRefresh);
+        }
+        code = 3;
+        g_CentralCommand.Broadcast(kBroadcastLiveValues);
+    } catch (...) {
+        GetUserNotice().Show("Exception in TarvikDoc::LiveRefresh, code=" + std::to_string(code), "Message");
+    }
+}
+
+void SimulationDocument::Tick()
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    if (g_RunRequest) {
+        g_RunRequest = false;
+        Run();
+    }
+    if (!continueFlag)
+        return;
+    if (BlinkPhase) {
+        LiveRefresh();
+        return;
+    }
+    continueFlag = false;
+    if (executive.runState == 1) {
+        g_UserOptions.SetFlag(kRunningMark, true);
+        if (--runCountdown > 0) {
+            continueFlag = true;
+        } else {
+            runCountdown = TruncateToInt32(g_UserOptions.secondsPerInterval);
+            LiveRefresh();
+            RunToStop();
+        }
+    } else {
+        g_UserOptions.SetFlag(kRunningMark, false);
+    }
+    if (executive.runState != lastRunStatus) {
+        LiveRefresh();
+        lastRunStatus = executive.runState;
+    }
+}
+
+bool SimulationDocument::Save()
+{
+    if (fileName.empty())
+        return false;
+    return SaveAs(fileName);
+}
+
+bool SimulationDocument::SaveAs(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    SimulationExecutive& executive = GetSimulationExecutive();
+    executive.Save(&name, nullptr, 0, false);
+    std::error_code error;
+    if (!std::filesystem::exists(name, error))
+        return false;
+    fileName = name;
+    executive.simulationFileName = name;
+    executive.ioDatabaseFileName = name + ".dcs";
+    SetLoadedFile(name);
+    g_CentralCommand.SetModified(false);
+    UpdateTitle();
+    return true;
+}
+
+void InstallSimulationDocument()
+{
+    InstallSimulationLink(std::make_unique<DocumentSimulationLink>());
+    InstallDocumentFactory([] { return std::make_unique<SimulationDocument>(); });
+}
+
+} // namespace tarvik

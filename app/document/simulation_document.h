@@ -1,0 +1,99 @@
+#pragma once
+// The one simulation document: loads a configuration with its IO systems,
+// builds, runs and stops it through the executive, and drives the run from
+// the main frame's 500 ms tick. The simulation itself lives in the executive;
+// the document keeps only file names and the run loop's timing fields.
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "app/document.h"
+
+namespace tarvik {
+
+class RuntimeLinks;
+class SimulationExecutive;
+
+// A source of text that is collected into the message log after loads and runs.
+class PendingTextSource {
+public:
+    virtual ~PendingTextSource() = default;
+    virtual std::string PendingText() const = 0;
+    virtual void ResetPendingText() = 0;
+};
+void RegisterPendingTextSource(PendingTextSource* source);
+void UnregisterPendingTextSource(PendingTextSource* source);
+// Posts every non-empty pending text; true when at least one was posted.
+bool PostPendingTexts();
+
+// 1 while a load runs.
+extern bool g_Loading;
+// Set by run steps and by built-ins that create items: the next refresh is a full one.
+extern bool g_FullRefreshPending;
+// Set by the auto-start and by the built-in that starts the engine; the tick turns it into Run.
+extern bool g_RunRequest;
+// The stop condition to go back to after a stop by the user, a test or a message.
+extern int32_t g_SavedRunKind;
+// The message posted when a run stops with condition 10.
+extern std::string g_StopMessage;
+
+class SimulationDocument final : public CTarvikDoc {
+public:
+    SimulationDocument();
+    ~SimulationDocument() override;
+
+    // --- What the shell calls.
+    void New() override { Load(); }
+    void Tick() override;
+    void RefreshTitle() override { UpdateTitle(); }
+    void EndOfRun() override { EndRun(); }
+
+    // --- Load and title.
+    void Reset();
+    void Load();
+    void SetLoadedFile(const std::string& name) { loadedFile = name; }
+    void UpdateTitle();
+    std::string ComposeTitle() const;
+
+    // --- Build, run, stop.
+    void Build();
+    void Run();
+    void RunToStop();
+    void EndRun();
+    void ReportRunEnd();
+    void RefreshStep();
+    void LiveRefresh();
+
+    // --- File commands: the configuration is saved under its name or a new one;
+    // true when the file was written.
+    bool Save();
+    bool SaveAs(const std::string& name);
+
+    std::string fileName;
+    std::string autosavePath;
+    int32_t runCountdown = 0;
+    bool continueFlag = false;
+    std::time_t lastRefreshTime = 0;
+    std::time_t runStartTime = 0;
+    int32_t elapsedSeconds = 0;
+    int32_t passCounter = 0;
+    int32_t lastRunStatus = -99999;
+    std::string loadedFile;
+    // Set by a good build (the needs-build flag is the hub's modified flag).
+    bool built = false;
+
+private:
+    void ConnectIOSystems(const std::string& file);
+    void RunOneStep();
+};
+
+// Installs the document as the one the shell creates at start-up.
+void InstallSimulationDocument();
+// What the executive asks of the shell: status and progress texts, and the
+// user options block of the configuration file.
+RuntimeLinks& ShellRuntimeLinks();
+// The built-ins that procedures compile against, created once.
+void PrepareFunctionLibrary();
+
+} // namespace tarvik

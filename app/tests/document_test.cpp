@@ -1,0 +1,316 @@
+// The simulation document without a display: the sample plant loaded, built,
+// run, stopped, saved and reloaded through the document, with the message
+// log's texts and the plant's values checked against values worked out by hand.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/central_command.h"
+#include "app/document/file_commands.h"
+#include "app/document/simulation_document.h"
+#include "app/user_options.h"
+#include "core/base/clock.h"
+#include "core/base/user_notice.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
+
+namespace tarvik {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FixedClock : public Clock {
+public:
+    uint32_t TickMilliseconds() override { return tick; }
+    int64_t PerformanceCounter() override { return tick; }
+    int64_t PerformanceFrequency() override { return 1000; }
+    std::time_t Now() override { return now; }
+    uint32_t tick = 5000;
+    std::time_t now = 1700000000;
+};
+
+class AnsweringNotice : public UserNotice {
+public:
+    void Show(const std::string& text, const std::string& caption) override { shown.push_back(caption + ": " + text); }
+    bool Ask(const std::string& text, const std::string&) override
+    {
+        asked.push_back(text);
+        return answer;
+    }
+    std::vector<std::string> shown, asked;
+    bool answer = false;
+};
+
+class Document : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() /
+                 ("tarvik-document-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+        for (const char* name : {"plant.sos", "plant.sos.dcs"})
+            fs::copy_file(fs::path(TARVIK_SAMPLE_PLANT).parent_path() / name, folder / name,
+                          fs::copy_options::overwrite_existing);
+        previousClock = SetClock(&clock);
+        previousNotice = SetUserNotice(&notice);
+        InstallSimulationDocument();
+        document = std::make_unique<SimulationDocument>();
+        g_TarvikDoc = document.get();
+        g_CentralCommand.document = document.get();
+        g_RunRequest = false;
+    }
+    void TearDown() override
+    {
+        g_CentralCommand.document = nullptr;
+        g_TarvikDoc = nullptr;
+        document.reset();
+        GetMessageLog().ClearLog();
+        g_UserOptions.ResetToDefaults();
+        SetClock(previousClock);
+        SetUserNotice(previousNotice);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    void Open(const fs::path& file)
+    {
+        g_CentralCommand.SetSimulationFile(file.string());
+        document->Load();
+    }
+    static std::vector<std::string> Log()
+    {
+        std::vector<std::string> texts;
+        for (const MessageLocation& message : GetMessageLog().Messages())
+            texts.push_back(message.text);
+        return texts;
+    }
+    static SimObj* Item(const std::string& name)
+    {
+        return static_cast<SimObj*>(GetSimulationExecutive().system.FindItemByName(name, 0));
+    }
+    static float Value(const std::string& item, const std::string& variable)
+    {
+        SimObj* object = Item(item);
+        if (!object)
+            return NAN;
+        NumObj* value = object->FindVariable(variable);
+        return value ? value->GetFloat() : NAN;
+    }
+    // Bursts of intervals, run to the end without returning to the tick.
+    static void BurstOf(int32_t intervals)
+    {
+        g_UserOptions.runTerminateCond = 4;
+        g_UserOptions.intervalBurst = intervals;
+        g_UserOptions.realTimeFlag = 0;
+    }
+
+    fs::path folder;
+    FixedClock clock;
+    AnsweringNotice notice;
+    Clock* previousClock = nullptr;
+    UserNotice* previousNotice = nullptr;
+    std::unique_ptr<SimulationDocument> document;
+};
+
+// The plant's level after `passes` passes, in the order the passes run the
+// procedures: the pump and the tank, then the valve takes the controller's
+// last demand, then the controller acts on the new level.
+float ExpectedLevel(int passes)
+{
+    float level = 3.0f, drain = 2.0f, demand = 0.5f;
+    for (int i = 0; i < passes; ++i) {
+        level = level + (2.0f * 1.0f - drain) / 2.0f;
+        drain = 4.0f * demand;
+        demand = std::clamp(0.5f + 0.1f * (level - 4.0f), 0.0f, 1.0f);
+    }
+    return level;
+}
+
+TEST_F(Document, SamplePlantLoadsBuildsRunsAHundredIntervalsAndStops)
+{
+    Open(folder / "plant.sos");
+    ASSERT_TRUE(notice.shown.empty()) << notice.shown.front();
+    SimulationExecutive& executive = GetSimulationExecutive();
+    EXPECT_EQ(document->fileName, (folder / "plant.sos").string());
+    EXPECT_EQ(document->ComposeTitle(), (folder / "plant.sos").string() + " - Tarvik");
+    EXPECT_EQ(document->autosavePath, (folder / "autosave" / "plant.sos").string());
+    EXPECT_EQ(executive.ioSystems.size(), 1u);
+    EXPECT_EQ(executive.runState, 0);
+    // The plant's own start-up settings ask for a run on the next tick.
+    EXPECT_TRUE(g_RunRequest);
+    EXPECT_EQ(g_UserOptions.realTimeFlag, 1);
+
+    BurstOf(100);
+    document->Build();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Starting build.", "Build complete.   0 errors"}));
+    document->Run();
+    EXPECT_EQ(executive.runState, 0);
+    EXPECT_EQ(executive.intervalCounter, 100u);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Starting build.", "Build complete.   0 errors", "starting...",
+                                               "(run for 100.000000 intervals)", "Stopped after 100 intervals.",
+                                               " 100 intervals  (continuous & discrete)"}));
+
+    // The proportional controller brings the level from 3 m to its setpoint of 4 m.
+    const float level = Value("T101 Feed tank", "Level");
+    EXPECT_NEAR(level, ExpectedLevel(100), 1e-4f);
+    EXPECT_NEAR(level, 4.0f, 0.01f);
+    EXPECT_NE(ExpectedLevel(10), ExpectedLevel(11));
+    // Saturated steam at 50 psia condenses at 281.0 F.
+    const float steam = Value("E101 Steam heater", "SteamTemp");
+    EXPECT_NEAR(steam, 281.0f, 0.5f);
+    EXPECT_NEAR(Value("E101 Steam heater", "OutletTemp"), 60.0f + 0.6f * (steam - 60.0f), 1e-3f);
+}
+
+TEST_F(Document, SavedAndReloadedPlantHoldsItsState)
+{
+    Open(folder / "plant.sos");
+    BurstOf(25);
+    document->Build();
+    document->Run();
+    const float level = Value("T101 Feed tank", "Level");
+    const float opening = Value("LV101 Outflow valve", "Opening");
+    const size_t items = GetSimulationExecutive().system.ItemCount();
+
+    const fs::path copy = folder / "copy.sos";
+    ASSERT_TRUE(SaveConfiguration(*document, copy.string()));
+    EXPECT_EQ(document->fileName, copy.string());
+    EXPECT_TRUE(fs::exists(copy.string() + ".dcs"));
+    EXPECT_FALSE(g_CentralCommand.IsModified());
+
+    Open(copy);
+    ASSERT_TRUE(notice.shown.empty()) << notice.shown.front();
+    EXPECT_EQ(GetSimulationExecutive().system.ItemCount(), items);
+    EXPECT_EQ(Value("T101 Feed tank", "Level"), level);
+    EXPECT_EQ(Value("LV101 Outflow valve", "Opening"), opening);
+    EXPECT_EQ(Value("LIC101 Level controller", "Setpoint"), 4.0f);
+
+    // A second File/New after a load starts an empty configuration.
+    document->Load();
+    EXPECT_TRUE(document->fileName.empty());
+    EXPECT_EQ(document->ComposeTitle(), "Unnamed Simulation Configuration - Tarvik");
+    EXPECT_EQ(fs::path(document->autosavePath).filename(), "untitled.sos");
+    EXPECT_EQ(fs::path(document->autosavePath).parent_path().filename(), "autosave");
+    EXPECT_EQ(GetSimulationExecutive().system.ItemCount(), 0u);
+}
+
+TEST_F(Document, DamagedFilesAreReportedAndLeaveNoHalfWrittenFile)
+{
+    const fs::path damaged = folder / "damaged.sos";
+    const auto size = fs::file_size(folder / "plant.sos");
+    for (auto cut : {size / 2, size_t{6}, size_t{0}}) {
+        {
+            std::ifstream in(folder / "plant.sos", std::ios::binary);
+            std::string bytes(size, '\0');
+            in.read(bytes.data(), static_cast<std::streamsize>(size));
+            std::ofstream(damaged, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(cut));
+        }
+        notice.shown.clear();
+        Open(damaged);
+        ASSERT_FALSE(notice.shown.empty()) << cut;
+        EXPECT_EQ(notice.shown.back(), "Tarvik: Problems loading simulation file: '" + damaged.string() +
+                                           "'.  Please check the error messages.")
+            << cut;
+        document->Run();
+        EXPECT_EQ(Log().back(), "Build required.") << cut;
+    }
+    // A failed save names the file and leaves nothing behind it.
+    const fs::path unwritable = folder / "missing" / "plant.sos";
+    EXPECT_FALSE(SaveConfiguration(*document, unwritable.string()));
+    EXPECT_FALSE(fs::exists(unwritable));
+    EXPECT_EQ(notice.shown.back(), "Tarvik: Problems saving simulation to file '" + unwritable.string() + "'");
+}
+
+TEST_F(Document, RunWordingsByStopCondition)
+{
+    Open(folder / "plant.sos");
+    SimulationExecutive& executive = GetSimulationExecutive();
+    struct Case {
+        int32_t condition;
+        std::vector<std::string> posted;
+    };
+    // Condition 5 announces itself and does not start.
+    GetMessageLog().ClearLog();
+    g_UserOptions.runTerminateCond = 5;
+    document->Run();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"starting..."}));
+    EXPECT_EQ(executive.runState, 0);
+
+    // Real seconds: the run stops on the first step at or after the limit.
+    GetMessageLog().ClearLog();
+    g_UserOptions.runTerminateCond = 2;
+    g_UserOptions.runForRealTimeValue = 0.0f;
+    g_UserOptions.realTimeFlag = 0;
+    document->Run();
+    EXPECT_EQ(Log().at(1), "(run for 0.000000 real seconds)");
+    EXPECT_EQ(Log().at(2), "Stopped after 0 seconds real time,");
+    EXPECT_EQ(executive.runState, 0);
+
+    // Changes that need a build: No ends Run, Yes builds and runs.
+    g_CentralCommand.SetModified(true);
+    BurstOf(3);
+    GetMessageLog().ClearLog();
+    notice.answer = false;
+    document->Run();
+    ASSERT_EQ(notice.asked.size(), 1u);
+    EXPECT_EQ(notice.asked[0], "Changes have been made that require a build.  If you proceed the engine will build "
+                               "and run.  Do you wish to proceed?");
+    EXPECT_TRUE(Log().empty());
+    notice.answer = true;
+    document->Run();
+    EXPECT_EQ(Log().front(), "Starting build.");
+    EXPECT_EQ(Log().at(1), "Build complete.   0 errors");
+    EXPECT_EQ(Log().at(4), "Stopped after 3 intervals.");
+    EXPECT_FALSE(g_CentralCommand.IsModified());
+
+    // A failed build leaves every Run saying so.
+    executive.runState = -1;
+    GetMessageLog().ClearLog();
+    document->Run();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Build required."}));
+}
+
+TEST_F(Document, RealTimeRunStepsOnEverySecondTickOutsideTheBlink)
+{
+    Open(folder / "plant.sos");
+    SimulationExecutive& executive = GetSimulationExecutive();
+    g_RunRequest = false;
+    g_UserOptions.runTerminateCond = 1;
+    g_UserOptions.realTimeFlag = 1;
+    g_UserOptions.secondsPerInterval = 2.0f;
+    g_UserOptions.refreshByTimeFlag = 0;
+    g_UserOptions.refreshByPassValue = 1;
+    g_RunRequest = true;
+    BlinkPhase = true;
+    document->Tick(); // the request starts the run with its first step
+    EXPECT_EQ(executive.runState, 1);
+    EXPECT_EQ(Log().back(), "(run forever)");
+    EXPECT_EQ(executive.intervalCounter, 1u);
+    std::vector<uint32_t> counters;
+    for (int tick = 0; tick < 8; ++tick) {
+        BlinkPhase = !BlinkPhase;
+        document->Tick();
+        counters.push_back(executive.intervalCounter);
+    }
+    EXPECT_EQ(counters, (std::vector<uint32_t>{2, 2, 2, 2, 3, 3, 3, 3}));
+    EXPECT_TRUE(g_UserOptions.IsFlagSet(0x4));
+
+    GetMessageLog().ClearLog();
+    g_CentralCommand.RequestStop();
+    EXPECT_EQ(executive.runState, 0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{" 3 intervals  (continuous & discrete)"}));
+    BlinkPhase = false;
+    document->Tick();
+    EXPECT_EQ(executive.intervalCounter, 3u);
+    EXPECT_FALSE(g_UserOptions.IsFlagSet(0x4));
+    BlinkPhase = false;
+}
+
+} // namespace
+} // namespace tarvik

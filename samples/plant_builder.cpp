@@ -1,0 +1,126 @@
+#include "samples/plant_builder.h"
+
+#include "dcs/cvalue.h"
+#include "dcs/interfaces.h"
+#include "language/procedures/procedure.h"
+#include "simulation/objects/io_values.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
+#include "simulation/runtime/executive.h"
+
+namespace tarvik {
+namespace {
+
+SimObj* MakeUnit(SimulationObjectSystem& system, const std::string& name)
+{
+    auto* item = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    item->SetName(name);
+    return item;
+}
+
+void SetProcedure(SimObj* item, int32_t kind, const std::string& text)
+{
+    item->programBlocks->DefaultBlock().Get(kind)->SetText(text);
+    item->MarkChangedAndRecompile();
+}
+
+template <class Tag>
+Tag* AttachTag(SimulationObjectSystem& system, SimObj* owner, int32_t type, const std::string& variable,
+               const std::string& tag, int32_t server, uint16_t flags)
+{
+    auto* io = static_cast<Tag*>(system.Add(type, true));
+    io->tagName = variable;
+    owner->TryAttach(io);
+    io->tagList.AddConnection(tag, server);
+    io->tagList.flags = flags;
+    return io;
+}
+
+void SetTag(DCSIServer& server, const char* name, const CValue& value)
+{
+    if (Ptr<DCSIItem> item = server.FindItem(name))
+        item->SetValue(value);
+}
+
+} // namespace
+
+bool BuildSamplePlant(SimulationExecutive& executive, const SamplePlantValues& values)
+{
+    SimulationObjectSystem& system = executive.system;
+    system.globalDynamic.AddLocalFloat("FeedFlow");
+    system.globalDynamic.AddLocalFloat("DrainFlow")->SetFloat(values.startDrain);
+    system.globalDynamic.AddLocalFloat("TankLevel")->SetFloat(values.startLevel);
+    system.globalDynamic.AddLocalFloat("ValveDemand")->SetFloat(values.bias);
+    system.configurationText = "Sample plant: feed tank with level control and a steam heater.";
+
+    SimObj* pump = MakeUnit(system, "P101 Feed pump");
+    pump->staticVariables.AddLocalFloat("Rate")->SetFloat(values.pumpRate);
+    pump->dynamicVariables.AddLocalShort("Running")->SetShort(1);
+    SetProcedure(pump, ProcedureKind::Simulate, "d_global.FeedFlow = static.Rate * Running;\n");
+
+    SimObj* tank = MakeUnit(system, "T101 Feed tank");
+    tank->staticVariables.AddLocalFloat("Area")->SetFloat(values.tankArea);
+    tank->dynamicVariables.AddLocalFloat("Level")->SetFloat(values.startLevel);
+    SetProcedure(tank, ProcedureKind::Simulate,
+                 "Level = Level + (d_global.FeedFlow - d_global.DrainFlow) / static.Area;\n"
+                 "if (Level < 0) { Level = 0; }\n"
+                 "d_global.TankLevel = Level;\n");
+
+    SimObj* valve = MakeUnit(system, "LV101 Outflow valve");
+    valve->staticVariables.AddLocalFloat("Capacity")->SetFloat(values.valveCapacity);
+    valve->dynamicVariables.AddLocalFloat("Opening")->SetFloat(values.bias);
+    SetProcedure(valve, ProcedureKind::Simulate,
+                 "Opening = d_global.ValveDemand;\n"
+                 "d_global.DrainFlow = static.Capacity * Opening;\n");
+
+    SimObj* controller = MakeUnit(system, "LIC101 Level controller");
+    controller->staticVariables.AddLocalFloat("Setpoint")->SetFloat(values.setpoint);
+    controller->staticVariables.AddLocalFloat("Gain")->SetFloat(values.gain);
+    controller->staticVariables.AddLocalFloat("Bias")->SetFloat(values.bias);
+    controller->dynamicVariables.AddLocalFloat("Output")->SetFloat(values.bias);
+    SetProcedure(controller, ProcedureKind::EndOfPass,
+                 "Output = static.Bias + static.Gain * (d_global.TankLevel - static.Setpoint);\n"
+                 "if (Output < 0) { Output = 0; }\n"
+                 "if (Output > 1) { Output = 1; }\n"
+                 "d_global.ValveDemand = Output;\n");
+
+    SimObj* heater = MakeUnit(system, "E101 Steam heater");
+    heater->staticVariables.AddLocalFloat("SteamPressure")->SetFloat(values.steamPressure);
+    heater->staticVariables.AddLocalFloat("Effectiveness")->SetFloat(values.effectiveness);
+    heater->dynamicVariables.AddLocalFloat("InletTemp")->SetFloat(values.inletTemperature);
+    heater->dynamicVariables.AddLocalFloat("SteamTemp");
+    heater->dynamicVariables.AddLocalFloat("OutletTemp")->SetFloat(values.inletTemperature);
+    SetProcedure(heater, ProcedureKind::Simulate,
+                 "SteamTemp = _SteamTemperatureFromPressure(static.SteamPressure, 1);\n"
+                 "OutletTemp = InletTemp + static.Effectiveness * (SteamTemp - InletTemp);\n");
+
+    Ptr<DCSIServerFactory> factory = GetDCSIServerFactory();
+    const char* connection = factory ? factory->GetConnectionName(kUserDefined) : nullptr;
+    Ptr<DCSIServer> server = connection ? factory->CreateServer(connection) : Ptr<DCSIServer>();
+    if (!server)
+        return false;
+    for (const char* tag : {"LI101", "TI102", "XS101"})
+        if (!server->CreateItem({tag}))
+            return false;
+    // The first pass pulls the level tag into the tank, so it holds the start level.
+    CValueFloat level, temperature;
+    level.Set(values.startLevel);
+    temperature.Set(values.inletTemperature);
+    SetTag(*server, "LI101", level);
+    SetTag(*server, "TI102", temperature);
+    SetTag(*server, "XS101", CValueLong(1));
+    const int32_t id = DcsServerId(server.get());
+    AttachTag<Analog>(system, tank, kTypeAnalog, "Level", "LI101", id, kIoOutputAlways);
+    AttachTag<Analog>(system, heater, kTypeAnalog, "OutletTemp", "TI102", id, kIoOutputAlways);
+    AttachTag<Digital>(system, pump, kTypeDigital, "Running", "XS101", id, kIoInputNormal);
+    executive.AddIOSystem(server);
+    for (const auto& [itemId, item] : system.Items())
+        if (item->IsKindOf(kTypeSimIO))
+            static_cast<SimIO*>(item.get())->BindTags(&executive.ioSystems);
+
+    // Opening the plant starts the run.
+    system.startFlagA = true;
+    return true;
+}
+
+} // namespace tarvik
