@@ -311,6 +311,7 @@ void SimulationObjectSystem::ReleaseVariable(SimObjBase* item, NumObj* variable)
 void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
     if (!item)
         return;
+    const size_t rootElements = rootDrawing.ElementCount();
     if (item->id == startAreaId)
         startAreaId = 0;
     if (item->id == startItemId)
@@ -365,6 +366,9 @@ void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
         services->ForgetItem(item);
     std::unique_ptr<SimObjBase> owned = UnregisterItem(item);
     owned.reset();
+    // The display groups point into the system's own drawing.
+    if (!displayGroups.empty() && rootDrawing.ElementCount() != rootElements)
+        GroupDisplayElements();
 }
 
 int SimulationObjectSystem::Clear() {

@@ -1,5 +1,6 @@
 #include "simulation/runtime/object_system.h"
 
+#include "simulation/objects/display_element.h"
 #include "simulation/objects/io_values.h"
 #include "simulation/objects/plugs.h"
 #include "simulation/objects/process_area.h"
@@ -130,6 +131,28 @@ TEST_F(ObjectSystem, DeletingAnAreaDeletesMembersAndEveryReference) {
     EXPECT_EQ(system.startAreaId, 0);
     EXPECT_EQ(system.startLocationAreaId, 0);
     EXPECT_EQ(system.startLocation[0], 0.0f);
+}
+
+TEST_F(ObjectSystem, DisplayGroupsByNameAndAfterDeletion) {
+    SimObj* pump = MakeObject("Pump");
+    pump->dynamicVariables.AddLocalFloat("pa_01_level");
+    system.displayVariables.AddLocalFloat("x_y_level");
+    system.displayVariables.AddLocalFloat("plain");
+    for (NumObj* variable : {pump->FindVariable("pa_01_level"), system.displayVariables.Find("x_y_level"),
+                             system.displayVariables.Find("plain")}) {
+        NODrawingData* element = system.rootDrawing.AddElement();
+        element->BindVariable(variable, 0, 0);
+        if (variable == pump->FindVariable("pa_01_level"))
+            element->owner = pump;
+    }
+    system.GroupDisplayElements();
+    EXPECT_EQ(system.GetDisplayGroup("level").size(), 2u);
+    EXPECT_EQ(system.GetDisplayGroup("plain").size(), 1u);
+    EXPECT_TRUE(system.GetDisplayGroup("nothing").empty());
+    system.DeleteItem(pump);
+    EXPECT_EQ(system.rootDrawing.ElementCount(), 2u);
+    ASSERT_EQ(system.GetDisplayGroup("level").size(), 1u);
+    EXPECT_EQ(system.GetDisplayGroup("level")[0]->variable, system.displayVariables.Find("x_y_level"));
 }
 
 TEST_F(ObjectSystem, StartSettingsNameOnlyItemsOfTheirKind) {
