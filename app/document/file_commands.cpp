@@ -4,12 +4,22 @@
 
 #include "app/central_command.h"
 #include "app/document/simulation_document.h"
+#include "simulation/runtime/executive.h"
 #include "core/base/user_notice.h"
 
 namespace tarvik {
 namespace {
 
-enum : int { kCommandNew = 6059, kCommandOpen = 6060, kCommandSave = 6062, kCommandSaveAs = 6063 };
+enum : int {
+    kCommandNew = 6059,
+    kCommandOpen = 6060,
+    kCommandSave = 6062,
+    kCommandSaveAs = 6063,
+    kCommandRefresh = 6083,
+    kCommandBuild = 6093,
+    kCommandRun = 6095,
+    kCommandStop = 6098,
+};
 
 const char kConfigurationFiles[] = "Simulation files (*.sos)|*.sos|All files (*)|*";
 
@@ -52,6 +62,13 @@ bool SaveConfiguration(SimulationDocument& document, const std::string& chosenNa
     return true;
 }
 
+void BuildAndSave(SimulationDocument& document)
+{
+    document.Build();
+    if (GetSimulationExecutive().runState == 0 && !document.fileName.empty())
+        SaveConfiguration(document, document.fileName);
+}
+
 void BindFileCommands(wxFrame* frame, SimulationDocument* document)
 {
     if (!frame || frame == g_boundFrame)
@@ -73,6 +90,10 @@ void BindFileCommands(wxFrame* frame, SimulationDocument* document)
     frame->Bind(wxEVT_MENU, [frame, document](wxCommandEvent&) {
         SaveConfiguration(*document, ChooseSaveName(frame, *document));
     }, kCommandSaveAs);
+    frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { BuildAndSave(*document); }, kCommandBuild);
+    frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { document->Run(); }, kCommandRun);
+    frame->Bind(wxEVT_MENU, [](wxCommandEvent&) { g_CentralCommand.RequestStop(); }, kCommandStop);
+    frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { document->LiveRefresh(); }, kCommandRefresh);
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == frame)
             g_boundFrame = nullptr;

@@ -178,6 +178,12 @@ TEST_F(Document, SavedAndReloadedPlantHoldsItsState)
     const float opening = Value("LV101 Outflow valve", "Opening");
     const size_t items = GetSimulationExecutive().system.ItemCount();
 
+    // A good build of a named configuration saves it.
+    fs::remove(folder / "plant.sos");
+    BuildAndSave(*document);
+    EXPECT_TRUE(fs::exists(folder / "plant.sos"));
+    GetSimulationExecutive().runState = 0;
+
     const fs::path copy = folder / "copy.sos";
     ASSERT_TRUE(SaveConfiguration(*document, copy.string()));
     EXPECT_EQ(document->fileName, copy.string());
