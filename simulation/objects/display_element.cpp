@@ -420,6 +420,10 @@ int32_t NODrawingData::AddLine(const int32_t outline[3], int32_t pen, float x1, 
     return shapes.back().number;
 }
 
+int32_t NODrawingData::AddEllipse(const int32_t outline[3], int32_t pen, float x1, float y1, float x2, float y2) {
+    return AddLine(outline, pen, x1, y1, x2, y2); // the same record: a kind-4 shape through two points
+}
+
 DrawnShape* NODrawingData::FindShape(int32_t number) {
     for (DrawnShape& shape : shapes)
         if (shape.number == number)

@@ -119,6 +119,7 @@ public:
                        const std::vector<float>& ys);
     int32_t AddCircle(const int32_t outline[3], int32_t pen, float cx, float cy, float radius);
     int32_t AddLine(const int32_t outline[3], int32_t pen, float x1, float y1, float x2, float y2);
+    int32_t AddEllipse(const int32_t outline[3], int32_t pen, float x1, float y1, float x2, float y2);
     DrawnShape* FindShape(int32_t number);
     bool RemoveShape(int32_t number);
     void RotateShape(float cx, float cy, float degrees);

@@ -279,6 +279,13 @@ std::pair<ProcessArea*, float> SOBDrawingData::AreaEntry(int index) const {
     return areaEntries[static_cast<size_t>(index)];
 }
 
+bool SOBDrawingData::RemoveDrawnShape(int32_t number) {
+    for (auto& element : elements)
+        if (element->RemoveShape(number))
+            return true;
+    return false;
+}
+
 void SOBDrawingData::RecomputeLastElementId() {
     int32_t highest = 0;
     for (auto& element : elements)

@@ -44,6 +44,8 @@ public:
     // The empty shape made for an item that has none (marked when the item is an area).
     virtual std::unique_ptr<ItemShape> MakeEmptyShape(SimObjBase* owner, bool isProcessArea) = 0;
     virtual std::unique_ptr<ItemShape> CopyShape(const ItemShape& shape, SimObjBase* owner, bool link) = 0;
+    // Places a new item's 3D shape under its process area's scene node, or under the world root.
+    virtual void HangItemUnderArea(SimObjBase* item) = 0;
 };
 ItemShapeServices* GetItemShapeServices();
 ItemShapeServices* SetItemShapeServices(ItemShapeServices* services);
@@ -104,6 +106,8 @@ public:
     void OnVariableChanged(int32_t a, int32_t b);
     void OnVariableReplaced(NumObj* old, NumObj* replacement);
     std::pair<ProcessArea*, float> AreaEntry(int index) const;
+    // Asks each element in order to remove its drawn shape `number`; true at the first that had it.
+    bool RemoveDrawnShape(int32_t number);
     void CopyFrom(const SOBDrawingData* source, ScopeChain* scopeChain, bool keepMarked, bool takeRect,
                   bool hiddenSet, int elementOption, SimulationObjectSystem* listOption, int shapeMode,
                   bool copyPicture, bool takeSourcePosition);

@@ -112,6 +112,8 @@ SimObjBase* SimulationObjectSystem::Add(int32_t typeId, bool registerItem) {
     SimObjBase* item = clone.release();
     if (registerItem)
         RegisterNewItem(item);
+    if (ItemShapeServices* shapes = GetItemShapeServices())
+        shapes->HangItemUnderArea(item);
     return item;
 }
 

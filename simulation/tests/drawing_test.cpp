@@ -98,7 +98,9 @@ TEST_F(Drawings, ElementRectanglesAndGroups) {
     const int32_t shape = e->AddLine(red, 0, 0, 0, 5, 5);
     EXPECT_EQ(e->FindShape(shape)->penWidth, 1);
     EXPECT_FALSE(e->RemoveShape(shape + 100));
-    EXPECT_TRUE(e->RemoveShape(shape));
+    EXPECT_TRUE(pump->drawing.RemoveDrawnShape(shape));
+    EXPECT_FALSE(pump->drawing.RemoveDrawnShape(shape));
+    EXPECT_EQ(e->AddEllipse(red, 2, 0, 0, 4, 2), shape + 1); // numbers come from the item
 }
 
 // Records where the picture views would put each element's window.
