@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "core/archive/block_compressor.h"
@@ -556,6 +557,19 @@ int Archive::ReadNumber(const char* word, bool wantReal, bool throwOnString, int
         ReportUnknown(word);
         return 0;
     }
+    auto integer = [this, &asInt](auto value) {
+        if (!ReadBinary(value))
+            return 0;
+        asInt = value;
+        return 1;
+    };
+    auto floating = [this, &asReal, &isReal](auto value) {
+        if (!ReadBinary(value))
+            return 0;
+        asReal = value;
+        isReal = true;
+        return 1;
+    };
     uint8_t tag = ReadType();
     switch (tag) {
     case TagChar: {
@@ -565,43 +579,16 @@ int Archive::ReadNumber(const char* word, bool wantReal, bool throwOnString, int
         asInt = static_cast<signed char>(v);
         return 1;
     }
-    case TagShort: {
-        int16_t v;
-        if (!ReadBinary(v))
-            return 0;
-        asInt = v;
-        return 1;
-    }
-    case TagLong: {
-        int32_t v;
-        if (!ReadBinary(v))
-            return 0;
-        asInt = v;
-        return 1;
-    }
-    case TagInt64: {
-        int64_t v;
-        if (!ReadBinary(v))
-            return 0;
-        asInt = v;
-        return 1;
-    }
-    case TagFloat: {
-        float v;
-        if (!ReadBinary(v))
-            return 0;
-        asReal = v;
-        isReal = true;
-        return 1;
-    }
-    case TagDouble: {
-        double v;
-        if (!ReadBinary(v))
-            return 0;
-        asReal = v;
-        isReal = true;
-        return 1;
-    }
+    case TagShort:
+        return integer(int16_t());
+    case TagLong:
+        return integer(int32_t());
+    case TagInt64:
+        return integer(int64_t());
+    case TagFloat:
+        return floating(float());
+    case TagDouble:
+        return floating(double());
     case TagNumberText:
     case TagNumberText2: {
         char text[100];
@@ -632,45 +619,12 @@ int Archive::ReadNumber(const char* word, bool wantReal, bool throwOnString, int
     }
 }
 
-int Archive::ReadChar(char& out)
+// The typed readers: any numeric item converts to the asked type, integers
+// wrapping as a cast does and floating values truncated toward zero.
+template <typename T>
+int Archive::ReadTypedNumber(const char* word, bool throwOnString, T& out)
 {
-    out = 0;
-    if (!ReadMode()) {
-        good_ = false;
-        return 0;
-    }
-    int64_t i;
-    double d;
-    bool real;
-    if (!ReadNumber("Char", false, false, i, d, real)) {
-        good_ = false;
-        return 0;
-    }
-    out = static_cast<char>(static_cast<uint8_t>(static_cast<uint64_t>(real ? TruncateToInt64(d) : i)));
-    return 1;
-}
-
-int Archive::ReadShort(int16_t& out)
-{
-    out = 0;
-    if (!ReadMode()) {
-        good_ = false;
-        return 0;
-    }
-    int64_t i;
-    double d;
-    bool real;
-    if (!ReadNumber("Short", false, false, i, d, real)) {
-        good_ = false;
-        return 0;
-    }
-    out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(real ? TruncateToInt64(d) : i)));
-    return 1;
-}
-
-int Archive::ReadLong(int32_t& out)
-{
-    out = 0;
+    out = T();
     if (!ReadMode()) {
         good_ = false;
         return 0;
@@ -680,7 +634,7 @@ int Archive::ReadLong(int32_t& out)
     bool real;
     int read;
     try {
-        read = ReadNumber("Long", false, true, i, d, real);
+        read = ReadNumber(word, std::is_floating_point_v<T>, throwOnString, i, d, real);
     } catch (...) {
         good_ = false;
         throw;
@@ -689,44 +643,36 @@ int Archive::ReadLong(int32_t& out)
         good_ = false;
         return 0;
     }
-    out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(real ? TruncateToInt64(d) : i)));
+    if constexpr (std::is_floating_point_v<T>)
+        out = real ? static_cast<T>(d) : static_cast<T>(i);
+    else
+        out = static_cast<T>(static_cast<std::make_unsigned_t<T>>(static_cast<uint64_t>(real ? TruncateToInt64(d) : i)));
     return 1;
+}
+
+int Archive::ReadChar(char& out)
+{
+    return ReadTypedNumber("Char", false, out);
+}
+
+int Archive::ReadShort(int16_t& out)
+{
+    return ReadTypedNumber("Short", false, out);
+}
+
+int Archive::ReadLong(int32_t& out)
+{
+    return ReadTypedNumber("Long", true, out);
 }
 
 int Archive::ReadFloat(float& out)
 {
-    out = 0.0f;
-    if (!ReadMode()) {
-        good_ = false;
-        return 0;
-    }
-    int64_t i;
-    double d;
-    bool real;
-    if (!ReadNumber("Float", true, false, i, d, real)) {
-        good_ = false;
-        return 0;
-    }
-    out = real ? static_cast<float>(d) : static_cast<float>(i);
-    return 1;
+    return ReadTypedNumber("Float", false, out);
 }
 
 int Archive::ReadDouble(double& out)
 {
-    out = 0.0;
-    if (!ReadMode()) {
-        good_ = false;
-        return 0;
-    }
-    int64_t i;
-    double d;
-    bool real;
-    if (!ReadNumber("Double", true, false, i, d, real)) {
-        good_ = false;
-        return 0;
-    }
-    out = real ? d : static_cast<double>(i);
-    return 1;
+    return ReadTypedNumber("Double", false, out);
 }
 
 char Archive::ReadChar()

@@ -236,6 +236,8 @@ private:
     int WriteCountedBytes(uint8_t tag, const void* data, int32_t length);
     int ReadNumber(const char* word, bool wantReal, bool throwOnString, int64_t& asInt, double& asReal,
                    bool& isReal);
+    template <typename T>
+    int ReadTypedNumber(const char* word, bool throwOnString, T& out);
     bool ReadCountedBytes(int64_t length, std::string& out, std::size_t keep);
     TextStatus ReadStringPayload(std::string& out, std::size_t keep);
     TextStatus ReadTextAfterTag(uint8_t tag, std::string& out, std::size_t keep, bool smallBuffer);
