@@ -5,6 +5,7 @@
 #include "language/procedures/procedure_services.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tarvik {
 
@@ -19,9 +20,7 @@ MaterialRegistryView* GetMaterialRegistryView()
 
 MaterialRegistryView* SetMaterialRegistryView(MaterialRegistryView* registry)
 {
-    MaterialRegistryView* previous = materialRegistry;
-    materialRegistry = registry;
-    return previous;
+    return std::exchange(materialRegistry, registry);
 }
 
 MaterialHandle ResourceFromText(const std::string& text, const char* warning)

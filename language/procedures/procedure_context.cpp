@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace tarvik {
 
@@ -59,9 +60,7 @@ SceneNameResolver* GetSceneNameResolver()
 
 SceneNameResolver* SetSceneNameResolver(SceneNameResolver* resolver)
 {
-    SceneNameResolver* previous = sceneResolver;
-    sceneResolver = resolver;
-    return previous;
+    return std::exchange(sceneResolver, resolver);
 }
 
 TemplateLibraryView* GetTemplateLibrary()
@@ -71,9 +70,7 @@ TemplateLibraryView* GetTemplateLibrary()
 
 TemplateLibraryView* SetTemplateLibrary(TemplateLibraryView* library)
 {
-    TemplateLibraryView* previous = templateLibrary;
-    templateLibrary = library;
-    return previous;
+    return std::exchange(templateLibrary, library);
 }
 
 ProcedureMessageLog* GetProcedureMessageLog()
@@ -83,9 +80,7 @@ ProcedureMessageLog* GetProcedureMessageLog()
 
 ProcedureMessageLog* SetProcedureMessageLog(ProcedureMessageLog* log)
 {
-    ProcedureMessageLog* previous = messageLog;
-    messageLog = log;
-    return previous;
+    return std::exchange(messageLog, log);
 }
 
 void PostMessage(const std::string& text)

@@ -1,6 +1,7 @@
 #include "language/values/location3d.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/archive/archive.h"
 
@@ -17,9 +18,7 @@ bool Near(float a, float b)
 
 AreaPlacement* SetAreaPlacement(AreaPlacement* placement)
 {
-    AreaPlacement* previous = areaPlacement;
-    areaPlacement = placement;
-    return previous;
+    return std::exchange(areaPlacement, placement);
 }
 
 void Location3D::SetInArea(int32_t areaId, const float world[3])

@@ -1,5 +1,7 @@
 #include "language/values/scene_links.h"
 
+#include <utility>
+
 namespace tarvik {
 
 namespace {
@@ -10,9 +12,7 @@ ValueMaterials* valueMaterials = nullptr;
 
 MaterialUseTracker* SetMaterialUseTracker(MaterialUseTracker* tracker)
 {
-    MaterialUseTracker* previous = useTracker;
-    useTracker = tracker;
-    return previous;
+    return std::exchange(useTracker, tracker);
 }
 
 MaterialId MaterialId::FromId(int32_t id)
@@ -54,9 +54,7 @@ void MaterialId::Release() const
 
 VariableReferenceTracker* SetVariableReferenceTracker(VariableReferenceTracker* tracker)
 {
-    VariableReferenceTracker* previous = referenceTracker;
-    referenceTracker = tracker;
-    return previous;
+    return std::exchange(referenceTracker, tracker);
 }
 
 void VariableReference::Track()
@@ -78,9 +76,7 @@ ValueMaterials* GetValueMaterials()
 
 ValueMaterials* SetValueMaterials(ValueMaterials* materials)
 {
-    ValueMaterials* previous = valueMaterials;
-    valueMaterials = materials;
-    return previous;
+    return std::exchange(valueMaterials, materials);
 }
 
 } // namespace tarvik
