@@ -263,38 +263,8 @@ SerializeStatus HoneywellServerDefault::Serialize(IRepository* repository)
 
 bool HoneywellServerDefault::SerializeValues(IRepository* repository)
 {
-    if (!repository)
-        return false;
-    if (repository->IsWriting()) {
-        repository->Write(kVersion);
-        repository->SetVersion(kVersion);
-        repository->Write(static_cast<int32_t>(tags_.size()));
-        for (auto& tag : tags_) {
-            repository->Write(std::string(tag->GetName()));
-            tag->SerializeValues(repository);
-        }
-        return !repository->Failed();
-    }
-    if (!repository->IsReading())
-        return true;
-    float version = 0.0f;
-    int32_t count = 0;
-    repository->Read(version);
-    repository->SetVersion(version);
-    repository->Read(count);
-    std::string name;
-    for (int32_t i = 0; i < count && !repository->Failed(); ++i) {
-        repository->Read(name);
-        if (repository->Failed())
-            break;
-        if (Ptr<DCSIItem> tag = FindItem(name.c_str())) {
-            tag->SerializeValues(repository);
-        } else {
-            HoneywellTag scratch;
-            scratch.SerializeValues(repository);
-        }
-    }
-    return !repository->Failed();
+    HoneywellTag scratch;
+    return SerializeNamedValues(*this, repository, kVersion, scratch);
 }
 
 } // namespace tarvik

@@ -32,6 +32,43 @@ int CopyDiagnosticText(const std::string& text, char* buffer, unsigned size)
     return static_cast<int>(n);
 }
 
+bool SerializeNamedValues(DCSIServer& server, IRepository* repository, float version, DCSIItem& scratch)
+{
+    if (!repository)
+        return false;
+    if (repository->IsWriting()) {
+        repository->Write(version);
+        repository->SetVersion(version);
+        const int count = server.GetCount();
+        repository->Write(static_cast<int32_t>(count));
+        for (int i = 0; i < count; ++i) {
+            DCSIItem* item = server.GetItem(i);
+            const char* name = item->GetName();
+            repository->Write(std::string(name ? name : ""));
+            item->SerializeValues(repository);
+        }
+        return !repository->Failed();
+    }
+    if (!repository->IsReading())
+        return true;
+    float read = 0.0f;
+    int32_t count = 0;
+    repository->Read(read);
+    repository->SetVersion(read);
+    repository->Read(count);
+    std::string name;
+    for (int32_t i = 0; i < count && !repository->Failed(); ++i) {
+        repository->Read(name);
+        if (repository->Failed())
+            break;
+        if (Ptr<DCSIItem> tag = server.FindItem(name.c_str()))
+            tag->SerializeValues(repository);
+        else
+            scratch.SerializeValues(repository);
+    }
+    return !repository->Failed();
+}
+
 // ---- UDTag --------------------------------------------------------------
 
 bool UDTag::Shutdown()
@@ -305,39 +342,8 @@ SerializeStatus UDServer::Serialize(IRepository* repository)
 
 bool UDServer::SerializeValues(IRepository* repository)
 {
-    if (!repository)
-        return false;
-    if (repository->IsWriting()) {
-        repository->Write(kVersion);
-        repository->SetVersion(kVersion);
-        repository->Write(static_cast<int32_t>(tags_.size()));
-        for (auto& entry : tags_) {
-            const char* name = entry.item->GetName();
-            repository->Write(std::string(name ? name : ""));
-            entry.item->SerializeValues(repository);
-        }
-        return !repository->Failed();
-    }
-    if (!repository->IsReading())
-        return true;
-    float version = 0.0f;
-    int32_t count = 0;
-    repository->Read(version);
-    repository->SetVersion(version);
-    repository->Read(count);
-    std::string name;
-    for (int32_t i = 0; i < count && !repository->Failed(); ++i) {
-        repository->Read(name);
-        if (repository->Failed())
-            break;
-        if (Ptr<DCSIItem> tag = FindItem(name.c_str())) {
-            tag->SerializeValues(repository);
-        } else {
-            UDTag scratch; // consumes the entry of a tag this server does not have
-            scratch.SerializeValues(repository);
-        }
-    }
-    return !repository->Failed();
+    UDTag scratch;
+    return SerializeNamedValues(*this, repository, kVersion, scratch);
 }
 
 bool UDServer::SaveStructureFile(const char* path)

@@ -130,4 +130,9 @@ bool CopyNameInto(const char* text, char* buffer, int size);
 // The same for diagnostic texts: answers the number of characters copied.
 int CopyDiagnosticText(const std::string& text, char* buffer, unsigned size);
 
+// A values section of named tags: the version, the count, then each tag's name
+// and values. Reading fills the tags the server finds by name; `scratch`
+// consumes the entry of a tag the server does not have.
+bool SerializeNamedValues(DCSIServer& server, IRepository* repository, float version, DCSIItem& scratch);
+
 } // namespace tarvik
