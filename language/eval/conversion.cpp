@@ -30,7 +30,8 @@ std::unique_ptr<HighSpeedAlphaNode> Convert(AlphaNode* node, ProcedureContext& c
     return node ? BuildEvaluationNode(*node, context) : nullptr;
 }
 
-// A stand-in for a missing condition: fails when it is evaluated.
+// A missing condition (or derivative operand) becomes a stand-in that fails
+// when it is evaluated.
 std::unique_ptr<HighSpeedAlphaNode> Condition(AlphaNode* node, ProcedureContext& context)
 {
     std::unique_ptr<HighSpeedAlphaNode> condition = Convert(node, context);
@@ -481,16 +482,12 @@ std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& 
         return std::make_unique<HSANLocation3DParameter>(node.variable, TruncateToInt32(node.value));
     case kFirstDerivative: {
         auto result = std::make_unique<HSANFirstDerivative>();
-        result->first = Convert(node.child0.get(), context);
-        if (!result->first)
-            result->first = std::make_unique<HighSpeedAlphaNode>();
+        result->first = Condition(node.child0.get(), context);
         return result;
     }
     case kSecondDerivative: {
         auto result = std::make_unique<HSANSecondDerivative>();
-        result->first = Convert(node.child0.get(), context);
-        if (!result->first)
-            result->first = std::make_unique<HighSpeedAlphaNode>();
+        result->first = Condition(node.child0.get(), context);
         return result;
     }
     case AlphaKind::ObjectParameterFloat:
