@@ -19,6 +19,23 @@ void AddNew(DFCTag& tag, int flags)
     tag.AddVariable(new Var, flags);
 }
 
+// The mode, process value and its limits of the simple indicator types.
+void AddIndicatorVariables(DFCTag& tag)
+{
+    AddNew<ModeVar>(tag, 0x0808);
+    AddNew<PVVar>(tag, 0x0800);
+    AddNew<PVLoLimitVar>(tag, 0x2002);
+    AddNew<PVHiLimitVar>(tag, 0x2002);
+}
+
+void AddAlarmVariables(DFCTag& tag, int flags)
+{
+    AddNew<AlarmAVar>(tag, flags);
+    AddNew<AlarmBVar>(tag, flags);
+    AddNew<AlarmCVar>(tag, flags);
+    AddNew<AlarmDVar>(tag, flags);
+}
+
 } // namespace
 
 // ---- DFCTag -------------------------------------------------------------
@@ -300,19 +317,13 @@ void DFCTag::WriteNamedValues(IRepository* repository, std::initializer_list<con
 void DFCTagType1::BuildVariables()
 {
     DFCTag::BuildVariables();
-    AddNew<ModeVar>(*this, 0x0808);
-    AddNew<PVVar>(*this, 0x0800);
-    AddNew<PVLoLimitVar>(*this, 0x2002);
-    AddNew<PVHiLimitVar>(*this, 0x2002);
+    AddIndicatorVariables(*this);
 }
 
 void DFCTagType2::BuildVariables()
 {
     DFCTag::BuildVariables();
-    AddNew<ModeVar>(*this, 0x0808);
-    AddNew<PVVar>(*this, 0x0800);
-    AddNew<PVLoLimitVar>(*this, 0x2002);
-    AddNew<PVHiLimitVar>(*this, 0x2002);
+    AddIndicatorVariables(*this);
 }
 
 SerializeStatus DFCTagType2::Serialize(IRepository* repository)
@@ -323,10 +334,7 @@ SerializeStatus DFCTagType2::Serialize(IRepository* repository)
         RemoveAllVariables();
     SerializeStatus status = DFCTag::Serialize(repository);
     if (oldFile) {
-        AddNew<ModeVar>(*this, 0x0808);
-        AddNew<PVVar>(*this, 0x0800);
-        AddNew<PVLoLimitVar>(*this, 0x2002);
-        AddNew<PVHiLimitVar>(*this, 0x2002);
+        AddIndicatorVariables(*this);
     }
     return status;
 }
@@ -338,10 +346,7 @@ void DFCTagType4::BuildVariables()
     AddNew<PVVar>(*this, 0x0800);
     AddNew<PVLoLimitVar>(*this, 0x2002);
     AddNew<PVHiLimitVar>(*this, 0x2002);
-    AddNew<AlarmAVar>(*this, 0x0008);
-    AddNew<AlarmBVar>(*this, 0x0008);
-    AddNew<AlarmCVar>(*this, 0x0008);
-    AddNew<AlarmDVar>(*this, 0x0008);
+    AddAlarmVariables(*this, 0x0008);
 }
 
 void DFCControllerTag::BuildControllerSet()
@@ -357,10 +362,7 @@ void DFCControllerTag::BuildControllerSet()
     AddNew<SPVar>(*this, 0x0808);
     AddNew<SPLoLimitVar>(*this, 0x0080);
     AddNew<SPHiLimitVar>(*this, 0x0080);
-    AddNew<AlarmAVar>(*this, 0x0800);
-    AddNew<AlarmBVar>(*this, 0x0800);
-    AddNew<AlarmCVar>(*this, 0x0800);
-    AddNew<AlarmDVar>(*this, 0x0800);
+    AddAlarmVariables(*this, 0x0800);
     AddNew<TriggerAVar>(*this, 0x0080);
     AddNew<TriggerBVar>(*this, 0x0080);
     AddNew<TriggerCVar>(*this, 0x0080);
@@ -477,10 +479,7 @@ void DFCTagType18::BuildVariables()
     DFCTag::BuildVariables();
     AddNew<ModeVar>(*this, 0x0008);
     AddNew<SPVar>(*this, 0x0008);
-    AddNew<AlarmAVar>(*this, 0x0800);
-    AddNew<AlarmBVar>(*this, 0x0800);
-    AddNew<AlarmCVar>(*this, 0x0800);
-    AddNew<AlarmDVar>(*this, 0x0800);
+    AddAlarmVariables(*this, 0x0800);
 }
 
 SerializeStatus DFCTagType18::Serialize(IRepository* repository)
@@ -493,10 +492,7 @@ SerializeStatus DFCTagType18::Serialize(IRepository* repository)
         AddNew<SPVar>(*this, 0x0008);
         AddNew<SPLoLimitVar>(*this, 0x0080);
         AddNew<SPHiLimitVar>(*this, 0x0080);
-        AddNew<AlarmAVar>(*this, 0x0800);
-        AddNew<AlarmBVar>(*this, 0x0800);
-        AddNew<AlarmCVar>(*this, 0x0800);
-        AddNew<AlarmDVar>(*this, 0x0800);
+        AddAlarmVariables(*this, 0x0800);
     }
     SerializeStatus status = DFCTag::Serialize(repository);
     if (oldFile) {
