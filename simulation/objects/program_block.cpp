@@ -241,9 +241,7 @@ bool ProgramBlock::AllBlank() const {
 // --- ProgramBlockMap -----------------------------------------------------------
 
 ProgramBlockMap::ProgramBlockMap(SimObj* item) : owner(item) {
-    auto block = std::make_unique<ProgramBlock>();
-    block->SetOwner(item);
-    blocks.emplace(nullptr, std::move(block));
+    blocks.try_emplace(nullptr).first->second.SetOwner(item);
 }
 
 ProgramBlockMap::~ProgramBlockMap() = default;
@@ -251,19 +249,19 @@ ProgramBlockMap::~ProgramBlockMap() = default;
 void ProgramBlockMap::BindSystem(SimulationObjectSystem* target) {
     system = target;
     for (auto& [scenario, block] : blocks)
-        block->BindSystem(target);
+        block.BindSystem(target);
 }
 
 bool ProgramBlockMap::CompileAll(int32_t kind, bool force, std::vector<MessageLocation>& messages) {
     for (auto& [scenario, block] : blocks)
-        if (!block->Compile(kind, force, messages))
+        if (!block.Compile(kind, force, messages))
             return false;
     return true;
 }
 
 bool ProgramBlockMap::AllEmpty(int32_t kind) const {
     for (auto& [scenario, block] : blocks) {
-        ProcedureForSimObj* procedure = block->Get(kind);
+        ProcedureForSimObj* procedure = block.Get(kind);
         if (procedure && procedure->program && !procedure->IsEmpty())
             return false;
     }
@@ -275,36 +273,35 @@ ProcedureForSimObj* ProgramBlockMap::GetForRun(int32_t kind) const {
     if (current) {
         auto it = blocks.find(current);
         if (it != blocks.end()) {
-            ProcedureForSimObj* procedure = it->second->Get(kind);
+            ProcedureForSimObj* procedure = it->second.Get(kind);
             if (procedure && !IsBlankText(procedure->text))
                 return procedure;
         }
     }
-    return blocks.at(nullptr)->Get(kind);
+    return blocks.at(nullptr).Get(kind);
 }
 
-ProgramBlock* ProgramBlockMap::FindBlockBySerial(int32_t wanted) const {
+ProgramBlock* ProgramBlockMap::FindBlockBySerial(int32_t wanted) {
     for (auto& [scenario, block] : blocks)
-        if (block->serial == wanted)
-            return block.get();
+        if (block.serial == wanted)
+            return &block;
     return nullptr;
 }
 
 ProgramBlock& ProgramBlockMap::CurrentBlock() {
     ScenarioKey current = scenarioDirectory ? scenarioDirectory->CurrentScenario() : nullptr;
     auto it = blocks.find(current);
-    return it != blocks.end() ? *it->second : DefaultBlock();
+    return it != blocks.end() ? it->second : DefaultBlock();
 }
 
 ProgramBlock& ProgramBlockMap::BlockFor(ScenarioKey scenario) {
-    auto it = blocks.find(scenario);
-    if (it != blocks.end())
-        return *it->second;
-    auto block = std::make_unique<ProgramBlock>();
-    block->SetOwner(owner);
-    if (system)
-        block->BindSystem(system);
-    return *blocks.emplace(scenario, std::move(block)).first->second;
+    auto [it, made] = blocks.try_emplace(scenario);
+    if (made) {
+        it->second.SetOwner(owner);
+        if (system)
+            it->second.BindSystem(system);
+    }
+    return it->second;
 }
 
 void ProgramBlockMap::RemoveScenario(ScenarioKey scenario) {
@@ -315,13 +312,13 @@ void ProgramBlockMap::RemoveScenario(ScenarioKey scenario) {
 int ProgramBlockMap::FindText(const std::string& text, std::vector<std::string>& list) {
     int found = 0;
     for (auto& [scenario, block] : blocks)
-        found += block->FindText(text, list);
+        found += block.FindText(text, list);
     return found;
 }
 
 void ProgramBlockMap::MarkChanged() {
     for (auto& [scenario, block] : blocks)
-        block->MarkChanged();
+        block.MarkChanged();
 }
 
 void ProgramBlockMap::Save(Archive& ar, const void* context, bool listsForm) const {
@@ -331,13 +328,13 @@ void ProgramBlockMap::Save(Archive& ar, const void* context, bool listsForm) con
         else
             block.SaveProcedures(ar, context);
     };
-    saveBlock(*blocks.at(nullptr));
+    saveBlock(blocks.at(nullptr));
     ar.WriteLong(static_cast<int32_t>(blocks.size() - 1));
     for (auto& [scenario, block] : blocks) {
         if (!scenario)
             continue;
         ar.WriteString(scenarioDirectory ? scenarioDirectory->ScenarioName(scenario) : std::string());
-        saveBlock(*block);
+        saveBlock(block);
     }
 }
 
@@ -348,7 +345,7 @@ void ProgramBlockMap::Load(Archive& ar, float version, SimulationObjectSystem* t
         else
             block.LoadProcedures(ar, version);
     };
-    loadBlock(*blocks.at(nullptr));
+    loadBlock(blocks.at(nullptr));
     if (static_cast<double>(version) <= 2.251)
         return;
     const int32_t n = ar.ReadLong();
@@ -366,12 +363,12 @@ void ProgramBlockMap::Load(Archive& ar, float version, SimulationObjectSystem* t
             block.SetOwner(owner);
             loadBlock(block);
         } else {
-            loadBlock(*it->second);
+            loadBlock(it->second);
         }
     }
     if (listsForm) {
         for (auto it = blocks.begin(); it != blocks.end();) {
-            if (it->first && it->second->AllBlank())
+            if (it->first && it->second.AllBlank())
                 it = blocks.erase(it);
             else
                 ++it;

@@ -126,9 +126,9 @@ public:
     ProcedureForSimObj* GetBalance() const { return GetForRun(ProcedureKind::Balance); }
     ProcedureForSimObj* GetSimulate() const { return GetForRun(ProcedureKind::Simulate); }
     ProcedureForSimObj* GetEndOfPass() const { return GetForRun(ProcedureKind::EndOfPass); }
-    ProgramBlock& DefaultBlock() { return *blocks.at(nullptr); }
+    ProgramBlock& DefaultBlock() { return blocks.at(nullptr); }
     ProcedureList& GetDefaultList() { return DefaultBlock().list; }
-    ProgramBlock* FindBlockBySerial(int32_t serial) const;
+    ProgramBlock* FindBlockBySerial(int32_t serial);
     ProgramBlock& CurrentBlock();
     ProgramBlock& BlockFor(ScenarioKey scenario); // made when missing
     void RemoveScenario(ScenarioKey scenario);
@@ -139,7 +139,7 @@ public:
     void SaveLists(Archive& ar, const void* context) const;
     void LoadLists(Archive& ar, float version, SimulationObjectSystem* system);
 
-    std::map<ScenarioKey, std::unique_ptr<ProgramBlock>> blocks;
+    std::map<ScenarioKey, ProgramBlock> blocks; // blocks live in the map's nodes
     SimObj* owner = nullptr;
     SimulationObjectSystem* system = nullptr;
 

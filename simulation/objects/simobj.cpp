@@ -490,7 +490,7 @@ void SimObj::RefreshProcedureOwnerNumbers() {
     for (auto& [scenario, block] : programBlocks->blocks)
         for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
                              ProcedureKind::EndOfPass})
-            refresh(block->Get(kind));
+            refresh(block.Get(kind));
     for (ProcedureForSimObj* procedure : procedures)
         refresh(procedure);
 }
