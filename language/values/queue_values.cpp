@@ -95,13 +95,9 @@ void NumObjQueueFloat::Load(Archive& archive, ObjectTable*, bool noDefaultUnit, 
 
 bool NumObjQueueFloat::Assign(NumObj* source)
 {
-    Elements().clear();
-    auto* other = dynamic_cast<NumObjQueue*>(source);
-    if (!other || other == this)
-        return false;
-    for (int i = 0; i < other->Size(); ++i)
-        Elements().push_back(static_cast<float>(FromBase(unit, other->GetElementValue(i))));
-    return true;
+    return CopyElements(source, [this](const NumObjQueue& other, int i) {
+        return static_cast<float>(FromBase(unit, other.GetElementValue(i)));
+    });
 }
 
 float NumObjQueueFloat::GetElementValue(int index) const
@@ -155,15 +151,10 @@ void NumObjQueueLong::Load(Archive& archive, ObjectTable*, bool noDefaultUnit, f
 
 bool NumObjQueueLong::Assign(NumObj* source)
 {
-    Elements().clear();
-    auto* other = dynamic_cast<NumObjQueue*>(source);
-    if (!other || other == this)
-        return false;
-    for (int i = 0; i < other->Size(); ++i) {
-        double base = static_cast<double>(TruncateToInt64(other->GetElementValue(i)));
-        Elements().push_back(TruncateToInt32(FromBase(unit, base)));
-    }
-    return true;
+    return CopyElements(source, [this](const NumObjQueue& other, int i) {
+        double base = static_cast<double>(TruncateToInt64(other.GetElementValue(i)));
+        return TruncateToInt32(FromBase(unit, base));
+    });
 }
 
 float NumObjQueueLong::GetElementValue(int index) const
@@ -223,13 +214,7 @@ void NumObjQueueString::Load(Archive& archive, ObjectTable*, bool noDefaultUnit,
 
 bool NumObjQueueString::Assign(NumObj* source)
 {
-    Elements().clear();
-    auto* other = dynamic_cast<NumObjQueue*>(source);
-    if (!other || other == this)
-        return false;
-    for (int i = 0; i < other->Size(); ++i)
-        Elements().push_back(other->GetIndexedText(i));
-    return true;
+    return CopyElements(source, [](const NumObjQueue& other, int i) { return other.GetIndexedText(i); });
 }
 
 void NumObjQueueString::AssignValue(NumObj* source)
@@ -280,13 +265,7 @@ void NumObjQueueLocation3D::Load(Archive& archive, ObjectTable*, bool noDefaultU
 
 bool NumObjQueueLocation3D::Assign(NumObj* source)
 {
-    Elements().clear();
-    auto* other = dynamic_cast<NumObjQueue*>(source);
-    if (!other || other == this)
-        return false;
-    for (int i = 0; i < other->Size(); ++i)
-        Elements().push_back(other->GetIndexedLocation3D(i));
-    return true;
+    return CopyElements(source, [](const NumObjQueue& other, int i) { return other.GetIndexedLocation3D(i); });
 }
 
 void NumObjQueueLocation3D::AssignValue(NumObj* source)
@@ -356,13 +335,7 @@ void NumObjQueueResource::Load(Archive& archive, ObjectTable*, bool noDefaultUni
 
 bool NumObjQueueResource::Assign(NumObj* source)
 {
-    Elements().clear();
-    auto* other = dynamic_cast<NumObjQueue*>(source);
-    if (!other || other == this)
-        return false;
-    for (int i = 0; i < other->Size(); ++i)
-        Elements().push_back(other->GetIndexedResource(i));
-    return true;
+    return CopyElements(source, [](const NumObjQueue& other, int i) { return other.GetIndexedResource(i); });
 }
 
 void NumObjQueueResource::AssignValue(NumObj* source)

@@ -120,6 +120,19 @@ public:
 protected:
     NumObjQueueOf(std::string name, const Unit* unit, int32_t kind)
         : NumObjQueue(std::move(name), unit, kind, &elements), ownKind(kind) {}
+    // Assign: Elements() become `element(other, index)` of every element of
+    // another queue; false when the source is no other queue.
+    template <class Element>
+    bool CopyElements(NumObj* source, Element element)
+    {
+        Elements().clear();
+        auto* other = dynamic_cast<NumObjQueue*>(source);
+        if (!other || other == this)
+            return false;
+        for (int i = 0; i < other->Size(); ++i)
+            Elements().push_back(element(*other, i));
+        return true;
+    }
     const T* At(int index) const { return InRange(index) ? &Elements()[static_cast<std::size_t>(index)] : nullptr; }
     T* At(int index) { return InRange(index) ? &Elements()[static_cast<std::size_t>(index)] : nullptr; }
     int DoSize() const final { return static_cast<int>(Elements().size()); }
