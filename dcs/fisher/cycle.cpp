@@ -38,6 +38,33 @@ bool WantsWrite(DFCVarBase* channel)
     return channel->HasBit(9) || channel->HasBit(11) || channel->HasBit(12);
 }
 
+// A type 9 point is exchanged through its set point: the set point takes the
+// bit as soon as one of the four channels has it.
+bool RaiseOnSetPoint(DFCTag& tag, unsigned bit)
+{
+    DFCVarBase* sp = tag.Variable(kVarSP);
+    if (!sp)
+        return false;
+    if (sp->HasBit(bit))
+        return true;
+    for (int k = 0; k < 4; ++k) {
+        DFCVarBase* channel = tag.Variable(kVarDigital1 + k);
+        if (channel && channel->HasBit(bit)) {
+            sp->SetFlag(bit);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The four channels of a type 9 point; false when one is missing.
+bool FourChannels(DFCTag& tag, DFCVarBase* (&channels)[4])
+{
+    for (int k = 0; k < 4; ++k)
+        channels[k] = tag.Variable(kVarDigital1 + k);
+    return channels[0] && channels[1] && channels[2] && channels[3];
+}
+
 } // namespace
 
 // ---- Controller points --------------------------------------------------
@@ -153,37 +180,13 @@ bool DFCControllerTag::ReadValues()
 bool DFCTagType9::BeforeWrite()
 {
     DFCTag::BeforeWrite();
-    DFCVarBase* sp = Variable(kVarSP);
-    if (!sp)
-        return false;
-    if (sp->HasBit(9))
-        return true;
-    for (int k = 0; k < 4; ++k) {
-        DFCVarBase* channel = Variable(kVarDigital1 + k);
-        if (channel && channel->HasBit(9)) {
-            sp->SetFlag(9);
-            return true;
-        }
-    }
-    return false;
+    return RaiseOnSetPoint(*this, 9);
 }
 
 bool DFCTagType9::PrepareCycle(int period, int* countdown)
 {
     DFCTag::PrepareCycle(period, countdown);
-    DFCVarBase* sp = Variable(kVarSP);
-    if (!sp)
-        return false;
-    if (sp->HasBit(1))
-        return true;
-    for (int k = 0; k < 4; ++k) {
-        DFCVarBase* channel = Variable(kVarDigital1 + k);
-        if (channel && channel->HasBit(1)) {
-            sp->SetFlag(1);
-            return true;
-        }
-    }
-    return false;
+    return RaiseOnSetPoint(*this, 1);
 }
 
 bool DFCTagType9::WriteValues()
@@ -191,9 +194,7 @@ bool DFCTagType9::WriteValues()
     DFCChipConnection* connection = Connection();
     DFCVarBase* sp = Variable(kVarSP);
     DFCVarBase* channels[4];
-    for (int k = 0; k < 4; ++k)
-        channels[k] = Variable(kVarDigital1 + k);
-    if (!connection || !sp || !channels[0] || !channels[1] || !channels[2] || !channels[3])
+    if (!FourChannels(*this, channels) || !connection || !sp)
         return false;
     auto& record = connection->PointRecord().bytes;
     connection->LoadPoint(GetDBI());
@@ -228,9 +229,7 @@ bool DFCTagType9::ReadValues()
     DFCChipConnection* connection = Connection();
     DFCVarBase* sp = Variable(kVarSP);
     DFCVarBase* channels[4];
-    for (int k = 0; k < 4; ++k)
-        channels[k] = Variable(kVarDigital1 + k);
-    if (!connection || !sp || !channels[0] || !channels[1] || !channels[2] || !channels[3])
+    if (!FourChannels(*this, channels) || !connection || !sp)
         return false;
     connection->LoadPoint(GetDBI());
     const uint8_t state = connection->PointRecord().bytes[7];
