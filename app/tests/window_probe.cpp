@@ -1,5 +1,5 @@
-// Starts a program, waits until its top-level window with the given title is
-// shown, optionally saves a screenshot, then asks the window to close as a
+// Starts a program, waits until its top-level window with the given title
+// (alone, or after a document name and " - ") is shown, optionally saves a screenshot, then asks the window to close as a
 // window manager's close box does and waits for the program to end. Prints the
 // times and succeeds only when the program ended by itself with status 0.
 //   window_probe --title TITLE [--shot FILE] -- PROGRAM [ARGS...]
@@ -42,7 +42,11 @@ Window FindShownWindow(Display* display, const std::string& title)
             continue;
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) && name) {
-            if (title == name)
+            // The title, or a document's name in front of it ("plant.sos - Tarvik").
+            std::string shown = name;
+            std::string suffix = " - " + title;
+            if (shown == title || (shown.size() > suffix.size() &&
+                                   shown.compare(shown.size() - suffix.size(), suffix.size(), suffix) == 0))
                 found = children[i];
             XFree(name);
         }
