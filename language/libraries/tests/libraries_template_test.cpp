@@ -4,6 +4,7 @@
 #include "core/exception_code.h"
 #include "language/libraries/library_set.h"
 #include "language/libraries/template_library.h"
+#include "language/procedures/procedure_script.h"
 #include "language/units/unit_converter.h"
 #include "libraries_test_support.h"
 #include "simulation/objects/port.h"
@@ -292,6 +293,34 @@ TEST_F(TemplateTest, FindComparesNamesExactly)
     EXPECT_EQ(library.Find("pump"), library.At(1));
     EXPECT_EQ(library.Find("PUMP"), nullptr);
     EXPECT_EQ(library.Find("Pum"), nullptr);
+}
+
+TEST_F(TemplateTest, ProceduresIncludeMergedTemplatesByName)
+{
+    ProcedureLibrary library;
+    LibraryEntry* entry = library.templates.AddNew();
+    entry->name = "Heater";
+    entry->dynamicList.AddLocalFloat("duty");
+    ASSERT_TRUE(entry->SetProcedureText(0, "duty = duty + 5;"));
+    GetMergedTemplateLibrary().MergeFrom(library.templates);
+    ASSERT_NE(GetTemplateLibrary(), nullptr);
+    ASSERT_EQ(GetTemplateLibrary()->FindTemplate("Heater"), GetMergedTemplateLibrary().Find("Heater"));
+
+    ProcedureScript script;
+    std::string problem;
+    ASSERT_TRUE(script.Read("// var float duty = 1\n#include(Heater);\n// expect: duty = 6\n", problem)) << problem;
+    ScriptOutcome outcome = script.Run();
+    for (const std::string& failure : script.Check(outcome))
+        ADD_FAILURE() << failure;
+
+    ProcedureScript missing;
+    ASSERT_TRUE(missing.Read("#include(heater);\n", problem));
+    ScriptOutcome refused = missing.Run();
+    EXPECT_FALSE(refused.compiled);
+    ASSERT_FALSE(refused.compileMessages.empty());
+    EXPECT_NE(refused.compileMessages[0].find("Unable to find template 'heater' in the Template Library."),
+              std::string::npos)
+        << refused.compileMessages[0];
 }
 
 } // namespace
