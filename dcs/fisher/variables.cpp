@@ -103,26 +103,26 @@ DFCChipConnection* CurrentConnection()
     return server ? &server->GetConnection() : nullptr;
 }
 
+// One exchange of a variable with the CHIP, the tag held for the call's length.
+bool Exchange(DFCTag* tag, DFCVarBase& variable, bool (*transfer)(DFCChipConnection&, DFCTag&, DFCVarBase&))
+{
+    DFCChipConnection* connection = CurrentConnection();
+    if (!tag || !connection)
+        return false;
+    Ptr<DCSIItem> keep(tag);
+    return transfer(*connection, *tag, variable);
+}
+
 } // namespace
 
 bool DFCVarBase::WriteValues()
 {
-    DFCTag* tag = ParentTag();
-    DFCChipConnection* connection = CurrentConnection();
-    if (!tag || !connection)
-        return false;
-    Ptr<DCSIItem> keep(tag);
-    return WriteVariableToChip(*connection, *tag, *this);
+    return Exchange(ParentTag(), *this, WriteVariableToChip);
 }
 
 bool DFCVarBase::ReadValues()
 {
-    DFCTag* tag = ParentTag();
-    DFCChipConnection* connection = CurrentConnection();
-    if (!tag || !connection)
-        return false;
-    Ptr<DCSIItem> keep(tag);
-    return ReadVariableFromChip(*connection, *tag, *this);
+    return Exchange(ParentTag(), *this, ReadVariableFromChip);
 }
 
 DFCVarBase* NewDigitalVariable(int channel)
