@@ -125,7 +125,6 @@ public:
 
 private:
     bool flag = false;
-    int32_t reserved = 0;
     ObjectRef held;
 };
 
