@@ -1,7 +1,6 @@
 #include "dcs/honeywell.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "dcs/ud_server.h"
 
@@ -134,16 +133,6 @@ HoneywellServerDefault::~HoneywellServerDefault()
 {
     if (first_ == this)
         first_ = nullptr;
-}
-
-Ptr<DCSIItem> HoneywellServerDefault::FindItem(const char* name)
-{
-    if (!name)
-        return {};
-    for (auto& tag : tags_)
-        if (std::strcmp(tag->GetName(), name) == 0)
-            return Ptr<DCSIItem>(tag.get());
-    return {};
 }
 
 bool HoneywellServerDefault::Add(DCSIItem* item)

@@ -67,7 +67,6 @@ public:
 
     bool SetName(const char*) override { return false; }
     const char* GetName() override { return "Honeywell Server"; }
-    Ptr<DCSIItem> FindItem(const char* name) override;
     bool SerializeValues(IRepository* repository) override;
 
     bool IsEmpty() override { return tags_.empty(); }
