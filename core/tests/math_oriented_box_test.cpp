@@ -1,5 +1,6 @@
 #include "core/archive/archive.h"
 #include "core/math/oriented_box.h"
+#include "core/tests/math_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,6 @@
 
 namespace tarvik {
 namespace {
-
-void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 OrientedBox Box(const Vec3& half, const Matrix4& transform = Matrix4())
 {

@@ -1,4 +1,5 @@
 #include "core/math/plane.h"
+#include "core/tests/math_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +7,6 @@
 
 namespace tarvik {
 namespace {
-
-void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-5f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void ExpectPoints(const std::vector<Vec2>& actual, const std::vector<Vec2>& expected)
 {
