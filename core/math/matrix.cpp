@@ -8,6 +8,17 @@ namespace tarvik {
 
 namespace {
 
+// A rotation about one coordinate axis turns the plane of axes a and b, in
+// that order (x: y then z, y: z then x, z: x then y).
+void SetAxisRotation(float (&m)[4][4], int a, int b, float angle)
+{
+    const float c = std::cos(angle), s = std::sin(angle);
+    m[a][a] = c;
+    m[a][b] = s;
+    m[b][a] = -s;
+    m[b][b] = c;
+}
+
 float Det3(float a00, float a01, float a02, float a10, float a11, float a12, float a20, float a21, float a22)
 {
     return a00 * (a11 * a22 - a12 * a21) - a01 * (a10 * a22 - a12 * a20) + a02 * (a10 * a21 - a11 * a20);
@@ -82,33 +93,21 @@ Matrix4& Matrix4::SetScaling(float x, float y, float z)
 Matrix4& Matrix4::SetRotationX(float angle)
 {
     SetIdentity();
-    const float c = std::cos(angle), s = std::sin(angle);
-    m[1][1] = c;
-    m[1][2] = s;
-    m[2][1] = -s;
-    m[2][2] = c;
+    SetAxisRotation(m, 1, 2, angle);
     return *this;
 }
 
 Matrix4& Matrix4::SetRotationY(float angle)
 {
     SetIdentity();
-    const float c = std::cos(angle), s = std::sin(angle);
-    m[0][0] = c;
-    m[0][2] = -s;
-    m[2][0] = s;
-    m[2][2] = c;
+    SetAxisRotation(m, 2, 0, angle);
     return *this;
 }
 
 Matrix4& Matrix4::SetRotationZ(float angle)
 {
     SetIdentity();
-    const float c = std::cos(angle), s = std::sin(angle);
-    m[0][0] = c;
-    m[0][1] = s;
-    m[1][0] = -s;
-    m[1][1] = c;
+    SetAxisRotation(m, 0, 1, angle);
     return *this;
 }
 
