@@ -46,6 +46,19 @@ protected:
         return procedure.Compile();
     }
 
+    // `loaded`, bound as `procedure` is, reads what `procedure` saves with its tree.
+    void SaveAndReload(ProcedureForSimObj& loaded)
+    {
+        std::stringbuf buffer;
+        {
+            Archive writer(&buffer, true);
+            procedure.Save(writer, 1);
+        }
+        loaded.Bind(this, true, 12, 0, 0);
+        Archive reader(&buffer, false);
+        loaded.Load(CurrentFileVersion, reader);
+    }
+
     ProcedureScript unitsReady;
     NumObjList statics{ScopeStatic};
     NumObjList dynamics{ScopeDynamic};
@@ -204,15 +217,8 @@ TEST_F(ProcedureTest, CompiledFormRoundTripsAndRunsAgain)
 {
     NumObj* x = dynamics.AddLocalFloat("x");
     ASSERT_TRUE(Compile("if (x < 10) { x = x * 2 + 1; } else x = 0;"));
-    std::stringbuf buffer;
-    {
-        Archive writer(&buffer, true);
-        procedure.Save(writer, 1);
-    }
     ProcedureForSimObj loaded;
-    loaded.Bind(this, true, 12, 0, 0);
-    Archive reader(&buffer, false);
-    loaded.Load(CurrentFileVersion, reader);
+    SaveAndReload(loaded);
     EXPECT_TRUE(loaded.treeForm);
     EXPECT_TRUE(loaded.text.empty());
     ASSERT_TRUE(loaded.Compile());
@@ -490,15 +496,8 @@ TEST_F(ProcedureTest, ObjectVariablesAndMembers)
     // The stored compiled form has been through the checks; it compiles again.
     dynamics.AddObject("q", ObjectRef::MakeCopy(definition, "Pump", nullptr));
     procedure.SetText("p.flow = 3; q = p; f = q.flow;");
-    std::stringbuf buffer;
-    {
-        Archive writer(&buffer, true);
-        procedure.Save(writer, 1);
-    }
     ProcedureForSimObj loaded;
-    loaded.Bind(this, true, 12, 0, 0);
-    Archive reader(&buffer, false);
-    loaded.Load(CurrentFileVersion, reader);
+    SaveAndReload(loaded);
     ASSERT_TRUE(loaded.Compile()) << (loaded.messages.empty() ? "" : loaded.messages[0].text);
     loaded.Run();
     EXPECT_EQ(dynamics.Find("f")->GetFloat(), 3.0f);
