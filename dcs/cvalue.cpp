@@ -25,17 +25,11 @@ locale_t CLocale()
 // Fits every float in "%f" (39 integer digits, sign, point, six decimals).
 constexpr std::size_t kNumberText = 64;
 
-std::string FixedText(double value)
+// Six decimals, fixed ("%f") or general ("%g").
+std::string DecimalText(double value, std::chars_format format)
 {
     char buffer[kNumberText];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    return std::string(buffer, result.ptr);
-}
-
-std::string GeneralText(double value)
-{
-    char buffer[kNumberText];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, 6);
     return std::string(buffer, result.ptr);
 }
 
@@ -222,7 +216,7 @@ bool CValueFloat::Get(float& out) const { out = value_; return true; }
 
 bool CValueFloat::GetText(std::string& out) const
 {
-    out = FixedText(value_);
+    out = DecimalText(value_, std::chars_format::fixed);
     return true;
 }
 
@@ -252,7 +246,7 @@ bool CValueString::Set(char value)
 
 bool CValueString::Set(double value)
 {
-    return SetFromText(GeneralText(value).c_str());
+    return SetFromText(DecimalText(value, std::chars_format::general).c_str());
 }
 
 bool CValueString::SetFromText(const char* text)
