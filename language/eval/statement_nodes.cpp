@@ -36,11 +36,6 @@ void LoopWatch::CheckClock()
     throw ExceptionCode(6, -1, text);
 }
 
-HSANComputeIf::~HSANComputeIf()
-{
-    condition.reset();
-}
-
 bool HSANComputeIf::ResetOwn()
 {
     condition->Reset();
@@ -83,12 +78,6 @@ float HSANComputeDoWhile::Execute()
         watch_.Tick();
     } while (Holds());
     return 0.0f;
-}
-
-HSANComputeForLoop::~HSANComputeForLoop()
-{
-    step.reset();
-    condition.reset();
 }
 
 bool HSANComputeForLoop::ResetOwn()
@@ -166,7 +155,7 @@ std::string HSANComputeTrace::ValueText(HighSpeedAlphaNode& operand)
     try {
         text = operand.GetString();
     } catch (...) {
-        text.clear();
+        // Not a text: shown by its number.
     }
     if (!text.empty())
         return "'" + text + "'";

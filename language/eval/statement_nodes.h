@@ -57,18 +57,14 @@ private:
 class HSANComputeIf : public HSANCompute {
 public:
     HSANComputeIf(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
-    ~HSANComputeIf() override;
     float Execute() override;
     bool ResetOwn() override;
+    static bool IsTrue(float value) { return value != 0.0f && value == value; }
 
     std::unique_ptr<HighSpeedAlphaNode> condition;
 
 protected:
     bool Holds() { return IsTrue(condition->GetNumber()); }
-public:
-    static bool IsTrue(float value) { return value != 0.0f && value == value; }
-
-protected:
     LoopWatch watch_;
 };
 class HSANComputeIfElse final : public HSANComputeIf {
@@ -90,7 +86,6 @@ public:
 class HSANComputeForLoop final : public HSANCompute {
 public:
     HSANComputeForLoop(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
-    ~HSANComputeForLoop() override;
     float Execute() override;
     bool ResetOwn() override;
 
