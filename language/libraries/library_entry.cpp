@@ -311,6 +311,7 @@ void LibraryEntry::Save(Archive& archive, int32_t saveMode)
         archive.WriteLong(0);
     }
     drawing.Save(archive);
+    drawing.Serialize2(archive, nullptr, nullptr);
     archive.WriteString(creationTimeText);
     archive.WriteLong(creationTime);
     archive.WriteShort(locked || saveMode != 0 ? 1 : 0);
@@ -380,6 +381,7 @@ void LibraryEntry::Load(float version, Archive& archive)
             drawing.SetPicture(image);
     }
     drawing.Load(archive, version);
+    drawing.Deserialize2(archive, nullptr, nullptr, version, false);
     if (v < 2.105) {
         TemplateSceneServices* services = GetTemplateSceneServices();
         bool empty = drawing.shape3D && services && services->IsEmptyShape(*drawing.shape3D);

@@ -47,6 +47,10 @@ public:
     // Copies one material into another and names the copy.
     virtual void CopyMaterial(const MaterialId& source, const MaterialId& target, const std::string& name) = 0;
     virtual bool IsEmptyShape(const ItemShape& shape) = 0;
+    // Before a template block is written: every material goes out in full once.
+    virtual void ResetWrittenMarks() = 0;
+    // Before a template block is read: forgets the material references read so far.
+    virtual void ResetReadState(bool libraryData) = 0;
 };
 TemplateSceneServices* GetTemplateSceneServices();
 TemplateSceneServices* SetTemplateSceneServices(TemplateSceneServices* services);

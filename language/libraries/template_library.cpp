@@ -185,12 +185,16 @@ void TemplateLibrary::Read(Archive& archive)
 
 void TemplateLibrary::Load(Archive& archive)
 {
+    if (TemplateSceneServices* services = GetTemplateSceneServices())
+        services->ResetReadState(true);
     if (archive.IsOpen())
         Read(archive);
 }
 
 void TemplateLibrary::Save(Archive& archive, int32_t saveMode)
 {
+    if (TemplateSceneServices* services = GetTemplateSceneServices())
+        services->ResetWrittenMarks();
     if (archive.IsOpen())
         Write(archive, saveMode);
     else
