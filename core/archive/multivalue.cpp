@@ -233,8 +233,7 @@ const char* Multivalue::AsText(char* buffer, std::size_t size) const
     std::size_t smallest = 0;
     switch (type_) {
     case Pointer:
-        std::strcpy(text, value_.pointer != nullptr ? "[PTR]" : "[NULL]");
-        end = text + std::strlen(text);
+        end = stpcpy(text, value_.pointer != nullptr ? "[PTR]" : "[NULL]");
         smallest = 10;
         break;
     case Bool:
@@ -250,12 +249,11 @@ const char* Multivalue::AsText(char* buffer, std::size_t size) const
     case Double: {
         double v = type_ == Float ? static_cast<double>(value_.floatValue) : value_.doubleValue;
         // printf's "%f": six decimals. Infinities and NaN spelled as glibc does.
-        if (std::isnan(v))
-            std::strcpy(text, std::signbit(v) ? "-nan" : "nan");
-        else if (std::isinf(v))
-            std::strcpy(text, v < 0 ? "-inf" : "inf");
-        if (std::isnan(v) || std::isinf(v))
-            end = text + std::strlen(text);
+        const char* special = std::isnan(v)   ? (std::signbit(v) ? "-nan" : "nan")
+                              : std::isinf(v) ? (v < 0 ? "-inf" : "inf")
+                                              : nullptr;
+        if (special)
+            end = stpcpy(text, special);
         else
             end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6).ptr;
         smallest = type_ == Float ? 50 : 60;
