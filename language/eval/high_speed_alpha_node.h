@@ -85,4 +85,7 @@ public:
 // Throws the code-6 failure of a default getter.
 [[noreturn]] void ThrowWrongKind(const char* text);
 
+// Truth of a number, for conditions and logical operators: NaN counts as zero.
+inline bool IsTrue(float value) { return value != 0.0f && value == value; }
+
 } // namespace tarvik

@@ -27,9 +27,6 @@ private:
     std::string text_;
 };
 
-// Truth of a number: NaN counts as zero.
-inline bool IsTrue(float value) { return value != 0.0f && value == value; }
-
 class HSANAdd final : public HighSpeedAlphaNode {
 public:
     float GetNumber() override { float l = first->GetNumber(); return l + second->GetNumber(); }

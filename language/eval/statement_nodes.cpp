@@ -90,7 +90,7 @@ bool HSANComputeForLoop::ResetOwn()
 float HSANComputeForLoop::Execute()
 {
     first->GetNumber();
-    while (HSANComputeIf::IsTrue(condition->GetNumber())) {
+    while (IsTrue(condition->GetNumber())) {
         if (second->GetNumber() != 0.0f)
             return 1.0f;
         step->GetNumber();

@@ -59,7 +59,6 @@ public:
     HSANComputeIf(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
     float Execute() override;
     bool ResetOwn() override;
-    static bool IsTrue(float value) { return value != 0.0f && value == value; }
 
     std::unique_ptr<HighSpeedAlphaNode> condition;
 
