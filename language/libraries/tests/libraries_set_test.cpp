@@ -106,6 +106,7 @@ TEST_F(LibrarySetTest, MergedTemplateTakesTheLastLibraryAndListsThemAll)
     EXPECT_EQ(valve->description, "from b");
     EXPECT_EQ(valve->libraryNames, second + ";  " + first);
     EXPECT_EQ(valve->duplicate, 1);
+    EXPECT_EQ(valve->creationTimeText.size(), 24u); // a copy keeps the text without its line end
     EXPECT_EQ(valve->sourceTemplate, set.At(1)->templates.At(0));
     EXPECT_GT(merged.changeCount, before);
 

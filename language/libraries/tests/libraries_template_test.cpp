@@ -1,6 +1,7 @@
 // Templates and the template library: the template record, the block's
 // version gates, categories, port merging and the merged copies.
 #include "core/archive/archive.h"
+#include "core/base/clock.h"
 #include "core/exception_code.h"
 #include "language/libraries/library_set.h"
 #include "language/libraries/template_library.h"
@@ -88,6 +89,30 @@ TEST_F(TemplateTest, RecordRoundTripsEveryField)
     EXPECT_EQ(copy.creationTimeText, entry->creationTimeText);
     EXPECT_EQ(copy.locked, 0);
     EXPECT_TRUE(reader.Good());
+}
+
+class FixedClock final : public Clock {
+public:
+    uint32_t TickMilliseconds() override { return 0; }
+    int64_t PerformanceCounter() override { return 0; }
+    int64_t PerformanceFrequency() override { return 1; }
+    std::time_t Now() override { return 1800000000; }
+};
+
+TEST_F(TemplateTest, StoredZeroCreationTimeIsStampedWithTheLoadTime)
+{
+    TemplateLibrary library;
+    library.AddNew()->creationTime = 0;
+    std::string bytes = SaveBlock(library, 0);
+    FixedClock clock;
+    Clock* previous = SetClock(&clock);
+    TemplateLibrary loaded;
+    MemoryStream in(bytes);
+    Archive reader(&in, false);
+    loaded.Read(reader);
+    SetClock(previous);
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_EQ(loaded.At(0)->creationTime, 1800000000);
 }
 
 TEST_F(TemplateTest, LockedMarkIsWrittenForCompiledSavesAndKept)
