@@ -108,10 +108,11 @@ bool FileExists(std::string_view path)
 {
     if (path.empty())
         return false;
+    const std::string name = WithSlashes(path);
     struct stat info;
-    if (::stat(WithSlashes(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    if (::stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return false; // a folder opens for reading on Linux, but it is no file
-    std::FILE* file = std::fopen(WithSlashes(path).c_str(), "rb");
+    std::FILE* file = std::fopen(name.c_str(), "rb");
     if (file == nullptr)
         return false;
     std::fclose(file);
