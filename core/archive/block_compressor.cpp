@@ -135,9 +135,7 @@ int32_t BlockCompressor::GetBytes(void* destination, int32_t n)
     uint8_t* out = static_cast<uint8_t*>(destination);
     int32_t left = n;
     while (left > 0) {
-        while (position_ >= 0 && position_ == blockLength_)
-            Refill();
-        if (position_ < 0)
+        if (!HaveByte())
             return -1;
         int32_t chunk = std::min(blockLength_ - position_, left);
         std::memcpy(out, block_.get() + position_, static_cast<std::size_t>(chunk));
@@ -152,19 +150,13 @@ int BlockCompressor::SkipByte()
 {
     if (GetByte() < 0)
         return -1;
-    while (position_ >= 0 && position_ == blockLength_)
-        Refill();
-    if (position_ < 0)
-        return -1;
-    return block_[position_];
+    return HaveByte() ? block_[position_] : -1;
 }
 
 bool BlockCompressor::Skip(int64_t n)
 {
     while (n > 0) {
-        while (position_ >= 0 && position_ == blockLength_)
-            Refill();
-        if (position_ < 0)
+        if (!HaveByte())
             return false;
         int64_t chunk = std::min<int64_t>(blockLength_ - position_, n);
         position_ += static_cast<int32_t>(chunk);

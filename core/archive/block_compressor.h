@@ -51,14 +51,7 @@ public:
 
     // --- Reading
     // The next byte (0..255), or -1 at the end of the data or after an error.
-    int GetByte()
-    {
-        while (position_ >= 0 && position_ == blockLength_)
-            Refill();
-        if (position_ < 0)
-            return -1;
-        return block_[position_++];
-    }
+    int GetByte() { return HaveByte() ? block_[position_++] : -1; }
     // n, or -1 when the data ended first (the bytes before the end are copied).
     int32_t GetBytes(void* destination, int32_t n);
     // Consumes one byte and returns the one after it without consuming it.
@@ -70,6 +63,13 @@ public:
     int32_t Position() const { return position_; }
 
 private:
+    // Refills until a byte is in hand; false at the end of the data.
+    bool HaveByte()
+    {
+        while (position_ >= 0 && position_ == blockLength_)
+            Refill();
+        return position_ >= 0;
+    }
     void Allocate();
     bool ReadExactly(void* destination, std::size_t n);
 
