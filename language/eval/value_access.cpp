@@ -1,5 +1,5 @@
-#include "core/exception_code.h"
 #include "language/eval/high_speed_alpha_node.h"
+#include "language/eval/value_nodes.h"
 #include "language/eval/value_types.h"
 #include "language/values/object_values.h"
 #include "language/values/queue_values.h"
@@ -22,7 +22,7 @@ NumObj* ObjectMember(NumObjObject& object, int32_t member)
     // assigned since may hold a shorter member list.
     NumObjList* members = object.GetMembers();
     if (!members || member < 0 || member >= members->Count())
-        throw ExceptionCode(5, -1, object.GetName(), nullptr, static_cast<float>(member));
+        ThrowIndexOutOfRange(object.GetName(), member);
     return members->At(member);
 }
 
