@@ -5,6 +5,7 @@
 #include "language/functions/function_library.h"
 #include "language/functions/steam_functions.h"
 #include "language/functions/string_functions.h"
+#include "language/procedures/procedure_script.h"
 #include "language/units/unit_converter.h"
 
 #include <benchmark/benchmark.h>
@@ -129,6 +130,23 @@ void StringToNumber(benchmark::State& state)
     }
 }
 BENCHMARK(StringToNumber);
+
+// _StringParse needs the queue its call site names, so it runs inside a
+// compiled one-line procedure; the figure includes the procedure's own run.
+void StringParseInProcedure(benchmark::State& state)
+{
+    Library();
+    ProcedureScript script;
+    std::string problem;
+    script.Read("// var queue<string> q\n// var float n\nn = _StringParse(\"FIC-101,LIC-102,TI-103\", \",\", 1, q);\n",
+                problem);
+    script.Run();
+    for (auto _ : state) {
+        float result = script.GetProcedure().Run();
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(StringParseInProcedure);
 
 } // namespace
 } // namespace tarvik
