@@ -291,13 +291,9 @@ int32_t Procedure::FindText(const std::string& search, std::vector<MessageRecord
 
 void Procedure::Save(Archive& archive, int32_t saveMode)
 {
-    if (!treeForm && saveMode == 0) {
-        archive.Write(static_cast<int16_t>(0));
-        archive.Write(std::string_view(text));
-        return;
-    }
-    // A text that does not parse is kept as text rather than lost.
-    if (!treeForm && !Parse()) {
+    // Mode 0 keeps a text as text; so does a text that does not parse, rather
+    // than lose it.
+    if (!treeForm && (saveMode == 0 || !Parse())) {
         archive.Write(static_cast<int16_t>(0));
         archive.Write(std::string_view(text));
         return;
