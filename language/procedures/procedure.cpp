@@ -10,6 +10,7 @@
 #include "language/procedures/semantic_checks.h"
 #include "language/procedures/syntax_tree_archive.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tarvik {
@@ -264,6 +265,9 @@ int32_t Procedure::FindText(const std::string& search, std::vector<MessageRecord
         return 0;
     int32_t count = 0;
     std::size_t from = 0;
+    // Lines are counted on from the previous hit, not from the start each time.
+    int32_t lineNumber = 1;
+    std::size_t counted = 0;
     while (from <= text.size()) {
         std::size_t at = text.find(search, from);
         if (at == std::string::npos)
@@ -271,9 +275,8 @@ int32_t Procedure::FindText(const std::string& search, std::vector<MessageRecord
         std::size_t lineStart = text.rfind('\n', at);
         lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
         std::size_t lineEnd = text.find('\n', at);
-        int32_t lineNumber = 1;
-        for (std::size_t i = 0; i < at; ++i)
-            lineNumber += text[i] == '\n' ? 1 : 0;
+        lineNumber += static_cast<int32_t>(std::count(text.data() + counted, text.data() + at, '\n'));
+        counted = at;
         MessageRecord hit;
         hit.text = text.substr(lineStart, (lineEnd == std::string::npos ? text.size() : lineEnd) - lineStart);
         hit.place = MessagePlace::Object;
