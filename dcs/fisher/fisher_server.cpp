@@ -266,18 +266,22 @@ bool DFCServerBase::Initialize(bool removeUnrecognised)
 
 bool DFCServerBase::ScanDatabase(bool removeUnrecognised)
 {
+    // A point's name (parameter 23) and description (24); empty where unreadable.
+    auto readTexts = [this](uint16_t dbi, std::string& name, std::string& description) {
+        if (!connection_.ReadPointText(dbi, 23, name))
+            name.clear();
+        if (!connection_.ReadPointText(dbi, 24, description))
+            description.clear();
+    };
     connection_.ResetPoints();
     for (uint32_t scan = 0; scan <= DFCChipConnection::kLastDBI; ++scan) {
         const uint16_t dbi = static_cast<uint16_t>(scan);
         Ptr<DFCTag> existing = FindTagByDBI(dbi);
         const int type = connection_.GetPointType(dbi);
+        std::string name, description;
         if (existing && existing->GetTagType() == type) {
-            std::string name, description;
-            if (!connection_.ReadPointText(dbi, 23, name))
-                name.clear();
+            readTexts(dbi, name, description);
             existing->SetName(TagNameOrDBI(name, dbi).c_str());
-            if (!connection_.ReadPointText(dbi, 24, description))
-                description.clear();
             existing->SetAlias(description.c_str());
             continue;
         }
@@ -288,11 +292,7 @@ bool DFCServerBase::ScanDatabase(bool removeUnrecognised)
         }
         if (type == 0)
             continue;
-        std::string name, description;
-        if (!connection_.ReadPointText(dbi, 23, name))
-            name.clear();
-        if (!connection_.ReadPointText(dbi, 24, description))
-            description.clear();
+        readTexts(dbi, name, description);
         if (Ptr<DFCTag> tag = AddTag(dbi, type, name, description)) {
             tag->ApplyBitsToChildren(1 << DFCVarBase::kReadWanted, 3);
             tag->ReadValues();
