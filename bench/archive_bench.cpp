@@ -49,6 +49,21 @@ void WriteMixed(Sink& sink)
     }
 }
 
+// Reads back what WriteMixed wrote; the sum keeps the reads from being optimised away.
+int64_t ReadMixed(Archive& archive)
+{
+    std::string text;
+    int64_t sum = 0;
+    for (int i = 0; i < ValueCount; ++i) {
+        switch (i % 3) {
+        case 0: sum += archive.ReadLong(); break;
+        case 1: sum += static_cast<int64_t>(archive.ReadFloat()); break;
+        default: archive.ReadStringObject(text); sum += static_cast<int64_t>(text.size()); break;
+        }
+    }
+    return sum;
+}
+
 // The bound for plain writes: the payloads appended to a vector, no tags.
 struct VectorSink {
     std::vector<char> bytes;
@@ -111,15 +126,7 @@ void BM_ArchiveReadPlain(benchmark::State& state)
     for (auto _ : state) {
         ByteSpanStream stream(bytes.data(), bytes.size());
         Archive archive(&stream, false);
-        std::string text;
-        int64_t sum = 0;
-        for (int i = 0; i < ValueCount; ++i) {
-            switch (i % 3) {
-            case 0: sum += archive.ReadLong(); break;
-            case 1: sum += static_cast<int64_t>(archive.ReadFloat()); break;
-            default: archive.ReadStringObject(text); sum += static_cast<int64_t>(text.size()); break;
-            }
-        }
+        int64_t sum = ReadMixed(archive);
         benchmark::DoNotOptimize(sum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
@@ -154,15 +161,7 @@ void BM_ArchiveReadCompressed(benchmark::State& state)
     for (auto _ : state) {
         Archive archive;
         archive.Open(path, "r");
-        std::string text;
-        int64_t sum = 0;
-        for (int i = 0; i < ValueCount; ++i) {
-            switch (i % 3) {
-            case 0: sum += archive.ReadLong(); break;
-            case 1: sum += static_cast<int64_t>(archive.ReadFloat()); break;
-            default: archive.ReadStringObject(text); sum += static_cast<int64_t>(text.size()); break;
-            }
-        }
+        int64_t sum = ReadMixed(archive);
         benchmark::DoNotOptimize(sum);
     }
     std::remove(path.c_str());
