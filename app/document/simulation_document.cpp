@@ -21,6 +21,7 @@
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "dcs/interfaces.h"
+#include "language/builtins/simulation_builtins.h"
 #include "language/functions/function_library.h"
 #include "language/functions/steam_functions.h"
 #include "simulation/objects/process_area.h"
@@ -193,6 +194,8 @@ void PrepareFunctionLibrary()
     if (library.Count() > 0)
         return;
     InstallBuiltInFamily(AddSteamBuiltIns);
+    InstallSimulationBuiltIns();
+    SetItemNameRule(&CentralCommand::IsValidItemName);
     library.CreateBuiltIns();
 }
 
