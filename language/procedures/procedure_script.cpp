@@ -1,5 +1,6 @@
 #include "language/procedures/procedure_script.h"
 
+#include "core/base/float_to_int.h"
 #include "language/functions/custom_function.h"
 #include "language/functions/function_library.h"
 #include "language/units/unit_converter.h"
@@ -74,7 +75,7 @@ Location3D ParseLocation(const std::string& text)
     for (std::size_t i = 0; i < parts.size() && i < 3; ++i)
         *fields[i] = ParseNumber(parts[i]);
     if (parts.size() > 3)
-        location.area_id = static_cast<int32_t>(ParseNumber(parts[3]));
+        location.area_id = TruncateToInt32(ParseNumber(parts[3]));
     return location;
 }
 
@@ -118,7 +119,7 @@ bool ProcedureScript::Declare(const std::string& rest, std::string& problem)
     int count = 0;
     std::size_t bracket = name.find('[');
     if (bracket != std::string::npos) {
-        count = static_cast<int>(ParseNumber(name.substr(bracket + 1)));
+        count = TruncateToInt32(ParseNumber(name.substr(bracket + 1)));
         name = name.substr(0, bracket);
     }
     NumObj* variable = nullptr;
@@ -222,7 +223,7 @@ bool ProcedureScript::Directive(const std::string& line, int32_t lineNumber, std
         return true;
     }
     if (StartsWith(body, "kind ")) {
-        kind_ = static_cast<int32_t>(ParseNumber(body.substr(5)));
+        kind_ = TruncateToInt32(ParseNumber(body.substr(5)));
         return true;
     }
     if (StartsWith(body, "define ")) {
@@ -254,9 +255,9 @@ bool ProcedureScript::Directive(const std::string& line, int32_t lineNumber, std
         in >> option >> number;
         value = ParseNumber(number);
         if (option == "divide_by_zero") options_.divideByZeroReturn = value;
-        else if (option == "exponent_mode") options_.exponentErrorMode = static_cast<int32_t>(value);
+        else if (option == "exponent_mode") options_.exponentErrorMode = TruncateToInt32(value);
         else if (option == "exponent_return") options_.exponentErrorReturn = value;
-        else if (option == "trace_location") options_.showTraceLocation = static_cast<int16_t>(value);
+        else if (option == "trace_location") options_.showTraceLocation = TruncateToInt16(value);
         else if (option == "seconds") options_.secondsPerInterval = value;
         else {
             problem = "unknown option '" + option + "'";

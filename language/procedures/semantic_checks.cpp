@@ -1,5 +1,6 @@
 #include "language/procedures/semantic_checks.h"
 
+#include "core/base/float_to_int.h"
 #include "core/exception_code.h"
 #include "language/functions/function_library.h"
 #include "language/parser/alpha_node.h"
@@ -75,7 +76,7 @@ Step CheckVariableUse(AlphaNode& node, ProcedureContext& context)
         return Stop(false);
     }
     if (node.value >= 0.0f && object) {
-        node.index = static_cast<int32_t>(node.value);
+        node.index = TruncateToInt32(node.value);
         switch (MemberType(*object, node.index)) {
         case KindFloat:
         case KindDouble: node.kind = AlphaKind::ObjectParameterFloat; break;
