@@ -142,13 +142,11 @@ bool ProcedureScript::Declare(const std::string& rest, std::string& problem)
     } else if (StartsWith(type, "vector<") && type.back() == '>') {
         int32_t kind = KindOfWord(type.substr(7, type.size() - 8));
         variable = variables_.AddVector(name, nullptr, kind == KindLong ? KindInt : kind, count);
-        for (int i = 0; variable && i < count && !value.empty(); ++i) {
-            std::vector<std::string> parts = SplitCommas(value);
-            if (static_cast<std::size_t>(i) < parts.size()) {
-                NumObj* element = variable->GetElement(i);
-                element->SetFloat(ParseNumber(parts[static_cast<std::size_t>(i)]));
-                element->SetString(parts[static_cast<std::size_t>(i)]);
-            }
+        std::vector<std::string> parts = SplitCommas(value);
+        for (int i = 0; variable && i < count && static_cast<std::size_t>(i) < parts.size(); ++i) {
+            NumObj* element = variable->GetElement(i);
+            element->SetFloat(ParseNumber(parts[static_cast<std::size_t>(i)]));
+            element->SetString(parts[static_cast<std::size_t>(i)]);
         }
         value.clear();
     } else if (type == "object" && value.empty()) {
