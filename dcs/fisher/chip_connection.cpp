@@ -158,14 +158,19 @@ bool DFCChipConnection::SavePoint(uint16_t dbi)
     return code == 0;
 }
 
-float DFCChipConnection::AccessPointFloat(uint16_t dbi, int16_t parameter, int16_t subIndex)
+void DFCChipConnection::AccessPointLogged(uint16_t dbi, int16_t parameter, int16_t subIndex)
 {
-    if (!IsConnected())
-        return 0.0f;
     int16_t code = 0;
     library_->AccessPoint(dbi, parameter, subIndex, scratch_, code);
     if (code != 0 && log_)
         *log_ << "Access_point (" << dbi << "," << parameter << "," << subIndex << ",,) == " << Hex{code} << "\n";
+}
+
+float DFCChipConnection::AccessPointFloat(uint16_t dbi, int16_t parameter, int16_t subIndex)
+{
+    if (!IsConnected())
+        return 0.0f;
+    AccessPointLogged(dbi, parameter, subIndex);
     float value;
     std::memcpy(&value, scratch_.bytes.data(), sizeof value);
     return value;
@@ -176,10 +181,7 @@ int32_t DFCChipConnection::AccessPointInt(uint16_t dbi, int16_t parameter, int16
     if (!IsConnected())
         return 0;
     SetScratchWord(0);
-    int16_t code = 0;
-    library_->AccessPoint(dbi, parameter, subIndex, scratch_, code);
-    if (code != 0 && log_)
-        *log_ << "Access_point (" << dbi << "," << parameter << "," << subIndex << ",,) == " << Hex{code} << "\n";
+    AccessPointLogged(dbi, parameter, subIndex);
     return static_cast<int32_t>(ScratchWord());
 }
 
@@ -188,10 +190,7 @@ float DFCChipConnection::AccessPointNative(uint16_t dbi, int16_t parameter, int1
     if (!IsConnected())
         return 0.0f;
     scratch_.bytes[0] = scratch_.bytes[1] = 0;
-    int16_t code = 0;
-    library_->AccessPoint(dbi, parameter, subIndex, scratch_, code);
-    if (code != 0 && log_)
-        *log_ << "Access_point (" << dbi << "," << parameter << "," << subIndex << ",,) == " << Hex{code} << "\n";
+    AccessPointLogged(dbi, parameter, subIndex);
     float value = 0.0f;
     library_->ValueToFloat(ScratchWord(), value);
     return value;

@@ -111,6 +111,8 @@ public:
 private:
     bool WritePercent(uint16_t dbi, std::size_t offset, float value);
     float ReadPercent(uint16_t dbi, std::size_t offset);
+    // Reads one parameter into the scratch area; a failure goes to the log.
+    void AccessPointLogged(uint16_t dbi, int16_t parameter, int16_t subIndex);
     int16_t SetParameter(uint16_t dbi, int16_t parameter, int16_t subIndex);
     uint32_t RecordWord32(std::size_t offset) const;
     void SetRecordWord32(std::size_t offset, uint32_t value);
