@@ -8,6 +8,7 @@
 #include "language/values/object_values.h"
 #include "language/values/queue_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -45,6 +46,11 @@ std::vector<std::string> SplitCommas(const std::string& text)
     while (std::getline(in, part, ','))
         parts.push_back(Trim(part));
     return parts;
+}
+
+bool Holds(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 class RecordingLog final : public ProcedureMessageLog {
@@ -416,18 +422,12 @@ std::vector<std::string> ProcedureScript::Check(const ScriptOutcome& outcome) co
             break;
         }
         case ScriptExpectation::Message: {
-            bool found = false;
-            for (const std::string& message : outcome.messages)
-                found |= message == expectation.text;
-            if (!found)
+            if (!Holds(outcome.messages, expectation.text))
                 fail(expectation, "no message '" + expectation.text + "'");
             break;
         }
         case ScriptExpectation::CompileError: {
-            bool found = false;
-            for (const std::string& message : outcome.compileMessages)
-                found |= message == expectation.text;
-            if (!found || outcome.compiled)
+            if (!Holds(outcome.compileMessages, expectation.text) || outcome.compiled)
                 fail(expectation, "no compile error '" + expectation.text + "'");
             break;
         }
