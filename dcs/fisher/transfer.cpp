@@ -35,8 +35,6 @@ bool NeedsNoTransfer(int n)
     return (n >= 171 && n <= 186) || (n >= 191 && n <= 206) || (n >= 211 && n <= 226) || n == 231 || n == 232;
 }
 
-enum class Outcome { kDone, kFallback, kFailed };
-
 } // namespace
 
 float LimitToRange(float value, float limitA, float limitB)
@@ -94,14 +92,14 @@ bool WriteVariableToChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase&
     const uint16_t dbi = tag.GetDBI();
     auto& record = connection.PointRecord().bytes;
 
-    Outcome outcome = Outcome::kFallback;
+    bool done = false; // set where the point type transfers the variable itself
     switch (t) {
     case 1:
         if (n == kVarPV) {
             if (tag.Variable(kVarPVLoLimit))
                 v = LimitToRange(v, VariableFloat(tag, kVarPVLoLimit), VariableFloat(tag, kVarPVHiLimit));
             connection.SetNative(dbi, 29, 0, v);
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 2:
@@ -119,7 +117,7 @@ bool WriteVariableToChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase&
             record[6] = static_cast<uint8_t>(word & 0xFF);
             record[7] = static_cast<uint8_t>(word >> 8);
             connection.SavePoint(dbi);
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 4:
@@ -130,7 +128,7 @@ bool WriteVariableToChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase&
                 connection.WritePercentPV(dbi, v);
             else
                 connection.WritePercentSP(dbi, v);
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 5:
@@ -138,17 +136,17 @@ bool WriteVariableToChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase&
     case 8:
         if (n == kVarOP || n == kVarBias) {
             connection.SetHighway(dbi, static_cast<int16_t>(n), 0, v);
-            outcome = Outcome::kDone;
+            done = true;
         } else if (n == kVarPV) {
             if (tag.Variable(kVarPVHiLimit))
                 v = LimitToRange(v, VariableFloat(tag, kVarPVLoLimit), VariableFloat(tag, kVarPVHiLimit));
             connection.SetNative(dbi, 29, 0, v);
-            outcome = Outcome::kDone;
+            done = true;
         } else if (n == kVarSP) {
             if (tag.Variable(kVarSPHiLimit))
                 v = LimitToRange(v, VariableFloat(tag, kVarPVLoLimit), VariableFloat(tag, kVarPVHiLimit));
             connection.SetNative(dbi, 30, 0, v);
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 9:
@@ -161,7 +159,7 @@ bool WriteVariableToChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase&
             connection.LoadPoint(dbi);
             record[n == kVarPV ? 9 : 8] = static_cast<uint8_t>(ValueAsByte(value));
             connection.SavePoint(dbi);
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 12:
@@ -169,22 +167,22 @@ bool WriteVariableToChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase&
             connection.LoadPoint(dbi);
             record[8] = static_cast<uint8_t>(ValueAsByte(value));
             connection.SavePoint(dbi);
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 18:
         if (n == kVarSP) {
             connection.WriteType18SP(dbi, v);
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 31:
         if (n >= 171 && n <= 174) {
             connection.WriteType31(dbi, n - 162, v);
-            outcome = Outcome::kDone;
+            done = true;
         } else if (n >= 191 && n <= 198) {
             connection.WriteType31(dbi, n - 190, v);
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     default:
@@ -192,7 +190,7 @@ bool WriteVariableToChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase&
         return false;
     }
 
-    if (outcome == Outcome::kFallback) {
+    if (!done) {
         if (n == kVarMode) {
             connection.SetInt(dbi, 11, ValueAsByte(value), 0);
         } else if (n >= kVarAlarmD && n <= kVarAlarmC) {
@@ -222,12 +220,12 @@ bool ReadVariableFromChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase
     const uint16_t dbi = tag.GetDBI();
     auto& record = connection.PointRecord().bytes;
 
-    Outcome outcome = Outcome::kFallback;
+    bool done = false; // set where the point type transfers the variable itself
     switch (t) {
     case 1:
         if (n == kVarPV) {
             value.Set(connection.AccessPointFloat(dbi, 29, 0));
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 2:
@@ -235,7 +233,7 @@ bool ReadVariableFromChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase
             connection.LoadPoint(dbi);
             const uint16_t word = static_cast<uint16_t>(record[6] | (record[7] << 8));
             value.Set(static_cast<short>(static_cast<int16_t>(word)));
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 4:
@@ -244,7 +242,7 @@ bool ReadVariableFromChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase
             if (VariableFloat(tag, kVarPVHiLimit) != 0)
                 raw = Interpolate(raw / 100.0f, VariableFloat(tag, kVarPVLoLimit), VariableFloat(tag, kVarPVHiLimit));
             value.Set(raw);
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 5:
@@ -252,10 +250,10 @@ bool ReadVariableFromChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase
     case 8:
         if (n == kVarOP || n == kVarBias) {
             value.Set(connection.AccessPointNative(dbi, static_cast<int16_t>(n), 0));
-            outcome = Outcome::kDone;
+            done = true;
         } else if (n == kVarPV || n == kVarSP) {
             value.Set(connection.AccessPointFloat(dbi, static_cast<int16_t>(n), 0));
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 9:
@@ -267,20 +265,20 @@ bool ReadVariableFromChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase
         if (n == kVarPV || n == kVarSP) {
             connection.LoadPoint(dbi);
             value.Set(static_cast<int>(record[n == kVarPV ? 9 : 8]));
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 12:
         if (n == kVarPV) {
             connection.LoadPoint(dbi);
             value.Set(static_cast<int>(record[8]));
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 18:
         if (n == kVarSP) {
             value.Set(connection.ReadType18SP(dbi));
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     case 31:
@@ -291,7 +289,7 @@ bool ReadVariableFromChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase
         }
         if (n >= 191 && n <= 198) {
             value.Set(connection.ReadType31(dbi, n - 190));
-            outcome = Outcome::kDone;
+            done = true;
         }
         break;
     default:
@@ -299,7 +297,7 @@ bool ReadVariableFromChip(DFCChipConnection& connection, DFCTag& tag, DFCVarBase
         return false;
     }
 
-    if (outcome == Outcome::kFallback) {
+    if (!done) {
         if (n >= kVarMode && n <= kVarAlarmC) {
             value.Set(static_cast<int>(connection.AccessPointInt(dbi, static_cast<int16_t>(n), 0)));
         } else if (NeedsNoTransfer(n)) {
