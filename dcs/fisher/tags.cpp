@@ -183,30 +183,31 @@ DFCChipConnection* DFCTag::Connection()
     return server ? &server->GetConnection() : nullptr;
 }
 
-bool DFCTag::WriteValues()
+namespace {
+
+// Every variable is exchanged, also after a false; the answer is the AND. The
+// list is copied so that no variable disappears under the loop.
+bool ExchangeAll(DFCChipConnection* connection, DFCTag& tag, std::vector<Ptr<DFCVarBase>> variables,
+                 bool (*transfer)(DFCChipConnection&, DFCTag&, DFCVarBase&))
 {
-    DFCChipConnection* connection = Connection();
     if (!connection)
         return false;
     bool all = true;
-    // A write may rebuild nothing, but the list is copied so that no variable
-    // disappears under the loop.
-    std::vector<Ptr<DFCVarBase>> variables(variables_);
     for (auto& variable : variables)
-        all = WriteVariableToChip(*connection, *this, *variable) && all;
+        all = transfer(*connection, tag, *variable) && all;
     return all;
+}
+
+} // namespace
+
+bool DFCTag::WriteValues()
+{
+    return ExchangeAll(Connection(), *this, variables_, WriteVariableToChip);
 }
 
 bool DFCTag::ReadValues()
 {
-    DFCChipConnection* connection = Connection();
-    if (!connection)
-        return false;
-    bool all = true;
-    std::vector<Ptr<DFCVarBase>> variables(variables_);
-    for (auto& variable : variables)
-        all = ReadVariableFromChip(*connection, *this, *variable) && all;
-    return all;
+    return ExchangeAll(Connection(), *this, variables_, ReadVariableFromChip);
 }
 
 void DFCTag::ReadNamedVariable(IRepository* repository)
