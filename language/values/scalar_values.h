@@ -8,49 +8,36 @@
 
 namespace tarvik {
 
-class NumObjLocalFloat : public NumObj {
+// A number of type T held by the value itself, as value kind K.
+template <class T, NumObjKind K>
+class NumObjLocalNumber : public NumObj {
 public:
-    explicit NumObjLocalFloat(std::string name, const Unit* unit = nullptr, int32_t attribute = 0)
-        : NumObj(std::move(name), KindFloat, &held, unit, attribute) {}
+    explicit NumObjLocalNumber(std::string name, const Unit* unit = nullptr, int32_t attribute = 0)
+        : NumObj(std::move(name), K, &held, unit, attribute) {}
 
 private:
-    float held = 0;
+    T held = 0;
 };
 
-class NumObjLocalDouble : public NumObj {
+class NumObjLocalFloat : public NumObjLocalNumber<float, KindFloat> {
 public:
-    explicit NumObjLocalDouble(std::string name, const Unit* unit = nullptr, int32_t attribute = 0)
-        : NumObj(std::move(name), KindDouble, &held, unit, attribute) {}
-
-private:
-    double held = 0;
+    using NumObjLocalNumber::NumObjLocalNumber;
 };
-
-class NumObjLocalShort : public NumObj {
+class NumObjLocalDouble : public NumObjLocalNumber<double, KindDouble> {
 public:
-    explicit NumObjLocalShort(std::string name, const Unit* unit = nullptr, int32_t attribute = 0)
-        : NumObj(std::move(name), KindShort, &held, unit, attribute) {}
-
-private:
-    int16_t held = 0;
+    using NumObjLocalNumber::NumObjLocalNumber;
 };
-
-class NumObjLocalLong : public NumObj {
+class NumObjLocalShort : public NumObjLocalNumber<int16_t, KindShort> {
 public:
-    explicit NumObjLocalLong(std::string name, const Unit* unit = nullptr, int32_t attribute = 0)
-        : NumObj(std::move(name), KindLong, &held, unit, attribute) {}
-
-private:
-    int32_t held = 0;
+    using NumObjLocalNumber::NumObjLocalNumber;
 };
-
-class NumObjLocalInt : public NumObj {
+class NumObjLocalLong : public NumObjLocalNumber<int32_t, KindLong> {
 public:
-    explicit NumObjLocalInt(std::string name, const Unit* unit = nullptr, int32_t attribute = 0)
-        : NumObj(std::move(name), KindInt, &held, unit, attribute) {}
-
-private:
-    int32_t held = 0;
+    using NumObjLocalNumber::NumObjLocalNumber;
+};
+class NumObjLocalInt : public NumObjLocalNumber<int32_t, KindInt> {
+public:
+    using NumObjLocalNumber::NumObjLocalNumber;
 };
 
 // Text (kind 12). Records older than 1.753 hold the text after the attribute.
