@@ -348,26 +348,22 @@ bool UDServer::SerializeValues(IRepository* repository)
 
 bool UDServer::SaveStructureFile(const char* path)
 {
-    return RunFileSection(path, IRepository::kWriteNew, 0,
-                                    [this](IRepository* r) { return Serialize(r) != 0; });
+    return RunFileSection(path, IRepository::kWriteNew, 0, [this](IRepository* r) { return Serialize(r) != 0; });
 }
 
 bool UDServer::SaveValuesFile(const char* path)
 {
-    return RunFileSection(path, IRepository::kWriteNew, 0,
-                                    [this](IRepository* r) { return SerializeValues(r); });
+    return RunFileSection(path, IRepository::kWriteNew, 0, [this](IRepository* r) { return SerializeValues(r); });
 }
 
 bool UDServer::LoadStructureFile(const char* path, int32_t offset)
 {
-    return RunFileSection(path, IRepository::kRead, offset,
-                                    [this](IRepository* r) { return Serialize(r) != 0; });
+    return RunFileSection(path, IRepository::kRead, offset, [this](IRepository* r) { return Serialize(r) != 0; });
 }
 
 bool UDServer::LoadValuesFile(const char* path)
 {
-    return RunFileSection(path, IRepository::kRead, 0,
-                                    [this](IRepository* r) { return SerializeValues(r); });
+    return RunFileSection(path, IRepository::kRead, 0, [this](IRepository* r) { return SerializeValues(r); });
 }
 
 } // namespace tarvik
