@@ -1,0 +1,152 @@
+// A run step over a chain of programmable objects, each with a Simulate
+// procedure of ten float statements that reads a port variable of its
+// neighbour. The bound runs the same compiled procedures one after the other
+// without the executive; the step adds the phases, the IO commit, the trend
+// sample and the scheduling. Also the save and load of the configuration.
+#include "language/procedures/procedure.h"
+#include "language/units/unit_converter.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace tarvik {
+namespace {
+
+const char kProcedure[] =
+    "x = port_remote.in1.v * 0.5 + 1;\n"
+    "y = x * 2 - 3;\n"
+    "z = y / 4 + x;\n"
+    "w = z * z - y;\n"
+    "x = w * 0.1 + z;\n"
+    "y = x + y * 0.3;\n"
+    "z = y - x * 0.2;\n"
+    "w = w * 0.9 + z;\n"
+    "x = x + w * 0.01;\n"
+    "port.out1.v = x * 0.001;\n";
+
+void SetUpOnce() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const auto folder = std::filesystem::temp_directory_path() / "tarvik-runtime-bench";
+    std::filesystem::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    if (!GetUnitConverter().IsInitialized())
+        GetUnitConverter().Initialize();
+    GetPortTypeTable().Clear();
+    const int32_t flow = GetPortTypeTable().AddType("signal");
+    GetPortTypeTable().FindTypeById(flow)->variables.AddLocalFloat("v");
+}
+
+std::unique_ptr<SimulationExecutive> MakeChain(int n) {
+    SetUpOnce();
+    auto exec = std::make_unique<SimulationExecutive>();
+    exec->Install();
+    SimulationObjectSystem& sys = exec->system;
+    sys.BuildTypeLibrary();
+    const int32_t type = GetPortTypeTable().FindType("signal")->typeId;
+    SimObj* previous = nullptr;
+    SimObj* first = nullptr;
+    for (int i = 0; i < n; ++i) {
+        auto* item = static_cast<SimObj*>(sys.Add(kTypeSimObj, true));
+        item->SetName("Obj" + std::to_string(i));
+        for (const char* v : {"x", "y", "z", "w"})
+            item->dynamicVariables.AddLocalFloat(v);
+        item->AddPortTemplate("in", type);
+        item->AddPortTemplate("out", type);
+        if (previous)
+            previous->Connect("out1", item, "in1");
+        item->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(kProcedure);
+        item->MarkChangedAndRecompile();
+        previous = item;
+        if (!first)
+            first = item;
+    }
+    previous->Connect("out1", first, "in1"); // a ring: every object reads a neighbour
+    if (!exec->Build(false)) {
+        for (const MessageLocation& m : GetMessageLog().Messages())
+            std::fprintf(stderr, "%s\n", m.GetText(true).c_str());
+        std::abort();
+    }
+    exec->RequestInitialisation(1);
+    exec->SetRunMode(2);
+    exec->settings.runLimitKind = 4; // one whole interval per step, no pacing
+    exec->settings.intervalBurst = 1;
+    GetMessageLog().ClearLog();
+    return exec;
+}
+
+void BM_RunStep(benchmark::State& state) {
+    auto exec = MakeChain(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        exec->RunStep();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RunStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ProceduresAlone(benchmark::State& state) {
+    auto exec = MakeChain(static_cast<int>(state.range(0)));
+    std::vector<ProcedureForSimObj*> procedures;
+    for (SimObj* item : exec->simulateList)
+        procedures.push_back(item->programBlocks->GetSimulate());
+    for (auto _ : state)
+        for (ProcedureForSimObj* p : procedures)
+            benchmark::DoNotOptimize(p->Run());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ProceduresAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+std::string BenchFile() {
+    return (std::filesystem::temp_directory_path() / ("tarvik-runtime-bench-" + std::to_string(getpid()) + ".sos"))
+        .string();
+}
+
+void BM_SaveConfiguration(benchmark::State& state) {
+    auto exec = MakeChain(10000);
+    const std::string file = BenchFile();
+    for (auto _ : state)
+        exec->Save(&file, nullptr, 0, false);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(file)));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_SaveConfiguration)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadConfiguration(benchmark::State& state) {
+    const std::string file = BenchFile();
+    {
+        auto exec = MakeChain(10000);
+        exec->Save(&file, nullptr, 0, false);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto exec = std::make_unique<SimulationExecutive>();
+        exec->Install();
+        state.ResumeTiming();
+        // The read alone; the plugging of free ports at the initialisation
+        // that opening runs afterwards belongs to the object system.
+        exec->SetFileNames(file);
+        if (!exec->Load(true, ""))
+            state.SkipWithError("load failed");
+        state.PauseTiming();
+        exec.reset();
+        GetMessageLog().ClearLog();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(file)));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_LoadConfiguration)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+} // namespace tarvik
+BENCHMARK_MAIN();
