@@ -4,7 +4,6 @@
 #include "core/exception_code.h"
 #include "language/functions/function_library.h"
 #include "language/parser/alpha_node.h"
-#include "language/parser/syntax_analyzer.h"
 #include "language/procedures/procedure.h"
 #include "language/procedures/procedure_context.h"
 #include "language/values/location_values.h"
@@ -215,15 +214,14 @@ bool CheckInclude(AlphaNode& node, ProcedureContext& context, int32_t kind, Incl
     bool result = true;
     Procedure* procedure = entry->GetPassProcedure(kind);
     if (procedure && procedure->treeForm) {
-        if (procedure->syntaxTree)
+        if (procedure->syntaxTree) {
             node.child0 = CloneAlphaTree(*procedure->syntaxTree);
-        else
+        } else {
             node.child0 = std::make_unique<AlphaNode>();
-        if (!procedure->syntaxTree)
             node.child0->kind = AlphaKind::Empty;
+        }
         result = CheckAlphaTree(node.child0.get(), context, kind, includes);
     } else {
-        AlphaCreatingParser tables;
         std::string errorText;
         bool errorFlag = false;
         node.child0 = CompileProcedureText(context, entry->GetProcedureText(kind), errorText, errorFlag, kind, &includes);
