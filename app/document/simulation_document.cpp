@@ -21,6 +21,7 @@
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "dcs/interfaces.h"
+#include "language/builtins/engine_builtins.h"
 #include "language/builtins/simulation_builtins.h"
 #include "language/functions/function_library.h"
 #include "language/functions/steam_functions.h"
@@ -36,7 +37,7 @@ bool g_Loading = false;
 bool g_FullRefreshPending = false;
 bool g_RunRequest = false;
 int32_t g_SavedRunKind = 1;
-std::string g_StopMessage;
+MessageLocation g_StopMessage;
 
 namespace {
 
@@ -64,8 +65,9 @@ enum : int32_t {
     kBroadcastLoadFinished = 20,
 };
 
-// The running mark of the options' switch word.
+// The running mark and the hot-key switch of the options' switch word.
 constexpr uint32_t kRunningMark = 0x4;
+constexpr uint32_t kHotKeysEnabled = 0x10;
 
 // The hourglass only where a GUI runs.
 class BusyCursor {
@@ -134,6 +136,33 @@ public:
     void ReadUserOptionDefaults(Archive& archive) override { g_UserOptions.ReadFromArchive(archive); }
     void LoadUserOptionsFile() override { g_UserOptions.LoadFile(); }
     void PlayEngineSound(const std::string& name) override { Engine().PlayEngineSound(name); }
+};
+
+// What the engine built-ins ask of the shell.
+class DocumentShellRequests final : public ShellRequests {
+public:
+    void RequestRun() override { g_RunRequest = true; }
+    void RequestStop(const MessageLocation& message) override
+    {
+        // The first stop of a step wins.
+        if (g_UserOptions.runTerminateCond == 10)
+            return;
+        g_SavedRunKind = g_UserOptions.runTerminateCond;
+        g_UserOptions.runTerminateCond = 10;
+        g_StopMessage = message;
+    }
+    void RequestCloseAfterRun() override { g_CentralCommand.exitAfterRun = true; }
+    void SetHotKeysEnabled(bool enabled) override { g_UserOptions.SetFlag(kHotKeysEnabled, enabled); }
+    std::string ParameterFile() const override
+    {
+        // A start with a parameter file names it first, with its ".xml" ending.
+        wxTarvikApp* app = GetTarvikApp();
+        if (!app)
+            return {};
+        const std::string& text = app->GetLaunchArguments().argumentText;
+        const std::string first = text.substr(0, text.find(' '));
+        return first.size() > 4 && first.compare(first.size() - 4, 4, ".xml") == 0 ? first : std::string();
+    }
 };
 
 // The shell's view of the run-time, completed with what the document owns:
@@ -471,10 +500,10 @@ void SimulationDocument::RunOneStep()
     CopyRunSettings(executive);
     executive.RunStep();
     // The executive's test actions end a run by changing the stop condition.
-    if (executive.settings.runLimitKind != g_UserOptions.runTerminateCond) {
-        if (executive.settings.runLimitKind == 8 || executive.settings.runLimitKind == 9)
-            g_SavedRunKind = executive.settings.previousRunLimitKind;
-        g_UserOptions.runTerminateCond = executive.settings.runLimitKind;
+    const int32_t testStop = executive.settings.runLimitKind;
+    if ((testStop == 8 || testStop == 9) && testStop != g_UserOptions.runTerminateCond) {
+        g_SavedRunKind = executive.settings.previousRunLimitKind;
+        g_UserOptions.runTerminateCond = testStop;
     }
     const long long intervals = executive.intervalCounter;
     switch (g_UserOptions.runTerminateCond) {
@@ -520,7 +549,7 @@ void SimulationDocument::RunOneStep()
         break;
     case 10:
         g_UserOptions.runTerminateCond = g_SavedRunKind;
-        Post(g_StopMessage);
+        GetMessageLog().PostMessage(g_StopMessage);
         ReportRunEnd();
         executive.runState = 0;
         break;
@@ -545,9 +574,9 @@ void SimulationDocument::RunToStop()
         }
         try {
             RunOneStep();
-            if (g_CentralCommand.closeRequested) {
+            if (g_CentralCommand.exitAfterRun) {
                 // RequestClose destroys the main frame itself.
-                g_CentralCommand.closeRequested = false;
+                g_CentralCommand.exitAfterRun = false;
                 g_CentralCommand.RequestClose();
                 return;
             }
@@ -706,6 +735,8 @@ bool SimulationDocument::SaveAs(const std::string& name)
 void InstallSimulationDocument()
 {
     InstallSimulationLink(std::make_unique<DocumentSimulationLink>());
+    static DocumentShellRequests shell;
+    InstallShellRequests(&shell);
     InstallDocumentFactory([] { return std::make_unique<SimulationDocument>(); });
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "simulation/runtime/message_log.h"
 
 namespace tarvik {
 
@@ -35,8 +36,8 @@ extern bool g_FullRefreshPending;
 extern bool g_RunRequest;
 // The stop condition to go back to after a stop by the user, a test or a message.
 extern int32_t g_SavedRunKind;
-// The message posted when a run stops with condition 10.
-extern std::string g_StopMessage;
+// The message posted, with its location, when a run stops with condition 10.
+extern MessageLocation g_StopMessage;
 
 class SimulationDocument final : public CTarvikDoc {
 public:

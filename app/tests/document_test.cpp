@@ -17,6 +17,7 @@
 #include "app/user_options.h"
 #include "core/base/clock.h"
 #include "core/base/user_notice.h"
+#include "language/procedures/procedure.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
@@ -64,6 +65,7 @@ protected:
         InstallSimulationDocument();
         document = std::make_unique<SimulationDocument>();
         g_TarvikDoc = document.get();
+        g_UserOptions.ResetToDefaults();
         g_CentralCommand.document = document.get();
         g_RunRequest = false;
     }
@@ -280,6 +282,32 @@ TEST_F(Document, RunWordingsByStopCondition)
     GetMessageLog().ClearLog();
     document->Run();
     EXPECT_EQ(Log(), (std::vector<std::string>{"Build required."}));
+}
+
+TEST_F(Document, StopAndStartRequestedByProcedures)
+{
+    Open(folder / "plant.sos");
+    g_RunRequest = false;
+    SimObj* heater = Item("E101 Steam heater");
+    ASSERT_NE(heater, nullptr);
+    // The heater stops the run on its first pass and asks for the next run.
+    heater->programBlocks->DefaultBlock().Get(ProcedureKind::Init)->SetText("");
+    heater->programBlocks->DefaultBlock().Get(ProcedureKind::EndOfPass)->SetText(
+        "_StopEngine();\n_StartEngine();\n");
+    heater->MarkChangedAndRecompile();
+    g_UserOptions.runTerminateCond = 1;
+    g_UserOptions.realTimeFlag = 0;
+    document->Build();
+    GetMessageLog().ClearLog();
+    document->Run();
+    SimulationExecutive& executive = GetSimulationExecutive();
+    EXPECT_EQ(executive.runState, 0);
+    EXPECT_EQ(g_UserOptions.runTerminateCond, 1);
+    const std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 4u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[2].rfind("\nStopped by code in item: E101 Steam heater\n   ", 0), 0u) << log[2];
+    EXPECT_EQ(log[3], " 1 intervals  (continuous & discrete)");
+    EXPECT_TRUE(g_RunRequest);
 }
 
 TEST_F(Document, RealTimeRunStepsOnEverySecondTickOutsideTheBlink)

@@ -1,6 +1,7 @@
 // Item identity and run-time growth: ids and path names of items, new
 // process areas and new items made from procedure-library templates.
 #include "language/builtins/builtin_support.h"
+#include "language/builtins/engine_builtins.h"
 #include "language/builtins/simulation_builtins.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
@@ -223,6 +224,12 @@ void InstallSimulationBuiltIns()
     InstallBuiltInFamily(AddItemBuiltIns);
     InstallBuiltInFamily(AddPortBuiltIns);
     InstallBuiltInFamily(AddIOBuiltIns);
+    InstallBuiltInFamily(AddFileBuiltIns);
+    InstallBuiltInFamily(AddDynamicBuiltIns);
+    InstallBuiltInFamily(AddEngineBuiltIns);
+    InstallBuiltInFamily(AddMessageBuiltIns);
+    InstallBuiltInFamily(AddHotKeyBuiltIns);
+    InstallBuiltInFamily(AddTestBuiltIns);
 }
 
 } // namespace tarvik

@@ -1,0 +1,124 @@
+// Text files read and written by procedures, by names relative to the
+// configuration's folder.
+#include <cstdio>
+
+#include "core/archive/paths.h"
+#include "language/builtins/builtin_support.h"
+#include "language/builtins/engine_builtins.h"
+#include "language/eval/call_nodes.h"
+
+namespace tarvik {
+namespace {
+
+class FileIO : public SimulationFunction {
+public:
+    FileIO(const char* prototype, const char* help) : SimulationFunction(prototype, help)
+    {
+        parameters.AddString("filename");
+        parameters.AddString("filedata");
+    }
+    bool NeedsOwnInstance() const override { return false; }
+    void CheckCall(AlphaNode* callNode, ProcedureContext& context) override
+    {
+        CheckVariableArgument(callNode, context, 0, StringArgument);
+        CheckVariableArgument(callNode, context, 1, StringArgument);
+    }
+
+protected:
+    std::string FileName() const { return parameters.At(0)->GetString(); }
+};
+
+class FileRead final : public SimulationBuiltIn<FileRead, FileIO> {
+public:
+    explicit FileRead(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_FileRead(filename, filedata)",
+                            "Reads data from the indicated file.  Both the filename and the data must be character "
+                            "strings.\n\nReturns:\n  0 - good return\n  1 - problem opening file\n  2 - problem "
+                            "closing file.\n\nWARNING: Accessing files can seriously affect the performance of the "
+                            "engine when it is running continuously.")
+    {
+    }
+    float Evaluate() override
+    {
+        const std::string name = FileName();
+        if (name.empty())
+            return 1.0f;
+        std::FILE* file = std::fopen(MakeFullPath(name).c_str(), "r");
+        if (!file)
+            return 1.0f;
+        std::string text;
+        char buffer[4096];
+        bool ended = false;
+        while (!ended) {
+            const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
+            for (std::size_t i = 0; i < count; ++i) {
+                // The text ends at the first NUL byte.
+                if (buffer[i] == '\0') {
+                    ended = true;
+                    break;
+                }
+                text += buffer[i];
+            }
+            if (count < sizeof buffer)
+                ended = true;
+        }
+        // Written through the argument, so an indexed queue element receives it.
+        if (arguments && arguments->nextArgument && arguments->nextArgument->argumentVariable)
+            arguments->nextArgument->argumentVariable->SetString(text);
+        return std::fclose(file) == 0 ? 0.0f : 2.0f;
+    }
+};
+
+class FileWrite final : public SimulationBuiltIn<FileWrite, FileIO> {
+public:
+    explicit FileWrite(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_FileWrite(filename, filedata)",
+                            "Writes the data to the indicated file.  Both the filename and the data must be "
+                            "character strings.\n\nReturns:\n  -1 - file writing is disabled\n  0 - good return\n  1 "
+                            "- problem opening file\n  2 - problem closing file.\n\nWARNING: Accessing files can "
+                            "seriously affect the performance of the engine when it is running continuously.")
+    {
+    }
+    float Evaluate() override
+    {
+        const std::string name = FileName();
+        if (name.empty())
+            return 1.0f;
+        std::FILE* file = std::fopen(MakeFullPath(name).c_str(), "w");
+        if (!file)
+            return 1.0f;
+        const std::string data = parameters.At(1)->GetString();
+        const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+        const bool closed = std::fclose(file) == 0;
+        return written && closed ? 0.0f : 2.0f;
+    }
+};
+
+class GetParameterFile final : public SimulationBuiltIn<GetParameterFile> {
+public:
+    explicit GetParameterFile(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_GetParameterFile()",
+                            "Returns a string containing the name of the file passed at the start of execution.  The "
+                            "file would normally contain information appropriate to a command line.")
+    {
+    }
+    bool NeedsOwnInstance() const override { return false; }
+    std::string EvaluateString() override { return Shell().ParameterFile(); }
+};
+
+template <class T>
+BuiltInEntry Entry(int32_t row)
+{
+    return {row, [](ProcedureContext& context) { return std::make_unique<T>(&context); }};
+}
+
+} // namespace
+
+void AddFileBuiltIns(std::vector<BuiltInEntry>& entries)
+{
+    entries.push_back(Entry<FileRead>(65));
+    entries.push_back(Entry<FileWrite>(66));
+    entries.push_back(Entry<GetParameterFile>(122));
+}
+
+} // namespace tarvik

@@ -1,0 +1,161 @@
+// Files, dynamic state, engine control, messages, hot keys and tests as a
+// running procedure reaches them; the shell's side is a recording fake.
+#include "builtins_test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "core/archive/paths.h"
+#include "core/exception_code.h"
+#include "language/builtins/engine_builtins.h"
+#include "language/values/queue_values.h"
+
+namespace tarvik {
+namespace {
+
+using testing::BuiltInsTest;
+namespace fs = std::filesystem;
+
+class RecordingShell : public ShellRequests {
+public:
+    void RequestRun() override { ++runs; }
+    void RequestStop(const MessageLocation& message) override { stops.push_back(message); }
+    void RequestCloseAfterRun() override { ++closes; }
+    void SetHotKeysEnabled(bool enabled) override { hotKeys.push_back(enabled); }
+    std::string ParameterFile() const override { return "start.xml"; }
+    int runs = 0, closes = 0;
+    std::vector<MessageLocation> stops;
+    std::vector<bool> hotKeys;
+};
+
+class EngineBuiltIns : public BuiltInsTest {
+protected:
+    void SetUp() override
+    {
+        BuiltInsTest::SetUp();
+        InstallShellRequests(&shell);
+        folder = fs::temp_directory_path() / ("tarvik-engine-builtins-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        StoreFolderOfPath((folder / "plant.sos").string());
+    }
+    void TearDown() override
+    {
+        InstallShellRequests(nullptr);
+        StoreFolderOfPath("");
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        BuiltInsTest::TearDown();
+    }
+    static void Strings(SimObj* item, std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        for (const auto& [name, value] : values)
+            item->dynamicVariables.AddString(name)->SetString(value);
+    }
+    RecordingShell shell;
+    fs::path folder;
+};
+
+TEST_F(EngineBuiltIns, FilesReadAndWrittenBesideTheConfiguration)
+{
+    {
+        std::ofstream nul(folder / "nul.txt", std::ios::binary);
+        nul.write("ab\0cd", 5);
+    }
+    SimObj* probe = Make("Probe");
+    Strings(probe, {{"missing", "missing.txt"}, {"nul", "nul.txt"}, {"out", "out.txt"}, {"empty", ""},
+                    {"d0", "kept"}, {"d1", "kept"}, {"text", "line 1\nline 2"}, {"none", "none.txt"}, {"d2", ""}});
+    Program(probe, {"_FileRead(missing, d0)", "_FileRead(nul, d1)", "_FileWrite(out, text)", "_FileWrite(none, d2)",
+                    "_FileRead(empty, d0)"},
+            {"_GetParameterFile()"});
+    RunOnce();
+    EXPECT_EQ(R(probe, 0), 1.0f);
+    EXPECT_EQ(probe->FindVariable("d0")->GetString(), "kept");
+    EXPECT_EQ(R(probe, 1), 0.0f);
+    EXPECT_EQ(probe->FindVariable("d1")->GetString(), "ab");
+    EXPECT_EQ(R(probe, 2), 0.0f);
+    std::ifstream written(folder / "out.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "line 1\nline 2");
+    EXPECT_EQ(R(probe, 3), 0.0f);
+    EXPECT_TRUE(fs::exists(folder / "none.txt"));
+    EXPECT_EQ(fs::file_size(folder / "none.txt"), 0u);
+    EXPECT_EQ(R(probe, 4), 1.0f);
+    EXPECT_EQ(S(probe, 0), "start.xml");
+}
+
+TEST_F(EngineBuiltIns, FileNamesMustBeStringVariables)
+{
+    SimObj* probe = Make("Probe");
+    Strings(probe, {{"data", ""}});
+    Program(probe, {"_FileRead(\"a.txt\", data)"});
+    EXPECT_FALSE(executive().Build(false));
+}
+
+TEST_F(EngineBuiltIns, RequestsToTheShellAndTheRunStep)
+{
+    SimObj* probe = Make("Probe");
+    Program(probe, {"_StartEngine()", "_StopEngine()", "_ShutDownExecutable(0)", "_DisableHotKeys(1)",
+                    "_DisableHotKeys(0)", "_EnableHotKeys()", "_SaveDynamicState(\"later.dyn\", 0)"});
+    RunOnce();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(R(probe, i), 0.0f) << i;
+    EXPECT_EQ(shell.runs, 1);
+    EXPECT_EQ(shell.closes, 1);
+    EXPECT_EQ(shell.hotKeys, (std::vector<bool>{false, true}));
+    ASSERT_EQ(shell.stops.size(), 1u);
+    const std::string& text = shell.stops[0].text;
+    EXPECT_EQ(text.rfind("\nStopped by code in item: Probe\n   ", 0), 0u) << text;
+    EXPECT_NE(text.find(" line 2"), std::string::npos) << text;
+    EXPECT_EQ(executive().pendingDynamicSaveName, "later.dyn");
+
+    // A hard stop leaves the run step as the close request.
+    Program(probe, {"_ShutDownExecutable(1)"});
+    try {
+        RunOnce();
+        FAIL() << "no close request";
+    } catch (const ExceptionCode& stop) {
+        EXPECT_EQ(stop.code, 9);
+    }
+}
+
+TEST_F(EngineBuiltIns, MessagesPostedAndReadBack)
+{
+    SimObj* probe = Make("Probe");
+    probe->dynamicVariables.AddQueueString("q");
+    Program(probe, {"_ShowMessage(0, \"plain\")", "_ShowMessage(1, \"located\")", "_GetLastEngineMessage(0, q)"});
+    RunOnce();
+    const std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "plain");
+    EXPECT_EQ(log[1], "located");
+    const MessageLocation& located = *std::next(GetMessageLog().Messages().begin());
+    EXPECT_NE(located.GetText(true), "located");
+    EXPECT_NE(located.GetText(true).find("Probe"), std::string::npos);
+    EXPECT_EQ(R(probe, 2), 0.0f);
+}
+
+TEST_F(EngineBuiltIns, TestIdsAndLaunch)
+{
+    executive().tables.scenarios.AddScenario("Startup", "");
+    executive().tables.scenarios.AddScenario("Trip", "");
+    SimObj* probe = Make("Probe");
+    auto* ids = probe->dynamicVariables.AddQueueString("ids");
+    static_cast<NumObjQueue*>(ids)->PushBack(std::string("old"));
+    Strings(probe, {{"trip", "trip"}, {"Trip", "Trip"}});
+    Program(probe, {"_GetTestIds(ids)", "_LaunchTest(trip)", "_LaunchTest(Trip)"});
+    ASSERT_TRUE(executive().Build(false)) << ::testing::PrintToString(Log());
+    executive().RequestInitialisation(1);
+    executive().SetRunMode(2);
+    executive().settings.runLimitKind = 4;
+    executive().settings.intervalBurst = 1;
+    executive().RunStep();
+    EXPECT_EQ(R(probe, 0), 2.0f);
+    auto* queue = static_cast<NumObjQueueString*>(ids);
+    EXPECT_EQ(std::vector<std::string>(queue->Elements().begin(), queue->Elements().end()),
+              (std::vector<std::string>{"Startup", "Trip"}));
+    EXPECT_EQ(R(probe, 1), 1.0f);
+    EXPECT_EQ(R(probe, 2), 0.0f);
+}
+
+} // namespace
+} // namespace tarvik
