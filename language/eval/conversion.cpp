@@ -186,22 +186,20 @@ std::unique_ptr<HSANCompute> BuildVectorAssignment(AlphaNode& node, NumObj& vect
         context.ReportError("SYSTEM ERROR: HSANAssignVector missing right side of assignment.", -1);
         return nullptr;
     }
-    std::unique_ptr<HSANCompute> result;
     switch (ElementKindOf(vector)) {
-    case KindLong: result = std::make_unique<HSANAssignVectorLong>(&vector); break;
-    case KindInt: result = std::make_unique<HSANAssignVectorInt>(&vector); break;
-    case KindObject: result = std::make_unique<HSANAssignVectorObject>(&vector); break;
-    case KindString: result = std::make_unique<HSANAssignVectorString>(&vector); break;
-    case KindLocation3D: result = std::make_unique<HSANAssignVectorLocation3D>(&vector); break;
-    case KindResource: result = std::make_unique<HSANAssignVectorResource>(&vector); break;
+    case KindLong: return std::make_unique<HSANAssignVectorLong>(&vector);
+    case KindInt: return std::make_unique<HSANAssignVectorInt>(&vector);
+    case KindObject: return std::make_unique<HSANAssignVectorObject>(&vector);
+    case KindString: return std::make_unique<HSANAssignVectorString>(&vector);
+    case KindLocation3D: return std::make_unique<HSANAssignVectorLocation3D>(&vector);
+    case KindResource: return std::make_unique<HSANAssignVectorResource>(&vector);
     case Kind3D:
         // No store exists for such elements; refused here rather than built
         // as a read that cannot assign.
         context.ReportError("Unable to assign to an element of the 3D vector '" + vector.GetName() + "'.", node.line);
         return nullptr;
-    default: result = std::make_unique<HSANAssignVectorFloat>(&vector); break;
+    default: return std::make_unique<HSANAssignVectorFloat>(&vector);
     }
-    return result;
 }
 
 std::unique_ptr<HSANCompute> BuildQueueAssignment(AlphaNode& node, NumObj& queue, ProcedureContext& context)
