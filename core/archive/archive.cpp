@@ -760,6 +760,12 @@ Archive::TextStatus Archive::ReadTextAfterTag(uint8_t tag, std::string& out, std
         good_ = false;
         return TextStatus::Failed;
     };
+    auto number = [this, &out](auto value) {
+        if (!ReadBinary(value))
+            return false;
+        out = NumberText(value);
+        return true;
+    };
     if (smallBuffer)
         Report("Archive::ReadString() From Numeric, buff might be too small.\n");
     switch (tag) {
@@ -771,41 +777,26 @@ Archive::TextStatus Archive::ReadTextAfterTag(uint8_t tag, std::string& out, std
             out.assign(1, v);
         break;
     }
-    case TagShort: {
-        int16_t v;
-        if (!ReadBinary(v))
+    case TagShort:
+        if (!number(int16_t()))
             return Failed();
-        out = NumberText(v);
         break;
-    }
-    case TagLong: {
-        int32_t v;
-        if (!ReadBinary(v))
+    case TagLong:
+        if (!number(int32_t()))
             return Failed();
-        out = NumberText(v);
         break;
-    }
-    case TagInt64: {
-        int64_t v;
-        if (!ReadBinary(v))
+    case TagInt64:
+        if (!number(int64_t()))
             return Failed();
-        out = NumberText(v);
         break;
-    }
-    case TagFloat: {
-        float v;
-        if (!ReadBinary(v))
+    case TagFloat:
+        if (!number(float()))
             return Failed();
-        out = NumberText(v);
         break;
-    }
-    case TagDouble: {
-        double v;
-        if (!ReadBinary(v))
+    case TagDouble:
+        if (!number(double()))
             return Failed();
-        out = NumberText(v);
         break;
-    }
     case TagNumberText:
     case TagNumberText2: {
         NestGuard guard(*this);
@@ -986,38 +977,27 @@ std::optional<std::string> Archive::ReadLongBinaryString()
 
 void SkipTaggedValue(Archive& archive)
 {
+    auto skip = [&archive](auto value) { archive.ReadBinary(value); };
     uint8_t tag = archive.ReadType();
     switch (tag) {
-    case Archive::TagChar: {
-        char v;
-        archive.ReadBinary(v);
+    case Archive::TagChar:
+        skip(char());
         break;
-    }
-    case Archive::TagShort: {
-        int16_t v;
-        archive.ReadBinary(v);
+    case Archive::TagShort:
+        skip(int16_t());
         break;
-    }
-    case Archive::TagLong: {
-        int32_t v;
-        archive.ReadBinary(v);
+    case Archive::TagLong:
+        skip(int32_t());
         break;
-    }
-    case Archive::TagFloat: {
-        float v;
-        archive.ReadBinary(v);
+    case Archive::TagFloat:
+        skip(float());
         break;
-    }
-    case Archive::TagDouble: {
-        double v;
-        archive.ReadBinary(v);
+    case Archive::TagDouble:
+        skip(double());
         break;
-    }
-    case Archive::TagInt64: {
-        int64_t v;
-        archive.ReadBinary(v);
+    case Archive::TagInt64:
+        skip(int64_t());
         break;
-    }
     case Archive::TagString:
     case Archive::TagNumberText:
     case Archive::TagNumberText2: {
