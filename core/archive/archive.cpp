@@ -166,6 +166,18 @@ std::string NumberText(T value)
     return std::string(text, result.ptr);
 }
 
+bool IsTextTag(uint8_t tag)
+{
+    return tag == Archive::TagString || tag == Archive::TagNumberText || tag == Archive::TagNumberText2;
+}
+
+// How much of an item a reader without a buffer keeps: texts whole, numbers
+// as if written into a 100-byte buffer.
+std::size_t TextKeep(uint8_t tag)
+{
+    return IsTextTag(tag) ? std::numeric_limits<std::size_t>::max() : 99;
+}
+
 // Nested number-as-text and length items recurse through the readers; a hostile
 // file could nest them without end.
 constexpr int MaxNesting = 8;
@@ -850,14 +862,11 @@ std::optional<std::string> Archive::ReadString()
     }
     uint8_t tag = ReadType();
     std::string text;
-    // Numbers become text as if in a 100-byte buffer.
-    std::size_t keep = tag == TagString || tag == TagNumberText || tag == TagNumberText2
-                           ? std::numeric_limits<std::size_t>::max()
-                           : 99;
+    std::size_t keep = TextKeep(tag);
     TextStatus status = ReadTextAfterTag(tag, text, keep, false);
     if (status != TextStatus::Ok)
         return std::nullopt;
-    if (text.empty() && tag != TagString && tag != TagNumberText && tag != TagNumberText2)
+    if (text.empty() && !IsTextTag(tag))
         return std::nullopt;
     return text;
 }
@@ -870,9 +879,7 @@ int Archive::ReadStringObject(std::string& out)
         return 0;
     }
     uint8_t tag = ReadType();
-    std::size_t keep = tag == TagString || tag == TagNumberText || tag == TagNumberText2
-                           ? std::numeric_limits<std::size_t>::max()
-                           : 99;
+    std::size_t keep = TextKeep(tag);
     TextStatus status = ReadTextAfterTag(tag, out, keep, false);
     if (status == TextStatus::Failed) {
         good_ = false;
@@ -963,12 +970,10 @@ std::optional<std::string> Archive::ReadLongBinaryString()
         }
         return bytes;
     }
-    std::size_t keep = tag == TagString || tag == TagNumberText || tag == TagNumberText2
-                           ? std::numeric_limits<std::size_t>::max()
-                           : 99;
+    std::size_t keep = TextKeep(tag);
     if (ReadTextAfterTag(tag, bytes, keep, false) != TextStatus::Ok)
         return std::nullopt;
-    if (bytes.empty() && tag != TagString && tag != TagNumberText && tag != TagNumberText2)
+    if (bytes.empty() && !IsTextTag(tag))
         return std::nullopt;
     return bytes;
 }
