@@ -44,6 +44,16 @@ std::unique_ptr<HighSpeedAlphaNode> Condition(AlphaNode* node, ProcedureContext&
 // `isStatement` tells whether the result is an HSANCompute.
 std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& context, bool& isStatement);
 
+// What BuildOne made, as a statement: an expression becomes a plain statement.
+std::unique_ptr<HSANCompute> AsStatement(std::unique_ptr<HighSpeedAlphaNode> built, bool isStatement)
+{
+    if (isStatement)
+        return std::unique_ptr<HSANCompute>(static_cast<HSANCompute*>(built.release()));
+    auto plain = std::make_unique<HSANComputePlain>();
+    plain->first = std::move(built);
+    return plain;
+}
+
 // Appends the statements that follow `node` in its list to `statement`.
 // The list is walked in a loop, so its length needs no stack.
 void ChainSuccessors(HSANCompute& statement, AlphaNode& node, ProcedureContext& context)
@@ -56,24 +66,10 @@ void ChainSuccessors(HSANCompute& statement, AlphaNode& node, ProcedureContext& 
             continue;
         bool isStatement = false;
         std::unique_ptr<HighSpeedAlphaNode> built = BuildOne(*successor, context, isStatement);
-        std::unique_ptr<HSANCompute> link;
-        if (isStatement) {
-            link.reset(static_cast<HSANCompute*>(built.release()));
-        } else {
-            link = std::make_unique<HSANComputePlain>();
-            link->first = std::move(built);
-        }
-        tail->next = std::move(link);
+        tail->next = AsStatement(std::move(built), isStatement);
         tail = tail->next.get();
     }
     tail->next = std::make_unique<HSANComputeTerminate>();
-}
-
-std::unique_ptr<HSANCompute> StatementList(AlphaNode* node, ProcedureContext& context)
-{
-    if (!node)
-        return std::make_unique<HSANComputeTerminate>();
-    return BuildStatementList(node, context);
 }
 
 int32_t ElementKindOf(const NumObj& variable)
@@ -434,9 +430,9 @@ std::unique_ptr<HighSpeedAlphaNode> BuildFor(AlphaNode& node, ProcedureContext& 
     result->condition = Condition(node.child4.get(), context);
     if (node.child5 && node.child5->kind != AlphaKind::Assign)
         context.ReportError("Syntax error: assignment in 'for' loop must have an '='.", -1);
-    result->step = StatementList(node.child5.get(), context);
-    result->first = StatementList(node.child0.get(), context);
-    result->second = StatementList(node.child1.get(), context);
+    result->step = BuildStatementList(node.child5.get(), context);
+    result->first = BuildStatementList(node.child0.get(), context);
+    result->second = BuildStatementList(node.child1.get(), context);
     return result;
 }
 
@@ -605,15 +601,9 @@ std::unique_ptr<HSANCompute> BuildStatementList(AlphaNode* node, ProcedureContex
         return std::make_unique<HSANComputeTerminate>();
     bool isStatement = false;
     std::unique_ptr<HighSpeedAlphaNode> built = BuildOne(*start, context, isStatement);
-    std::unique_ptr<HSANCompute> head;
-    if (isStatement) {
-        head.reset(static_cast<HSANCompute*>(built.release()));
-        if (head->IsTerminator())
-            return std::make_unique<HSANComputeTerminate>();
-    } else {
-        head = std::make_unique<HSANComputePlain>();
-        head->first = std::move(built);
-    }
+    std::unique_ptr<HSANCompute> head = AsStatement(std::move(built), isStatement);
+    if (head->IsTerminator())
+        return std::make_unique<HSANComputeTerminate>();
     ChainSuccessors(*head, *start, context);
     // A statement that only holds an empty program is the empty program.
     if (auto* inner = dynamic_cast<HSANCompute*>(head->first.get());
