@@ -1109,6 +1109,15 @@ MemoryStream::MemoryStream(std::string_view bytes)
     setg(data_.get(), data_.get(), data_.get() + bytes.size());
 }
 
+void MemoryStream::AdvancePut(std::size_t n)
+{
+    for (std::size_t left = n; left > 0;) { // pbump takes an int
+        int step = static_cast<int>(std::min<std::size_t>(left, 1 << 30));
+        pbump(step);
+        left -= static_cast<std::size_t>(step);
+    }
+}
+
 void MemoryStream::Reserve(std::size_t needed)
 {
     std::size_t size = data_ ? Size() : 0;
@@ -1122,11 +1131,7 @@ void MemoryStream::Reserve(std::size_t needed)
     data_ = std::move(data);
     capacity_ = capacity;
     setp(data_.get(), data_.get() + capacity_);
-    for (std::size_t left = size; left > 0;) { // pbump takes an int
-        int step = static_cast<int>(std::min<std::size_t>(left, 1 << 30));
-        pbump(step);
-        left -= static_cast<std::size_t>(step);
-    }
+    AdvancePut(size);
     setg(data_.get(), data_.get() + read, data_.get() + size);
 }
 
@@ -1146,11 +1151,7 @@ std::streamsize MemoryStream::xsputn(const char* data, std::streamsize n)
         return 0;
     Reserve(Size() + static_cast<std::size_t>(n));
     std::memcpy(pptr(), data, static_cast<std::size_t>(n));
-    for (std::streamsize left = n; left > 0;) {
-        int step = static_cast<int>(std::min<std::streamsize>(left, 1 << 30));
-        pbump(step);
-        left -= step;
-    }
+    AdvancePut(static_cast<std::size_t>(n));
     return n;
 }
 

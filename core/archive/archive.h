@@ -300,6 +300,7 @@ protected:
 
 private:
     void Reserve(std::size_t needed);
+    void AdvancePut(std::size_t n);
 
     std::unique_ptr<char[]> data_;
     std::size_t capacity_ = 0;
