@@ -14,6 +14,7 @@
 #include "app/central_command.h"
 #include "app/document/file_commands.h"
 #include "app/document/simulation_document.h"
+#include "app/shell_state.h"
 #include "app/user_options.h"
 #include "core/base/clock.h"
 #include "core/base/user_notice.h"
@@ -282,6 +283,21 @@ TEST_F(Document, RunWordingsByStopCondition)
     GetMessageLog().ClearLog();
     document->Run();
     EXPECT_EQ(Log(), (std::vector<std::string>{"Build required."}));
+}
+
+TEST_F(Document, LaunchQuizThatTheFileLacksIsReportedAndNotRun)
+{
+    LaunchMode = 1;
+    g_LaunchQuizName = "Pump trip";
+    Open(folder / "plant.sos");
+    LaunchMode = 0;
+    g_LaunchQuizName.clear();
+    ASSERT_FALSE(notice.shown.empty());
+    EXPECT_EQ(notice.shown.back(), "Tarvik: Problems occurred when trying to load quiz 'Pump trip'.");
+    EXPECT_NE(GetSimulationExecutive().runState, 1);
+    EXPECT_FALSE(g_Loading);
+    // The load ended before the auto-start.
+    EXPECT_FALSE(g_RunRequest);
 }
 
 TEST_F(Document, StopAndStartRequestedByProcedures)
