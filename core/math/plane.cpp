@@ -33,10 +33,7 @@ void Triangle::FromPoints(std::span<const Vec3> points)
 
 Plane Plane::FromTriangle(const Triangle& t)
 {
-    Plane p;
-    p.normal = t.edge1.Cross(t.edge2).Normalized();
-    p.d = p.normal.Dot(t.corner);
-    return p;
+    return FromPointNormal(t.corner, t.edge1.Cross(t.edge2));
 }
 
 Plane Plane::FromPointNormal(const Vec3& point, const Vec3& normal)
