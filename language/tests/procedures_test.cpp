@@ -88,20 +88,27 @@ TEST_F(ProcedureTest, KindNamesAndUserNames)
 
 TEST_F(ProcedureTest, StaysCurrentUntilARevisionChanges)
 {
-    dynamics.AddLocalFloat("x");
+    // The text changes behind the compiled program's back, so what a run adds
+    // shows whether the procedure was compiled again (the program's address
+    // cannot: a new program may be allocated where the old one was).
+    NumObj* x = dynamics.AddLocalFloat("x");
     ASSERT_TRUE(Compile("x = x + 1;"));
-    const HighSpeedAlphaNode* compiledProgram = procedure.program.get();
+    procedure.text = "x = x + 10;";
     EXPECT_TRUE(procedure.IsCurrent());
-    EXPECT_EQ(procedure.program.get(), compiledProgram);
+    procedure.Run();
+    EXPECT_EQ(x->GetFloat(), 1.0f);
     ++GetFunctionLibrary().changeCounter;
     EXPECT_TRUE(procedure.IsCurrent());
-    EXPECT_NE(procedure.program.get(), compiledProgram);
-    compiledProgram = procedure.program.get();
+    procedure.Run();
+    EXPECT_EQ(x->GetFloat(), 11.0f);
+    procedure.text = "x = x + 100;";
     EXPECT_TRUE(procedure.IsCurrent());
-    EXPECT_EQ(procedure.program.get(), compiledProgram);
+    procedure.Run();
+    EXPECT_EQ(x->GetFloat(), 21.0f);
     RaiseLibraryRegistryRevision();
     EXPECT_TRUE(procedure.IsCurrent());
-    EXPECT_NE(procedure.program.get(), compiledProgram);
+    procedure.Run();
+    EXPECT_EQ(x->GetFloat(), 121.0f);
 }
 
 TEST_F(ProcedureTest, FailedCompileKeepsItsMessagesAndRunsNothing)
