@@ -3,14 +3,23 @@
 #include "core/archive/archive.h"
 #include "core/base/user_notice.h"
 #include "language/functions/custom_function.h"
+#include "language/functions/date_functions.h"
 #include "language/functions/math_functions.h"
 #include "language/functions/queue_functions.h"
+#include "language/functions/steam_functions.h"
+#include "language/functions/string_functions.h"
 
 #include <algorithm>
 
 namespace tarvik {
 
 namespace {
+
+// The families that need only values are part of every library; higher
+// layers install theirs (items, ports, files, displays ...).
+constexpr BuiltInFamily LanguageFamilies[] = {
+    AddMathBuiltIns, AddQueueBuiltIns, AddSteamBuiltIns, AddStringBuiltIns, AddDateBuiltIns,
+};
 
 std::vector<BuiltInFamily>& InstalledFamilies()
 {
@@ -30,6 +39,8 @@ constexpr int32_t MaxStoredFunctions = 1 << 20;
 
 void InstallBuiltInFamily(BuiltInFamily family)
 {
+    if (std::find(std::begin(LanguageFamilies), std::end(LanguageFamilies), family) != std::end(LanguageFamilies))
+        return;
     auto& families = InstalledFamilies();
     if (std::find(families.begin(), families.end(), family) == families.end())
         families.push_back(family);
@@ -58,8 +69,8 @@ void FunctionLibrary::CreateBuiltIns()
 {
     Clear();
     std::vector<BuiltInEntry> entries;
-    AddMathBuiltIns(entries);
-    AddQueueBuiltIns(entries);
+    for (BuiltInFamily family : LanguageFamilies)
+        family(entries);
     for (BuiltInFamily family : InstalledFamilies())
         family(entries);
     std::stable_sort(entries.begin(), entries.end(),

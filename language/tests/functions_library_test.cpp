@@ -32,9 +32,17 @@ TEST_F(FunctionLibraryTest, FindsByKeyAndCount)
     EXPECT_EQ(library.FindWithCount("_abs", 1), abs);
     EXPECT_EQ(library.FindWithCount("_abs", 2), nullptr);
     EXPECT_EQ(library.FindWithCount("_PositiveInfinity", 0)->GetName(), "_PositiveInfinity(x)");
-    // The registry order: mathematics first (rows 41 to 58), then the queues,
-    // then the infinities (rows 127, 128) between them by row.
-    EXPECT_EQ(library.At(0)->GetName(), "_abs(x)");
+    // The registry order is by row: the dates lead (row 1), mathematics
+    // (rows 41 to 58) comes before the infinities (127, 128), the queues close.
+    EXPECT_EQ(library.At(0)->GetName(), "_GetDateInText(month,day,year,combined)");
+    int absAt = -1, infinityAt = -1;
+    for (int i = 0; i < library.Count(); ++i) {
+        if (library.At(i) == abs)
+            absAt = i;
+        if (library.At(i)->GetName() == "_PositiveInfinity(x)")
+            infinityAt = i;
+    }
+    EXPECT_LT(absAt, infinityAt);
     EXPECT_EQ(library.At(library.Count() - 1)->GetName(), "_QueueSize(queue)");
 }
 
