@@ -209,24 +209,16 @@ NumObj* ProcedureContext::ResolveVariable(const std::string& name, std::string& 
         member = dot == std::string::npos ? name : name.substr(dot + 1);
         return value;
     };
+    // The scopes first, then the procedure's own locals.
     auto lookUp = [&](const std::string& text) -> NumObj* {
-        if (scopeChain) {
-            if (NumObj* value = scopeChain->FindQualified(text))
-                return value;
-        }
-        if (localList)
-            return localList->Find(text);
-        return nullptr;
+        NumObj* value = scopeChain ? scopeChain->FindQualified(text) : nullptr;
+        if (!value && localList)
+            value = localList->Find(text);
+        return value;
     };
 
-    if (scopeChain) {
-        if (NumObj* value = scopeChain->FindQualified(name))
-            return found(value);
-    }
-    if (localList) {
-        if (NumObj* value = localList->Find(name))
-            return found(value);
-    }
+    if (NumObj* value = lookUp(name))
+        return found(value);
     bool local = StartsWithNoCase(name, "port.");
     if (local || StartsWithNoCase(name, "port_remote."))
         return ResolvePortVariable(name, local, member, line);
