@@ -13,38 +13,19 @@ class NumObjLocation3D;
 class ProcedureContext;
 
 // Readers through the storage taken at build time.
-class HSANFloat final : public HighSpeedAlphaNode {
+template <class T>
+class HSANStoredNumber final : public HighSpeedAlphaNode {
 public:
-    explicit HSANFloat(const float* storage) : storage_(storage) {}
-    float GetNumber() override { return *storage_; }
-
-private:
-    const float* storage_;
-};
-class HSANDouble final : public HighSpeedAlphaNode {
-public:
-    explicit HSANDouble(const double* storage) : storage_(storage) {}
+    explicit HSANStoredNumber(const T* storage) : storage_(storage) {}
     float GetNumber() override { return static_cast<float>(*storage_); }
 
 private:
-    const double* storage_;
+    const T* storage_;
 };
-class HSANShort final : public HighSpeedAlphaNode {
-public:
-    explicit HSANShort(const int16_t* storage) : storage_(storage) {}
-    float GetNumber() override { return static_cast<float>(*storage_); }
-
-private:
-    const int16_t* storage_;
-};
-class HSANLong final : public HighSpeedAlphaNode {
-public:
-    explicit HSANLong(const int32_t* storage) : storage_(storage) {}
-    float GetNumber() override { return static_cast<float>(*storage_); }
-
-private:
-    const int32_t* storage_;
-};
+using HSANFloat = HSANStoredNumber<float>;
+using HSANDouble = HSANStoredNumber<double>;
+using HSANShort = HSANStoredNumber<int16_t>;
+using HSANLong = HSANStoredNumber<int32_t>;
 using HSANInt = HSANLong;
 
 // Throws the code-5 failure of an index outside the container.
