@@ -97,8 +97,8 @@ BENCHMARK(BM_RunStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_ProceduresAlone(benchmark::State& state) {
     auto exec = MakeChain(static_cast<int>(state.range(0)));
     std::vector<ProcedureForSimObj*> procedures;
-    for (SimObj* item : exec->simulateList)
-        procedures.push_back(item->programBlocks->GetSimulate());
+    for (const auto& entry : exec->simulateList)
+        procedures.push_back(entry.item->programBlocks->GetSimulate());
     for (auto _ : state)
         for (ProcedureForSimObj* p : procedures)
             benchmark::DoNotOptimize(p->Run());

@@ -205,20 +205,32 @@ void SimulationExecutive::SortIntoLists() {
         if (!object->programBlocks)
             continue;
         if (!object->programBlocks->AllBalanceEmpty())
-            balanceList.push_back(object);
+            balanceList.push_back({object, nullptr});
         if (!object->discrete && !object->programBlocks->AllSimulateEmpty())
-            simulateList.push_back(object);
+            simulateList.push_back({object, nullptr});
         if (!object->programBlocks->AllEndOfPassEmpty())
-            endOfPassList.push_back(object);
+            endOfPassList.push_back({object, nullptr});
     }
+    RefreshPhaseProcedures();
+}
+
+void SimulationExecutive::RefreshPhaseProcedures() {
+    for (PhaseEntry& e : balanceList)
+        e.procedure = e.item->programBlocks->GetForRun(ProcedureKind::Balance);
+    for (PhaseEntry& e : simulateList)
+        e.procedure = e.item->programBlocks->GetForRun(ProcedureKind::Simulate);
+    for (PhaseEntry& e : endOfPassList)
+        e.procedure = e.item->programBlocks->GetForRun(ProcedureKind::EndOfPass);
 }
 
 void SimulationExecutive::ForgetItem(SimObjBase* item) {
-    auto drop = [item](auto& list) { list.erase(std::remove(list.begin(), list.end(), item), list.end()); };
+    auto drop = [item](std::vector<PhaseEntry>& list) {
+        std::erase_if(list, [item](const PhaseEntry& e) { return e.item == item; });
+    };
     drop(balanceList);
     drop(simulateList);
     drop(endOfPassList);
-    drop(simioList);
+    std::erase(simioList, item);
     for (auto it = discreteSchedule.begin(); it != discreteSchedule.end();)
         it = it->second.item == item ? discreteSchedule.erase(it) : std::next(it);
     if (currentItem == item)
@@ -312,6 +324,7 @@ void SimulationExecutive::SetRunMode(int32_t mode) {
 
 bool SimulationExecutive::SetScenario(Scenario* scenario) {
     tables.scenarios.SetCurrentScenario(scenario);
+    RefreshPhaseProcedures();
     intervalCounter = 0;
     if (!scenario) {
         settings.runLimitKind = 1;

@@ -133,9 +133,15 @@ public:
 
     std::vector<Ptr<DCSIServer>> ioSystems;
 
-    std::vector<SimObj*> balanceList;
-    std::vector<SimObj*> simulateList;
-    std::vector<SimObj*> endOfPassList;
+    // An object of a phase list with the procedure it runs in the current
+    // scenario, looked up when the lists are made or the scenario changes.
+    struct PhaseEntry {
+        SimObj* item;
+        ProcedureForSimObj* procedure;
+    };
+    std::vector<PhaseEntry> balanceList;
+    std::vector<PhaseEntry> simulateList;
+    std::vector<PhaseEntry> endOfPassList;
     std::vector<SimIO*> simioList;
 
     struct ScheduleEntry {
@@ -183,7 +189,8 @@ private:
     template <bool Profiled>
     void RunPass(int32_t& n, bool& burst, bool lastPass);
     template <bool Profiled>
-    void RunProcedure(SimObj* item, int32_t kind);
+    void RunProcedure(SimObj* item, ProcedureForSimObj* procedure);
+    void RefreshPhaseProcedures();
     void ResetSchedule();
     bool ReinitialiseObjects();
     bool StartConnections();

@@ -78,10 +78,7 @@ int16_t SimulationExecutive::RunDueTestActions() {
 }
 
 template <bool Profiled>
-void SimulationExecutive::RunProcedure(SimObj* item, int32_t kind) {
-    if (!item->programBlocks)
-        return;
-    ProcedureForSimObj* procedure = item->programBlocks->GetForRun(kind);
+void SimulationExecutive::RunProcedure(SimObj* item, ProcedureForSimObj* procedure) {
     if (!procedure || !procedure->program)
         return;
     currentItem = item;
@@ -109,22 +106,22 @@ void SimulationExecutive::RunPass(int32_t& n, bool& burst, bool lastPass) {
             currentPhase = 1;
             currentKind = ProcedureKind::Balance;
             for (balancePassIndex = 0; balancePassIndex < settings.maxBalancePasses; ++balancePassIndex)
-                for (SimObj* item : balanceList)
-                    RunProcedure<Profiled>(item, ProcedureKind::Balance);
+                for (const PhaseEntry& e : balanceList)
+                    RunProcedure<Profiled>(e.item, e.procedure);
         }
         {
             PhaseTimer<Profiled> timer(profile, kProfileSimulate);
             currentPhase = 2;
             currentKind = ProcedureKind::Simulate;
-            for (SimObj* item : simulateList)
-                RunProcedure<Profiled>(item, ProcedureKind::Simulate);
+            for (const PhaseEntry& e : simulateList)
+                RunProcedure<Profiled>(e.item, e.procedure);
         }
         {
             PhaseTimer<Profiled> timer(profile, kProfileEndOfPass);
             currentPhase = 3;
             currentKind = ProcedureKind::EndOfPass;
-            for (SimObj* item : endOfPassList)
-                RunProcedure<Profiled>(item, ProcedureKind::EndOfPass);
+            for (const PhaseEntry& e : endOfPassList)
+                RunProcedure<Profiled>(e.item, e.procedure);
         }
         {
             PhaseTimer<Profiled> timer(profile, kProfileRunCommit);
@@ -154,7 +151,8 @@ void SimulationExecutive::RunPass(int32_t& n, bool& burst, bool lastPass) {
             }
             SimObj* item = it->second.item;
             it = discreteSchedule.erase(it);
-            RunProcedure<Profiled>(item, ProcedureKind::Simulate);
+            if (item->programBlocks)
+                RunProcedure<Profiled>(item, item->programBlocks->GetForRun(ProcedureKind::Simulate));
         }
     }
     currentPhase = 6;

@@ -198,6 +198,20 @@ TEST_F(RunStep, TestActionsStopTheRun) {
     EXPECT_EQ(Trace(), "2");
 }
 
+TEST_F(RunStep, TheCurrentScenariosProcedureRuns) {
+    SimObj* s = Tracer("S", ProcedureKind::Simulate, 2);
+    Scenario* drill = executive->tables.scenarios.AddScenario("Drill", "");
+    s->programBlocks->BlockFor(drill).Get(ProcedureKind::Simulate)->SetText("n = n + 1;\ntrace(5, n);\n");
+    s->MarkChangedAndRecompile();
+    Ready();
+    executive->SetScenario(drill);
+    executive->RunStep();
+    executive->SetScenario(nullptr);
+    executive->RunStep();
+    EXPECT_EQ(Trace(), "52");
+    EXPECT_EQ(executive->settings.runLimitKind, 1); // no scenario
+}
+
 TEST_F(RunStep, FailingPassReportsStopsAndRestartsPacing) {
     SimObj* bad = Make("Bad");
     bad->dynamicVariables.AddString("s")->SetString("abc");
