@@ -604,6 +604,7 @@ void SimulationDocument::RunToStop()
                 return;
             }
             if (failure.code == 8) {
+                // A procedure's own stop: reported, never a reason to close.
                 Post(failure.text);
                 ReportRunEnd();
                 executive.runState = 0;
@@ -612,17 +613,24 @@ void SimulationDocument::RunToStop()
                 g_CentralCommand.SetStatusText("Stopped");
                 // A step that failed must not be retried for ever.
                 executive.runState = 0;
+                ReportRunError();
             }
-            g_CentralCommand.ReportUnexpectedTermination();
         } catch (...) {
             Post(g_CentralCommand.autoStartRan
                      ? "*** Stopped for unknown reason by an internal software error."
                      : "*** Stopped for unknown reason by an internal software error.  Try building the simulation.");
             ReportRunEnd();
             executive.runState = 0;
-            g_CentralCommand.ReportUnexpectedTermination();
+            ReportRunError();
         }
     }
+}
+
+void SimulationDocument::ReportRunError()
+{
+    // Only the run-time layout closes itself after a run error; the editor stays for the author.
+    if (LaunchMode == 1 || LaunchMode == 2)
+        g_CentralCommand.ReportUnexpectedTermination();
 }
 
 void SimulationDocument::ReportRunEnd()

@@ -86,6 +86,7 @@ public:
 
 private:
     void ConnectIOSystems(const std::string& file);
+    void ReportRunError();
     void RunOneStep();
 };
 

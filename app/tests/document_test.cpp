@@ -326,6 +326,30 @@ TEST_F(Document, StopAndStartRequestedByProcedures)
     EXPECT_TRUE(g_RunRequest);
 }
 
+TEST_F(Document, ProcedureErrorStopsTheRunOnce)
+{
+    Open(folder / "plant.sos");
+    g_RunRequest = false;
+    SimObj* heater = Item("E101 Steam heater");
+    ASSERT_NE(heater, nullptr);
+    heater->dynamicVariables.AddQueueFloat("q");
+    heater->programBlocks->DefaultBlock().Get(ProcedureKind::EndOfPass)->SetText("OutletTemp = q[5];\n");
+    heater->MarkChangedAndRecompile();
+    g_UserOptions.runTerminateCond = 1;
+    g_UserOptions.realTimeFlag = 0;
+    document->Build();
+    ASSERT_EQ(GetSimulationExecutive().runState, 0) << ::testing::PrintToString(Log());
+    GetMessageLog().ClearLog();
+    document->Run();
+    // The failing step ends the run instead of being retried for ever.
+    EXPECT_EQ(GetSimulationExecutive().runState, 0);
+    EXPECT_LE(GetSimulationExecutive().intervalCounter, 1u);
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "starting...", "(run forever)",
+                         "**Indexing range error, 'q[5]' in 'E101 Steam heater' in Prgm: End of Pass.",
+                         " 0 intervals  (continuous & discrete)"}));
+}
+
 TEST_F(Document, RealTimeRunStepsOnEverySecondTickOutsideTheBlink)
 {
     Open(folder / "plant.sos");
