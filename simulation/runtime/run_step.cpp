@@ -38,6 +38,8 @@ const char kBuildProblem[] =
     "*** Stopped by internal error, a build problem exists.  This happens when items are incorrectly "
     "modified by code (such as creating an item with _CreateItem and using a template with an error in it).";
 
+constexpr uint32_t kPhaseTimeLimit = 30000; // milliseconds of wall time
+
 } // namespace
 
 void SimulationExecutive::PreSimulate() {
@@ -144,12 +146,20 @@ void SimulationExecutive::RunPass(int32_t& n, bool& burst, bool lastPass) {
         // Only what was due when the phase began runs now: an item that
         // schedules itself again runs in a later phase, so the phase ends.
         const uint64_t admitted = scheduleSequence_;
+        const uint32_t started = GetClock().TickMilliseconds();
         for (auto it = discreteSchedule.begin(); it != discreteSchedule.end() && it->first < limit;) {
             if (it->second.sequence >= admitted) {
                 ++it;
                 continue;
             }
             SimObj* item = it->second.item;
+            // However many entries are due, the program never freezes for good.
+            if (GetClock().TickMilliseconds() - started > kPhaseTimeLimit) {
+                currentItem = item;
+                throw ExceptionCode(6, ProcedureKind::Simulate,
+                                    "The discrete phase ran longer than 30 seconds; it stopped before '" +
+                                        system.GetItemFullName(item) + "'.");
+            }
             it = discreteSchedule.erase(it);
             if (item->programBlocks)
                 RunProcedure<Profiled>(item, item->programBlocks->GetForRun(ProcedureKind::Simulate));
@@ -294,6 +304,12 @@ void SimulationExecutive::RunStepBody() {
         }
     }
     passTime = static_cast<int32_t>(clock.TickMilliseconds() - lastStepTick);
+    // A dynamic save asked for during the interval is made at its end.
+    if (!pendingDynamicSaveName.empty()) {
+        const std::string name = std::move(pendingDynamicSaveName);
+        pendingDynamicSaveName.clear();
+        SaveDynamicData(name);
+    }
     {
         PhaseTimer<Profiled> timer(profile, kProfilePostSimulate);
         PostSimulate();

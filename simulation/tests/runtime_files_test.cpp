@@ -216,6 +216,21 @@ TEST_F(Files, SavesThatDoNothing) {
     EXPECT_EQ(executive->LoadDynamicData(nullptr, 0), 0);
 }
 
+TEST_F(Files, DynamicSaveRequestedDuringAnIntervalIsMadeAtItsEnd) {
+    SimObj* tank = Make("Tank");
+    tank->dynamicVariables.AddLocalFloat("Level")->SetFloat(4.5f);
+    ASSERT_TRUE(executive->Build(false));
+    executive->simulationFileName = Path("plant.sos");
+    executive->pendingDynamicSaveName = Path("end.dyn");
+    executive->RunStep();
+    EXPECT_TRUE(executive->pendingDynamicSaveName.empty());
+    ASSERT_TRUE(std::filesystem::exists(Path("end.dyn")));
+    tank->FindVariable("Level")->SetFloat(0.0f);
+    std::string name = Path("end.dyn");
+    EXPECT_EQ(executive->LoadDynamicData(&name, 0), 1);
+    EXPECT_EQ(tank->FindVariable("Level")->GetFloat(), 4.5f);
+}
+
 TEST_F(Files, DynamicBlockRefusalsAndMissingItems) {
     // A marker of 1 is refused.
     testing::ReadBytes(Bytes().Float(2.296f).Long(1).str(), [&](Archive& ar) {

@@ -173,6 +173,27 @@ TEST_F(RunStep, DiscreteScheduleRunsWhatIsDue) {
     EXPECT_EQ(Trace(), "212");
 }
 
+TEST_F(RunStep, DiscretePhaseStopsAfterThirtySeconds) {
+    SimObj* a = Tracer("A", ProcedureKind::Simulate, 1);
+    SimObj* b = Tracer("B", ProcedureKind::Simulate, 2);
+    a->discrete = b->discrete = true;
+    Ready();
+    executive->ScheduleItem(a, 0);
+    executive->ScheduleItem(b, 0);
+    // Every reading of the clock is 20 s after the one before.
+    struct Racing : testing::FakeClock {
+        uint32_t TickMilliseconds() override { return tick += 20000; }
+    } racing;
+    Clock* before = SetClock(&racing);
+    EXPECT_THROW(executive->RunStep(), ExceptionCode);
+    SetClock(before);
+    EXPECT_EQ(Trace(), "1");
+    ASSERT_EQ(LogTexts().size(), 3u);
+    EXPECT_EQ(LogTexts()[1], "**Execution error in 'B' in " + ProcedureKindName(ProcedureKind::Simulate) + ".");
+    EXPECT_EQ(LogTexts()[2], "*** The discrete phase ran longer than 30 seconds; it stopped before 'B'.");
+    EXPECT_EQ(executive->runState, 0);
+}
+
 TEST_F(RunStep, TestActionsStopTheRun) {
     Tracer("S", ProcedureKind::Simulate, 2);
     Ready();
