@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include <wx/app.h>
 #include <wx/utils.h>
 
@@ -727,9 +729,11 @@ bool SimulationDocument::SaveAs(const std::string& name)
     if (name.empty())
         return false;
     SimulationExecutive& executive = GetSimulationExecutive();
+    // The save renames a new file over the old one, so a good save leaves another inode behind.
+    struct stat before {}, after {};
+    const bool existed = ::stat(name.c_str(), &before) == 0;
     executive.Save(&name, nullptr, 0, false);
-    std::error_code error;
-    if (!std::filesystem::exists(name, error))
+    if (::stat(name.c_str(), &after) != 0 || (existed && after.st_ino == before.st_ino))
         return false;
     fileName = name;
     executive.simulationFileName = name;

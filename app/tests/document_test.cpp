@@ -229,6 +229,15 @@ TEST_F(Document, DamagedFilesAreReportedAndLeaveNoHalfWrittenFile)
         document->Run();
         EXPECT_EQ(Log().back(), "Build required.") << cut;
     }
+    // A save over a file that cannot be replaced reports the failure and keeps the file.
+    Open(folder / "plant.sos");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool refused = !SaveConfiguration(*document, (folder / "plant.sos").string());
+    fs::permissions(folder, fs::perms::owner_all);
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(fs::file_size(folder / "plant.sos"), size);
+    }
     // A failed save names the file and leaves nothing behind it.
     const fs::path unwritable = folder / "missing" / "plant.sos";
     EXPECT_FALSE(SaveConfiguration(*document, unwritable.string()));
