@@ -20,6 +20,7 @@
 #include "core/base/user_notice.h"
 #include "language/procedures/procedure.h"
 #include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
 
@@ -169,6 +170,19 @@ TEST_F(Document, SamplePlantLoadsBuildsRunsAHundredIntervalsAndStops)
     const float steam = Value("E101 Steam heater", "SteamTemp");
     EXPECT_NEAR(steam, 281.0f, 0.5f);
     EXPECT_NEAR(Value("E101 Steam heater", "OutletTemp"), 60.0f + 0.6f * (steam - 60.0f), 1e-3f);
+}
+
+TEST_F(Document, TitleNamesTheSelectedObject)
+{
+    Open(folder / "plant.sos");
+    SimObjBase* mixer = GetSimulationExecutive().system.Add(kTypeCustom, true);
+    ASSERT_NE(mixer, nullptr);
+    mixer->SetName("M101 Mixer");
+    g_CentralCommand.SetSelectedObject(mixer, false);
+    EXPECT_EQ(document->ComposeTitle(), (folder / "plant.sos").string() + "  |  " +
+                                            GetSimulationExecutive().system.GetItemFullName(mixer) + " - Tarvik");
+    g_CentralCommand.SetSelectedObject(nullptr, false);
+    EXPECT_EQ(document->ComposeTitle(), (folder / "plant.sos").string() + " - Tarvik");
 }
 
 TEST_F(Document, SavedAndReloadedPlantHoldsItsState)
