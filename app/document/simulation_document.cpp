@@ -26,7 +26,6 @@
 #include "language/builtins/engine_builtins.h"
 #include "language/builtins/simulation_builtins.h"
 #include "language/functions/function_library.h"
-#include "language/functions/steam_functions.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/config_file.h"
@@ -224,7 +223,6 @@ void PrepareFunctionLibrary()
     FunctionLibrary& library = GetFunctionLibrary();
     if (library.Count() > 0)
         return;
-    InstallBuiltInFamily(AddSteamBuiltIns);
     InstallSimulationBuiltIns();
     SetItemNameRule(&CentralCommand::IsValidItemName);
     library.CreateBuiltIns();
