@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -48,7 +49,7 @@ void SetUpOnce() {
     GetPortTypeTable().FindTypeById(flow)->variables.AddLocalFloat("v");
 }
 
-std::unique_ptr<SimulationExecutive> MakeChain(int n) {
+std::unique_ptr<SimulationExecutive> BuildChain(int n) {
     SetUpOnce();
     auto exec = std::make_unique<SimulationExecutive>();
     exec->Install();
@@ -78,7 +79,8 @@ std::unique_ptr<SimulationExecutive> MakeChain(int n) {
             std::fprintf(stderr, "%s\n", m.GetText(true).c_str());
         std::abort();
     }
-    exec->RequestInitialisation(1);
+    // Every port that the procedures read is connected in the ring, so the
+    // initialisation (which plugs the spare ports) is left out of the set-up.
     exec->SetRunMode(2);
     exec->settings.runLimitKind = 4; // one whole interval per step, no pacing
     exec->settings.intervalBurst = 1;
@@ -86,8 +88,18 @@ std::unique_ptr<SimulationExecutive> MakeChain(int n) {
     return exec;
 }
 
+// Each chain is made once and shared by the benchmarks of its size.
+SimulationExecutive* Chain(int n) {
+    static std::map<int, std::unique_ptr<SimulationExecutive>> chains;
+    auto& chain = chains[n];
+    if (!chain)
+        chain = BuildChain(n);
+    chain->Install();
+    return chain.get();
+}
+
 void BM_RunStep(benchmark::State& state) {
-    auto exec = MakeChain(static_cast<int>(state.range(0)));
+    SimulationExecutive* exec = Chain(static_cast<int>(state.range(0)));
     for (auto _ : state)
         exec->RunStep();
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -95,7 +107,7 @@ void BM_RunStep(benchmark::State& state) {
 BENCHMARK(BM_RunStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_ProceduresAlone(benchmark::State& state) {
-    auto exec = MakeChain(static_cast<int>(state.range(0)));
+    SimulationExecutive* exec = Chain(static_cast<int>(state.range(0)));
     std::vector<ProcedureForSimObj*> procedures;
     for (const auto& entry : exec->simulateList)
         procedures.push_back(entry.item->programBlocks->GetSimulate());
@@ -112,7 +124,7 @@ std::string BenchFile() {
 }
 
 void BM_SaveConfiguration(benchmark::State& state) {
-    auto exec = MakeChain(10000);
+    SimulationExecutive* exec = Chain(10000);
     const std::string file = BenchFile();
     for (auto _ : state)
         exec->Save(&file, nullptr, 0, false);
@@ -123,10 +135,7 @@ BENCHMARK(BM_SaveConfiguration)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadConfiguration(benchmark::State& state) {
     const std::string file = BenchFile();
-    {
-        auto exec = MakeChain(10000);
-        exec->Save(&file, nullptr, 0, false);
-    }
+    Chain(10000)->Save(&file, nullptr, 0, false);
     for (auto _ : state) {
         state.PauseTiming();
         auto exec = std::make_unique<SimulationExecutive>();
