@@ -94,8 +94,11 @@ TEST_F(EngineBuiltIns, FileNamesMustBeStringVariables)
 TEST_F(EngineBuiltIns, RequestsToTheShellAndTheRunStep)
 {
     SimObj* probe = Make("Probe");
+    Strings(probe, {{"later", (folder / "later.dyn").c_str()}});
+    // Dynamic data belongs to a named configuration.
+    executive().simulationFileName = (folder / "plant.sos").string();
     Program(probe, {"_StartEngine()", "_StopEngine()", "_ShutDownExecutable(0)", "_DisableHotKeys(1)",
-                    "_DisableHotKeys(0)", "_EnableHotKeys()", "_SaveDynamicState(\"later.dyn\", 0)"});
+                    "_DisableHotKeys(0)", "_EnableHotKeys()", "_SaveDynamicState(later, 0)"});
     RunOnce();
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(R(probe, i), 0.0f) << i;
@@ -106,7 +109,10 @@ TEST_F(EngineBuiltIns, RequestsToTheShellAndTheRunStep)
     const std::string& text = shell.stops[0].text;
     EXPECT_EQ(text.rfind("\nStopped by code in item: Probe\n   ", 0), 0u) << text;
     EXPECT_NE(text.find(" line 2"), std::string::npos) << text;
-    EXPECT_EQ(executive().pendingDynamicSaveName, "later.dyn");
+    // The save asked for during the interval is made at its end.
+    EXPECT_TRUE(fs::exists(folder / "later.dyn"));
+    EXPECT_EQ(executive().pendingDynamicSaveName, "");
+    executive().simulationFileName.clear();
 
     // A hard stop leaves the run step as the close request.
     Program(probe, {"_ShutDownExecutable(1)"});
