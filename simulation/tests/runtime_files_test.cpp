@@ -200,6 +200,36 @@ TEST_F(Files, ConfigurationRoundTripKeepsTablesAndCutsAreaCycles) {
     EXPECT_EQ(ReadIoSystemCodes(Path("nothing.sos")), std::vector<int32_t>{-1});
 }
 
+TEST_F(Files, SimulationAppendedToAnExecutable) {
+    Make("Tank")->dynamicVariables.AddLocalFloat("Level")->SetFloat(2.5f);
+    const std::string body = Path("body.sos");
+    executive->Save(&body, nullptr, 0, true); // compressed without the leading marker
+    const std::string program(100, 'P');
+    const std::string simulation = ReadFile(body);
+    ASSERT_FALSE(simulation.empty());
+    const int32_t listOffset = static_cast<int32_t>(program.size() + simulation.size());
+    const std::string exe = Path("plant.bin");
+    WriteFile(exe, program + simulation + Le(0) + Le(100) + Le(listOffset) + Le(listOffset) +
+                       std::string(92, '\0'));
+
+    SimulationExecutive loaded;
+    loaded.Install();
+    ASSERT_TRUE(loaded.Load(true, exe)) << ::testing::PrintToString(LogTexts());
+    auto* tank = static_cast<SimObj*>(loaded.system.FindItemByName("Tank", 0));
+    ASSERT_TRUE(tank);
+    EXPECT_EQ(tank->FindVariable("Level")->GetFloat(), 2.5f);
+    EXPECT_TRUE(loaded.ioSystems.empty());
+
+    // With IO systems already registered the load fails after reading.
+    Ptr<testing::KindServer> server{new testing::KindServer(kUserDefined, kUserDefined, "U")};
+    loaded.AddIOSystem(Ptr<DCSIServer>(server.get()));
+    EXPECT_FALSE(loaded.Load(true, exe));
+    EXPECT_TRUE(loaded.system.FindItemByName("Tank", 0));
+    // A file without appended data (its trailer points outside it) loads nothing.
+    EXPECT_FALSE(loaded.Load(true, Path("body.sos")));
+    executive->Install();
+}
+
 TEST_F(Files, SavesThatDoNothing) {
     executive->Save(nullptr, nullptr, 0, false); // never named
     const std::string same = Path("same.sos");
