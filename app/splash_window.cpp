@@ -6,6 +6,8 @@
 #include <wx/dcclient.h>
 #include <wx/tokenzr.h>
 
+#include "core/base/float_to_int.h"
+
 namespace tarvik {
 namespace {
 constexpr int kTimerId = 999;
@@ -34,7 +36,7 @@ wxRect SplashFilledRect(const wxRect& frame, float value, float total)
         ratio = 0.0f;
     if (ratio > 1.0f)
         ratio = 1.0f;
-    int height = static_cast<int>(ratio * static_cast<float>(frame.height));
+    int height = TruncateToInt32(ratio * static_cast<float>(frame.height));
     return wxRect(frame.x, frame.y + frame.height - height - 1, frame.width, height);
 }
 
@@ -86,7 +88,7 @@ void SplashWindow::Reset(int32_t stepsArg)
     splashOnly = stepCount == 0;
     steps.clear();
     wxSize client = GetClientSize();
-    titleRect = wxRect(10, 10, client.x - 20, static_cast<int>(client.y * 0.3));
+    titleRect = wxRect(10, 10, client.x - 20, TruncateToInt32(client.y * 0.3));
     if (!timer)
         StartTimer();
     Refresh();

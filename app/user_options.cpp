@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/archive/archive.h"
+#include "core/base/float_to_int.h"
 #include "core/exception_code.h"
 #include "language/values/numobj_list.h"
 #include "platform/user_folders.h"
@@ -226,9 +227,9 @@ void UserOptions::ResetToDefaults()
 {
     for (const Key& key : kKeys) {
         if (key.shortField)
-            this->*key.shortField = static_cast<int16_t>(key.defaultNumber);
+            this->*key.shortField = TruncateToInt16(key.defaultNumber);
         else if (key.longField)
-            this->*key.longField = static_cast<int32_t>(static_cast<int64_t>(key.defaultNumber));
+            this->*key.longField = TruncateToInt32(key.defaultNumber);
         else if (key.floatField)
             this->*key.floatField = static_cast<float>(key.defaultNumber);
         else if (key.stringField)
