@@ -1,6 +1,7 @@
 #include "simulation/runtime/scenario.h"
 
 #include "core/archive/archive.h"
+#include "core/base/xml_entities.h"
 #include "language/values/numobj.h"
 #include "simulation/objects/simobj_base.h"
 #include "simulation/runtime/executive.h"
@@ -235,22 +236,6 @@ void ScenarioTable::ForgetVariable(const NumObj* variable) {
         }
 }
 
-std::string EscapeXmlText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 void ExportQuizList(const std::string& configurationFile, const std::string& outputFile, bool xml,
                     RuntimeLinks* links) {
     std::ofstream out(outputFile, std::ios::out | std::ios::trunc | std::ios::binary);
@@ -296,8 +281,8 @@ void ExportQuizList(const std::string& configurationFile, const std::string& out
                 return;
             }
             if (xml)
-                body += "<Quiz name=\"" + EscapeXmlText(quizName) + "\" description=\"" +
-                        EscapeXmlText(quizDescription) + "\"/>\n";
+                body += "<Quiz name=\"" + EscapeXmlEntities(quizName) + "\" description=\"" +
+                        EscapeXmlEntities(quizDescription) + "\"/>\n";
             else
                 body += quizName + "\n" + quizDescription + "\n";
         }

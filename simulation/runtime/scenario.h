@@ -94,7 +94,4 @@ private:
 void ExportQuizList(const std::string& configurationFile, const std::string& outputFile, bool xml,
                     RuntimeLinks* links = nullptr);
 
-// Text with the five XML entities escaped.
-std::string EscapeXmlText(const std::string& text);
-
 } // namespace tarvik
