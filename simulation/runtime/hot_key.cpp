@@ -95,11 +95,11 @@ std::string FormatHotKey(const HotKey& key) {
     else if ((c >= 48 && c <= 57) || (c >= 65 && c <= 90))
         text += static_cast<char>(c);
     else if (c >= 96 && c <= 105)
-        text += "Keypad " + std::to_string(c - 96);
+        text.append("Keypad ").append(std::to_string(c - 96));
     else if (c >= 106 && c <= 111)
-        text += std::string("Keypad ") + keypad[c - 106];
+        text.append("Keypad ").append(keypad[c - 106]);
     else if (c >= 112 && c <= 135)
-        text += "F" + std::to_string(c - 111);
+        text.append("F").append(std::to_string(c - 111));
     else if (c >= 187 && c <= 190)
         text += punctuation[c - 187];
     return text;
