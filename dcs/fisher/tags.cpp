@@ -486,7 +486,7 @@ void DFCTagType18::BuildVariables()
 SerializeStatus DFCTagType18::Serialize(IRepository* repository)
 {
     // Files of version 1.2 or less stored two set-point limits between "SP" and the alarms.
-    const bool oldFile = repository && repository->IsReading() && repository->GetVersion() <= 1.2f;
+    const bool oldFile = repository && repository->IsReading() && static_cast<double>(repository->GetVersion()) <= 1.2;
     if (oldFile) {
         RemoveAllVariables();
         AddNew<ModeVar>(*this, 0x0008);

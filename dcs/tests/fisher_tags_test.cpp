@@ -298,14 +298,15 @@ TEST_F(FisherRecordTest, TagsWithoutVariablesAndUnknownNames)
 
 TEST_F(FisherRecordTest, OlderFilesRepairTheSets)
 {
-    // Type 18 from a 1.2 file: records in list order including two set-point
-    // limits that later versions dropped.
+    // Type 18 from a file older than 1.2: records in list order including two
+    // set-point limits that later versions dropped. (Versions compare widened to
+    // double, so a stored 1.2f, just above 1.2, already has the later layout.)
     std::string records;
     for (int i = 0; i < 8; ++i)
         records += test::U32(0) + test::Str(std::to_string(i + 1));
     test::WriteAll(path, test::U32(0) + test::U16(5) + test::Str("T18") + test::Str("") + test::I32(8) + records);
     Ptr<DFCTag> t18 = NewFisherTag(18);
-    EXPECT_EQ(Read(*t18, 1.2f), 1);
+    EXPECT_EQ(Read(*t18, 1.1f), 1);
     EXPECT_EQ(Names(*t18), (std::vector<std::string>{"Mode", "SP", "AlarmA", "AlarmB", "AlarmC", "AlarmD"}));
     EXPECT_FLOAT_EQ(FloatOf(t18->FindItem("SP").get()), 2.0f);
     EXPECT_FLOAT_EQ(FloatOf(t18->FindItem("AlarmA").get()), 5.0f);

@@ -363,9 +363,9 @@ void ProcedureForSimObj::Save(Archive& archive, int32_t saveMode)
 void ProcedureForSimObj::Load(float version, Archive& archive)
 {
     Procedure::Load(version, archive);
-    if (version > 2.209f)
+    if (static_cast<double>(version) > 2.209)
         userName = archive.ReadStringObject();
-    if (version > 2.221f)
+    if (static_cast<double>(version) > 2.221)
         archive.ReadLong();
 }
 
