@@ -115,9 +115,10 @@ int MessageLog::GetLastTexts(int n, std::deque<std::string>& out) const {
     out.clear();
     if (n < 1)
         return 0;
-    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+    // Walk back from the newest, so only the asked-for messages are formatted.
+    for (auto it = messages.rbegin(); it != messages.rend() && static_cast<int>(out.size()) < n; ++it)
         out.push_front(it->GetText(true));
-    return n - static_cast<int>(messages.size());
+    return static_cast<int>(out.size());
 }
 
 MessageLog& GetMessageLog() {

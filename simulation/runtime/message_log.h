@@ -46,8 +46,8 @@ public:
     int PostMessage(const MessageLocation& message);
     void PostList(const std::vector<MessageLocation>& list);
     void ClearLog();
-    // Fills `out` oldest first with every message (with location); answers n
-    // minus the number of messages (0 for n < 1, and then `out` stays empty).
+    // Fills `out` oldest first with the newest n messages (with location) and
+    // answers how many it holds: fewer than n when the log is shorter, 0 for n < 1.
     int GetLastTexts(int n, std::deque<std::string>& out) const;
 
     const std::list<MessageLocation>& Messages() const { return messages; }

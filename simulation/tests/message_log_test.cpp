@@ -83,10 +83,25 @@ TEST_F(MessageLogTest, LastTextsOldestFirst) {
     MessageLocation second("second");
     second.line = 3;
     log.PostMessage(second);
-    EXPECT_EQ(log.GetLastTexts(5, texts), 3);
+    EXPECT_EQ(log.GetLastTexts(5, texts), 2);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "first");
     EXPECT_EQ(texts[1], "[(line): 3] - second");
+    EXPECT_EQ(log.GetLastTexts(0, texts), 0);
+    EXPECT_TRUE(texts.empty());
+}
+
+TEST_F(MessageLogTest, LastTextsTakesOnlyTheNewest) {
+    MessageLog& log = GetMessageLog();
+    for (int i = 0; i < 6; ++i)
+        log.PostText("m" + std::to_string(i));
+    std::deque<std::string> texts;
+    EXPECT_EQ(log.GetLastTexts(3, texts), 3);
+    EXPECT_EQ(texts, (std::deque<std::string>{"m3", "m4", "m5"}));
+    EXPECT_EQ(log.GetLastTexts(6, texts), 6);
+    EXPECT_EQ(texts.front(), "m0");
+    EXPECT_EQ(log.GetLastTexts(1, texts), 1);
+    EXPECT_EQ(texts, (std::deque<std::string>{"m5"}));
 }
 
 } // namespace
