@@ -310,7 +310,7 @@ TEST(NumObjListArchive, GoldenBytesOfEveryStoredKind)
     list.AddLocalLong("l")->SetLong(70000);
     list.AddLocalInt("i")->SetInt(-1);
     list.AddString("t")->SetString("ab");
-    list.AddLocalString("e");
+    list.AddLocalString("e")->SetString("not stored");
     list.AddVector("v", nullptr, KindShort, 1);
     list.AddObject("o");
     Location3D where;

@@ -208,11 +208,16 @@ TEST(NumObjAssign, UnitCorrectCopiesAndUnitChanges)
     EXPECT_EQ(open.GetUnit(), psi);
     EXPECT_EQ(open.GetFloat(), 5); // the number is not converted
 
-    NumObjLocalString empty("e");
-    empty.AssignValue(&hot);
-    EXPECT_EQ(empty.GetString(), "");
-    empty.SetString("x");
-    EXPECT_EQ(empty.GetString(), "");
+    NumObjLocalString unsaved("e");
+    EXPECT_EQ(unsaved.GetString(), "");
+    unsaved.SetString("x");
+    EXPECT_EQ(unsaved.GetString(), "x");
+    NumObjLocalTrueString text("t");
+    text.SetString("from text");
+    unsaved.AssignValue(&text);
+    EXPECT_EQ(unsaved.GetString(), "from text");
+    unsaved.AssignValue(nullptr);
+    EXPECT_EQ(unsaved.GetString(), "????");
 
     NumObjLocalShort copy("c");
     hot.CopyValueTo(&copy, true);

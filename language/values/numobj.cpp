@@ -447,7 +447,9 @@ void NumObj::SetLong(int32_t value)
 
 void NumObj::SetString(const std::string& text)
 {
-    if (kind == KindString)
+    // Both string kinds hold their text at the storage pointer; kind 11 only
+    // differs in that its text is not written to an archive.
+    if (kind == KindString || kind == KindLocalString)
         *static_cast<std::string*>(storage) = text;
 }
 

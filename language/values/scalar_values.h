@@ -56,8 +56,8 @@ protected:
     std::string held;
 };
 
-// Kind 11: a string whose text stays empty; it is never written, and a list
-// writes its kind as 12.
+// Kind 11: a string whose text is never written to an archive; a list writes
+// its kind as 12, so it comes back as an empty kind-12 value.
 class NumObjLocalString : public NumObjLocalTrueString {
 public:
     explicit NumObjLocalString(std::string name, int32_t attribute = 0)
