@@ -10,9 +10,11 @@ list(APPEND SIMULATION_SOURCES
   runtime/trend.cpp
   runtime/hot_key.cpp
   runtime/scenario.cpp
+  runtime/interval_executive.cpp
 )
 list(APPEND SIMULATION_TEST_SOURCES
   tests/runtime_plant_test.cpp
   tests/runtime_step_test.cpp
   tests/runtime_files_test.cpp
+  tests/runtime_interval_test.cpp
 )

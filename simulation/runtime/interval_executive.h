@@ -1,0 +1,33 @@
+#pragma once
+// The interval and scheduling built-ins' view of a simulation executive: the
+// interval counter, the pass fraction and count of the current step, burst
+// requests and the discrete schedule.
+#include "language/functions/date_functions.h"
+
+namespace tarvik {
+
+class SimulationExecutive;
+
+class ExecutiveIntervals final : public IntervalExecutive {
+public:
+    explicit ExecutiveIntervals(SimulationExecutive& executive) : executive_(executive) {}
+
+    uint32_t GetIntervalCounter() override;
+    void SetIntervalCounter(uint32_t interval) override;
+    float GetIntervalFraction() override;
+    int32_t GetPassCount() override;
+    int32_t GetBurstRequest() override;
+    void SetBurstRequest(int32_t count) override;
+    ProcedureOwner* FindDiscreteItem(int32_t id) override;
+    void ScheduleItem(ProcedureOwner& item, int32_t intervalsAhead) override;
+
+private:
+    SimulationExecutive& executive_;
+};
+
+// Makes the program's executive the one that the built-ins reach. Procedures
+// keep the executive installed when they were compiled, so this runs at
+// start-up, before any procedure compiles.
+void InstallProgramIntervals();
+
+} // namespace tarvik

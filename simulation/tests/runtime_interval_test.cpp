@@ -1,0 +1,119 @@
+// The interval and scheduling built-ins over a real executive: procedures
+// compiled after the executive is installed read its counter, fractions and
+// pass count, and reach its discrete schedule and burst request.
+#include "language/functions/function_library.h"
+#include "language/values/numobj.h"
+#include "simulation/runtime/interval_executive.h"
+#include "runtime_test_support.h"
+
+namespace tarvik {
+namespace {
+
+class IntervalBuiltIns : public testing::ExecutiveTest {
+protected:
+    void SetUp() override {
+        ExecutiveTest::SetUp();
+        intervals = std::make_unique<ExecutiveIntervals>(*executive);
+        previous = SetIntervalExecutive(intervals.get());
+        // The built-ins are made after the install, as at start-up.
+        GetFunctionLibrary().CreateBuiltIns();
+    }
+    void TearDown() override {
+        SetIntervalExecutive(previous);
+        ExecutiveTest::TearDown();
+    }
+    // An object with the given dynamic variables and simulate procedure.
+    SimObj* Programmed(const std::string& name, std::initializer_list<const char*> variables,
+                       const std::string& text) {
+        SimObj* item = Make(name);
+        for (const char* variable : variables)
+            item->dynamicVariables.AddLocalFloat(variable);
+        SetText(item, ProcedureKind::Simulate, text);
+        return item;
+    }
+    void Ready() {
+        ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+        executive->RequestInitialisation(1);
+        executive->SetRunMode(2);
+        GetMessageLog().ClearLog();
+    }
+
+    std::unique_ptr<ExecutiveIntervals> intervals;
+    IntervalExecutive* previous = nullptr;
+};
+
+TEST_F(IntervalBuiltIns, ProceduresSeeTheCounterFractionsAndPasses) {
+    SimObj* item = Programmed("Reader", {"interval", "fractions", "starts", "ends"},
+                              "interval = _GetInterval();\n"
+                              "fractions = fractions + _GetIntervalFraction();\n"
+                              "starts = starts + _IsStartOfInterval();\n"
+                              "ends = ends + _IsEndOfInterval();\n");
+    Ready();
+    executive->settings.maxTimePerPass = 100;
+    executive->RunStep();
+    item->FindVariable("fractions")->SetFloat(0.0f);
+    item->FindVariable("starts")->SetFloat(0.0f);
+    item->FindVariable("ends")->SetFloat(0.0f);
+    // Four passes in the next step: fractions 0.25, 0.5, 0.75 and 1.
+    executive->passTime = 25;
+    clock.tick += 1000;
+    const uint32_t before = executive->intervalCounter;
+    executive->RunStep();
+    ASSERT_EQ(executive->passCount, 4) << ::testing::PrintToString(LogTexts());
+    EXPECT_EQ(Value(item, "interval"), static_cast<float>(before));
+    EXPECT_EQ(Value(item, "fractions"), 2.5f);
+    EXPECT_EQ(Value(item, "starts"), 1.0f);
+    EXPECT_EQ(Value(item, "ends"), 1.0f);
+}
+
+TEST_F(IntervalBuiltIns, SetIntervalMovesTheCounterOnlyForward) {
+    SimObj* item = Programmed("Setter", {"ahead", "back"},
+                              "ahead = _SetInterval(500);\nback = _SetInterval(7);\n");
+    Ready();
+    executive->RunStep();
+    EXPECT_EQ(Value(item, "ahead"), 1.0f);
+    EXPECT_EQ(Value(item, "back"), 0.0f);
+    // The pass's own advance follows the procedure's setting.
+    EXPECT_GE(executive->intervalCounter, 500u);
+    EXPECT_LE(executive->intervalCounter, 501u);
+}
+
+TEST_F(IntervalBuiltIns, SchedulingAndBurstsReachTheExecutive) {
+    SimObj* target = Programmed("Target", {"runs"}, "runs = runs + 1;\n");
+    target->discrete = true;
+    SimObj* plain = Make("Plain");
+    SimObj* scheduler =
+        Programmed("Scheduler", {"burst"}, "_ScheduleAnyItem(" + std::to_string(target->id) + ", 3);\n");
+    Ready();
+    uint32_t before = executive->intervalCounter;
+    executive->RunStep();
+    ASSERT_EQ(executive->discreteSchedule.size(), 1u) << ::testing::PrintToString(LogTexts());
+    EXPECT_EQ(executive->discreteSchedule.begin()->first, static_cast<double>(before) + 3.0);
+    EXPECT_EQ(executive->discreteSchedule.begin()->second.item, target);
+
+    // A discrete item schedules itself; the schedule runs it when it is due.
+    SetText(target, ProcedureKind::Simulate, "runs = runs + 1;\n_ScheduleThisItem(1);\n");
+    SetText(scheduler, ProcedureKind::Simulate, "");
+    Ready();
+    executive->discreteSchedule.clear();
+    executive->ScheduleItem(target, 0);
+    for (int step = 0; step < 3; ++step)
+        executive->RunStep();
+    EXPECT_EQ(Value(target, "runs"), 3.0f) << ::testing::PrintToString(LogTexts());
+
+    // A burst asked for once runs at the end of the step.
+    SetText(scheduler, ProcedureKind::Simulate, "burst = burst + _ScheduleIntervalBurst(4 - 4 * burst);\n");
+    Ready();
+    before = executive->intervalCounter;
+    executive->RunStep();
+    EXPECT_EQ(executive->intervalCounter, before + 5);
+    EXPECT_EQ(Value(scheduler, "burst"), 5.0f);
+
+    // An item that is not discrete cannot be scheduled by id: the run stops.
+    SetText(scheduler, ProcedureKind::Simulate, "_ScheduleAnyItem(" + std::to_string(plain->id) + ", 1);\n");
+    Ready();
+    EXPECT_THROW(executive->RunStep(), ExceptionCode);
+}
+
+} // namespace
+} // namespace tarvik
