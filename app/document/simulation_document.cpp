@@ -26,10 +26,14 @@
 #include "language/builtins/engine_builtins.h"
 #include "language/builtins/simulation_builtins.h"
 #include "language/functions/function_library.h"
+#include "language/functions/string_functions.h"
+#include "language/libraries/library_set.h"
+#include "language/libraries/template_library.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/config_file.h"
 #include "simulation/runtime/executive.h"
+#include "simulation/runtime/interval_executive.h"
 #include "simulation/runtime/message_log.h"
 
 namespace tarvik {
@@ -122,9 +126,40 @@ std::string JoinedCommandLine()
     return app ? app->GetCommandLine() : std::string();
 }
 
+// Templates' procedures see the configuration's global variables.
+void AddGlobalListsToTemplates()
+{
+    SimulationObjectSystem& system = GetSimulationExecutive().system;
+    TemplateLibrary& templates = GetMergedTemplateLibrary();
+    templates.AddVariableListToAll(&system.globalStatic);
+    templates.AddVariableListToAll(&system.globalDynamic);
+}
+
 // What the executive asks of the shell while it loads, builds and saves.
 class DocumentRuntimeLinks final : public RuntimeLinks {
 public:
+    // An exported configuration carries its libraries; any other names their files.
+    void WriteLibraries(Archive& archive, bool exportForm, int32_t saveMode) override
+    {
+        if (exportForm)
+            GetLibrarySet().SaveEmbedded(archive, saveMode);
+        else
+            GetLibrarySet().SaveByReference(archive);
+    }
+    void ReadLibraries(Archive& archive, bool exportForm) override
+    {
+        // Neither load reads the version: each block carries its own.
+        if (exportForm)
+            GetLibrarySet().LoadEmbedded(archive, 0.0f);
+        else
+            GetLibrarySet().LoadByReference(archive, 0.0f);
+        AddGlobalListsToTemplates();
+    }
+    void UseDefaultLibraries() override
+    {
+        GetLibrarySet().LoadFromDirectory();
+        AddGlobalListsToTemplates();
+    }
     void SetStatusText(const std::string& text) override { g_CentralCommand.SetStatusText(text); }
     void NextProgressStep(double total) override
     {
@@ -137,6 +172,19 @@ public:
     void ReadUserOptionDefaults(Archive& archive) override { g_UserOptions.ReadFromArchive(archive); }
     void LoadUserOptionsFile() override { g_UserOptions.LoadFile(); }
     void PlayEngineSound(const std::string& name) override { Engine().PlayEngineSound(name); }
+};
+
+// The program's procedure libraries, as the shell's start-up, exit prompt and
+// library commands see them.
+class DocumentLibraryLink final : public LibraryLink {
+public:
+    void ClearLibraries() override
+    {
+        PrepareFunctionLibrary();
+        GetLibrarySet().Reset();
+    }
+    bool LibrariesChanged() const override { return GetLibrarySet().modified != 0; }
+    void SaveAllLibraries() override { GetLibrarySet().SaveAll(); }
 };
 
 // What the engine built-ins ask of the shell.
@@ -220,12 +268,19 @@ RuntimeLinks& ShellRuntimeLinks()
 
 void PrepareFunctionLibrary()
 {
-    FunctionLibrary& library = GetFunctionLibrary();
-    if (library.Count() > 0)
-        return;
+    // The simulation's families join before any creation of the built-ins,
+    // the library set's included; installing them again changes nothing.
     InstallSimulationBuiltIns();
     SetItemNameRule(&CentralCommand::IsValidItemName);
-    library.CreateBuiltIns();
+    FunctionLibrary& library = GetFunctionLibrary();
+    if (library.Count() == 0)
+        library.CreateBuiltIns();
+}
+
+void ResetLibraries()
+{
+    Libraries().ClearLibraries();
+    AddGlobalListsToTemplates();
 }
 
 SimulationDocument::SimulationDocument()
@@ -236,6 +291,7 @@ SimulationDocument::SimulationDocument()
     RegisterUserOptionKeys();
     PrepareFunctionLibrary();
     Reset();
+    ResetLibraries();
 }
 
 SimulationDocument::~SimulationDocument()
@@ -291,7 +347,7 @@ void SimulationDocument::Load()
     GetMessageLog().ClearLog();
     Reset();
     g_CentralCommand.CloseFloatingWindows();
-    Libraries().ClearLibraries();
+    ResetLibraries();
 
     g_CentralCommand.MarkOperationStart();
     fileName = g_CentralCommand.GetSimulationFile();
@@ -742,8 +798,22 @@ bool SimulationDocument::SaveAs(const std::string& name)
     return true;
 }
 
+// The chooser of the library search: the shell's file dialog, and none
+// (always cancelled) where no GUI runs.
+std::string ChooseLibraryFile(const std::string& wildcard)
+{
+    if (!wxTheApp || !GetMainFrameOrNull())
+        return {};
+    return g_CentralCommand.ChooseFile(nullptr, wildcard, "", false);
+}
+
 void InstallSimulationDocument()
 {
+    // Procedures keep the executive of their compile, so it comes first.
+    InstallProgramIntervals();
+    InstallLibraryLink(std::make_unique<DocumentLibraryLink>());
+    SetXmlEntityConverters(&CentralCommand::EscapeXmlEntities, &CentralCommand::UnescapeXmlEntities);
+    SetLibraryFileChooser(&ChooseLibraryFile);
     InstallSimulationLink(std::make_unique<DocumentSimulationLink>());
     static DocumentShellRequests shell;
     InstallShellRequests(&shell);

@@ -97,5 +97,8 @@ void InstallSimulationDocument();
 RuntimeLinks& ShellRuntimeLinks();
 // The built-ins that procedures compile against, created once.
 void PrepareFunctionLibrary();
+// Empties the library set (the built-ins stay) and gives the templates the
+// configuration's global variables; the document does it when created and loaded.
+void ResetLibraries();
 
 } // namespace tarvik

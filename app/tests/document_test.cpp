@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +19,12 @@
 #include "app/user_options.h"
 #include "core/base/clock.h"
 #include "core/base/user_notice.h"
+#include "app/subsystem_links.h"
+#include "app/tarvik_app.h"
+#include "core/archive/archive.h"
+#include "language/libraries/library_entry.h"
+#include "language/libraries/library_set.h"
+#include "language/libraries/template_library.h"
 #include "language/procedures/procedure.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
@@ -407,6 +414,105 @@ TEST_F(Document, RealTimeRunStepsOnEverySecondTickOutsideTheBlink)
     EXPECT_EQ(executive.intervalCounter, 3u);
     EXPECT_FALSE(g_UserOptions.IsFlagSet(0x4));
     BlinkPhase = false;
+}
+
+TEST_F(Document, IntervalBuiltInsReadTheProgramExecutive)
+{
+    Open(folder / "plant.sos");
+    SimObj* heater = Item("E101 Steam heater");
+    ASSERT_NE(heater, nullptr);
+    heater->dynamicVariables.AddLocalFloat("seen");
+    heater->dynamicVariables.AddLocalFloat("fraction");
+    heater->dynamicVariables.AddLocalFloat("burst");
+    heater->programBlocks->DefaultBlock().Get(ProcedureKind::EndOfPass)->SetText(
+        "seen = _GetInterval();\nfraction = _GetIntervalFraction();\nburst = _ScheduleIntervalBurst(0);\n");
+    heater->MarkChangedAndRecompile();
+    BurstOf(7);
+    document->Build();
+    document->Run();
+    SimulationExecutive& executive = GetSimulationExecutive();
+    ASSERT_EQ(executive.intervalCounter, 7u) << ::testing::PrintToString(Log());
+    // The last pass ran in the seventh interval, counted from 0.
+    EXPECT_EQ(Value("E101 Steam heater", "seen"), 6.0f);
+    EXPECT_EQ(Value("E101 Steam heater", "fraction"), 1.0f);
+    EXPECT_EQ(Value("E101 Steam heater", "burst"), 1.0f);
+}
+
+TEST_F(Document, LibrariesTravelWithTheConfigurationAndEmptyOnNew)
+{
+    const std::string libraryPath = (folder / "pumps.jlb").string();
+    {
+        ProcedureLibrary library;
+        library.loaded = 1;
+        library.fileName = libraryPath;
+        library.templates.AddNew()->name = "Pump";
+        ASSERT_TRUE(library.Save(0));
+    }
+    Open(folder / "plant.sos");
+    LibrarySet& libraries = GetLibrarySet();
+    EXPECT_EQ(libraries.Count(), 0);
+    ASSERT_TRUE(libraries.LoadLibraryFile(libraryPath));
+    libraries.Recombine();
+    ASSERT_NE(GetMergedTemplateLibrary().Find("Pump"), nullptr);
+
+    // An ordinary save names the library; the load reads it from its file
+    // and gives its templates the configuration's global variables.
+    const fs::path named = folder / "named.sos";
+    ASSERT_TRUE(SaveConfiguration(*document, named.string()));
+    Open(named);
+    ASSERT_TRUE(notice.shown.empty()) << notice.shown.front();
+    ASSERT_EQ(libraries.Count(), 1);
+    EXPECT_EQ(libraries.At(0)->loaded, 1);
+    EXPECT_EQ(fs::path(libraries.At(0)->fileName).filename(), "pumps.jlb");
+    LibraryEntry* pump = GetMergedTemplateLibrary().Find("Pump");
+    ASSERT_NE(pump, nullptr);
+    SimulationObjectSystem& system = GetSimulationExecutive().system;
+    EXPECT_EQ(pump->listSet.FindListOf(system.globalStatic.AddLocalFloat("gain")), &system.globalStatic);
+    EXPECT_EQ(pump->listSet.FindListOf(system.globalDynamic.AddLocalFloat("total")), &system.globalDynamic);
+
+    // An exported configuration carries the library inside it: it loads
+    // with the library file gone, and is never written back to a file.
+    const std::string exported = (folder / "exported.sos").string();
+    GetSimulationExecutive().Save(&exported, nullptr, 1, false);
+    fs::remove(libraryPath);
+    Open(exported);
+    ASSERT_TRUE(notice.shown.empty()) << notice.shown.front();
+    ASSERT_EQ(libraries.Count(), 1);
+    EXPECT_EQ(libraries.At(0)->loaded, 0);
+    ASSERT_NE(GetMergedTemplateLibrary().Find("Pump"), nullptr);
+    EXPECT_TRUE(notice.asked.empty()) << notice.asked.front();
+
+    // File/New starts with no library.
+    g_CentralCommand.SetSimulationFile("");
+    document->Load();
+    EXPECT_EQ(libraries.Count(), 0);
+    EXPECT_EQ(GetMergedTemplateLibrary().Find("Pump"), nullptr);
+    EXPECT_GT(GetFunctionLibrary().Count(), 0);
+}
+
+TEST_F(Document, ExitAsksToSaveChangedLibrariesThenEmptiesTheSet)
+{
+    const std::string libraryPath = (folder / "pumps.jlb").string();
+    {
+        ProcedureLibrary library;
+        library.loaded = 1;
+        library.fileName = libraryPath;
+        library.templates.AddNew()->name = "Pump";
+        ASSERT_TRUE(library.Save(0));
+    }
+    Open(folder / "plant.sos");
+    ASSERT_TRUE(GetLibrarySet().LoadLibraryFile(libraryPath));
+    GetLibrarySet().modified = 1;
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(libraryPath.c_str(), &before), 0);
+    notice.answer = true;
+    ShutdownProgram();
+    ASSERT_FALSE(notice.asked.empty());
+    EXPECT_EQ(notice.asked.front(), "Do you wish to save the changes to the libraries?");
+    EXPECT_EQ(GetLibrarySet().Count(), 0);
+    // The save put a new file in place of the old one.
+    ASSERT_EQ(::stat(libraryPath.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
 }
 
 } // namespace

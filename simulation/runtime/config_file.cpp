@@ -130,7 +130,7 @@ void SerializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t
     GetObjectDefinitions().Save(ar);
     const bool exportForm = exportContext >= 1 && exportContext <= 3;
     ar.WriteShort(exportForm ? 0 : 1);
-    links.WriteLibraries(ar, exportForm);
+    links.WriteLibraries(ar, exportForm, exportContext);
     links.ResetMaterialReferences();
     system.globalStatic.Save(ar);
     system.globalDynamic.Save(ar);

@@ -43,8 +43,9 @@ public:
     virtual void LoadUserOptionsFile() {}
     virtual void Write3DWorldSettings(Archive&) {}
     virtual void Read3DWorldSettings(Archive&) {}
-    // exportForm: the reduced form of an exported configuration.
-    virtual void WriteLibraries(Archive&, bool /*exportForm*/) {}
+    // exportForm: the reduced form of an exported configuration, which
+    // carries the libraries themselves, written with the save mode.
+    virtual void WriteLibraries(Archive&, bool /*exportForm*/, int32_t /*saveMode*/) {}
     virtual void ReadLibraries(Archive&, bool /*exportForm*/) {}
     virtual void UseDefaultLibraries() {}
     virtual void ResetMaterialReferences() {}
