@@ -5,6 +5,7 @@
 // own plain write and read of exactly the fields the save produced.
 #include "core/archive/archive.h"
 #include "language/units/unit_converter.h"
+#include "simulation/objects/plugs.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/object_system.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,6 +266,37 @@ void BM_FindById(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FindById)->Arg(1000)->Arg(10000);
+
+// A ring of items made from port templates: connecting leaves one spare port
+// per template on each item, and the initialisation plugs every spare port into
+// the system's reserved plug, which ends up with one port per plugged port.
+void BM_PlugSparePorts(benchmark::State& state) {
+    SetUpMeasurementSystem();
+    const int items = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto system = std::make_unique<SimulationObjectSystem>();
+        system->BuildTypeLibrary();
+        std::vector<SimObj*> ring;
+        for (int i = 0; i < items; ++i) {
+            auto* item = static_cast<SimObj*>(system->Add(kTypeSimObj, true));
+            item->SetName("Ring" + std::to_string(i));
+            item->AddPortTemplate("in", FlowType());
+            item->AddPortTemplate("out", FlowType());
+            ring.push_back(item);
+        }
+        for (int i = 0; i < items; ++i)
+            ring[i]->Connect("out1", ring[(i + 1) % items], "in1");
+        state.ResumeTiming();
+        system->ConnectPlugAtInitialize(false);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(system->ReservedPlug()->ports.size());
+        system.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+BENCHMARK(BM_PlugSparePorts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tarvik

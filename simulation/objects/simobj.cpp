@@ -39,6 +39,49 @@ std::string SimObj::FullName() const {
 
 // --- Ports -------------------------------------------------------------------
 
+namespace {
+// Splits "in12" into "in" and 12; a name without trailing digits has no number.
+bool SplitNumberedName(const std::string& portName, std::string& base, int32_t& number) {
+    size_t digits = portName.size();
+    while (digits > 0 && portName[digits - 1] >= '0' && portName[digits - 1] <= '9')
+        --digits;
+    base = portName.substr(0, digits);
+    if (digits == portName.size() || portName.size() - digits > 9)
+        return false;
+    number = std::stoi(portName.substr(digits));
+    return true;
+}
+
+// The template base a port of this name belongs to: "in" for "in" and "in12".
+std::string TemplateBaseOf(const std::string& portName) {
+    std::string base;
+    int32_t number = 0;
+    return SplitNumberedName(portName, base, number) ? base : portName;
+}
+
+bool IsFreePort(const Port& port) {
+    return !port.peer || port.peer->typeId == kPortReservedPlug;
+}
+} // namespace
+
+void SimObj::PortPeerChanged(Port* port) {
+    auto order = port ? portOrder_.find(port) : portOrder_.end();
+    if (order != portOrder_.end())
+        portsToCheck_[TemplateBaseOf(port->name)].try_emplace(order->second, port);
+}
+
+void SimObj::ForgetPortToCheck(const Port* port) {
+    auto order = portOrder_.find(port);
+    if (order == portOrder_.end())
+        return;
+    auto pending = portsToCheck_.find(TemplateBaseOf(port->name));
+    if (pending != portsToCheck_.end()) {
+        pending->second.erase(order->second);
+        if (pending->second.empty())
+            portsToCheck_.erase(pending);
+    }
+}
+
 Port* SimObj::FindPort(const std::string& portName) const {
     if (portName.empty())
         return nullptr;
@@ -58,6 +101,8 @@ Port* SimObj::AppendPort(std::unique_ptr<Port> port) {
     port->owner = this;
     Port* raw = port.get();
     ports.push_back(std::move(port));
+    portOrder_.emplace(raw, nextPortOrder_++);
+    PortPeerChanged(raw);
     if (indexed_) {
         portIndex_.try_emplace(raw->name, raw);
     } else if (ports.size() > kPortsWithoutIndex) {
@@ -91,20 +136,6 @@ void SimObj::AddPortTemplate(const std::string& templateName, int32_t type) {
         EnsurePort(templateName, 0);
 }
 
-namespace {
-// Splits "in12" into "in" and 12; a name without trailing digits has no number.
-bool SplitNumberedName(const std::string& portName, std::string& base, int32_t& number) {
-    size_t digits = portName.size();
-    while (digits > 0 && portName[digits - 1] >= '0' && portName[digits - 1] <= '9')
-        --digits;
-    base = portName.substr(0, digits);
-    if (digits == portName.size() || portName.size() - digits > 9)
-        return false;
-    number = std::stoi(portName.substr(digits));
-    return true;
-}
-} // namespace
-
 Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
     if (portName.empty() || portName.size() > 190)
         return nullptr;
@@ -130,27 +161,34 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
     if (!numbering) {
         // The template's ports in list order: the first free one (unconnected, or
         // held by the reserved plug) is the answer, and later free ones are surplus.
+        // Only the ports that may have changed since the last look are visited;
+        // every other port of the template is connected and already named.
         Port* answer = nullptr;
         std::vector<Port*> surplus;
-        for (auto& port : ports) {
-            std::string portBase;
-            int32_t portNumber = 0;
-            if (port->name != base && !(SplitNumberedName(port->name, portBase, portNumber) && portBase == base))
-                continue;
-            port->templateName = base;
-            const bool free = !port->peer || port->peer->typeId == kPortReservedPlug;
-            if (!free)
-                continue;
-            if (!answer)
-                answer = port.get();
-            else
-                surplus.push_back(port.get());
+        auto pending = portsToCheck_.find(base);
+        if (pending != portsToCheck_.end()) {
+            for (auto it = pending->second.begin(); it != pending->second.end();) {
+                Port* port = it->second;
+                port->templateName = base;
+                if (!IsFreePort(*port)) {
+                    it = pending->second.erase(it);
+                    continue;
+                }
+                if (!answer)
+                    answer = port;
+                else
+                    surplus.push_back(port);
+                ++it;
+            }
         }
         for (Port* port : surplus) {
             if (Port* plugPort = port->peer) {
                 port->peer = nullptr;
-                if (plugPort->peer == port)
+                if (plugPort->peer == port) {
                     plugPort->peer = nullptr;
+                    if (plugPort->owner)
+                        plugPort->owner->PortPeerChanged(plugPort);
+                }
                 if (plugPort->owner)
                     plugPort->owner->Disconnect(plugPort->name);
             }
@@ -181,7 +219,9 @@ void SimObj::RemovePort(Port* port) {
         return;
     if (port->peer)
         Disconnect(port->name);
-    for (auto it = ports.begin(); it != ports.end(); ++it) {
+    // From the back: ports are mostly removed newest first.
+    for (auto it = ports.end(); it != ports.begin();) {
+        --it;
         if (it->get() != port)
             continue;
         std::string base;
@@ -194,6 +234,8 @@ void SimObj::RemovePort(Port* port) {
         auto indexed = portIndex_.find(port->name);
         if (indexed != portIndex_.end() && indexed->second == port)
             portIndex_.erase(indexed);
+        ForgetPortToCheck(port);
+        portOrder_.erase(port);
 
         ports.erase(it);
         changed = true;
@@ -211,6 +253,8 @@ void SimObj::RemoveAllPorts() {
     portIndex_.clear();
     indexed_ = false;
     freeNumberHint_.clear();
+    portsToCheck_.clear();
+    portOrder_.clear();
 }
 
 bool SimObj::RenamePort(Port* port, const std::string& newName) {
@@ -220,7 +264,9 @@ bool SimObj::RenamePort(Port* port, const std::string& newName) {
         portIndex_.erase(port->name);
         portIndex_.emplace(newName, port);
     }
+    ForgetPortToCheck(port);
     port->name = newName;
+    PortPeerChanged(port);
     changed = true;
     return true;
 }
@@ -268,12 +314,15 @@ bool SimObj::AttachPort(const std::string& myPort, SimObj* other, const std::str
     bool accepted = !p->peer && (!q->peer || q->peer == p);
     if (accepted) {
         p->peer = q;
+        PortPeerChanged(p);
         if (!q->peer)
             accepted = other->AttachPort(otherPort, this, myPort, quiet);
     }
     if (!accepted) {
-        if (p->peer == q)
+        if (p->peer == q) {
             p->peer = nullptr;
+            PortPeerChanged(p);
+        }
         std::fputs("SimObj::AttachPort() remote attach denied!!!! !?!?\n", stdout);
         return false;
     }
@@ -293,8 +342,12 @@ bool SimObj::Disconnect(const std::string& myPort) {
     if (port->peer) {
         Port* partner = port->peer;
         port->peer = nullptr;
-        if (partner->peer == port)
+        PortPeerChanged(port);
+        if (partner->peer == port) {
             partner->peer = nullptr;
+            if (partner->owner)
+                partner->owner->PortPeerChanged(partner);
+        }
         if (partner->owner)
             partner->owner->Disconnect(partner->name);
         else

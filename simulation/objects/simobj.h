@@ -87,6 +87,8 @@ public:
     bool Connect(const std::string& myPort, SimObj* other, const std::string& otherPort);
     bool AttachPort(const std::string& myPort, SimObj* other, const std::string& otherPort, bool quiet);
     bool Disconnect(const std::string& myPort);
+    // Told whenever the partner of one of the item's ports changes.
+    void PortPeerChanged(Port* port);
     void RefreshAllPortVariables();
 
     int32_t nextElementNumber = 1;
@@ -116,6 +118,14 @@ private:
     int32_t seenChanges_[4] = {0, 0, 0, 0};
     // Per template base: every number below it is taken (a lower bound).
     std::unordered_map<std::string, int32_t> freeNumberHint_;
+    // Per template base, in list order: the ports that may be free or may not yet
+    // carry the base as their template name. A port leaves once it is found
+    // connected and comes back when its partner changes, so finding the free
+    // port of a template does not walk every port of the item.
+    std::unordered_map<std::string, std::map<uint64_t, Port*>> portsToCheck_;
+    std::unordered_map<const Port*, uint64_t> portOrder_; // rises with the list position
+    uint64_t nextPortOrder_ = 0;
+    void ForgetPortToCheck(const Port* port);
 };
 
 // The program-wide counter of numbered ports (EnsurePort with numbering set).

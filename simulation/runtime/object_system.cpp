@@ -428,6 +428,7 @@ void SimulationObjectSystem::ConnectPlugAtInitialize(bool initialize) {
             if (!port || (port->peer && port->peer != port))
                 continue;
             port->peer = nullptr;
+            item->PortPeerChanged(port);
             if (!PlugPort(item, port)) {
                 GetMessageLog().PostText("Initialize unable to connect plug");
                 return;

@@ -62,6 +62,61 @@ TEST_F(Ports, TemplatesNumberTheirFreePorts) {
     EXPECT_TRUE(plug->ports.empty());
 }
 
+TEST_F(Ports, APortFreedLaterIsTheTemplatesFreePortAgain) {
+    SimObj* pump = Make("Pump");
+    pump->AddPortTemplate("in", flow);
+    std::vector<SimObj*> pipes;
+    for (const char* name : {"A", "B", "C"}) {
+        pipes.push_back(Make(name));
+        pipes.back()->AddPortTemplate("out", flow);
+        ASSERT_TRUE(pump->Connect(pump->EnsurePort("in", 0)->name, pipes.back(), "out1"));
+    }
+    EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2", "in3", "in4"}));
+    // in2 comes free before the spare in4, so it is the answer and in4 goes.
+    EXPECT_TRUE(pump->Disconnect("in2"));
+    EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2", "in3"}));
+    EXPECT_EQ(pump->EnsurePort("in", 0), pump->FindPort("in2"));
+    // A renamed port belongs to its new template base.
+    ASSERT_TRUE(pump->RenamePort(pump->FindPort("in3"), "in7"));
+    EXPECT_TRUE(pump->Disconnect("in7"));
+    EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2"}));
+    EXPECT_EQ(pump->FindPort("in2")->templateName, "in");
+}
+
+TEST_F(Ports, EverySparePortOfARingGetsItsOwnPlugPort) {
+    constexpr int kItems = 40; // enough ports on the plug for its name index
+    std::vector<SimObj*> ring;
+    for (int i = 0; i < kItems; ++i) {
+        ring.push_back(Make("R" + std::to_string(i)));
+        ring.back()->AddPortTemplate("in", flow);
+        ring.back()->AddPortTemplate("out", flow);
+    }
+    for (int i = 0; i < kItems; ++i)
+        ASSERT_TRUE(ring[i]->Connect("out1", ring[(i + 1) % kItems], "in1"));
+    system.ConnectPlugAtInitialize(false);
+    PlugReserved* plug = system.ReservedPlug();
+    ASSERT_EQ(plug->ports.size(), static_cast<size_t>(2 * kItems));
+    for (size_t i = 0; i < plug->ports.size(); ++i) {
+        const Port& plugPort = *plug->ports[i];
+        EXPECT_EQ(plugPort.name, "plug" + std::to_string(i + 1));
+        ASSERT_NE(plugPort.peer, nullptr);
+        EXPECT_EQ(plugPort.peer->peer, &plugPort);
+    }
+    for (SimObj* item : ring) {
+        EXPECT_EQ(item->ports.size(), 4u);
+        for (const char* spare : {"in2", "out2"}) {
+            ASSERT_NE(item->FindPort(spare), nullptr);
+            EXPECT_EQ(item->FindPort(spare)->peer->owner, plug);
+        }
+    }
+    // Unplugging one spare port takes its plug port away, and its number is the next one made.
+    const std::string freed = ring[3]->FindPort("out2")->peer->name;
+    EXPECT_TRUE(ring[3]->Disconnect("out2"));
+    EXPECT_EQ(plug->ports.size(), static_cast<size_t>(2 * kItems - 1));
+    EXPECT_EQ(plug->FindPort(freed), nullptr);
+    EXPECT_EQ(plug->EnsurePort("plug", 0)->name, freed);
+}
+
 TEST_F(Ports, CompatibilityByTypeAndDirection) {
     struct Case { int32_t myType, myDir, otherType, otherDir; bool ok; };
     const Case cases[] = {
