@@ -1,6 +1,7 @@
 #include "simulation/runtime/scenario.h"
 
 #include "core/archive/archive.h"
+#include "core/base/atomic_file.h"
 #include "core/base/xml_entities.h"
 #include "language/values/numobj.h"
 #include "simulation/objects/simobj_base.h"
@@ -10,7 +11,6 @@
 #include "simulation/runtime/trend.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace tarvik {
 
@@ -236,50 +236,37 @@ void ScenarioTable::ForgetVariable(const NumObj* variable) {
         }
 }
 
-void ExportQuizList(const std::string& configurationFile, const std::string& outputFile, bool xml,
-                    RuntimeLinks* links) {
-    std::ofstream out(outputFile, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out)
-        return;
+namespace {
+
+// The quiz list's text, or the failure code that stands in its place.
+std::string QuizListText(const std::string& configurationFile, bool xml, RuntimeLinks* links) {
     Archive ar;
-    if (!ar.Open(configurationFile, "r")) {
-        out << "-3" << "Problem file name:" << configurationFile;
-        return;
-    }
+    if (!ar.Open(configurationFile, "r"))
+        return "-3Problem file name:" + configurationFile;
     std::string body;
     try {
         const double v = ar.ReadFloat();
-        if (!ar.Good() || v <= 1.611) {
-            out << "-1";
-            return;
-        }
-        if (v > 1.613 && ar.ReadLong() != 1) {
-            out << "-2";
-            return;
-        }
+        if (!ar.Good() || v <= 1.611)
+            return "-1";
+        if (v > 1.613 && ar.ReadLong() != 1)
+            return "-2";
         int32_t codes = ar.ReadLong();
         for (int32_t i = 0; i < codes && ar.Good(); ++i)
             ar.ReadLong();
         if (v > 2.171 && links)
             links->Read3DWorldSettings(ar);
-        if (v <= 1.755) {
-            out << "-1";
-            return;
-        }
+        if (v <= 1.755)
+            return "-1";
         ar.ReadShort();
         int32_t n = ar.ReadLong();
-        if (!ar.Good()) {
-            out << "-2";
-            return;
-        }
+        if (!ar.Good())
+            return "-2";
         body += xml ? "<QuizList>\n" : std::to_string(n) + "\n";
         for (int32_t i = 0; i < n; ++i) {
             std::string quizName = ar.ReadStringObject();
             std::string quizDescription = v > 2.111 ? ar.ReadStringObject() : std::string();
-            if (!ar.Good()) {
-                out << "-2";
-                return;
-            }
+            if (!ar.Good())
+                return "-2";
             if (xml)
                 body += "<Quiz name=\"" + EscapeXmlEntities(quizName) + "\" description=\"" +
                         EscapeXmlEntities(quizDescription) + "\"/>\n";
@@ -289,10 +276,16 @@ void ExportQuizList(const std::string& configurationFile, const std::string& out
         if (xml)
             body += "</QuizList>\n";
     } catch (...) {
-        out << "-2";
-        return;
+        return "-2";
     }
-    out << body;
+    return body;
+}
+
+} // namespace
+
+void ExportQuizList(const std::string& configurationFile, const std::string& outputFile, bool xml,
+                    RuntimeLinks* links) {
+    WriteFileAtomically(outputFile, QuizListText(configurationFile, xml, links));
 }
 
 } // namespace tarvik

@@ -1,13 +1,13 @@
 #include "simulation/runtime/trend.h"
 
 #include "core/archive/archive.h"
+#include "core/base/atomic_file.h"
 #include "core/base/user_notice.h"
 #include "language/values/numobj.h"
 #include "simulation/objects/simobj_base.h"
 #include "simulation/runtime/object_system.h"
 
 #include <algorithm>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -232,10 +232,7 @@ bool TrendTable::WriteTrendExports(const SimulationObjectSystem& system) const {
             }
             out << "\n";
         }
-        std::ofstream file(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (file)
-            file << out.str();
-        if (!file || !file.flush()) {
+        if (!WriteFileAtomically(fileName, out.str())) {
             GetUserNotice().Show("Problem writing data to '" + fileName + "', operation aborted.", "Tarvik");
             return false;
         }
