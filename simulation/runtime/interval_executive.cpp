@@ -6,39 +6,44 @@
 
 namespace tarvik {
 
+SimulationExecutive& ExecutiveIntervals::Executive()
+{
+    return executive_ ? *executive_ : GetSimulationExecutive();
+}
+
 uint32_t ExecutiveIntervals::GetIntervalCounter()
 {
-    return executive_.intervalCounter;
+    return Executive().intervalCounter;
 }
 
 void ExecutiveIntervals::SetIntervalCounter(uint32_t interval)
 {
-    executive_.intervalCounter = interval;
+    Executive().intervalCounter = interval;
 }
 
 float ExecutiveIntervals::GetIntervalFraction()
 {
-    return executive_.intervalFraction;
+    return Executive().intervalFraction;
 }
 
 int32_t ExecutiveIntervals::GetPassCount()
 {
-    return executive_.passCount;
+    return Executive().passCount;
 }
 
 int32_t ExecutiveIntervals::GetBurstRequest()
 {
-    return executive_.burstRequest;
+    return Executive().burstRequest;
 }
 
 void ExecutiveIntervals::SetBurstRequest(int32_t count)
 {
-    executive_.burstRequest = count;
+    Executive().burstRequest = count;
 }
 
 ProcedureOwner* ExecutiveIntervals::FindDiscreteItem(int32_t id)
 {
-    SimObjBase* item = executive_.system.FindItem(id);
+    SimObjBase* item = Executive().system.FindItem(id);
     if (!item || !item->IsKindOf(kTypeSimObj) || !item->discrete)
         return nullptr;
     return static_cast<SimObj*>(item);
@@ -47,12 +52,12 @@ ProcedureOwner* ExecutiveIntervals::FindDiscreteItem(int32_t id)
 void ExecutiveIntervals::ScheduleItem(ProcedureOwner& item, int32_t intervalsAhead)
 {
     // Every owner of a procedure that runs in a configuration is one of its objects.
-    executive_.ScheduleItem(dynamic_cast<SimObj*>(&item), intervalsAhead);
+    Executive().ScheduleItem(dynamic_cast<SimObj*>(&item), intervalsAhead);
 }
 
 void InstallProgramIntervals()
 {
-    static ExecutiveIntervals intervals(GetSimulationExecutive());
+    static ExecutiveIntervals intervals;
     SetIntervalExecutive(&intervals);
 }
 

@@ -10,7 +10,10 @@ class SimulationExecutive;
 
 class ExecutiveIntervals final : public IntervalExecutive {
 public:
-    explicit ExecutiveIntervals(SimulationExecutive& executive) : executive_(executive) {}
+    explicit ExecutiveIntervals(SimulationExecutive& executive) : executive_(&executive) {}
+    // The program's executive, looked up at each call: the install runs while
+    // the program's statics are still being made.
+    ExecutiveIntervals() = default;
 
     uint32_t GetIntervalCounter() override;
     void SetIntervalCounter(uint32_t interval) override;
@@ -22,7 +25,8 @@ public:
     void ScheduleItem(ProcedureOwner& item, int32_t intervalsAhead) override;
 
 private:
-    SimulationExecutive& executive_;
+    SimulationExecutive& Executive();
+    SimulationExecutive* executive_ = nullptr;
 };
 
 // Makes the program's executive the one that the built-ins reach. Procedures
