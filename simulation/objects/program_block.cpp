@@ -173,9 +173,13 @@ void ProgramBlock::SetOwner(SimObj* item) {
     for (int32_t kind : kBuiltInKinds)
         BindProcedure(*Get(kind), item, kind, serial);
     list.SetOwner(item, nullptr);
+    // Binding to the owner rebuilds the scopes from the owner's lists alone.
+    if (boundSystem)
+        BindSystem(boundSystem);
 }
 
 void ProgramBlock::BindSystem(SimulationObjectSystem* system) {
+    boundSystem = system;
     for (int32_t kind : kBuiltInKinds)
         ProcedureList::BindToSystem(Get(kind), system);
 }

@@ -98,6 +98,9 @@ public:
 
     SimObj* owner = nullptr;
     int32_t serial = -1;
+    // The system whose global lists the procedures see; kept so that binding
+    // the procedures to their owner again does not drop those lists.
+    SimulationObjectSystem* boundSystem = nullptr;
     ProcedureForSimObj init, balance, simulate, endOfPass;
     ProcedureList list;
 };

@@ -125,6 +125,28 @@ TEST_F(ProgramBlocks, ScenarioSectionsByVersionAndBlankBlocksDropped) {
     EXPECT_EQ(third->programBlocks->blocks.size(), 1u);
 }
 
+TEST_F(ProgramBlocks, LoadedScenarioProceduresSeeTheGlobalLists) {
+    system.globalStatic.AddLocalFloat("gain")->SetFloat(4.0f);
+    system.globalDynamic.AddLocalFloat("total");
+    ProgramBlockMap& blocks = *item->programBlocks;
+    blocks.BlockFor(&scenarios.startup).Get(ProcedureKind::Simulate)->SetText(
+        "d_global.total = d_global.total + s_global.gain;\n");
+    const std::string procedures = WriteBytes([&](Archive& ar) { blocks.SaveProcedures(ar, nullptr); });
+
+    // The item is in the system before its procedures are read, as when pasted or opened.
+    auto* copy = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    ReadBytes(procedures, [&](Archive& ar) { copy->programBlocks->LoadProcedures(ar, CurrentFileVersion, &system); });
+    scenarios.current = &scenarios.startup;
+    for (ProgramBlockMap* map : {&blocks, copy->programBlocks.get()}) {
+        ProcedureForSimObj* simulate = map->GetSimulate();
+        EXPECT_EQ(simulate->scopes.GetList(ScopeGlobalStatic), &system.globalStatic);
+        EXPECT_EQ(simulate->scopes.GetList(ScopeGlobalDynamic), &system.globalDynamic);
+        ASSERT_TRUE(simulate->Compile()) << ::testing::PrintToString(simulate->messages.size());
+        simulate->Run();
+    }
+    EXPECT_EQ(system.globalDynamic.Find("total")->GetFloat(), 8.0f);
+}
+
 TEST_F(ProgramBlocks, UsageScanRemovesWhatNothingUses) {
     item->SetName("Pump");
     item->dynamicVariables.AddLocalFloat("Used");

@@ -59,6 +59,34 @@ TEST_F(RunStep, BalanceRepeatsBeforeSimulateAndEndOfPass) {
     EXPECT_EQ(executive->intervalCounter, before + 1);
 }
 
+TEST_F(RunStep, ProceduresReadAndWriteGlobalVariablesAfterABuild) {
+    System().globalStatic.AddLocalFloat("gain")->SetFloat(3.0f);
+    System().globalDynamic.AddLocalFloat("total");
+    // Made as a user adds an object: nothing binds the global lists before the build.
+    auto* item = static_cast<SimObj*>(System().Add(kTypeSimObj, true));
+    item->SetName("Summer");
+    item->dynamicVariables.AddLocalFloat("seen");
+    SetText(item, ProcedureKind::Simulate, "seen = s_global.gain;\nd_global.total = d_global.total + seen;\n");
+    Ready();
+    executive->RunStep();
+    executive->RunStep();
+    EXPECT_EQ(Value(item, "seen"), 3.0f) << ::testing::PrintToString(LogTexts());
+    EXPECT_EQ(System().globalDynamic.Find("total")->GetFloat(), 6.0f);
+
+    // And so does the same object read back from its file.
+    const std::string file = Path("globals.sos");
+    executive->Save(&file, nullptr, 0, false);
+    ASSERT_TRUE(executive->Open(file, true, "")) << ::testing::PrintToString(LogTexts());
+    auto* loaded = static_cast<SimObj*>(System().FindItemByName("Summer", 0));
+    ASSERT_TRUE(loaded);
+    System().globalStatic.Find("gain")->SetFloat(5.0f);
+    System().globalDynamic.Find("total")->SetFloat(1.0f);
+    Ready();
+    executive->RunStep();
+    EXPECT_EQ(Value(loaded, "seen"), 5.0f) << ::testing::PrintToString(LogTexts());
+    EXPECT_EQ(System().globalDynamic.Find("total")->GetFloat(), 6.0f);
+}
+
 TEST_F(RunStep, PacingFractionsAndTheIntervalCounter) {
     Tracer("S", ProcedureKind::Simulate, 2);
     Ready();
