@@ -257,7 +257,16 @@ void SimulationExecutive::RunStepBody() {
     currentKind = -2;
     {
         PhaseTimer<Profiled> loopTimer(profile, kProfileLoop);
+        const uint32_t stepStarted = GetClock().TickMilliseconds();
         while (n > 0) {
+            // A burst asked for on every last pass would extend the step for
+            // ever; like a runaway loop, the step stops after 30 seconds.
+            if (GetClock().TickMilliseconds() - stepStarted > kPhaseTimeLimit) {
+                runState = 0;
+                throw ExceptionCode(8, -1,
+                                    "*** Stopped: the run step ran longer than 30 seconds (interval bursts kept "
+                                    "extending it).");
+            }
             --n;
             currentItem = nullptr;
             currentPhase = 0;

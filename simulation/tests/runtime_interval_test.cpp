@@ -115,5 +115,25 @@ TEST_F(IntervalBuiltIns, SchedulingAndBurstsReachTheExecutive) {
     EXPECT_THROW(executive->RunStep(), ExceptionCode);
 }
 
+TEST_F(IntervalBuiltIns, ABurstAskedForOnEveryPassStopsAfterThirtySeconds) {
+    SimObj* scheduler = Programmed("Scheduler", {"bursts"}, "bursts = bursts + _ScheduleIntervalBurst(2);\n");
+    Ready();
+    // Every reading of the clock is 5 s after the one before.
+    struct Racing : testing::FakeClock {
+        uint32_t TickMilliseconds() override { return tick += 5000; }
+    } racing;
+    Clock* before = SetClock(&racing);
+    try {
+        executive->RunStep();
+        ADD_FAILURE() << "the step did not stop";
+    } catch (const ExceptionCode& e) {
+        EXPECT_EQ(e.code, 8);
+        EXPECT_EQ(e.text, "*** Stopped: the run step ran longer than 30 seconds (interval bursts kept extending it).");
+    }
+    SetClock(before);
+    EXPECT_GT(Value(scheduler, "bursts"), 1.0f);
+    EXPECT_EQ(executive->runState, 0);
+}
+
 } // namespace
 } // namespace tarvik
