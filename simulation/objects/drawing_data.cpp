@@ -7,6 +7,7 @@
 #include "simulation/runtime/object_system.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tarvik {
 
@@ -146,14 +147,18 @@ ProcessArea* SOBDrawingData::TopArea(const NODrawingData* element) const {
     return element->area;
 }
 
+// Coordinates come from files: the arithmetic on them is done in 64 bits and
+// kept to the 32 bits they are stored in (modular, as C++20 defines the narrowing),
+// so that no stored rectangle can overflow it.
 void SOBDrawingData::Recentre() {
-    centreX = left + (right - left + 1) / 2;
-    centreY = top + (bottom - top + 1) / 2;
+    centreX = static_cast<int32_t>(left + (int64_t{right} - left + 1) / 2);
+    centreY = static_cast<int32_t>(top + (int64_t{bottom} - top + 1) / 2);
 }
 
 void SOBDrawingData::Refresh() {
     if (window && window->IsShown())
-        window->Place(left, top, right - left + 1, bottom - top + 1);
+        window->Place(left, top, static_cast<int32_t>(std::clamp<int64_t>(int64_t{right} - left + 1, 0, INT32_MAX)),
+                      static_cast<int32_t>(std::clamp<int64_t>(int64_t{bottom} - top + 1, 0, INT32_MAX)));
     for (auto& element : elements)
         element->RefreshPosition();
 }
@@ -168,21 +173,21 @@ void SOBDrawingData::SetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void SOBDrawingData::MoveTo(int32_t x, int32_t y) {
-    const int32_t w = right - left;
-    const int32_t h = bottom - top;
+    const int64_t w = int64_t{right} - left;
+    const int64_t h = int64_t{bottom} - top;
     left = x;
     top = y;
-    right = x + w;
-    bottom = y + h;
+    right = static_cast<int32_t>(x + w);
+    bottom = static_cast<int32_t>(y + h);
     Recentre();
     Refresh();
 }
 
 void SOBDrawingData::SetSize(int32_t w, int32_t h) {
     if (w > 0)
-        right = left + w;
+        right = static_cast<int32_t>(int64_t{left} + w);
     if (h > 0)
-        bottom = top + h;
+        bottom = static_cast<int32_t>(int64_t{top} + h);
     Recentre();
     Refresh();
 }

@@ -260,7 +260,17 @@ float DeserializeConfiguration(SimulationExecutive& executive, Archive& ar, int3
         if (!ar.Good())
             return -1.0f;
         SimObjBase* raw = item.get();
-        system.RegisterLoadedItem(std::move(item));
+        const int32_t id = raw->id;
+        // A damaged file can repeat an id; the second item is dropped, and with
+        // it the load, since what follows may refer to either.
+        if (!system.RegisterLoadedItem(std::move(item))) {
+            char text[120];
+            std::snprintf(text, sizeof text,
+                          "SimulationObjectSystem::Deserialize() Encountered duplicate object id %d\n",
+                          static_cast<int>(id));
+            log.PostText(text);
+            return -1.0f;
+        }
         order.push_back(raw);
         if (v < 1.767 && raw->IsKindOf(kTypeSimIO) && !executive.ioSystems.empty())
             static_cast<SimIO*>(raw)->tagList.AssignServerToAll({DcsServerId(executive.ioSystems.back().get())});
