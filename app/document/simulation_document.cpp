@@ -27,6 +27,7 @@
 #include "language/builtins/simulation_builtins.h"
 #include "language/functions/function_library.h"
 #include "language/functions/string_functions.h"
+#include "language/libraries/item_library_service.h"
 #include "language/libraries/library_set.h"
 #include "language/libraries/template_library.h"
 #include "simulation/objects/process_area.h"
@@ -814,6 +815,7 @@ void InstallSimulationDocument()
     InstallLibraryLink(std::make_unique<DocumentLibraryLink>());
     SetXmlEntityConverters(&CentralCommand::EscapeXmlEntities, &CentralCommand::UnescapeXmlEntities);
     SetLibraryFileChooser(&ChooseLibraryFile);
+    SetItemLibrary(&GetLoadedItemLibrary());
     InstallSimulationLink(std::make_unique<DocumentSimulationLink>());
     static DocumentShellRequests shell;
     InstallShellRequests(&shell);

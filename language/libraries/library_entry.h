@@ -16,6 +16,7 @@
 #include "language/values/object_values.h"
 #include "language/values/scope_chain.h"
 #include "simulation/objects/drawing_data.h"
+#include "simulation/objects/item_library.h"
 #include "simulation/objects/port.h"
 #include "simulation/objects/program_block.h"
 
@@ -62,7 +63,7 @@ public:
     std::vector<std::unique_ptr<Port>> ports;
 };
 
-class LibraryEntry final : public ProcedureLibraryEntry {
+class LibraryEntry final : public ProcedureLibraryEntry, public ItemLibraryEntry {
 public:
     LibraryEntry();
     ~LibraryEntry() override;
@@ -88,6 +89,19 @@ public:
     NumObjList* GetVariableList(int32_t scope) override;
     void SetUsed() override {}
     const std::string* MergePorts(ProcedureContext& context, bool checkOnly) override;
+
+    // What items see when they take on or are exported into the template.
+    void ClearItemContents() override { ClearContents(); }
+    std::string ItemProcedureText(int32_t kind) override { return GetProcedureText(kind); }
+    void SetItemProcedureText(int32_t kind, const std::string& text) override { SetProcedureText(kind, text); }
+    uint8_t ItemFlag(int index) const override { return index == 0 || index == 1 ? itemFlags[index] : 0; }
+    SOBDrawingData& ItemDrawing() override { return drawing; }
+    ScopeChain* ItemScope() override { return &listSet; }
+    NumObjList& ItemStaticVariables() override { return staticList; }
+    NumObjList& ItemDynamicVariables() override { return dynamicList; }
+    std::vector<std::unique_ptr<Port>>& ItemPorts() override { return portList.ports; }
+    ProcedureList& ItemProcedures() override { return eventProcedures; }
+    void SetItemMaterial(const MaterialId& material) override { SetImage(material); }
 
     // The procedure of a pass kind (0, 1, 2, 4), else null.
     Procedure* PassProcedure(int32_t kind);

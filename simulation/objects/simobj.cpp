@@ -3,6 +3,7 @@
 #include "core/exception_code.h"
 #include "language/procedures/procedure.h"
 #include "simulation/objects/display_element.h"
+#include "simulation/objects/item_library.h"
 #include "simulation/objects/plugs.h"
 #include "simulation/objects/simio.h"
 #include "simulation/runtime/message_log.h"
@@ -751,26 +752,66 @@ void SimObj::RemoveUnused() {
 
 void SimObj::ApplyLibraryItem(const std::string& itemName, SimulationObjectSystem* system, bool takeSourcePosition,
                               bool copyTexts) {
-    (void)takeSourcePosition;
-    TemplateLibraryView* library = GetTemplateLibrary();
-    ProcedureLibraryEntry* entry = library && !itemName.empty() ? library->FindTemplate(itemName) : nullptr;
+    ItemLibrary* library = GetItemLibrary();
+    ItemLibraryEntry* entry = library && !itemName.empty() ? library->FindItem(itemName) : nullptr;
     if (entry) {
+        static constexpr int32_t kPassKinds[] = {ProcedureKind::Init, ProcedureKind::Balance,
+                                                 ProcedureKind::Simulate, ProcedureKind::EndOfPass};
         ProgramBlock& block = programBlocks->DefaultBlock();
-        for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
-                             ProcedureKind::EndOfPass}) {
+        for (int32_t kind : kPassKinds) {
             ProcedureForSimObj* procedure = block.Get(kind);
             procedure->SetInclude(itemName);
-            if (copyTexts)
-                procedure->SetText(entry->GetProcedureText(kind));
             if (system)
                 ProcedureList::BindToSystem(procedure, system);
             procedure->Compile();
         }
+        discrete = entry->ItemFlag(0) != 0;
+        libraryFlag2 = entry->ItemFlag(1) != 0;
+        drawing.CopyFrom(&entry->ItemDrawing(), &scopeChain, false, false, false, 0, system, 2, true,
+                         takeSourcePosition);
         drawing.flags &= ~SOBDrawingData::kFlagLibrary;
+        if (copyTexts)
+            for (int32_t kind : kPassKinds)
+                block.Get(kind)->SetText(entry->ItemProcedureText(kind));
     }
     libraryItemName.clear();
     if (!itemName.empty() && !copyTexts)
         libraryItemName = itemName;
+}
+
+void SimObj::ExportToLibrary(ItemLibraryEntry* entry) {
+    if (!entry)
+        return;
+    entry->ClearItemContents();
+    staticVariables.CastToOtherNOL(&entry->ItemStaticVariables(), 2);
+    dynamicVariables.CastToOtherNOL(&entry->ItemDynamicVariables(), 2);
+    PortTypeTable& table = GetPortTypeTable();
+    for (const auto& port : ports)
+        if (std::unique_ptr<Port> copy = table.CreatePortOfTypeId(nullptr, port->typeId, port->direction)) {
+            copy->name = port->name;
+            entry->ItemPorts().push_back(std::move(copy));
+        }
+    ProgramBlock& block = programBlocks->DefaultBlock();
+    for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
+                         ProcedureKind::EndOfPass})
+        entry->SetItemProcedureText(kind, block.Get(kind)->text);
+    entry->ItemDrawing().CopyFrom(&drawing, entry->ItemScope(), false, false, false, 0, nullptr, 1, true, false);
+    entry->ItemProcedures().CopyFrom(block.list, nullptr, nullptr);
+    entry->SetItemMaterial(drawing.GetPicture());
+    if (ItemLibrary* library = GetItemLibrary())
+        library->AddItem(entry);
+}
+
+namespace {
+ItemLibrary* g_itemLibrary = nullptr;
+} // namespace
+
+ItemLibrary* GetItemLibrary() { return g_itemLibrary; }
+
+ItemLibrary* SetItemLibrary(ItemLibrary* library) {
+    ItemLibrary* previous = g_itemLibrary;
+    g_itemLibrary = library;
+    return previous;
 }
 
 int SimObj::FindText(const std::string& text, std::vector<std::string>& list) {

@@ -19,6 +19,7 @@
 
 namespace tarvik {
 
+class ItemLibraryEntry;
 class MessageLocation;
 class ProcedureForSimObj;
 
@@ -54,6 +55,8 @@ public:
     virtual bool Build(SimulationObjectSystem* system);                              // 30
     virtual void BeginUsageScan();                                                   // 31
     virtual void RemoveUnused();                                                     // 32
+    // Fills the entry from this item and makes it known to the libraries.
+    virtual void ExportToLibrary(ItemLibraryEntry* entry);
     virtual bool ConstantNo(int32_t, int32_t) { return false; }                      // 34
     virtual void CentreDrawingAt(int32_t x, int32_t y);                              // 35
     virtual int FindText(const std::string& text, std::vector<std::string>& list);   // 36
