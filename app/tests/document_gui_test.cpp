@@ -20,21 +20,14 @@
 #include "app/main_frame.h"
 #include "app/message_view.h"
 #include "app/tarvik_app.h"
+#include "app/tests/throwing_assert_app.h"
 #include "simulation/runtime/executive.h"
 
 namespace tarvik {
 
 std::string g_plantFile;
 
-class PlantApp : public wxTarvikApp {
-public:
-    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
-                         const wxChar* msg) override
-    {
-        throw std::runtime_error(wxString::Format("wx assertion %s:%d %s %s %s", file, line, func, cond, msg)
-                                     .ToStdString());
-    }
-
+class PlantApp : public ThrowingAssertApp {
 protected:
     std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
 };

@@ -38,6 +38,7 @@
 #include "app/status_bar.h"
 #include "app/subsystem_links.h"
 #include "app/tarvik_app.h"
+#include "app/tests/throwing_assert_app.h"
 
 namespace tarvik {
 
@@ -51,15 +52,7 @@ public:
     static inline int news = 0, ticks = 0, titles = 0;
 };
 
-class TestApp : public wxTarvikApp {
-public:
-    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
-                         const wxChar* msg) override
-    {
-        throw std::runtime_error(wxString::Format("wx assertion %s:%d %s %s %s", file, line, func, cond, msg)
-                                     .ToStdString());
-    }
-
+class TestApp : public ThrowingAssertApp {
 protected:
     std::vector<std::string> Arguments() const override { return {"studio", "/editor"}; }
 };
