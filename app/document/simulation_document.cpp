@@ -36,6 +36,7 @@
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/interval_executive.h"
 #include "simulation/runtime/message_log.h"
+#include "simulation/runtime/trailer.h"
 
 namespace tarvik {
 
@@ -371,18 +372,25 @@ void SimulationDocument::Load()
     }
     autosavePath = JoinBaseFolder("autosave/" + autosavePath);
 
+    // Without a file the program may itself carry a simulation (an executable
+    // made from one); a plain program file is a new configuration.
+    std::string executable;
+    if (fileName.empty() && PackedFileTrailerReader().HoldsAppendedSimulation(programFile))
+        executable = programFile;
+
     ConnectIOSystems(fileName);
 
     wxMainFrame* frame = GetMainFrameOrNull();
     BindFileCommands(frame, this);
     if (frame)
         frame->Enable(false);
-    if (!(fileName.empty() && commandLine.empty()) && frame)
+    const bool reads = !fileName.empty() || !commandLine.empty() || !executable.empty();
+    if (reads && frame)
         g_CentralCommand.ShowSplash(frame, 9, true);
 
     bool ok = true;
-    if (!fileName.empty() || !commandLine.empty()) {
-        ok = executive.Open(fileName, true, "");
+    if (reads) {
+        ok = executive.Open(fileName, true, executable);
         if (ok)
             ok = executive.Build(false);
         else

@@ -81,6 +81,8 @@ public:
     int32_t passCounter = 0;
     int32_t lastRunStatus = -99999;
     std::string loadedFile;
+    // The program's own file, which may carry an appended simulation.
+    std::string programFile = "/proc/self/exe";
     // Set by a good build (the needs-build flag is the hub's modified flag).
     bool built = false;
 

@@ -230,6 +230,59 @@ TEST_F(Document, SavedAndReloadedPlantHoldsItsState)
     EXPECT_EQ(GetSimulationExecutive().system.ItemCount(), 0u);
 }
 
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string LittleEndian(size_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+TEST_F(Document, ProgramCarryingASimulationStartsWithIt)
+{
+    Open(folder / "plant.sos");
+    SimulationExecutive& executive = GetSimulationExecutive();
+    ASSERT_EQ(executive.ioSystems.size(), 1u);
+    const std::string body = (folder / "body").string();
+    executive.Save(&body, nullptr, 0, true); // compressed without the leading marker
+    ASSERT_TRUE(executive.ioSystems[0]->SaveStructureFile((folder / "tags").string().c_str()));
+
+    // A program, the simulation, its tags, the list of server kinds (one
+    // user-defined server) and the trailer that locates them.
+    const std::string program(4096, 'P'), simulation = FileBytes(body), tags = FileBytes(folder / "tags");
+    ASSERT_FALSE(simulation.empty());
+    ASSERT_FALSE(tags.empty());
+    const size_t archiveAt = program.size(), tagsAt = archiveAt + simulation.size(), listAt = tagsAt + tags.size();
+    const fs::path trainer = folder / "plant-trainer";
+    std::ofstream(trainer, std::ios::binary)
+        << program << simulation << tags << LittleEndian(1) << LittleEndian(4) << LittleEndian(archiveAt)
+        << LittleEndian(tagsAt) << LittleEndian(listAt) << std::string(92, '\0');
+
+    document->programFile = trainer.string();
+    document->Load(); // no file named: the program's own simulation
+    ASSERT_TRUE(notice.shown.empty()) << notice.shown.front();
+    EXPECT_TRUE(document->fileName.empty());
+    EXPECT_EQ(executive.ioSystems.size(), 1u);
+    EXPECT_EQ(executive.runState, 0);
+    BurstOf(10);
+    document->Run();
+    EXPECT_NEAR(Value("T101 Feed tank", "Level"), ExpectedLevel(10), 1e-4f);
+
+    // A plain program (this test's own file) starts an empty configuration
+    // without a word.
+    document->programFile = "/proc/self/exe";
+    document->Load();
+    EXPECT_TRUE(notice.shown.empty());
+    EXPECT_EQ(executive.system.ItemCount(), 0u);
+    EXPECT_TRUE(executive.ioSystems.empty());
+}
+
 TEST_F(Document, DamagedFilesAreReportedAndLeaveNoHalfWrittenFile)
 {
     const fs::path damaged = folder / "damaged.sos";

@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((archive >= 0 && static_cast<size_t>(archive) >= size) || (io >= 0 && static_cast<size_t>(io) >= size) ||
         codes.size() * 4 > size)
         __builtin_trap();
+    // A file that passes the layout check holds its parts in their order.
+    if (reader.HoldsAppendedSimulation(path) && (archive <= 0 || io < archive))
+        __builtin_trap();
     std::remove(path.c_str());
     return 0;
 }

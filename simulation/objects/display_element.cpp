@@ -5,6 +5,7 @@
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/message_log.h"
 #include "simulation/runtime/object_system.h"
+#include "core/base/wrapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,16 +252,16 @@ void NODrawingData::SetProcessArea(ProcessArea* newArea) {
 void NODrawingData::SetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     for (NODrawingData* e = this; e;) {
         e->x = std::min(x1, x2);
-        e->width = x2 - x1;
+        e->width = WrapSub(x2, x1);
         if (e->width <= 0)
             e->width = 10;
         e->y = std::min(y1, y2);
-        e->height = y2 - y1;
+        e->height = WrapSub(y2, y1);
         if (e->height <= 0)
             e->height = 10;
         if (!e->external && e->drawing) {
-            e->x -= e->drawing->left;
-            e->y -= e->drawing->top;
+            e->x = WrapSub(e->x, e->drawing->left);
+            e->y = WrapSub(e->y, e->drawing->top);
         }
         e = e->displayKind == 5 ? e->next.get() : nullptr;
     }
@@ -270,7 +271,7 @@ void NODrawingData::SetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void NODrawingData::RefreshPosition() {
     for (NODrawingData* e = this; e;) {
         if (e->window && e->drawing && !e->external)
-            e->window->Place(e->drawing->left + e->x, e->drawing->top + e->y, e->width, e->height);
+            e->window->Place(WrapAdd(e->drawing->left, e->x), WrapAdd(e->drawing->top, e->y), e->width, e->height);
         e = e->displayKind == 5 ? e->next.get() : nullptr;
     }
 }
@@ -528,8 +529,8 @@ void NODrawingData::Load(Archive& ar, SimulationObjectSystem* system, ScopeChain
         // 1-3: position, owner, scope, variable name
         int32_t x1 = ar.ReadLong(), y1 = ar.ReadLong(), x2 = 0, y2 = 0;
         if (v >= 2.053) {
-            x2 = x1 + ar.ReadLong();
-            y2 = y1 + ar.ReadLong();
+            x2 = WrapAdd(x1, ar.ReadLong());
+            y2 = WrapAdd(y1, ar.ReadLong());
         } else {
             x2 = ar.ReadLong();
             y2 = ar.ReadLong();
@@ -572,7 +573,7 @@ void NODrawingData::Load(Archive& ar, SimulationObjectSystem* system, ScopeChain
                 e->scope = staticScope ? ScopeStatic : ScopeDynamic;
             }
         }
-        e->SetRect(x1 + atLeft, y1 + atTop, x2 + atLeft, y2 + atTop);
+        e->SetRect(WrapAdd(x1, atLeft), WrapAdd(y1, atTop), WrapAdd(x2, atLeft), WrapAdd(y2, atTop));
 
         // 7-24: the rest of the record; old flags count from 1
         bool old[15] = {};

@@ -26,10 +26,29 @@ bool PackedFileTrailerReader::ReadTrailer(const std::string& path) {
     if (!file)
         return false;
     trailer_.assign(kTrailerSize, 0);
-    buffer_.resize(kChunkSize);
     fileLength_ = 0;
-    // The file is read to its end; the trailer keeps the last 104 bytes read,
-    // partly from the chunk before when the last chunk is short.
+    // The last 104 bytes, a shorter file's bytes behind zeros. Seeking to them
+    // rather than reading the whole program matters: a program file is large
+    // and every load asks several times.
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long length = std::ftell(file.get());
+        if (length > 0) {
+            fileLength_ = static_cast<uint64_t>(length);
+            const size_t tail = static_cast<size_t>(std::min<uint64_t>(fileLength_, kTrailerSize));
+            if (std::fseek(file.get(), length - static_cast<long>(tail), SEEK_SET) == 0) {
+                const size_t got = std::fread(trailer_.data() + kTrailerSize - tail, 1, tail, file.get());
+                if (got == tail)
+                    return true;
+            }
+        }
+        if (length == 0)
+            return true;
+    }
+    // Not seekable (a pipe, say): read it to its end, keeping the last bytes.
+    std::rewind(file.get());
+    trailer_.assign(kTrailerSize, 0);
+    fileLength_ = 0;
+    buffer_.resize(kChunkSize);
     for (;;) {
         size_t len = std::fread(buffer_.data(), 1, kChunkSize, file.get());
         if (len == 0)
@@ -43,6 +62,24 @@ bool PackedFileTrailerReader::ReadTrailer(const std::string& path) {
         }
     }
     return true;
+}
+
+bool PackedFileTrailerReader::HoldsAppendedSimulation(const std::string& path) {
+    if (!ReadTrailer(path) || fileLength_ < kTrailerSize + 4)
+        return false;
+    const int64_t archive = TrailerInt(0), io = TrailerInt(1), list = TrailerInt(2);
+    const int64_t trailerStart = static_cast<int64_t>(fileLength_ - kTrailerSize);
+    // The parts follow one another in the order they were appended, behind
+    // the program's own bytes, and the list ends where the trailer begins.
+    if (!(archive > 0 && archive <= io && io <= list && list + 4 <= trailerStart))
+        return false;
+    File file(std::fopen(path.c_str(), "rb"));
+    uint8_t count[4];
+    if (!file || std::fseek(file.get(), static_cast<long>(list), SEEK_SET) != 0 ||
+        std::fread(count, 1, 4, file.get()) != 4)
+        return false;
+    const int64_t n = LittleEndian(count);
+    return n >= 0 && n <= kMaxServerTypes && list + 4 + 4 * n == trailerStart;
 }
 
 int32_t PackedFileTrailerReader::TrailerInt(int index) const {

@@ -12,8 +12,14 @@ class PackedFileTrailerReader {
 public:
     static constexpr size_t kTrailerSize = 104;
     static constexpr size_t kChunkSize = 64000;
+    static constexpr int64_t kMaxServerTypes = (kChunkSize - 4) / 4;
 
     bool ReadTrailer(const std::string& path);
+    // Whether the file ends in a consistent trailer: the appended parts in
+    // their order behind the program, the type list ending at the trailer.
+    // The trailer carries no signature, so this is how a plain program file
+    // (whose last bytes are whatever the linker put there) is told apart.
+    bool HoldsAppendedSimulation(const std::string& path);
     // -1 when the file does not open or holds no appended simulation.
     int32_t GetArchiveOffset(const std::string& path);
     int32_t GetIODatabaseOffset(const std::string& path);

@@ -168,6 +168,24 @@ TEST_F(Drawings, ElementOrderAndFieldsSurviveSaveAndLoad) {
     EXPECT_EQ(pump->drawing.NextElement(pump->drawing.FirstElement())->displayKind, 6); // a text
 }
 
+TEST_F(Drawings, PositionsAtTheEndsOfTheStoredRangeWrapAsStored) {
+    // Stored corners and extents are 32-bit numbers; sums that leave the range
+    // wrap as they do in the file instead of overflowing.
+    auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
+    pump->dynamicVariables.AddLocalFloat("A");
+    pump->drawing.SetRect(0, 0, 100, 100);
+    NODrawingData* e = pump->drawing.AddElement();
+    e->BindVariable(pump->FindVariable("A"), 0, 0);
+    e->SetRect(INT32_MAX - 1, INT32_MIN + 1, INT32_MIN + 2, INT32_MAX);
+    const int32_t x = e->x, y = e->y, width = e->width, height = e->height;
+    const std::string refs = WriteBytes([&](Archive& ar) { pump->drawing.Serialize2(ar, &system, nullptr); });
+    pump->drawing.Clear(false, false);
+    ReadBytes(refs, [&](Archive& ar) { pump->drawing.Deserialize2(ar, &system, nullptr, 2.296f, false); });
+    e = pump->drawing.FirstElement();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(std::vector<int32_t>({e->x, e->y, e->width, e->height}), std::vector<int32_t>({x, y, width, height}));
+}
+
 TEST_F(Drawings, LongChainsAreReadAndFreedWithoutDeepRecursion) {
     auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
     pump->dynamicVariables.AddLocalFloat("A");

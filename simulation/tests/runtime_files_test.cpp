@@ -88,6 +88,35 @@ TEST_F(Files, ServerTypeListStopsAtTheBytesRead) {
     }
 }
 
+TEST_F(Files, OnlyAConsistentTrailerMarksAnAppendedSimulation) {
+    struct Case {
+        int32_t archive, io, list, count;
+        bool holds;
+    };
+    // 16 bytes of program, 8 of simulation, 8 of tags, then the list (two
+    // codes) at 32 and the trailer at 44.
+    const Case cases[] = {
+        {16, 24, 32, 2, true},
+        {16, 16, 32, 2, true},   // no tags
+        {0, 24, 32, 2, false},   // nothing in front: no program
+        {24, 16, 32, 2, false},  // parts out of order
+        {16, 24, 28, 2, false},  // the list does not end at the trailer
+        {16, 24, 32, 3, false},
+        {16, 24, 32, -1, false},
+        {16, 24, 1 << 30, 2, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path("packed");
+        WriteFile(path, std::string(32, 'p') + Le(c.count) + Le(4) + Le(4) + Le(c.archive) + Le(c.io) + Le(c.list) +
+                            std::string(92, '\0'));
+        PackedFileTrailerReader reader;
+        EXPECT_EQ(reader.HoldsAppendedSimulation(path), c.holds) << c.archive << " " << c.io << " " << c.list;
+    }
+    PackedFileTrailerReader reader;
+    EXPECT_FALSE(reader.HoldsAppendedSimulation("/proc/self/exe")); // a plain program
+    EXPECT_FALSE(reader.HoldsAppendedSimulation(Path("missing")));
+}
+
 TEST_F(Files, ConfigurationVersionsAndMarkers) {
     struct Case {
         float version;
@@ -214,6 +243,7 @@ TEST_F(Files, SimulationAppendedToAnExecutable) {
 
     SimulationExecutive loaded;
     loaded.Install();
+    EXPECT_TRUE(PackedFileTrailerReader().HoldsAppendedSimulation(exe));
     ASSERT_TRUE(loaded.Load(true, exe)) << ::testing::PrintToString(LogTexts());
     auto* tank = static_cast<SimObj*>(loaded.system.FindItemByName("Tank", 0));
     ASSERT_TRUE(tank);

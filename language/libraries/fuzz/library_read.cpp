@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setenv("XDG_CONFIG_HOME", "/nonexistent/tarvik-fuzz", 1);
         SetUserNotice(&notice);
         GetUnitConverter().Initialize();
+        GetLibrarySet().Reset(); // the built-ins once: rebuilding them per input would dominate the run
         return true;
     }();
     (void)ready;
     LibrarySet& set = GetLibrarySet();
-    set.Reset();
     {
         ByteSpanStream stream(data, size);
         Archive archive(&stream, false);
