@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "app/central_command.h"
+#include "app/dialogs/io_default_dialog.h"
 #include "app/document/file_commands.h"
 #include "app/main_frame.h"
 #include "app/shell_state.h"
@@ -326,9 +327,16 @@ void SimulationDocument::ConnectIOSystems(const std::string& file)
     std::vector<int32_t> kinds;
     if (!file.empty())
         kinds = ReadIoSystemCodes(file, executive.links);
+    wxMainFrame* frame = GetMainFrameOrNull();
     for (int32_t kind : kinds) {
         if (kind <= 0)
             continue;
+        // A kind with a live and a dummy variant: the user picks one.
+        if (IsIOStructureChanged(factory, kind, nullptr) && frame) {
+            wxIODefaultDlg dialog(kind, frame, factory);
+            dialog.ShowModal();
+            kind = dialog.ChosenType();
+        }
         const char* connection = factory->GetConnectionName(kind);
         const std::string kindName = connection ? connection : "";
         Ptr<DCSIServer> server = connection ? factory->CreateServer(connection) : Ptr<DCSIServer>();

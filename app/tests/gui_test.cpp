@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
@@ -24,6 +26,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "app/central_command.h"
+#include "app/dialogs/io_default_dialog.h"
 #include "app/document.h"
 #include "app/user_options.h"
 #include "simulation/runtime/executive.h"
@@ -304,7 +307,7 @@ TEST(Forms, EveryFormLoadsFromTheProgramItself)
     EXPECT_FALSE(std::filesystem::exists("wxEditor3D.xrc"));
     wxXmlResource* forms = wxXmlResource::Get();
     const char* dialogs[] = {"ID_ABOUT_MAIN", "ID_USER_INPUT_GENERAL_PURPOSE_DIALOG", "ID_METRIC_DIALOG",
-                             "ID_IO_DEFAULT_MAIN", "ID_IO_OPTIONS_MAIN", "ID_PROFILING_DIALOG",
+                             "ID_IO_OPTIONS_MAIN", "ID_PROFILING_DIALOG",
                              "ID_RUN_BURST_DIALOG", "ID_GLOBAL_VARIABLES_DIALOG", "ID_BUILD_OPTIONS_MAIN"};
     for (const char* name : dialogs) {
         wxDialog dialog;
@@ -320,6 +323,51 @@ TEST(Forms, EveryFormLoadsFromTheProgramItself)
         auto* panel = new wxPanel;
         EXPECT_TRUE(forms->LoadPanel(panel, Frame(), name)) << name;
         panel->Destroy();
+    }
+}
+
+TEST(Dialogs, IODefaultOffersTheLiveAndTheDummyConnection)
+{
+    Ptr<DCSIServerFactory> factory = GetDCSIServerFactory();
+    ASSERT_TRUE(factory);
+    int live = -1;
+    EXPECT_FALSE(IsIOStructureChanged(Ptr<DCSIServerFactory>(), 1, &live));
+    EXPECT_FALSE(IsIOStructureChanged(factory, 4, &live)); // user-defined: one variant
+    EXPECT_EQ(live, 4);
+    EXPECT_TRUE(IsIOStructureChanged(factory, 1, &live)); // the Fisher dummy and its live twin
+    EXPECT_EQ(live, 2);
+
+    auto radio = [](wxDialog& dialog, const char* name) { return XRCCTRL(dialog, name, wxRadioButton); };
+    auto check = [](wxDialog& dialog) { return XRCCTRL(dialog, "ID_IODEFAULT_DATABASE_CHECK", wxCheckBox); };
+    {
+        // The library reports the live Fisher interface unavailable: only the dummy can be chosen.
+        wxIODefaultDlg dialog(1, Frame(), factory);
+        EXPECT_EQ(dialog.GetTitle(), "I/O Default Dialog");
+        ASSERT_TRUE(radio(dialog, "ID_IODEFAULT_OPTION_1_RADIO") && radio(dialog, "ID_IODEFAULT_OPTION_2_RADIO"));
+        EXPECT_EQ(radio(dialog, "ID_IODEFAULT_OPTION_1_RADIO")->GetLabel(), factory->GetConnectionName(2));
+        EXPECT_EQ(radio(dialog, "ID_IODEFAULT_OPTION_2_RADIO")->GetLabel(), factory->GetConnectionName(1));
+        EXPECT_FALSE(radio(dialog, "ID_IODEFAULT_OPTION_1_RADIO")->IsEnabled());
+        EXPECT_TRUE(radio(dialog, "ID_IODEFAULT_OPTION_2_RADIO")->GetValue());
+        EXPECT_FALSE(check(dialog)->IsEnabled());
+        EXPECT_TRUE(check(dialog)->GetValue());
+        EXPECT_EQ(dialog.ChosenType(), 1);
+        EXPECT_TRUE(dialog.SkipScan());
+    }
+    {
+        // An available live interface is chosen first; the dummy and the check box answer the user.
+        wxIODefaultDlg dialog(4, Frame(), factory);
+        EXPECT_TRUE(radio(dialog, "ID_IODEFAULT_OPTION_1_RADIO")->GetValue());
+        EXPECT_TRUE(check(dialog)->IsEnabled());
+        EXPECT_EQ(dialog.ChosenType(), 4);
+        wxCommandEvent uncheck(wxEVT_CHECKBOX, check(dialog)->GetId());
+        uncheck.SetInt(0);
+        check(dialog)->GetEventHandler()->ProcessEvent(uncheck);
+        EXPECT_FALSE(dialog.SkipScan());
+        wxCommandEvent chooseDummy(wxEVT_RADIOBUTTON, XRCID("ID_IODEFAULT_OPTION_2_RADIO"));
+        radio(dialog, "ID_IODEFAULT_OPTION_2_RADIO")->GetEventHandler()->ProcessEvent(chooseDummy);
+        EXPECT_FALSE(check(dialog)->IsEnabled());
+        EXPECT_FALSE(radio(dialog, "ID_IODEFAULT_OPTION_1_RADIO")->GetValue());
+        EXPECT_EQ(dialog.ChosenType(), factory->GetDummyType(4));
     }
 }
 

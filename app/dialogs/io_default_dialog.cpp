@@ -1,0 +1,77 @@
+#include "app/dialogs/io_default_dialog.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/xrc/xmlres.h>
+
+#include "core/base/user_notice.h"
+
+namespace tarvik {
+
+bool IsIOStructureChanged(Ptr<DCSIServerFactory> factory, int type, int* liveType)
+{
+    if (!factory)
+        return false;
+    const int live = factory->GetLiveType(type);
+    if (liveType)
+        *liveType = live;
+    return factory->GetDummyType(type) != live;
+}
+
+wxIODefaultDlg::wxIODefaultDlg(int type, wxWindow* parent, Ptr<DCSIServerFactory> factory)
+    : factory_(std::move(factory)), chosenType_(type)
+{
+    if (factory_) {
+        liveType_ = factory_->GetLiveType(type);
+        dummyType_ = factory_->GetDummyType(type);
+    }
+    wxXmlResource::Get()->LoadDialog(this, parent, "ID_IO_DEFAULT_MAIN");
+    liveOption_ = XRCCTRL(*this, "ID_IODEFAULT_OPTION_1_RADIO", wxRadioButton);
+    dummyOption_ = XRCCTRL(*this, "ID_IODEFAULT_OPTION_2_RADIO", wxRadioButton);
+    skipCheck_ = XRCCTRL(*this, "ID_IODEFAULT_DATABASE_CHECK", wxCheckBox);
+    if (!liveOption_ || !dummyOption_ || !skipCheck_)
+        return; // the form is missing: the kind given stays chosen
+    auto name = [this](int kind) {
+        const char* text = factory_ ? factory_->GetConnectionName(kind) : nullptr;
+        return wxString::From8BitData(text ? text : "");
+    };
+    liveOption_->SetLabel(name(liveType_));
+    dummyOption_->SetLabel(name(dummyType_));
+
+    const int availability = factory_ ? factory_->GetLiveAvailability(liveType_) : 0;
+    if (availability == 1) {
+        ChooseLive();
+        skipCheck_->SetValue(skipScan_);
+    } else {
+        if (availability == 2)
+            GetUserNotice().Show("Another simulation is running and has reserved the live interface.", "Tarvik");
+        ChooseDummy();
+        liveOption_->Enable(false);
+        skipCheck_->SetValue(skipScan_);
+    }
+
+    liveOption_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseLive(); });
+    dummyOption_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseDummy(); });
+    skipCheck_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) { skipScan_ = event.IsChecked(); });
+    if (wxWindow* ok = FindWindow(XRCID("ID_IODEFAULT_OK_BUTTON")))
+        ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
+}
+
+void wxIODefaultDlg::ChooseLive()
+{
+    liveOption_->SetValue(true);
+    dummyOption_->SetValue(false);
+    chosenType_ = liveType_;
+    skipCheck_->Enable(true);
+}
+
+void wxIODefaultDlg::ChooseDummy()
+{
+    liveOption_->SetValue(false);
+    dummyOption_->SetValue(true);
+    chosenType_ = dummyType_;
+    skipCheck_->Enable(false);
+}
+
+} // namespace tarvik
