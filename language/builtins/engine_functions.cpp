@@ -39,6 +39,7 @@ public:
         if (context) {
             codeBlock_ = context->DescribeLocation();
             kind_ = context->kind;
+            element_ = context->DisplayElementNumber();
         }
     }
     void CheckCall(AlphaNode* callNode, ProcedureContext& context) override
@@ -46,6 +47,7 @@ public:
         line_ = callNode ? callNode->line : 0;
         codeBlock_ = context.DescribeLocation();
         kind_ = context.kind;
+        element_ = context.DisplayElementNumber();
     }
     float Evaluate() override
     {
@@ -55,8 +57,7 @@ public:
         const std::string text = "\nStopped by code in item: " + path + "\n   " +
                                  (codeBlock_.empty() ? std::string("code block unknown") : codeBlock_) + " line " +
                                  line;
-        // The compile context names no display element, so the handler index is -1.
-        Shell().RequestStop(MessageLocation(text, caller_, -1, line_, codeBlock_.empty() ? -1 : kind_));
+        Shell().RequestStop(MessageLocation(text, caller_, element_, line_, codeBlock_.empty() ? -1 : kind_));
         return 0.0f;
     }
 
@@ -65,6 +66,7 @@ private:
     std::string codeBlock_;
     int32_t kind_ = -1;
     int32_t line_ = 0;
+    int32_t element_ = -1;
 };
 
 class ShutDownExecutable final : public SimulationBuiltIn<ShutDownExecutable> {

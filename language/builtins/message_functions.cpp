@@ -47,7 +47,8 @@ public:
                             "in a release version, GetLastEngineMessages could retrieve a message posted by "
                             "ShowMessage.\n\nIf the debug parameter is non-zero, then the location of the call will "
                             "be added to the message.\n\nThe return value has no meaning."),
-          caller_(CallingItem(context)), kind_(context ? context->kind : -1)
+          caller_(CallingItem(context)), kind_(context ? context->kind : -1),
+          element_(context ? context->DisplayElementNumber() : -1)
     {
         parameters.AddBound("debug_state", &debug_);
         parameters.Add("message", &message_, 0);
@@ -56,13 +57,14 @@ public:
     {
         caller_ = CallingItem(&context);
         kind_ = context.kind;
+        element_ = context.DisplayElementNumber();
         line_ = callNode ? callNode->line : 0;
         CheckValueArgument(callNode, context, 1, StringArgument);
     }
     float Evaluate() override
     {
         if (debug_ != 0)
-            GetMessageLog().PostMessage(MessageLocation(message_, caller_, -1, line_, kind_));
+            GetMessageLog().PostMessage(MessageLocation(message_, caller_, element_, line_, kind_));
         else
             GetMessageLog().PostText(message_);
         return 0.0f;
@@ -73,6 +75,7 @@ private:
     std::string message_;
     SimObjBase* caller_;
     int32_t kind_;
+    int32_t element_;
     int32_t line_ = 0;
 };
 

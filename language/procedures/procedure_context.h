@@ -146,6 +146,9 @@ public:
     int32_t OwnerItemNumber() const { return hasOwnerItem ? ownerItemNumber : -1; }
     // "Prgm: Simulate, id=12": the procedure as execution errors name it.
     std::string DescribeLocation() const;
+    // The number of the display element whose handler this is, -1 for
+    // other procedures. Read through the element, which renumbering changes.
+    int32_t DisplayElementNumber() const { return displayElementNumber ? *displayElementNumber : -1; }
 
     ScopeChain* scopeChain = nullptr;
     NumObjList* localList = nullptr;
@@ -160,6 +163,7 @@ public:
     bool hasOwnerItem = false;
     int32_t ownerItemNumber = -1;
     ObjectSystemView* objectSystem = nullptr;
+    const int32_t* displayElementNumber = nullptr;
 
 private:
     NumObj* ResolvePortVariable(const std::string& name, bool local, std::string& member, int32_t line);

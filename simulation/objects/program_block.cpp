@@ -40,6 +40,8 @@ ProcedureList::~ProcedureList() {
 void ProcedureList::SetOwner(SimObj* item, NODrawingData* ownerElement) {
     owner = item;
     element = ownerElement;
+    for (auto& procedure : procedures)
+        procedure->context.displayElementNumber = element ? &element->id : nullptr;
 }
 
 ProcedureForSimObj* ProcedureList::Find(int32_t kind) const {
@@ -65,6 +67,7 @@ ProcedureForSimObj* ProcedureList::FindOrCreate(int32_t kind, SimulationObjectSy
         return present;
     auto procedure = std::make_unique<ProcedureForSimObj>();
     BindProcedure(*procedure, owner, kind, serial);
+    procedure->context.displayElementNumber = element ? &element->id : nullptr;
     ProcedureForSimObj* raw = procedure.get();
     if (owner) {
         BindToSystem(raw, system);

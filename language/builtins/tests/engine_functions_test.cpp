@@ -10,6 +10,7 @@
 #include "core/exception_code.h"
 #include "language/builtins/engine_builtins.h"
 #include "language/values/queue_values.h"
+#include "simulation/objects/display_element.h"
 
 namespace tarvik {
 namespace {
@@ -138,6 +139,33 @@ TEST_F(EngineBuiltIns, MessagesPostedAndReadBack)
     EXPECT_NE(located.GetText(true), "located");
     EXPECT_NE(located.GetText(true).find("Probe"), std::string::npos);
     EXPECT_EQ(R(probe, 2), 0.0f);
+}
+
+TEST_F(EngineBuiltIns, HandlerOfADisplayElementNamesItsElement)
+{
+    SimObj* probe = Make("Probe");
+    probe->dynamicVariables.AddLocalFloat("A");
+    NODrawingData* element = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        element = probe->drawing.AddElement();
+        element->BindVariable(probe->FindVariable("A"), 0, 0);
+    }
+    ASSERT_GT(element->id, 0);
+    ProcedureForSimObj* handler = element->handlers.FindOrCreate(ProcedureKind::LeftClick2D, &system());
+    ASSERT_TRUE(handler);
+    handler->SetText("_ShowMessage(1, \"clicked\");\n_StopEngine();\n");
+    ASSERT_TRUE(executive().Build(false)) << ::testing::PrintToString(Log());
+    GetMessageLog().ClearLog();
+    executive().RunHandler(handler);
+    ASSERT_FALSE(GetMessageLog().Messages().empty());
+    EXPECT_EQ(GetMessageLog().Messages().back().text, "clicked");
+    EXPECT_EQ(GetMessageLog().Messages().back().handlerIndex, element->id);
+    ASSERT_EQ(shell.stops.size(), 1u);
+    EXPECT_EQ(shell.stops[0].handlerIndex, element->id);
+    // The item's own procedures name no element.
+    Program(probe, {"_ShowMessage(1, \"simulated\")"});
+    RunOnce();
+    EXPECT_EQ(GetMessageLog().Messages().back().handlerIndex, -1);
 }
 
 TEST_F(EngineBuiltIns, TestIdsAndLaunch)
