@@ -1,6 +1,9 @@
 #include "simulation/objects/port.h"
 
+#include <cstdint>
+
 #include "core/base/user_notice.h"
+#include "core/base/wrapping.h"
 #include "simulation/objects/simobj.h"
 
 namespace tarvik {
@@ -49,7 +52,8 @@ int32_t PortTypeTable::AddType(const std::string& typeName) {
         return present->typeId;
     auto type = std::make_unique<Port>();
     type->name = typeName;
-    type->typeId = nextTypeId++;
+    type->typeId = nextTypeId;
+    nextTypeId = WrapAdd(nextTypeId, 1);
     ++typesAdded;
     const int32_t id = type->typeId;
     types.push_back(std::move(type));
@@ -224,7 +228,8 @@ void PortTypeTable::Load(Archive& ar) {
         temporary->typeId = body.typeId;
         temporary->variables.Load(ar, false, nullptr, false);
         if (v > 1.603)
-            temporary->typeId = nextTypeId++;
+            temporary->typeId = nextTypeId;
+            nextTypeId = WrapAdd(nextTypeId, 1);
         if (v > 1.532 && v < 1.625) {
             ar.ReadShort();
             ar.ReadShort();
@@ -237,8 +242,9 @@ void PortTypeTable::Load(Archive& ar) {
             types.push_back(std::move(temporary));
         }
     }
+    // Ids come from the file: the highest one leaves no room above it.
     for (auto& type : types)
-        if (type->typeId + 1 > nextTypeId)
+        if (type->typeId != INT32_MAX && type->typeId + 1 > nextTypeId)
             nextTypeId = type->typeId + 1;
     ++loads;
     for (auto& type : types)
