@@ -32,17 +32,15 @@ bool PackedFileTrailerReader::ReadTrailer(const std::string& path) {
     // and every load asks several times.
     if (std::fseek(file.get(), 0, SEEK_END) == 0) {
         const long length = std::ftell(file.get());
-        if (length > 0) {
+        if (length >= 0) {
             fileLength_ = static_cast<uint64_t>(length);
             const size_t tail = static_cast<size_t>(std::min<uint64_t>(fileLength_, kTrailerSize));
-            if (std::fseek(file.get(), length - static_cast<long>(tail), SEEK_SET) == 0) {
-                const size_t got = std::fread(trailer_.data() + kTrailerSize - tail, 1, tail, file.get());
-                if (got == tail)
-                    return true;
-            }
+            if (tail == 0)
+                return true;
+            if (std::fseek(file.get(), length - static_cast<long>(tail), SEEK_SET) == 0 &&
+                std::fread(trailer_.data() + kTrailerSize - tail, 1, tail, file.get()) == tail)
+                return true;
         }
-        if (length == 0)
-            return true;
     }
     // Not seekable (a pipe, say): read it to its end, keeping the last bytes.
     std::rewind(file.get());
