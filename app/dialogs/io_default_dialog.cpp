@@ -42,14 +42,13 @@ wxIODefaultDlg::wxIODefaultDlg(int type, wxWindow* parent, Ptr<DCSIServerFactory
     const int availability = factory_ ? factory_->GetLiveAvailability(liveType_) : 0;
     if (availability == 1) {
         ChooseLive();
-        skipCheck_->SetValue(skipScan_);
     } else {
         if (availability == 2)
             GetUserNotice().Show("Another simulation is running and has reserved the live interface.", "Tarvik");
         ChooseDummy();
         liveOption_->Enable(false);
-        skipCheck_->SetValue(skipScan_);
     }
+    skipCheck_->SetValue(skipScan_);
 
     liveOption_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseLive(); });
     dummyOption_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseDummy(); });
