@@ -6,7 +6,7 @@
 
 namespace tarvik {
 
-std::string FunctionKey(const std::string& name)
+std::string_view FunctionKey(std::string_view name)
 {
     return name.substr(0, name.find('('));
 }
@@ -94,7 +94,7 @@ void Function::SetName(const std::string& text, uint8_t newFlag)
     flag = newFlag;
 }
 
-std::string Function::GetKey() const
+std::string_view Function::GetKey() const
 {
     return FunctionKey(name);
 }

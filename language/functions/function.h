@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tarvik {
 
@@ -43,8 +44,9 @@ public:
 
     void SetName(const std::string& text, uint8_t newFlag);
     const std::string& GetName() const { return name; }
-    // The name by which procedures call the function: the prototype up to its first "(".
-    std::string GetKey() const;
+    // The name by which procedures call the function: the prototype up to its
+    // first "(". A view into the name, valid until the name changes.
+    std::string_view GetKey() const;
 
     // Argument kinds of the two checks.
     enum ArgumentKind : int32_t {
@@ -89,7 +91,7 @@ Current2DWindowLocator* SetCurrent2DWindowLocator(Current2DWindowLocator* locato
 bool IsStringValue(const NumObj& value);
 bool IsStringQueue(const NumObj& value);
 
-// The key of a name: the text up to its first "(".
-std::string FunctionKey(const std::string& name);
+// The key of a name: the text up to its first "(" (a view into `name`).
+std::string_view FunctionKey(std::string_view name);
 
 } // namespace tarvik

@@ -81,7 +81,8 @@ void FunctionLibrary::CreateBuiltIns()
 
 Function* FunctionLibrary::Find(const std::string& name) const
 {
-    std::string key = FunctionKey(name);
+    // Compile looks up every call by name: compare keys without copying them.
+    const std::string_view key = FunctionKey(name);
     for (const auto& function : functions) {
         if (function->GetKey() == key)
             return function.get();
@@ -91,7 +92,7 @@ Function* FunctionLibrary::Find(const std::string& name) const
 
 Function* FunctionLibrary::FindWithCount(const std::string& name, int32_t count) const
 {
-    std::string key = FunctionKey(name);
+    const std::string_view key = FunctionKey(name);
     for (const auto& function : functions) {
         if (function->GetKey() == key && function->GetParameterCount() == count)
             return function.get();
