@@ -16,11 +16,16 @@ static_assert(std::endian::native == std::endian::little, "the stored encoding i
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-mode_t CurrentUmask()
+// A save keeps the target's own mode; a new file gets what the umask gives
+// any other new file (mkstemp alone would make it private).
+mode_t ModeForSave(const std::string& target)
 {
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0)
+        return existing.st_mode & 07777;
     mode_t mask = umask(0);
     umask(mask);
-    return mask;
+    return 0666 & ~mask;
 }
 } // namespace
 
@@ -70,7 +75,7 @@ bool STLRepository::Open(const std::string& path, int mode, int32_t offset)
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         return false;
-    fchmod(fd, 0666 & ~CurrentUmask());
+    fchmod(fd, ModeForSave(path));
     fd_ = fd;
     target_ = path;
     temporary_ = pattern;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "dcs/cvalue.h"
 #include "dcs/stl_repository.h"
@@ -128,6 +129,17 @@ TEST_F(RepositoryTest, SavesAreAtomic)
     }
     EXPECT_EQ(ReadAll(path), test::Str("new"));
     EXPECT_EQ(folder.EntryCount(), 1u); // no temporary left
+
+    // A save keeps the mode the user gave the file.
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    {
+        STLRepository again;
+        ASSERT_TRUE(again.Open(path, IRepository::kWriteNew, 0));
+        again.Write(std::string("newer"));
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 
     STLRepository out;
     EXPECT_FALSE(out.Open(folder.File("missing/folder/data.bin"), IRepository::kWriteNew, 0));

@@ -227,9 +227,10 @@ void PortTypeTable::Load(Archive& ar) {
         temporary->direction = body.direction;
         temporary->typeId = body.typeId;
         temporary->variables.Load(ar, false, nullptr, false);
-        if (v > 1.603)
+        if (v > 1.603) {
             temporary->typeId = nextTypeId;
             nextTypeId = WrapAdd(nextTypeId, 1);
+        }
         if (v > 1.532 && v < 1.625) {
             ar.ReadShort();
             ar.ReadShort();

@@ -210,5 +210,33 @@ TEST_F(Ports, TableRoundTripMergesByName) {
     EXPECT_GT(table.nextTypeId, table.FindType("flow")->typeId);
 }
 
+TEST_F(Ports, OldTableKeepsItsStoredIdsAndNextId) {
+    // Files before 1.603 store the type ids and the next free id themselves.
+    PortTypeTable& table = GetPortTypeTable();
+    table.Clear();
+    const std::string saved = WriteBytes([](Archive& ar) {
+        ar.WriteFloat(1.6f);
+        ar.WriteLong(40); // next free id
+        ar.WriteLong(2);
+        for (int32_t id : {17, 23}) {
+            ar.WriteString(id == 17 ? "steam" : "water");
+            ar.WriteString("");
+            ar.WriteLong(id);
+            ar.WriteLong(0); // no old variable records
+            ar.WriteShort(0);
+            ar.WriteShort(1); // direction
+            NumObjList().Save(ar);
+            for (int i = 0; i < 3; ++i)
+                ar.WriteShort(0); // flags of 1.533 to 1.624
+        }
+    });
+    ReadBytes(saved, [&](Archive& ar) { table.Load(ar); });
+    ASSERT_EQ(table.types.size(), 2u);
+    EXPECT_EQ(table.FindType("steam")->typeId, 17);
+    EXPECT_EQ(table.FindType("water")->typeId, 23);
+    EXPECT_EQ(table.nextTypeId, 40);
+    EXPECT_EQ(table.AddType("oil"), 40);
+}
+
 } // namespace
 } // namespace tarvik
