@@ -218,9 +218,12 @@ TEST(UnitConverterFile, UserFileFollowsXdgConfigHome)
 {
     TempConfigHome home;
     EXPECT_EQ(UnitConverter::UserFilePath(), home.Folder() + "/tarvik/unitconverter.dat");
-    setenv("XDG_CONFIG_HOME", "", 1);
     const char* userHome = std::getenv("HOME");
-    EXPECT_EQ(UnitConverter::UserFilePath(), std::string(userHome ? userHome : ".") + "/.config/tarvik/unitconverter.dat");
+    const std::string fallback = std::string(userHome && *userHome ? userHome : ".") + "/.config/tarvik/unitconverter.dat";
+    for (const char* ignored : {"", "relative/folder"}) {
+        setenv("XDG_CONFIG_HOME", ignored, 1);
+        EXPECT_EQ(UnitConverter::UserFilePath(), fallback) << ignored;
+    }
 }
 
 } // namespace

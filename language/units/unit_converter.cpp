@@ -524,13 +524,15 @@ bool UnitConverter::Deserialize(Archive& archive, float version)
 
 std::string UnitConverter::UserFilePath()
 {
+    // The same folder as the program's other user files; the XDG rules ignore a
+    // relative value.
     std::string folder;
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config) {
+    if (config && config[0] == '/') {
         folder = config;
     } else {
         const char* home = std::getenv("HOME");
-        folder = std::string(home ? home : ".") + "/.config";
+        folder = std::string(home && *home ? home : ".") + "/.config";
     }
     return folder + "/tarvik/unitconverter.dat";
 }
