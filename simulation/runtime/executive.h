@@ -108,7 +108,9 @@ public:
     bool SetFileNames(const std::string& fileName);
     bool Open(const std::string& fileName, bool quiet, const std::string& executableName);
     bool Load(bool quiet, const std::string& executableName);
-    void Save(const std::string* fileName, const std::string* ioDatabaseName, int32_t exportContext,
+    // True when the simulation file, and the IO database when there are IO
+    // systems, were written; every failure has been shown to the user.
+    bool Save(const std::string* fileName, const std::string* ioDatabaseName, int32_t exportContext,
               bool markerless);
     bool SaveDynamicData(const std::string& fileName);
     void WriteDynamicData(Archive& archive);

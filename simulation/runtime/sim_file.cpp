@@ -140,19 +140,19 @@ bool SimulationExecutive::Load(bool quiet, const std::string& executableName) {
     return true;
 }
 
-void SimulationExecutive::Save(const std::string* fileName, const std::string* ioDatabaseName,
+bool SimulationExecutive::Save(const std::string* fileName, const std::string* ioDatabaseName,
                                int32_t exportContext, bool markerless) {
     const std::string target = fileName ? *fileName : simulationFileName;
     if (target.empty())
-        return;
+        return false;
     if (ioDatabaseName && *ioDatabaseName == target)
-        return;
+        return false;
     // The archive writes a temporary file beside the target and puts it in
     // place only when every write and the close succeeded.
     Archive ar(markerless);
     if (!ar.Open(target, "w", 0, true)) {
         GetUserNotice().Show("Unable to open '" + target + "'.", "Tarvik");
-        return;
+        return false;
     }
     StoreFolderOfPath(target);
     SerializeConfiguration(*this, ar, exportContext);
@@ -161,12 +161,19 @@ void SimulationExecutive::Save(const std::string* fileName, const std::string* i
     ar.Close();
     if (!ar.Good()) {
         GetUserNotice().Show("Problems saving simulation to file '" + target + "'", "Tarvik");
-        return;
+        return false;
     }
     const std::string ioName = ioDatabaseName ? *ioDatabaseName : target + ".dcs";
-    if (!ioSystems.empty())
-        if (Ptr<DCSIServerFactory> factory = Factory())
-            factory->SaveStructure(ioName, &ioSystems);
+    if (ioSystems.empty())
+        return true;
+    // A configuration whose IO database silently stayed behind would load later
+    // with its tags out of step, so the failure is said.
+    Ptr<DCSIServerFactory> factory = Factory();
+    if (!factory || !factory->SaveStructure(ioName, &ioSystems)) {
+        GetUserNotice().Show("Unable to save to I/O database file '" + ioName + "'.", "Tarvik");
+        return false;
+    }
+    return true;
 }
 
 void SimulationExecutive::WriteDynamicData(Archive& archive) {

@@ -1,6 +1,7 @@
 // The run-time's files and records: the executable trailer built byte by byte,
 // configuration version gates, the dynamic-data block, trends and their
 // export, hot keys, scenarios with their test actions, and the quiz list.
+#include "dcs/ud_server.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/runtime/config_file.h"
 #include "simulation/runtime/dynamic.h"
@@ -480,6 +481,22 @@ TEST_F(Files, TestActionsByConditionAndAction) {
     ScenarioTable back;
     testing::ReadBytes(bytes, [&](Archive& ar) { back.LoadScenarios(ar, 2.296f, &System()); });
     EXPECT_EQ(back.GetScenarioNames(), std::vector<std::string>{"????"});
+}
+
+TEST_F(Files, ASaveSaysWhenTheIODatabaseStaysBehind) {
+    Make("Tank");
+    Ptr<UDServer> server{new UDServer};
+    EXPECT_TRUE(server->CreateItem({"LI101"}));
+    executive->AddIOSystem(Ptr<DCSIServer>(server.get()));
+    const std::string sos = Path("plant.sos");
+    EXPECT_TRUE(executive->Save(&sos, nullptr, 0, false));
+    EXPECT_TRUE(notice.shown.empty());
+    EXPECT_TRUE(std::filesystem::exists(sos + ".dcs"));
+
+    const std::string unwritable = Path("no/such/folder/plant.sos.dcs");
+    EXPECT_FALSE(executive->Save(&sos, &unwritable, 0, false));
+    EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Unable to save to I/O database file '" + unwritable + "'."});
+    executive->ioSystems.clear();
 }
 
 } // namespace
