@@ -283,9 +283,9 @@ std::string QuizListText(const std::string& configurationFile, bool xml, Runtime
 
 } // namespace
 
-void ExportQuizList(const std::string& configurationFile, const std::string& outputFile, bool xml,
+bool ExportQuizList(const std::string& configurationFile, const std::string& outputFile, bool xml,
                     RuntimeLinks* links) {
-    WriteFileAtomically(outputFile, QuizListText(configurationFile, xml, links));
+    return WriteFileAtomically(outputFile, QuizListText(configurationFile, xml, links));
 }
 
 } // namespace tarvik

@@ -90,8 +90,10 @@ private:
 };
 
 // Writes the scenario headers of a configuration file as the command line's
-// quiz list (plain or XML); failures are written as -1, -2 or -3.
-void ExportQuizList(const std::string& configurationFile, const std::string& outputFile, bool xml,
+// quiz list (plain or XML); failures to read the configuration are written as
+// -1, -2 or -3. False when the list itself could not be written: the file then
+// keeps what it held before.
+bool ExportQuizList(const std::string& configurationFile, const std::string& outputFile, bool xml,
                     RuntimeLinks* links = nullptr);
 
 } // namespace tarvik

@@ -219,8 +219,9 @@ TEST_F(Files, ConfigurationRoundTripKeepsTablesAndCutsAreaCycles) {
     EXPECT_EQ(executive->tables.watchA[0].variable, tank2->FindVariable("Level"));
 
     // The quiz list of the saved file, plain and escaped XML.
-    ExportQuizList(sos, Path("quiz.txt"), false);
+    EXPECT_TRUE(ExportQuizList(sos, Path("quiz.txt"), false));
     EXPECT_EQ(ReadFile(Path("quiz.txt")), "1\nDrill & test\nFill <the> tank\n");
+    EXPECT_FALSE(ExportQuizList(sos, Path("no/such/folder/quiz.txt"), false));
     ExportQuizList(sos, Path("quiz.xml"), true);
     EXPECT_EQ(ReadFile(Path("quiz.xml")),
               "<QuizList>\n<Quiz name=\"Drill &amp; test\" description=\"Fill &lt;the&gt; tank\"/>\n</QuizList>\n");
