@@ -10,6 +10,21 @@ namespace tarvik {
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target))
 {
+    // Saving through a symbolic link replaces the file it points to, as a
+    // write in place would, and keeps the link.
+    struct stat link {};
+    if (::lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(target_.c_str(), nullptr)) {
+            target_ = resolved;
+            std::free(resolved);
+        }
+    }
+    // A file the user made read-only stays as it is, as it would for a write in place.
+    if (::access(target_.c_str(), F_OK) == 0 && ::access(target_.c_str(), W_OK) != 0) {
+        error_ = std::strerror(errno);
+        failed_ = true;
+        return;
+    }
     std::string folder;
     std::string name = target_;
     if (auto slash = target_.find_last_of('/'); slash != std::string::npos) {

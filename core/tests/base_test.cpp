@@ -3,6 +3,7 @@
 #include "core/base/text_lines.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -90,6 +91,30 @@ TEST_F(AtomicFileTest, AnAbandonedSaveKeepsTheOriginal)
         ASSERT_TRUE(file.Write("half"));
     }
     EXPECT_EQ(Contents(), "original");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(AtomicFileTest, ASaveThroughALinkReplacesTheFileItPointsTo)
+{
+    ASSERT_TRUE(WriteFileAtomically(target, "old"));
+    const std::filesystem::path link = folder / "link.bin";
+    std::filesystem::create_symlink(target, link);
+    ASSERT_TRUE(WriteFileAtomically(link.string(), "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Contents(), "new");
+    EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+TEST_F(AtomicFileTest, AReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    ASSERT_TRUE(WriteFileAtomically(target, "old"));
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(target, "new", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Contents(), "old");
     EXPECT_EQ(FilesInFolder(), 1u);
 }
 
