@@ -1,8 +1,11 @@
 // Text files read and written by procedures, by names relative to the
 // configuration's folder.
 #include <cstdio>
+#include <sstream>
 
 #include "core/archive/paths.h"
+#include "core/base/atomic_file.h"
+#include "core/base/text_lines.h"
 #include "language/builtins/builtin_support.h"
 #include "language/builtins/engine_builtins.h"
 #include "language/eval/call_nodes.h"
@@ -27,6 +30,22 @@ public:
 protected:
     std::string FileName() const { return parameters.At(0)->GetString(); }
 };
+
+// Lines keep their '\n' but lose a '\r' before it, so a file written on
+// Windows reads as the same text.
+std::string WithoutCarriageReturns(const std::string& text)
+{
+    if (text.find('\r') == std::string::npos)
+        return text;
+    std::istringstream in(text);
+    std::string result, line;
+    while (ReadTextLine(in, line)) {
+        result += line;
+        if (!in.eof())
+            result += '\n';
+    }
+    return result;
+}
 
 class FileRead final : public SimulationBuiltIn<FileRead, FileIO> {
 public:
@@ -62,6 +81,7 @@ public:
             if (count < sizeof buffer)
                 ended = true;
         }
+        text = WithoutCarriageReturns(text);
         // Written through the argument, so an indexed queue element receives it.
         if (arguments && arguments->nextArgument && arguments->nextArgument->argumentVariable)
             arguments->nextArgument->argumentVariable->SetString(text);
@@ -84,13 +104,13 @@ public:
         const std::string name = FileName();
         if (name.empty())
             return 1.0f;
-        std::FILE* file = std::fopen(MakeFullPath(name).c_str(), "w");
-        if (!file)
+        // The text replaces the file's, through a temporary beside it, so a
+        // failed write leaves the old file whole.
+        AtomicFile file(MakeFullPath(name));
+        if (!file.ok())
             return 1.0f;
-        const std::string data = parameters.At(1)->GetString();
-        const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-        const bool closed = std::fclose(file) == 0;
-        return written && closed ? 0.0f : 2.0f;
+        const bool written = file.Write(parameters.At(1)->GetString());
+        return file.Commit() && written ? 0.0f : 2.0f;
     }
 };
 

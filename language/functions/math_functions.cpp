@@ -11,7 +11,28 @@ namespace tarvik {
 
 namespace {
 
-uint32_t randomState = 1;
+RandomSource* installedRandomSource = nullptr;
+
+// Draws for a _random made while no source was installed (the language on its
+// own): the fixed linear congruential generator, never seeded.
+class FallbackRandom final : public RandomSource {
+public:
+    float Random(float lowLimit, float highLimit) override
+    {
+        state_ = state_ * 214013u + 2531011u;
+        const int32_t draw = static_cast<int32_t>((state_ >> 16) & 0x7fff);
+        return lowLimit + (highLimit - lowLimit) * (static_cast<float>(draw) / 32767.0f);
+    }
+
+private:
+    uint32_t state_ = 1;
+};
+
+RandomSource& Fallback()
+{
+    static FallbackRandom fallback;
+    return fallback;
+}
 
 // A built-in of one number parameter x.
 template <long double (*Compute)(long double)>
@@ -112,12 +133,16 @@ class RandFunction final : public BinaryMath {
 public:
     RandFunction()
         : BinaryMath("_random(lowlimit,highlimit)", "lowlimit", "highlimit",
-                     "Returns a random number inside the range x to y.")
+                     "Returns a random number inside the range x to y."),
+          source_(installedRandomSource ? installedRandomSource : &Fallback())
     {
     }
-    float Evaluate() override { return DrawRandomNumber(a_, b_); }
+    float Evaluate() override { return source_->Random(a_, b_); }
     bool NeedsOwnInstance() const override { return true; }
     std::unique_ptr<Function> CloneForCall(ProcedureContext&) const override { return std::make_unique<RandFunction>(); }
+
+private:
+    RandomSource* source_;
 };
 
 class SqrtFunction final : public Function {
@@ -181,16 +206,16 @@ BuiltInEntry Made(int32_t row)
 
 } // namespace
 
-void SeedRandomNumbers(uint32_t seed)
+RandomSource* GetRandomSource()
 {
-    randomState = seed;
+    return installedRandomSource;
 }
 
-float DrawRandomNumber(float lowLimit, float highLimit)
+RandomSource* SetRandomSource(RandomSource* source)
 {
-    randomState = randomState * 214013u + 2531011u;
-    int32_t draw = static_cast<int32_t>((randomState >> 16) & 0x7fff);
-    return lowLimit + (highLimit - lowLimit) * (static_cast<float>(draw) / 32767.0f);
+    RandomSource* previous = installedRandomSource;
+    installedRandomSource = source;
+    return previous;
 }
 
 void AddMathBuiltIns(std::vector<BuiltInEntry>& entries)

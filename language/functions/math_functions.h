@@ -7,10 +7,17 @@ namespace tarvik {
 
 void AddMathBuiltIns(std::vector<BuiltInEntry>& entries);
 
-// The random numbers of _random: a fixed linear congruential generator, so
-// that a seeded run draws the same numbers on every machine.
-void SeedRandomNumbers(uint32_t seed);
-// Uniform between the limits.
-float DrawRandomNumber(float lowLimit, float highLimit);
+// Where _random draws its numbers: the simulation executive's random source,
+// which the run-time installs. A _random keeps the source installed when it
+// was made; without one it draws from a fixed generator of its own.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // Uniform between the limits.
+    virtual float Random(float lowLimit, float highLimit) = 0;
+};
+RandomSource* GetRandomSource();
+// Installs `source` (not owned; null for none) and returns the previous one.
+RandomSource* SetRandomSource(RandomSource* source);
 
 } // namespace tarvik

@@ -3,6 +3,7 @@
 #include "core/archive/archive.h"
 #include "language/functions/custom_function.h"
 #include "language/functions/function_library.h"
+#include "language/functions/math_functions.h"
 #include "language/parser/alpha_node.h"
 #include "language/procedures/procedure_script.h"
 
@@ -120,6 +121,44 @@ TEST_F(FunctionLibraryTest, DamagedCountStopsAtTheEndOfData)
     loaded.Load(reader);
     EXPECT_NE(loaded.Find("f"), nullptr);
     EXPECT_LT(loaded.Count(), library.Count() + 3);
+}
+
+// Hands out fixed fractions of the range and records the limits asked for.
+class ScriptedRandom final : public RandomSource {
+public:
+    float Random(float lowLimit, float highLimit) override
+    {
+        limits.emplace_back(lowLimit, highLimit);
+        return lowLimit + (highLimit - lowLimit) * 0.25f;
+    }
+    std::vector<std::pair<float, float>> limits;
+};
+
+// Runs `text` with the float variables a and b; answers {a, b}.
+std::pair<float, float> RunWithAB(const std::string& text)
+{
+    ProcedureScript script;
+    std::string problem;
+    EXPECT_TRUE(script.Read("// var float a\n// var float b\n" + text, problem)) << problem;
+    const ScriptOutcome outcome = script.Run();
+    EXPECT_TRUE(outcome.compiled) << (outcome.compileMessages.empty() ? "" : outcome.compileMessages[0]);
+    return {script.Variables().Find("a")->GetFloat(), script.Variables().Find("b")->GetFloat()};
+}
+
+TEST(RandomBuiltIn, DrawsFromTheInstalledSourceElseItsOwnGenerator)
+{
+    ScriptedRandom source;
+    RandomSource* previous = SetRandomSource(&source);
+    const auto drawn = RunWithAB("a = _random(2, 8);\nb = _random(8, 2);\n");
+    SetRandomSource(nullptr);
+    const auto own = RunWithAB("a = _random(2, 8);\nb = _random(-1, -1);\n");
+    SetRandomSource(previous);
+
+    EXPECT_EQ(drawn, std::make_pair(3.5f, 6.5f));
+    EXPECT_EQ(source.limits, (std::vector<std::pair<float, float>>{{2.0f, 8.0f}, {8.0f, 2.0f}}));
+    EXPECT_GE(own.first, 2.0f);
+    EXPECT_LE(own.first, 8.0f);
+    EXPECT_EQ(own.second, -1.0f);
 }
 
 TEST(CustomFunctionPrototype, AcceptsAndRejectsAsTheGrammarSays)

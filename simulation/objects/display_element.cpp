@@ -174,8 +174,8 @@ void NODrawingData::BindVariable(NumObj* value, int32_t atX, int32_t atY) {
     case KindResource: displayKind = 7; break;
     default: displayKind = 0; break;
     }
-    x = atX - (drawing ? drawing->left : 0);
-    y = atY - (drawing ? drawing->top : 0);
+    x = WrapSub(atX, drawing ? drawing->left : 0);
+    y = WrapSub(atY, drawing ? drawing->top : 0);
     MakeWindow();
 }
 
@@ -702,8 +702,8 @@ void NODrawingData::Load(Archive& ar, SimulationObjectSystem* system, ScopeChain
         NODrawingData* e = chain[i];
         e->SyncTrendGroup();
         if (e->drawing && e->external && v < 1.693) {
-            e->x += e->drawing->left;
-            e->y += e->drawing->top;
+            e->x = WrapAdd(e->x, e->drawing->left);
+            e->y = WrapAdd(e->y, e->drawing->top);
         }
         if (v > 2.025)
             e->id = ar.ReadLong();
@@ -794,7 +794,7 @@ void NODrawingData::CopyFrom(NumObj* value, NumObjList* list, const NODrawingDat
         if ((shapeMode == 1 || shapeMode == 2) && m->item3D && shapeServices)
             copy->item3D = shapeServices->CopyShape(*m->item3D, owner, shapeMode == 2);
         copy->id = m->id;
-        copy->SetRect(x, y, x + width, y + height);
+        copy->SetRect(x, y, WrapAdd(x, width), WrapAdd(y, height));
     }
     MakeWindow();
 }

@@ -1,6 +1,7 @@
 #include "simulation/objects/drawing_data.h"
 
 #include "core/base/user_notice.h"
+#include "core/base/wrapping.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
@@ -202,9 +203,9 @@ SOBDrawingData::Rect SOBDrawingData::SnapToGrid(int anchor, Rect rect, int32_t g
     default: break;
     }
     if (gridX > 0)
-        rect.x = ((ax + rect.x) / gridX) * gridX - ax;
+        rect.x = WrapSub((WrapAdd(ax, rect.x) / gridX) * gridX, ax);
     if (gridY > 0)
-        rect.y = ((ay + rect.y) / gridY) * gridY - ay;
+        rect.y = WrapSub((WrapAdd(ay, rect.y) / gridY) * gridY, ay);
     return rect;
 }
 
@@ -245,8 +246,9 @@ void SOBDrawingData::GetExtent(int32_t& outRight, int32_t& outBottom) const {
     for (auto& element : elements) {
         if (element->IsHidden())
             continue;
-        outRight = std::max(outRight, left + element->x + element->width);
-        outBottom = std::max(outBottom, top + element->y + element->height);
+        // The element's far corner, wrapped as its window is placed.
+        outRight = std::max(outRight, WrapAdd(WrapAdd(left, element->x), element->width));
+        outBottom = std::max(outBottom, WrapAdd(WrapAdd(top, element->y), element->height));
     }
 }
 

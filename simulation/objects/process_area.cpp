@@ -2,6 +2,7 @@
 
 #include "simulation/objects/display_element.h"
 #include "simulation/runtime/object_system.h"
+#include "core/base/wrapping.h"
 
 #include <algorithm>
 
@@ -46,7 +47,7 @@ bool ProcessArea::AddMember(SimObjBase* item) {
             int32_t right = 0;
             for (SimObjBase* member : members)
                 right = std::max(right, member->drawing.right);
-            item->drawing.MoveTo(right > 0 ? right + 15 : 0, 0);
+            item->drawing.MoveTo(right > 0 ? WrapAdd(right, 15) : 0, 0);
         }
         members.push_back(item);
     }
@@ -127,8 +128,8 @@ void ProcessArea::GetExtent(int32_t& right, int32_t& bottom) {
         bottom = std::max(bottom, b);
     }
     for (NODrawingData* element : elements) {
-        right = std::max(right, element->x + element->width);
-        bottom = std::max(bottom, element->y + element->height);
+        right = std::max(right, WrapAdd(element->x, element->width));
+        bottom = std::max(bottom, WrapAdd(element->y, element->height));
     }
 }
 

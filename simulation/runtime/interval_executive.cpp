@@ -55,10 +55,17 @@ void ExecutiveIntervals::ScheduleItem(ProcedureOwner& item, int32_t intervalsAhe
     Executive().ScheduleItem(dynamic_cast<SimObj*>(&item), intervalsAhead);
 }
 
+float ExecutiveRandom::Random(float lowLimit, float highLimit)
+{
+    return (executive_ ? *executive_ : GetSimulationExecutive()).Random(lowLimit, highLimit);
+}
+
 void InstallProgramIntervals()
 {
     static ExecutiveIntervals intervals;
+    static ExecutiveRandom random;
     SetIntervalExecutive(&intervals);
+    SetRandomSource(&random);
 }
 
 } // namespace tarvik

@@ -1,8 +1,9 @@
 #pragma once
 // The interval and scheduling built-ins' view of a simulation executive: the
 // interval counter, the pass fraction and count of the current step, burst
-// requests and the discrete schedule.
+// requests and the discrete schedule; and _random's view of its random source.
 #include "language/functions/date_functions.h"
+#include "language/functions/math_functions.h"
 
 namespace tarvik {
 
@@ -29,9 +30,22 @@ private:
     SimulationExecutive* executive_ = nullptr;
 };
 
-// Makes the program's executive the one that the built-ins reach. Procedures
-// keep the executive installed when they were compiled, so this runs at
-// start-up, before any procedure compiles.
+// The executive's own random numbers, so that seeding it seeds _random.
+class ExecutiveRandom final : public RandomSource {
+public:
+    explicit ExecutiveRandom(SimulationExecutive& executive) : executive_(&executive) {}
+    // The program's executive, looked up at each call.
+    ExecutiveRandom() = default;
+
+    float Random(float lowLimit, float highLimit) override;
+
+private:
+    SimulationExecutive* executive_ = nullptr;
+};
+
+// Makes the program's executive the one that the built-ins reach, for the
+// intervals and for _random. Procedures keep the executive installed when they
+// were compiled, so this runs at start-up, before any procedure compiles.
 void InstallProgramIntervals();
 
 } // namespace tarvik

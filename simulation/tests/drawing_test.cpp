@@ -186,6 +186,102 @@ TEST_F(Drawings, PositionsAtTheEndsOfTheStoredRangeWrapAsStored) {
     EXPECT_EQ(std::vector<int32_t>({e->x, e->y, e->width, e->height}), std::vector<int32_t>({x, y, width, height}));
 }
 
+TEST_F(Drawings, ExtentsAndPlacementsAtTheEndsOfTheStoredRangeWrapAsStored) {
+    // A file may hold any 32-bit corner; extents, placements and moves of
+    // them wrap as the stored numbers do instead of overflowing.
+    auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
+    pump->dynamicVariables.AddLocalFloat("A");
+    pump->drawing.left = pump->drawing.top = INT32_MAX;
+    pump->drawing.right = pump->drawing.bottom = 0;
+    NODrawingData* e = pump->drawing.AddElement();
+    e->x = e->y = INT32_MAX;
+    e->width = e->height = 10;
+    int32_t right = 0, bottom = 0;
+    pump->drawing.GetExtent(right, bottom);
+    EXPECT_EQ(std::make_pair(right, bottom), std::make_pair(8, 8)); // 2^32 - 2 + 10
+
+    // An element's far corner that wraps past the top does not widen the area.
+    auto* area = Make<ProcessArea>(kTypeProcessArea, "Feed");
+    NODrawingData wrapped(nullptr), plain(nullptr);
+    wrapped.x = wrapped.y = INT32_MAX - 5;
+    wrapped.width = wrapped.height = 10;
+    plain.x = 100;
+    plain.y = 50;
+    plain.width = plain.height = 50;
+    area->AddElement(&wrapped);
+    area->AddElement(&plain);
+    area->GetExtent(right, bottom);
+    EXPECT_EQ(std::make_pair(right, bottom), std::make_pair(150, 100));
+    area->RemoveElement(&wrapped);
+    area->RemoveElement(&plain);
+
+    // A new member goes 15 to the right of the others.
+    auto* first = Make<SimObj>(kTypeSimObj, "First");
+    first->drawing.SetRect(INT32_MAX - 20, 0, INT32_MAX - 5, 10);
+    ASSERT_TRUE(area->AddMember(first));
+    auto* second = Make<SimObj>(kTypeSimObj, "Second");
+    ASSERT_TRUE(area->AddMember(second));
+    EXPECT_EQ(second->drawing.left, INT32_MIN + 9);
+
+    // A position bound relative to a drawing at the bottom of the range.
+    pump->drawing.SetRect(INT32_MIN + 5, 0, INT32_MIN + 50, 50);
+    e->BindVariable(pump->FindVariable("A"), INT32_MAX, 0);
+    EXPECT_EQ(e->x, -6);
+
+    auto snapped = SOBDrawingData::SnapToGrid(5, {INT32_MAX, INT32_MAX, 8, 6}, 10, 10);
+    EXPECT_EQ(std::make_pair(snapped.x, snapped.y), std::make_pair(-2147483644, -2147483643));
+}
+
+TEST_F(Drawings, OldExternalPositionsMoveByTheDrawingAndWrap) {
+    // Before 1.693 an external element's position was kept relative to its
+    // drawing; reading it moves it by the drawing's corner.
+    auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
+    auto* area = Make<ProcessArea>(kTypeProcessArea, "Feed");
+    pump->drawing.SetRect(INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX);
+    testing::Bytes b;
+    b.Long(1);                                       // one element
+    b.Long(10).Long(20).Long(40).Long(60);           // corners
+    b.Long(0).String("");                            // no owner, no variable
+    b.Long(0).Long(0);                               // kind, first old flag
+    for (int c = 0; c < 6; ++c)
+        b.Long(0);                                   // colours
+    b.Float(1.0f).Float(0.0f).String("").Short(0);   // limits, label
+    b.Long(0);                                       // no old formats
+    b.Short(1).Long(area->id);                       // external, in the area
+    b.Short(0).Long(0).Long(0);
+    ReadBytes(b.str(), [&](Archive& ar) { pump->drawing.Deserialize2(ar, &system, nullptr, 1.65f, false); });
+    NODrawingData* e = pump->drawing.FirstElement();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->external);
+    EXPECT_EQ(e->area, area);
+    EXPECT_EQ(std::vector<int32_t>({e->x, e->y, e->width, e->height}),
+              std::vector<int32_t>({INT32_MIN + 4, INT32_MIN + 14, 30, 40}));
+    int32_t right = 0, bottom = 0;
+    area->GetExtent(right, bottom);
+    EXPECT_EQ(std::make_pair(right, bottom), std::make_pair(0, 0));
+}
+
+TEST_F(Drawings, CopiedGroupMembersTakeTheHeadsRectangleAtTheTopOfTheRange) {
+    auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
+    auto* copy = Make<SimObj>(kTypeSimObj, "Copy");
+    for (SimObj* item : {pump, copy}) {
+        item->dynamicVariables.AddLocalFloat("A");
+        item->dynamicVariables.AddLocalFloat("B");
+    }
+    NODrawingData* head = pump->drawing.AddElement();
+    head->BindVariable(pump->FindVariable("A"), 0, 0);
+    head->AddMember(nullptr)->BindVariable(pump->FindVariable("B"), 0, 0);
+    head->x = INT32_MAX - 5;
+    head->y = INT32_MAX - 3;
+    head->width = 10;
+    head->height = 20;
+    copy->drawing.CopyFrom(&pump->drawing, nullptr, false, false, false, 1, nullptr, 0, false, false);
+    NODrawingData* copied = copy->drawing.FirstElement();
+    ASSERT_TRUE(copied && copied->next);
+    EXPECT_EQ(copied->next->variable, copy->FindVariable("B"));
+    EXPECT_EQ(std::make_pair(copied->next->width, copied->next->height), std::make_pair(10, 20));
+}
+
 TEST_F(Drawings, LongChainsAreReadAndFreedWithoutDeepRecursion) {
     auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
     pump->dynamicVariables.AddLocalFloat("A");

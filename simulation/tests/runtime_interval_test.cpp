@@ -15,11 +15,14 @@ protected:
         ExecutiveTest::SetUp();
         intervals = std::make_unique<ExecutiveIntervals>(*executive);
         previous = SetIntervalExecutive(intervals.get());
+        random = std::make_unique<ExecutiveRandom>(*executive);
+        previousRandom = SetRandomSource(random.get());
         // The built-ins are made after the install, as at start-up.
         GetFunctionLibrary().CreateBuiltIns();
     }
     void TearDown() override {
         SetIntervalExecutive(previous);
+        SetRandomSource(previousRandom);
         ExecutiveTest::TearDown();
     }
     // An object with the given dynamic variables and simulate procedure.
@@ -40,6 +43,8 @@ protected:
 
     std::unique_ptr<ExecutiveIntervals> intervals;
     IntervalExecutive* previous = nullptr;
+    std::unique_ptr<ExecutiveRandom> random;
+    RandomSource* previousRandom = nullptr;
 };
 
 TEST_F(IntervalBuiltIns, ProceduresSeeTheCounterFractionsAndPasses) {
@@ -64,6 +69,40 @@ TEST_F(IntervalBuiltIns, ProceduresSeeTheCounterFractionsAndPasses) {
     EXPECT_EQ(Value(item, "fractions"), 2.5f);
     EXPECT_EQ(Value(item, "starts"), 1.0f);
     EXPECT_EQ(Value(item, "ends"), 1.0f);
+}
+
+TEST_F(IntervalBuiltIns, RandomDrawsTheSeededExecutivesNumbers) {
+    SimObj* item = Programmed("Dice", {"a", "b", "passes"},
+                              "a = _random(0, 10);\nb = _random(-5, 5);\npasses = passes + 1;\n");
+    Ready();
+    // Each step seeds the executive from the clock's seconds.
+    clock.now = 1234567;
+    executive->RunStep();
+    ASSERT_EQ(Value(item, "passes"), 1.0f) << ::testing::PrintToString(LogTexts());
+    executive->Seed(1234567);
+    const float a = executive->Random(0.0f, 10.0f);
+    const float b = executive->Random(-5.0f, 5.0f);
+    EXPECT_EQ(Value(item, "a"), a);
+    EXPECT_EQ(Value(item, "b"), b);
+    // The same seed, the same draws.
+    executive->RunStep();
+    EXPECT_EQ(Value(item, "a"), a);
+    EXPECT_EQ(Value(item, "b"), b);
+}
+
+TEST(ProgramIntervals, InstallTheProgramExecutivesRandomSource) {
+    IntervalExecutive* previousIntervals = SetIntervalExecutive(nullptr);
+    RandomSource* previousRandom = SetRandomSource(nullptr);
+    InstallProgramIntervals();
+    RandomSource* source = GetRandomSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(GetIntervalExecutive(), nullptr);
+    GetSimulationExecutive().Seed(42);
+    const float first = source->Random(1.0f, 2.0f);
+    GetSimulationExecutive().Seed(42);
+    EXPECT_EQ(GetSimulationExecutive().Random(1.0f, 2.0f), first);
+    SetIntervalExecutive(previousIntervals);
+    SetRandomSource(previousRandom);
 }
 
 TEST_F(IntervalBuiltIns, SetIntervalMovesTheCounterOnlyForward) {

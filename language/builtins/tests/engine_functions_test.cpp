@@ -2,8 +2,11 @@
 // running procedure reaches them; the shell's side is a recording fake.
 #include "builtins_test_support.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "core/archive/paths.h"
@@ -53,6 +56,25 @@ protected:
         for (const auto& [name, value] : values)
             item->dynamicVariables.AddString(name)->SetString(value);
     }
+    void Put(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream out(folder / name, std::ios::binary);
+        out << bytes;
+    }
+    std::string Contents(const std::string& name) const
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The names in the folder, temporaries included.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     RecordingShell shell;
     fs::path folder;
 };
@@ -82,6 +104,78 @@ TEST_F(EngineBuiltIns, FilesReadAndWrittenBesideTheConfiguration)
     EXPECT_EQ(fs::file_size(folder / "none.txt"), 0u);
     EXPECT_EQ(R(probe, 4), 1.0f);
     EXPECT_EQ(S(probe, 0), "start.xml");
+}
+
+TEST_F(EngineBuiltIns, FileLinesLoseTheirCarriageReturns)
+{
+    Put("windows.txt", "line 1\r\nline 2\r\n\r\nin\rside\r\nlast\r");
+    SimObj* probe = Make("Probe");
+    Strings(probe, {{"name", "windows.txt"}, {"data", ""}});
+    Program(probe, {"_FileRead(name, data)"});
+    RunOnce();
+    EXPECT_EQ(R(probe, 0), 0.0f);
+    EXPECT_EQ(probe->FindVariable("data")->GetString(), "line 1\nline 2\n\nin\rside\nlast");
+}
+
+TEST_F(EngineBuiltIns, FileWriteReplacesTheWholeFile)
+{
+    Put("out.txt", "an older and much longer text\n");
+    SimObj* probe = Make("Probe");
+    Strings(probe, {{"name", "out.txt"}, {"data", "new"}});
+    Program(probe, {"_FileWrite(name, data)"});
+    RunOnce();
+    EXPECT_EQ(R(probe, 0), 0.0f);
+    EXPECT_EQ(Contents("out.txt"), "new");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(EngineBuiltIns, AFailedFileWriteKeepsTheOldFileAndLeavesNoTemporary)
+{
+    Put("out.txt", "old");
+    SimObj* probe = Make("Probe");
+    Strings(probe, {{"name", "out.txt"}, {"data", std::string(100, 'x').c_str()}});
+    Program(probe, {"_FileWrite(name, data)"});
+    ASSERT_TRUE(executive().Build(false)) << ::testing::PrintToString(Log());
+    executive().RequestInitialisation(1);
+    executive().SetRunMode(2);
+    executive().settings.runLimitKind = 4;
+    executive().settings.intervalBurst = 1;
+    // Files may grow to 10 bytes during the step, so the new text cannot be
+    // written in full (whoever runs the test).
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 10;
+    auto* previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    executive().RunStep();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_EQ(R(probe, 0), 2.0f);
+    EXPECT_EQ(Contents("out.txt"), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(EngineBuiltIns, AFileWriteIntoAFolderThatIsNotWritableKeepsTheOldFile)
+{
+    fs::create_directory(folder / "locked");
+    Put("locked/out.txt", "old");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (access((folder / "locked").c_str(), W_OK) == 0) {
+        fs::permissions(folder / "locked", fs::perms::owner_all);
+        GTEST_SKIP() << "this user may write into any folder";
+    }
+    SimObj* probe = Make("Probe");
+    Strings(probe, {{"name", "locked/out.txt"}, {"data", "new"}});
+    Program(probe, {"_FileWrite(name, data)"});
+    RunOnce();
+    fs::permissions(folder / "locked", fs::perms::owner_all);
+    EXPECT_EQ(R(probe, 0), 1.0f);
+    EXPECT_EQ(Contents("locked/out.txt"), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "locked"))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
 }
 
 TEST_F(EngineBuiltIns, FileNamesMustBeStringVariables)
