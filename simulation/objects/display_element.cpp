@@ -794,7 +794,14 @@ void NODrawingData::CopyFrom(NumObj* value, NumObjList* list, const NODrawingDat
         if ((shapeMode == 1 || shapeMode == 2) && m->item3D && shapeServices)
             copy->item3D = shapeServices->CopyShape(*m->item3D, owner, shapeMode == 2);
         copy->id = m->id;
-        copy->SetRect(x, y, WrapAdd(x, width), WrapAdd(y, height));
+        // The head's corners on the drawing: SetRect takes them so and makes
+        // them relative again, which puts the member on the head.
+        int32_t left = x, top = y;
+        if (!copy->external && copy->drawing) {
+            left = WrapAdd(left, copy->drawing->left);
+            top = WrapAdd(top, copy->drawing->top);
+        }
+        copy->SetRect(left, top, WrapAdd(left, width), WrapAdd(top, height));
     }
     MakeWindow();
 }

@@ -282,6 +282,30 @@ TEST_F(Drawings, CopiedGroupMembersTakeTheHeadsRectangleAtTheTopOfTheRange) {
     EXPECT_EQ(std::make_pair(copied->next->width, copied->next->height), std::make_pair(10, 20));
 }
 
+TEST_F(Drawings, CopiedGroupMembersStandOnTheCopiedHead) {
+    auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
+    auto* copy = Make<SimObj>(kTypeSimObj, "Copy");
+    for (SimObj* item : {pump, copy}) {
+        item->dynamicVariables.AddLocalFloat("A");
+        item->dynamicVariables.AddLocalFloat("B");
+        item->drawing.left = 100;
+        item->drawing.top = 40;
+    }
+    NODrawingData* head = pump->drawing.AddElement();
+    head->BindVariable(pump->FindVariable("A"), 0, 0);
+    head->AddMember(nullptr)->BindVariable(pump->FindVariable("B"), 0, 0);
+    head->x = 10;
+    head->y = 20;
+    head->width = 30;
+    head->height = 15;
+    copy->drawing.CopyFrom(&pump->drawing, nullptr, false, false, false, 1, nullptr, 0, false, false);
+    NODrawingData* copied = copy->drawing.FirstElement();
+    ASSERT_TRUE(copied && copied->next);
+    const NODrawingData* member = copied->next.get();
+    EXPECT_EQ(std::vector<int32_t>({member->x, member->y, member->width, member->height}),
+              std::vector<int32_t>({copied->x, copied->y, copied->width, copied->height}));
+}
+
 TEST_F(Drawings, LongChainsAreReadAndFreedWithoutDeepRecursion) {
     auto* pump = Make<SimObj>(kTypeSimObj, "Pump");
     pump->dynamicVariables.AddLocalFloat("A");
