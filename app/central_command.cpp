@@ -20,6 +20,7 @@
 #include "app/tarvik_view.h"
 #include "core/base/clock.h"
 #include "core/exception_code.h"
+#include "language/parser/syntax_analyzer.h"
 
 namespace tarvik {
 
@@ -423,10 +424,12 @@ void CentralCommand::CloseAll()
         progressWindow->Destroy();
         progressWindow = nullptr;
     }
+    ReleaseParserTables();
     Engine().StopEngineSounds();
     Simulation().StopExecutive();
     Broadcast(kNotifyDocumentClosing);
     Engine().StopEngine();
+    SceneEditor().ReleaseProcedureCaller();
     ShutdownProgram();
 }
 

@@ -181,7 +181,7 @@ std::string CommandLineHelp()
            "  /quiz NAME          load the simulation and run the quiz NAME\n"
            "  /datafile FILE      the data file that procedures may ask for\n"
            "  /quizlist LIST      a quiz list (kept, not used)\n"
-           "  /autostart          start the loaded simulation running\n"
+           "  /autostart          accepted for compatibility; it has no effect\n"
            "  /getquizlist FILE   write the simulation's quizzes to FILE and end\n"
            "  /editor             open the editor layout with its menus and toolbar\n"
            "\n"

@@ -42,8 +42,10 @@ CTarvikDoc* g_TarvikDoc = nullptr;
 
 void LibraryLink::InitializeUnitConverter()
 {
-    if (!GetUnitConverter().IsInitialized())
-        GetUnitConverter().Initialize();
+    UnitConverter& converter = GetUnitConverter();
+    converter.SetMessagePoster([](const std::string& text) { Simulation().PostMessage(text); });
+    if (!converter.IsInitialized())
+        converter.Initialize();
 }
 
 bool LibraryLink::UnitConverterChanged() const
@@ -69,6 +71,16 @@ void SimulationLink::RegisterSimObjTypeNames()
 void SimulationLink::BuildDigitalStateNames()
 {
     BuildStateSetRegistry();
+}
+
+void SimulationLink::ConnectMessageLog()
+{
+    ConnectProcedureMessages();
+}
+
+void SimulationLink::SetTrendHistorySwitch(bool on)
+{
+    GetSimulationExecutive().settings.trendHistory = on;
 }
 
 std::vector<std::string> SimulationLink::MessageTexts() const

@@ -33,6 +33,12 @@ public:
     virtual void BuildTypeLibrary();
     virtual void BuildDigitalStateNames();
     virtual void ReleaseDigitalStateNames() {}
+    // Makes the run-time's message log the one that running procedures post
+    // their break messages and trace lines to.
+    virtual void ConnectMessageLog();
+    // The executive's trend-history switch: off, saved dynamic data carry no
+    // trend history.
+    virtual void SetTrendHistorySwitch(bool on);
     // Writes the quiz list of a simulation file into `outputFile` through a
     // temporary executive that is destroyed afterwards.
     virtual void ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml);
@@ -108,6 +114,8 @@ public:
 class LibraryLink {
 public:
     virtual ~LibraryLink() = default;
+    // Builds the measurement system; its messages (from the load of the
+    // user's file on) go to the run-time's message log.
     virtual void InitializeUnitConverter();
     virtual bool UnitConverterChanged() const;
     virtual void SaveUnitConverter();
@@ -150,6 +158,10 @@ public:
     // Opens the scene's 3D window at the first named location.
     virtual void Open3DWindow(const wxPoint& /*position*/, const wxSize& /*size*/) {}
     virtual void ReleaseWindow(wxWindow* /*window*/) {}
+    // Deletes the procedure caller through which the scene engine runs the
+    // objects' procedures; the hub's shutdown calls it once. The scene editor
+    // creates its caller when it installs its link.
+    virtual void ReleaseProcedureCaller() {}
 };
 
 class ViewLink {

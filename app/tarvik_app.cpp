@@ -54,6 +54,13 @@ public:
 
 MessageBoxNotice g_messageBoxNotice;
 
+// The run-time's part of the options: "save trend data" is the executive's
+// trend-history switch.
+void ApplyRuntimeOptions(const UserOptions& options)
+{
+    Simulation().SetTrendHistorySwitch(options.saveTrendData != 0);
+}
+
 // GTK gives F10 to the menu bar; here F10 is "Run once", so it must reach the
 // program once, as any other key. The call is looked up at run time so that
 // the program needs no GTK headers.
@@ -256,6 +263,9 @@ int InitializeProgram()
     // The base folder is the folder of the simulation in hand; until one is
     // loaded it stays empty and names are relative to the current folder.
     StoreFolderOfPath("");
+    // From here on, what procedures and the measurement system report (the
+    // load of the user's unit file first) reaches the message log.
+    Simulation().ConnectMessageLog();
     try {
         Libraries().InitializeUnitConverter();
     } catch (const ExceptionCode&) {
@@ -274,6 +284,10 @@ int InitializeProgram()
     } catch (const ExceptionCode&) {
         return -1;
     }
+    // Evaluation and the executive read their own copies of the options; they
+    // start from the options as they stand and follow every later load.
+    SetUserOptionsApplier(ApplyRuntimeOptions);
+    g_UserOptions.Apply();
     return 1;
 }
 

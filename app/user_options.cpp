@@ -5,6 +5,7 @@
 #include "core/archive/archive.h"
 #include "core/base/float_to_int.h"
 #include "core/exception_code.h"
+#include "language/procedures/procedure_services.h"
 #include "language/values/numobj_list.h"
 #include "platform/user_folders.h"
 
@@ -14,6 +15,8 @@ UserOptions g_UserOptions;
 bool BlinkPhase = false;
 
 namespace {
+
+UserOptionsApplier g_applier = nullptr;
 
 using U = UserOptions;
 using T = UserOptions::KeyType;
@@ -113,7 +116,9 @@ UserOptions::UserOptions()
 {
     for (auto& list : lists)
         list = std::make_unique<NumObjList>();
-    ResetToDefaults();
+    // Static construction: the other layers' blocks may not exist yet; the
+    // start-up applies the options once everything is there.
+    SetDefaults();
 }
 
 UserOptions::~UserOptions()
@@ -124,6 +129,29 @@ UserOptions::~UserOptions()
 void RegisterUserOptionKeys()
 {
     g_UserOptions.RegisterOptions();
+}
+
+void SetUserOptionsApplier(UserOptionsApplier applier)
+{
+    g_applier = applier;
+}
+
+void UserOptions::Apply() const
+{
+    EvaluationOptions& evaluation = GetEvaluationOptions();
+    evaluation.showTraceLocation = showTraceLocation;
+    evaluation.divideByZeroReturn = divideByZeroReturn;
+    evaluation.exponentErrorMode = exponentErrorMode;
+    evaluation.exponentErrorReturn = exponentErrorReturn;
+    evaluation.secondsPerInterval = secondsPerInterval;
+    if (g_applier)
+        g_applier(*this);
+}
+
+void UserOptions::ApplyIfGlobal() const
+{
+    if (this == &g_UserOptions)
+        Apply();
 }
 
 void UserOptions::RegisterOptions()
@@ -189,6 +217,7 @@ bool UserOptions::ReadFromArchive(Archive& archive)
         restore();
         return false;
     }
+    ApplyIfGlobal();
     return true;
 }
 
@@ -224,6 +253,12 @@ void UserOptions::ReleaseLists()
 }
 
 void UserOptions::ResetToDefaults()
+{
+    SetDefaults();
+    ApplyIfGlobal();
+}
+
+void UserOptions::SetDefaults()
 {
     for (const Key& key : kKeys) {
         if (key.shortField)

@@ -50,7 +50,8 @@ public:
     // Reads the block; lists 4 and 5 from version 1.540 on, list 6 from 1.560 on.
     // A read that fails puts every option back as it was and rethrows the
     // archive's exception (a damaged block never leaves half-read options).
-    // False when the archive reported a failure.
+    // False when the archive reported a failure. After a good read the global
+    // options apply themselves (Apply).
     bool ReadFromArchive(Archive& archive);
     // The user's "useroptions.dat" of older configurations; a missing or
     // damaged file leaves the options as they are. False unless it was read.
@@ -62,6 +63,13 @@ public:
 
     // The defaults of the key table, for every field and the flag word.
     void ResetToDefaults();
+
+    // Hands the options to the layers that keep their own copy: the procedure
+    // language's evaluation block (division by zero, exponent errors, trace
+    // location lines, the derivatives' interval) and, through the installed
+    // applier, the run-time's switches. The global options do this after every
+    // read and reset; whoever changes an option directly calls it afterwards.
+    void Apply() const;
 
     void SetFlag(uint32_t mask, bool on) { flags = on ? (flags | mask) : (flags & ~mask); }
     bool IsFlagSet(uint32_t mask) const { return (flags & mask) != 0; }
@@ -130,6 +138,11 @@ public:
     int32_t northHeight, eastWidth, southHeight, westWidth;
 
 private:
+    void SetDefaults();
+    // Apply() for the program's own options only: test copies and scratch
+    // records never reach the language or the run-time.
+    void ApplyIfGlobal() const;
+
     // Run settings, list 2, list 3, math errors, messages and balance, display and 3D.
     std::array<std::unique_ptr<NumObjList>, 6> lists;
 };
@@ -138,6 +151,10 @@ extern UserOptions g_UserOptions;
 
 // Binds the user-option keys of the global options (once).
 void RegisterUserOptionKeys();
+
+// The program's part of UserOptions::Apply (the run-time's copies); null for none.
+using UserOptionsApplier = void (*)(const UserOptions&);
+void SetUserOptionsApplier(UserOptionsApplier applier);
 
 // The main frame's blink flag: false once the defaults are set, flipped on every timer tick.
 extern bool BlinkPhase;

@@ -30,6 +30,7 @@
 #include "app/virtual_keys.h"
 #include "core/base/clock.h"
 #include "core/exception_code.h"
+#include "language/parser/syntax_analyzer.h"
 
 namespace tarvik {
 namespace {
@@ -202,6 +203,17 @@ TEST_F(CommandLineTest, ParameterFile)
             EXPECT_TRUE(exports_[0].xml);
         }
     }
+}
+
+TEST(CommandLineHelp, NamesEverySwitchAndPromisesOnlyWhatItDoes)
+{
+    const std::string help = CommandLineHelp();
+    for (const char* name : {" /quiz ", " /datafile ", " /quizlist ", " /autostart ", " /getquizlist ", " /editor "})
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    // The switch is only recorded; nothing starts a run because of it.
+    std::size_t line = help.find("/autostart");
+    std::string text = help.substr(line, help.find('\n', line) - line);
+    EXPECT_NE(text.find("no effect"), std::string::npos) << text;
 }
 
 TEST(FindQuotedValue, FindsTheFirstQuotedTextAfterTheKey)
@@ -761,6 +773,108 @@ TEST_F(HubServices, AutoStart)
     sim->evaluated.clear();
     fresh.ReportUnexpectedTermination();
     EXPECT_TRUE(sim->evaluated.empty());
+}
+
+// The shutdown's steps as the subsystems see them, in order.
+struct ShutdownSteps {
+    std::vector<std::string> steps;
+};
+
+class ShutdownSimulation : public SimulationLink {
+public:
+    explicit ShutdownSimulation(ShutdownSteps& s) : s_(s) {}
+    void StopExecutive() override { s_.steps.push_back("stop executive"); }
+    void ReleaseDigitalStateNames() override { s_.steps.push_back("release state names"); }
+
+private:
+    ShutdownSteps& s_;
+};
+
+class ShutdownEngine : public EngineLink {
+public:
+    explicit ShutdownEngine(ShutdownSteps& s) : s_(s) {}
+    void StopEngineSounds() override
+    {
+        s_.steps.push_back(SharedParseTable() || SharedLexer() ? "stop sounds" : "stop sounds, parser released");
+    }
+    void StopEngine() override { s_.steps.push_back("stop engine"); }
+
+private:
+    ShutdownSteps& s_;
+};
+
+class ShutdownSceneEditor : public SceneEditorLink {
+public:
+    explicit ShutdownSceneEditor(ShutdownSteps& s) : s_(s) {}
+    void ReleaseProcedureCaller() override { s_.steps.push_back("release procedure caller"); }
+
+private:
+    ShutdownSteps& s_;
+};
+
+class ShutdownLibraries : public LibraryLink {
+public:
+    explicit ShutdownLibraries(ShutdownSteps& s) : s_(s) {}
+    void ClearLibraries() override { s_.steps.push_back("release libraries"); }
+    bool UnitConverterChanged() const override { return false; }
+    void ReleaseUnitConverter() override { s_.steps.push_back("release units"); }
+
+private:
+    ShutdownSteps& s_;
+};
+
+class Shutdown : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallSimulationLink(std::make_unique<ShutdownSimulation>(s));
+        InstallEngineLink(std::make_unique<ShutdownEngine>(s));
+        InstallSceneEditorLink(std::make_unique<ShutdownSceneEditor>(s));
+        InstallLibraryLink(std::make_unique<ShutdownLibraries>(s));
+        AlphaCreatingParser loadsTheTables;
+    }
+    void TearDown() override
+    {
+        InstallSimulationLink(nullptr);
+        InstallEngineLink(nullptr);
+        InstallSceneEditorLink(nullptr);
+        InstallLibraryLink(nullptr);
+    }
+
+    ShutdownSteps s;
+    const std::vector<std::string> once = {
+        "stop sounds, parser released", "stop executive", "stop engine", "release procedure caller",
+        "release state names", "release libraries", "release units",
+    };
+};
+
+TEST_F(Shutdown, CloseAllRunsItsStepsInOrderAndOnlyOnce)
+{
+    ASSERT_NE(SharedParseTable(), nullptr);
+    CentralCommand hub;
+    hub.CloseAll();
+    EXPECT_TRUE(hub.IsClosing());
+    EXPECT_EQ(SharedParseTable(), nullptr);
+    EXPECT_EQ(SharedLexer(), nullptr);
+    EXPECT_EQ(s.steps, once);
+    // The frame's Destroy calls it again after a close request.
+    hub.CloseAll();
+    EXPECT_EQ(s.steps, once);
+}
+
+TEST_F(Shutdown, RequestCloseActsOnlyOnce)
+{
+    CentralCommand hub;
+    // No main frame: the first request ends the program through code 9.
+    try {
+        hub.RequestClose();
+        ADD_FAILURE() << "no code 9";
+    } catch (const ExceptionCode& error) {
+        EXPECT_EQ(error.code, 9);
+        EXPECT_EQ(error.text, "");
+    }
+    EXPECT_NO_THROW(hub.RequestClose());
+    EXPECT_EQ(s.steps, once);
 }
 
 TEST(FloatingPanes, LayoutFollowsTheBorderBits)

@@ -11,6 +11,7 @@
 #include "app/user_options.h"
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
+#include "language/procedures/procedure_services.h"
 #include "language/units/unit_converter.h"
 #include "language/values/numobj.h"
 #include "language/values/numobj_list.h"
@@ -208,6 +209,69 @@ TEST_F(UserOptionsBlock, UserFileInTheConfigurationFolder)
     damaged.gridWidth = 9;
     EXPECT_FALSE(damaged.LoadFile());
     EXPECT_EQ(damaged.gridWidth, 9);
+}
+
+// What the program's applier saw.
+struct Applied {
+    static void Count(const UserOptions& options)
+    {
+        ++calls;
+        EXPECT_EQ(&options, &g_UserOptions);
+    }
+    static inline int calls = 0;
+};
+
+TEST_F(UserOptionsBlock, OnlyTheProgramsOptionsReachEvaluation)
+{
+    Applied::calls = 0;
+    SetUserOptionsApplier(&Applied::Count);
+    g_UserOptions.ResetToDefaults();
+    const EvaluationOptions& evaluation = GetEvaluationOptions();
+    EXPECT_EQ(evaluation.showTraceLocation, 1);
+    EXPECT_EQ(Applied::calls, 1);
+
+    UserOptions source;
+    source.divideByZeroReturn = 4.0f;
+    source.exponentErrorMode = 3;
+    source.exponentErrorReturn = -2.0f;
+    source.showTraceLocation = 0;
+    source.secondsPerInterval = 0.5f;
+    std::stringbuf buffer;
+    {
+        Archive archive(&buffer, true);
+        source.WriteToArchive(archive);
+    }
+    const std::string block = buffer.str();
+
+    // A scratch record read from a block leaves evaluation alone.
+    UserOptions scratch;
+    EXPECT_TRUE(Read(scratch, block));
+    EXPECT_EQ(evaluation.divideByZeroReturn, 0.0f);
+    EXPECT_EQ(Applied::calls, 1);
+
+    EXPECT_TRUE(Read(g_UserOptions, block));
+    EXPECT_EQ(evaluation.divideByZeroReturn, 4.0f);
+    EXPECT_EQ(evaluation.exponentErrorMode, 3);
+    EXPECT_EQ(evaluation.exponentErrorReturn, -2.0f);
+    EXPECT_EQ(evaluation.showTraceLocation, 0);
+    EXPECT_EQ(evaluation.secondsPerInterval, 0.5f);
+    EXPECT_EQ(Applied::calls, 2);
+
+    // A damaged block changes neither the options nor what evaluation sees.
+    bool read = true;
+    try {
+        read = Read(g_UserOptions, block.substr(0, block.size() / 2));
+    } catch (const ExceptionCode&) {
+        read = false;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_EQ(evaluation.divideByZeroReturn, 4.0f);
+
+    g_UserOptions.ResetToDefaults();
+    EXPECT_EQ(evaluation.divideByZeroReturn, 0.0f);
+    EXPECT_EQ(evaluation.exponentErrorMode, 1);
+    EXPECT_EQ(evaluation.showTraceLocation, 1);
+    SetUserOptionsApplier(nullptr);
 }
 
 } // namespace

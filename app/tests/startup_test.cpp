@@ -1,0 +1,267 @@
+// What the program's start-up connects: procedures and the measurement system
+// report to the message log and its pane, the user options reach evaluation
+// and the executive, and the shutdown releases the parser tables.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/textctrl.h>
+
+#include "app/central_command.h"
+#include "app/document.h"
+#include "app/document/simulation_document.h"
+#include "app/main_frame.h"
+#include "app/message_view.h"
+#include "app/tarvik_app.h"
+#include "app/tests/throwing_assert_app.h"
+#include "app/user_options.h"
+#include "core/archive/archive.h"
+#include "core/exception_code.h"
+#include "language/parser/syntax_analyzer.h"
+#include "language/procedures/procedure_kinds.h"
+#include "language/units/unit_converter.h"
+#include "simulation/objects/program_block.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
+#include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
+
+namespace tarvik {
+
+class QuietDocument : public CTarvikDoc {
+public:
+    void New() override {}
+    void Tick() override {}
+    void RefreshTitle() override {}
+    void EndOfRun() override {}
+};
+
+class StartUpApp : public ThrowingAssertApp {
+protected:
+    std::vector<std::string> Arguments() const override { return {"studio", "/editor"}; }
+};
+
+} // namespace tarvik
+
+wxIMPLEMENT_APP_NO_MAIN(tarvik::StartUpApp);
+
+namespace tarvik {
+namespace {
+
+// The message log as the start-up left it.
+std::vector<std::string> g_startUpMessages;
+
+std::vector<std::string> LogTexts()
+{
+    std::vector<std::string> texts;
+    for (const MessageLocation& message : GetMessageLog().Messages())
+        texts.push_back(message.GetText(true));
+    return texts;
+}
+
+std::string PaneText()
+{
+    g_CentralCommand.Broadcast(13);
+    return GetMainFrameOrNull()->messageView->TextCtrl()->GetValue().ToStdString();
+}
+
+// One object of the program's own object system with a Simulate procedure.
+class ProcedureObject {
+public:
+    explicit ProcedureObject(const std::string& text)
+    {
+        SimulationObjectSystem& system = GetSimulationExecutive().system;
+        item_ = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+        item_->SetName("Pump");
+        item_->dynamicVariables.AddLocalFloat("x");
+        item_->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(text);
+        item_->MarkChangedAndRecompile();
+        built_ = item_->Build(&system);
+    }
+    ~ProcedureObject() { GetSimulationExecutive().system.DeleteItem(item_); }
+    ProcedureObject(const ProcedureObject&) = delete;
+    ProcedureObject& operator=(const ProcedureObject&) = delete;
+
+    bool Built() const { return built_; }
+    // Runs the procedure and answers x; a failure's code goes to `code`.
+    float Run(int* code = nullptr)
+    {
+        try {
+            item_->programBlocks->GetSimulate()->Run();
+        } catch (const ExceptionCode& error) {
+            if (code)
+                *code = error.code;
+        }
+        return item_->FindVariable("x")->GetFloat();
+    }
+
+private:
+    SimObj* item_ = nullptr;
+    bool built_ = false;
+};
+
+// Loads the program's options from a configuration's options block, as the
+// configuration reader does, with `change` made to the defaults.
+void LoadOptions(const std::function<void(UserOptions&)>& change)
+{
+    UserOptions source;
+    change(source);
+    std::stringbuf buffer;
+    {
+        Archive archive(&buffer, true);
+        source.WriteToArchive(archive);
+    }
+    Archive archive(&buffer, false);
+    ASSERT_TRUE(g_UserOptions.ReadFromArchive(archive));
+}
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override { GetMessageLog().ClearLog(); }
+    void TearDown() override
+    {
+        g_UserOptions.ResetToDefaults();
+        GetMessageLog().ClearLog();
+    }
+};
+
+TEST_F(StartUp, UnitConverterReportsToTheMessageLogFromItsFirstLoad)
+{
+    // No user file in the test's configuration folder: its load says so in the log.
+    const std::string missing = "Problem loading unit converter data file '" + UnitConverter::UserFilePath() + "'.";
+    EXPECT_NE(std::find(g_startUpMessages.begin(), g_startUpMessages.end(), missing), g_startUpMessages.end())
+        << ::testing::PrintToString(g_startUpMessages);
+
+    EXPECT_EQ(GetUnitConverter().FindUnit("no such quantity", "furlong"), nullptr);
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"UnitConverter: could not find no such quantity, furlong./n"});
+}
+
+TEST_F(StartUp, ProcedureMessagesReachTheMessagePane)
+{
+    ProcedureObject pump("trace 2.5;\nbreak;\n");
+    ASSERT_TRUE(pump.Built()) << ::testing::PrintToString(LogTexts());
+    int code = 0;
+    pump.Run(&code);
+    EXPECT_EQ(code, 3);
+    std::string pane = PaneText();
+    // "show trace location" is on by default, so the trace names where it ran.
+    EXPECT_NE(pane.find("TRACE: Interval"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Value= 2.500000\n"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("**Break"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("(item): Pump"), std::string::npos) << pane;
+}
+
+TEST_F(StartUp, LoadedOptionsChangeWhatProceduresEvaluate)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        std::function<void(UserOptions&)> change;
+        float expected;
+        int code; // of the failure, 0 for none
+    };
+    const Case cases[] = {
+        {"division by zero, default", "x = 7 / 0;", [](UserOptions&) {}, 0.0f, 0},
+        {"division by zero", "x = 7 / 0;", [](UserOptions& o) { o.divideByZeroReturn = 5.5f; }, 5.5f, 0},
+        {"square root of a negative, default", "x = _sqrt(-4);", [](UserOptions&) {}, 0.0f, 0},
+        {"square root of a negative", "x = _sqrt(-4);", [](UserOptions& o) { o.exponentErrorReturn = -1.0f; },
+         -1.0f, 0},
+        {"exponent errors stop the run", "x = 1;\nx = _sqrt(-4);",
+         [](UserOptions& o) { o.exponentErrorMode = 3; }, 1.0f, 6},
+        {"seconds per interval", "x = _GetSecondsPerInterval();",
+         [](UserOptions& o) { o.secondsPerInterval = 0.25f; }, 0.25f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadOptions(c.change);
+        ProcedureObject pump(c.text);
+        ASSERT_TRUE(pump.Built()) << ::testing::PrintToString(LogTexts());
+        int code = 0;
+        EXPECT_EQ(pump.Run(&code), c.expected);
+        EXPECT_EQ(code, c.code);
+        g_UserOptions.ResetToDefaults();
+    }
+
+    // Resetting the options resets what evaluation sees.
+    LoadOptions([](UserOptions& o) { o.divideByZeroReturn = 9.0f; });
+    g_UserOptions.ResetToDefaults();
+    ProcedureObject pump("x = 7 / 0;");
+    EXPECT_EQ(pump.Run(), 0.0f);
+}
+
+TEST_F(StartUp, TraceLocationFollowsTheOption)
+{
+    LoadOptions([](UserOptions& o) { o.showTraceLocation = 0; });
+    ProcedureObject pump("trace 2.5;");
+    ASSERT_TRUE(pump.Built());
+    pump.Run();
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"Value= 2.500000"});
+}
+
+TEST_F(StartUp, SaveTrendDataIsTheExecutivesTrendHistorySwitch)
+{
+    RunSettings& settings = GetSimulationExecutive().settings;
+    // The option is off by default, and the start-up handed it on.
+    EXPECT_FALSE(settings.trendHistory);
+    LoadOptions([](UserOptions& o) { o.saveTrendData = 1; });
+    EXPECT_TRUE(settings.trendHistory);
+    g_UserOptions.ResetToDefaults();
+    EXPECT_FALSE(settings.trendHistory);
+    // Whoever sets the option directly applies it.
+    g_UserOptions.saveTrendData = 1;
+    g_UserOptions.Apply();
+    EXPECT_TRUE(settings.trendHistory);
+}
+
+} // namespace
+} // namespace tarvik
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    std::filesystem::path config =
+        std::filesystem::temp_directory_path() / ("tarvik_startup_" + std::to_string(getpid()));
+    std::filesystem::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::filesystem::current_path(config);
+
+    int wxArgc = 1;
+    char name[] = "studio";
+    char* wxArgv[] = {name, nullptr};
+    tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::QuietDocument>(); });
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return 2;
+    if (!wxTheApp->CallOnInit())
+        return 3;
+    tarvik::g_startUpMessages = tarvik::LogTexts();
+    // The simulation document fills the function library; this one does not.
+    tarvik::PrepareFunctionLibrary();
+    int result = RUN_ALL_TESTS();
+
+    // The procedures above loaded the parser's shared tables; the shutdown lets them go.
+    if (!tarvik::SharedParseTable() || !tarvik::SharedLexer())
+        result = 5;
+    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
+    if (!frame || !frame->Close(false))
+        result = 4;
+    wxTheApp->OnRun();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    if (tarvik::SharedParseTable() || tarvik::SharedLexer()) {
+        std::fputs("the shutdown left the parser tables loaded\n", stderr);
+        result = 6;
+    }
+    std::filesystem::remove_all(config);
+    return result;
+}
