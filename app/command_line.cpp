@@ -10,6 +10,14 @@
 namespace tarvik {
 namespace {
 
+// The program that asked for the list reads the file; when it cannot be written
+// the old file stays, so the caller is told on the error stream.
+void ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml)
+{
+    if (!Simulation().ExportQuizList(simulationFile, outputFile, xml))
+        std::fprintf(stderr, "Unable to write the quiz list to '%s'.\n", outputFile.c_str());
+}
+
 void TrimLeadingBlanks(std::string& text)
 {
     text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
@@ -88,7 +96,7 @@ bool CommandLine::ParseSwitches(const std::string& simulationFile)
     const std::string& text = argumentText;
     FindSwitch(text, " /quiz ", &quizName);
     if (FindSwitch(text, " /getquizlist ", &dataFile)) {
-        Simulation().ExportQuizList(simulationFile, dataFile, false);
+        ExportQuizList(simulationFile, dataFile, false);
         return false;
     }
     FindSwitch(text, " /datafile ", &dataFile);
@@ -124,7 +132,7 @@ bool CommandLine::ReadParameterFile(const std::string& parameterFile)
     bool exportList = FindQuotedValue(text, "getquizlist=", exportFlag) && strcasecmp(exportFlag.c_str(), "true") == 0;
     FindQuotedValue(text, "datafile=", dataFile);
     if (exportList) {
-        Simulation().ExportQuizList(simulationFile, dataFile, true);
+        ExportQuizList(simulationFile, dataFile, true);
         return false;
     }
     return true;

@@ -167,9 +167,9 @@ void SimulationLink::BuildTypeLibrary()
     GetSimulationExecutive().system.BuildTypeLibrary();
 }
 
-void SimulationLink::ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml)
+bool SimulationLink::ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml)
 {
-    tarvik::ExportQuizList(simulationFile, outputFile, xml);
+    return tarvik::ExportQuizList(simulationFile, outputFile, xml);
 }
 
 void SimulationLink::StopExecutive()

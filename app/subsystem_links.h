@@ -41,7 +41,8 @@ public:
     virtual void SetTrendHistorySwitch(bool on);
     // Writes the quiz list of a simulation file into `outputFile` through a
     // temporary executive that is destroyed afterwards.
-    virtual void ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml);
+    // False when the list could not be written.
+    virtual bool ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml);
     // Stops the executive at shutdown.
     virtual void StopExecutive();
     // Sets the executive's stop-request flag.

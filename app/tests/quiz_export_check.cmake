@@ -24,3 +24,10 @@ foreach(form switch parameters)
     message(FATAL_ERROR "${form}: the export did not end the start-up")
   endif()
 endforeach()
+
+# A list that cannot be written is said on the error stream.
+execute_process(COMMAND xvfb-run -a ${STUDIO} missing.sos /getquizlist no/such/folder/out.txt
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 60)
+if(NOT errors MATCHES "Unable to write the quiz list to 'no/such/folder/out.txt'")
+  message(FATAL_ERROR "an unwritable quiz list was not reported: ${errors}")
+endif()

@@ -43,9 +43,10 @@ struct QuizExport {
 class RecordingSimulation : public SimulationLink {
 public:
     explicit RecordingSimulation(std::vector<QuizExport>* exports) : exports_(exports) {}
-    void ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml) override
+    bool ExportQuizList(const std::string& simulationFile, const std::string& outputFile, bool xml) override
     {
         exports_->push_back({simulationFile, outputFile, xml});
+        return true;
     }
 
 private:
