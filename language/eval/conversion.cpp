@@ -19,6 +19,18 @@ constexpr int32_t kFirstDerivative = 41;
 constexpr int32_t kSecondDerivative = 42;
 constexpr int32_t kPlainStatement = 101;
 
+// The conversion recurses once per level of nesting (the checks limit it to
+// kMaxAlphaNesting), through BuildOne and the builders of nodes with
+// children. Their frames stay small, also under the sanitizers: the many
+// node classes are made, and messages composed, in helpers that are not
+// inlined.
+
+// A fixed message, composed outside the caller's frame.
+[[gnu::noinline]] void Report(ProcedureContext& context, const char* text, int32_t line)
+{
+    context.ReportError(text, line);
+}
+
 // Declarations leave no code; a chain steps over them.
 bool LeavesNoCode(const AlphaNode& node)
 {
@@ -77,58 +89,78 @@ int32_t ElementKindOf(const NumObj& variable)
     return variable.GetKind(true);
 }
 
-std::unique_ptr<HighSpeedAlphaNode> BuildVariable(AlphaNode& node, ProcedureContext& context)
+// What a variable's node does with an index after the name.
+enum class IndexUse {
+    None,     // a plain value: an index is ignored
+    Optional, // texts, queues, locations ...: converted when written
+    Required, // vector elements: the node fails without it
+};
+
+// A variable's node without its index; null when reported.
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> MakeVariable(AlphaNode& node, ProcedureContext& context,
+                                                                   IndexUse& index)
 {
+    index = IndexUse::None;
     NumObj* variable = node.variable;
     if (!variable) {
         context.ReportError("HSAN: Unable to finish build operation.  Corrupt variable.", node.line);
         return nullptr;
     }
-    std::unique_ptr<HighSpeedAlphaNode> result;
+    index = IndexUse::Optional;
     switch (variable->Kind()) {
     case KindFloat:
     case KindObject:
+        index = IndexUse::None;
         return std::make_unique<HSANFloat>(static_cast<const float*>(variable->Storage()));
     case KindDouble:
+        index = IndexUse::None;
         return std::make_unique<HSANDouble>(static_cast<const double*>(variable->Storage()));
     case KindShort:
+        index = IndexUse::None;
         return std::make_unique<HSANShort>(static_cast<const int16_t*>(variable->Storage()));
     case KindLong:
     case KindInt:
+        index = IndexUse::None;
         return std::make_unique<HSANLong>(static_cast<const int32_t*>(variable->Storage()));
-    case KindVector: {
+    case KindVector:
         if (!node.child0) {
             context.ReportError("Syntax error: vector '" + variable->GetName() + "' must have an index.", -1);
             return nullptr;
         }
-        std::unique_ptr<HSANVectorNOL> element;
+        index = IndexUse::Required;
         switch (ElementKindOf(*variable)) {
-        case KindFloat: element = std::make_unique<HSANVectorNOLFloat>(variable); break;
-        case KindInt: element = std::make_unique<HSANVectorNOLInt>(variable); break;
-        case KindLocation3D: element = std::make_unique<HSANVectorNOLLocation3D>(variable); break;
-        case KindResource: element = std::make_unique<HSANVectorNOLResource>(variable); break;
-        case Kind3D: element = std::make_unique<HSANVectorNOL3D>(variable); break;
-        default: element = std::make_unique<HSANVectorNOL>(variable); break;
+        case KindFloat: return std::make_unique<HSANVectorNOLFloat>(variable);
+        case KindInt: return std::make_unique<HSANVectorNOLInt>(variable);
+        case KindLocation3D: return std::make_unique<HSANVectorNOLLocation3D>(variable);
+        case KindResource: return std::make_unique<HSANVectorNOLResource>(variable);
+        case Kind3D: return std::make_unique<HSANVectorNOL3D>(variable);
+        default: return std::make_unique<HSANVectorNOL>(variable);
         }
-        element->first = Convert(node.child0.get(), context);
-        if (!element->first)
-            return nullptr;
-        return element;
+    case KindString: return std::make_unique<HSANTrueString>(variable);
+    case KindQueue: return std::make_unique<HSANQueueNO>(variable);
+    case KindQueueFloat: return std::make_unique<HSANQueueFloat>(variable);
+    case KindQueueLong: return std::make_unique<HSANQueueLong>(variable);
+    case KindQueueString: return std::make_unique<HSANQueueString>(variable);
+    case KindLocation3D: return std::make_unique<HSANLocation3D>(variable);
+    case KindQueueLocation3D: return std::make_unique<HSANQueueLocation3D>(variable);
+    case KindResource: return std::make_unique<HSANResource>(variable);
+    case KindQueueResource: return std::make_unique<HSANQueueResource>(variable);
+    case Kind3D: return std::make_unique<HSAN3D>(variable);
+    default:
+        index = IndexUse::None;
+        return std::make_unique<HSANNumObj>(variable);
     }
-    case KindString: result = std::make_unique<HSANTrueString>(variable); break;
-    case KindQueue: result = std::make_unique<HSANQueueNO>(variable); break;
-    case KindQueueFloat: result = std::make_unique<HSANQueueFloat>(variable); break;
-    case KindQueueLong: result = std::make_unique<HSANQueueLong>(variable); break;
-    case KindQueueString: result = std::make_unique<HSANQueueString>(variable); break;
-    case KindLocation3D: result = std::make_unique<HSANLocation3D>(variable); break;
-    case KindQueueLocation3D: result = std::make_unique<HSANQueueLocation3D>(variable); break;
-    case KindResource: result = std::make_unique<HSANResource>(variable); break;
-    case KindQueueResource: result = std::make_unique<HSANQueueResource>(variable); break;
-    case Kind3D: result = std::make_unique<HSAN3D>(variable); break;
-    default: return std::make_unique<HSANNumObj>(variable);
-    }
-    if (node.child0)
-        result->first = Convert(node.child0.get(), context);
+}
+
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildVariable(AlphaNode& node, ProcedureContext& context)
+{
+    IndexUse index = IndexUse::None;
+    std::unique_ptr<HighSpeedAlphaNode> result = MakeVariable(node, context, index);
+    if (!result || index == IndexUse::None || !node.child0)
+        return result;
+    result->first = Convert(node.child0.get(), context);
+    if (index == IndexUse::Required && !result->first)
+        return nullptr;
     return result;
 }
 
@@ -148,7 +180,8 @@ std::unique_ptr<HighSpeedAlphaNode> Choose(bool equal)
     return std::make_unique<NotEqual>();
 }
 
-std::unique_ptr<HighSpeedAlphaNode> BuildEquality(AlphaNode& node, ProcedureContext& context, bool equal)
+// The comparison that fits the left operand, without its operands.
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> MakeEquality(const AlphaNode& node, bool equal)
 {
     const AlphaNode* left = node.child0.get();
     NumObj* variable = left ? left->variable : nullptr;
@@ -166,6 +199,13 @@ std::unique_ptr<HighSpeedAlphaNode> BuildEquality(AlphaNode& node, ProcedureCont
         result = Choose<HSANLocation3DEqualTo, HSANLocation3DNotEqualTo>(equal);
     else
         result = Choose<HSANEqualTo, HSANNotEqualTo>(equal);
+    return result;
+}
+
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildEquality(AlphaNode& node, ProcedureContext& context,
+                                                                    bool equal)
+{
+    std::unique_ptr<HighSpeedAlphaNode> result = MakeEquality(node, equal);
     result->first = Convert(node.child0.get(), context);
     result->second = Convert(node.child1.get(), context);
     return result;
@@ -222,8 +262,12 @@ std::unique_ptr<HSANCompute> BuildQueueAssignment(AlphaNode& node, NumObj& queue
     }
 }
 
-std::unique_ptr<HSANCompute> BuildAssignment(AlphaNode& node, ProcedureContext& context)
+// The assignment that fits the target, without its operands; null when
+// reported. `indexed`: the target's index is the node's first operand.
+[[gnu::noinline]] std::unique_ptr<HSANCompute> MakeAssignment(AlphaNode& node, ProcedureContext& context,
+                                                              bool& indexed)
 {
+    indexed = false;
     AlphaNode* target = node.child0.get();
     NumObj* variable = target ? target->variable : nullptr;
     if (!variable) {
@@ -235,7 +279,6 @@ std::unique_ptr<HSANCompute> BuildAssignment(AlphaNode& node, ProcedureContext& 
         return nullptr;
     }
     std::unique_ptr<HSANCompute> result;
-    bool indexed = false;
     switch (variable->Kind()) {
     case KindFloat: result = std::make_unique<HSANAssignFloat>(static_cast<float*>(variable->Storage())); break;
     case KindInt: result = std::make_unique<HSANAssignInt>(static_cast<int32_t*>(variable->Storage())); break;
@@ -276,29 +319,42 @@ std::unique_ptr<HSANCompute> BuildAssignment(AlphaNode& node, ProcedureContext& 
     case Kind3D: result = std::make_unique<HSANAssign3D>(variable); break;
     default: result = std::make_unique<HSANAssign>(variable); break;
     }
-    if (!result)
-        return nullptr;
-    if (indexed) {
-        result->first = Convert(target->child0.get(), context);
-        if (!result->first)
-            return nullptr;
-    }
-    result->second = Convert(node.child1.get(), context);
-    if (!result->second)
-        return nullptr;
     return result;
 }
 
-// The holder through which argument `k` lands in declared parameter `k`.
-std::unique_ptr<HSANParameter> BuildArgument(AlphaNode& argument, Function* function, int32_t k,
-                                             ProcedureContext& context, bool& stop)
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> PlainStatement()
+{
+    return std::make_unique<HSANComputePlain>();
+}
+
+// An assignment statement; a plain statement stands in for one that failed
+// (already reported).
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildAssignment(AlphaNode& node, ProcedureContext& context)
+{
+    bool indexed = false;
+    std::unique_ptr<HSANCompute> result = MakeAssignment(node, context, indexed);
+    if (!result)
+        return PlainStatement();
+    if (indexed) {
+        result->first = Convert(node.child0->child0.get(), context);
+        if (!result->first)
+            return PlainStatement();
+    }
+    result->second = Convert(node.child1.get(), context);
+    if (!result->second)
+        return PlainStatement();
+    return result;
+}
+
+// The holder through which argument `k` lands in declared parameter `k`,
+// without the argument's own node.
+[[gnu::noinline]] std::unique_ptr<HSANParameter> MakeParameter(const AlphaNode& argument, NumObj* declared)
 {
     std::unique_ptr<HSANParameter> result;
     if (argument.child2)
         result = std::make_unique<HSANParameter>();
     else
         result = std::make_unique<HSANParamEnd>();
-    NumObj* declared = k < function->parameters.Count() ? function->parameters.At(k) : nullptr;
     int32_t declaredKind = declared ? declared->GetKind(true) : KindFloat;
     switch (declaredKind) {
     case KindString:
@@ -322,50 +378,72 @@ std::unique_ptr<HSANParameter> BuildArgument(AlphaNode& argument, Function* func
         result->argumentKind = DeliverNumber;
         break;
     }
-    result->first = BuildEvaluationNode(argument, context);
-    if (!result->first) {
-        context.ReportError("SYSTEM ERROR: HSANParameter failed to locate data for the function call.", -1);
-        stop = true;
-        return result;
-    }
+    return result;
+}
+
+// Binds a parameter whose argument node was made; false when reported.
+[[gnu::noinline]] bool FinishParameter(HSANParameter& result, const AlphaNode& argument, NumObj* declared,
+                                       ProcedureContext& context)
+{
     if (NumObj* variable = argument.variable) {
-        result->argumentVariable = variable;
+        result.argumentVariable = variable;
         switch (variable->GetKind(true)) {
         case KindLocation3D:
-        case KindQueueLocation3D: result->argumentKind = DeliverLocation3D; break;
+        case KindQueueLocation3D: result.argumentKind = DeliverLocation3D; break;
         case KindString:
-        case KindQueueString: result->argumentKind = DeliverText; break;
+        case KindQueueString: result.argumentKind = DeliverText; break;
         case KindResource:
-        case KindQueueResource: result->argumentKind = DeliverResource; break;
-        case Kind3D: result->argumentKind = Deliver3D; break;
-        default: result->argumentKind = DeliverNumber; break;
+        case KindQueueResource: result.argumentKind = DeliverResource; break;
+        case Kind3D: result.argumentKind = Deliver3D; break;
+        default: result.argumentKind = DeliverNumber; break;
         }
-        result->indexedNode = dynamic_cast<HSANIndexedNO*>(result->first.get());
+        result.indexedNode = dynamic_cast<HSANIndexedNO*>(result.first.get());
     }
     // A text literal delivers its text: into a number parameter it stores
     // nothing (the parameter keeps its value) instead of failing the call.
     if (argument.kind == AlphaKind::ConstantText)
-        result->argumentKind = DeliverText;
+        result.argumentKind = DeliverText;
     if (!declared) {
         context.ReportError("SYSTEM ERROR: HSANParameter failed to locate a parameter in the function call.", -1);
+        return false;
+    }
+    result.holderValue->ReferTo(declared);
+    return true;
+}
+
+std::unique_ptr<HSANParameter> BuildArgument(AlphaNode& argument, Function* function, int32_t k,
+                                             ProcedureContext& context, bool& stop)
+{
+    NumObj* declared = k < function->parameters.Count() ? function->parameters.At(k) : nullptr;
+    std::unique_ptr<HSANParameter> result = MakeParameter(argument, declared);
+    result->first = BuildEvaluationNode(argument, context);
+    if (!result->first) {
+        Report(context, "SYSTEM ERROR: HSANParameter failed to locate data for the function call.", -1);
         stop = true;
         return result;
     }
-    result->holderValue->ReferTo(declared);
+    stop = !FinishParameter(*result, argument, declared, context);
     return result;
 }
 
-std::unique_ptr<HighSpeedAlphaNode> BuildCall(AlphaNode& node, ProcedureContext& context)
+// The call of the node's function (its own instance when it needs one),
+// without arguments.
+[[gnu::noinline]] std::unique_ptr<HSANFunctionCall> MakeCall(const AlphaNode& node, ProcedureContext& context)
 {
     Function* function = node.function;
     std::unique_ptr<Function> clone;
     if (function && function->NeedsOwnInstance())
         clone = function->CloneForCall(context);
-    auto call = std::make_unique<HSANFunctionCall>(function, std::move(clone));
+    return std::make_unique<HSANFunctionCall>(function, std::move(clone));
+}
+
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildCall(AlphaNode& node, ProcedureContext& context)
+{
+    std::unique_ptr<HSANFunctionCall> call = MakeCall(node, context);
     Function* used = call->function();
     if (node.child0) {
         if (!used) {
-            context.ReportError("SYSTEM ERROR: No function found.", -1);
+            Report(context, "SYSTEM ERROR: No function found.", -1);
             return call;
         }
         std::unique_ptr<HSANParameter>* slot = &call->argumentChain;
@@ -382,8 +460,8 @@ std::unique_ptr<HighSpeedAlphaNode> BuildCall(AlphaNode& node, ProcedureContext&
 }
 
 template <class Statement>
-std::unique_ptr<HighSpeedAlphaNode> WithOperands(std::unique_ptr<Statement> statement, AlphaNode& node,
-                                                 ProcedureContext& context)
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> WithOperands(std::unique_ptr<Statement> statement,
+                                                                   AlphaNode& node, ProcedureContext& context)
 {
     if (node.child0)
         statement->first = Convert(node.child0.get(), context);
@@ -393,7 +471,7 @@ std::unique_ptr<HighSpeedAlphaNode> WithOperands(std::unique_ptr<Statement> stat
 }
 
 template <class Operator>
-std::unique_ptr<HighSpeedAlphaNode> Operands(AlphaNode& node, ProcedureContext& context)
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> Operands(AlphaNode& node, ProcedureContext& context)
 {
     auto result = std::make_unique<Operator>();
     result->first = Convert(node.child0.get(), context);
@@ -402,62 +480,80 @@ std::unique_ptr<HighSpeedAlphaNode> Operands(AlphaNode& node, ProcedureContext& 
 }
 
 template <class Loop>
-std::unique_ptr<HighSpeedAlphaNode> BuildIfOrLoop(AlphaNode& node, ProcedureContext& context, bool withElse)
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildIfOrLoop(AlphaNode& node, ProcedureContext& context,
+                                                                    bool withElse)
 {
     auto result = std::make_unique<Loop>(context, node.line);
     result->condition = Condition(node.child4.get(), context);
     if (!node.child0)
-        context.ReportError("SYSTEM ERROR: HSANComputeIf missing 'true' execution branch.", -1);
+        Report(context, "SYSTEM ERROR: HSANComputeIf missing 'true' execution branch.", -1);
     else
         result->first = BuildStatementList(node.child0.get(), context);
     if (withElse) {
         if (!node.child1)
-            context.ReportError("SYSTEM ERROR: HSANComputeIfElse missing 'false' execution branch.", -1);
+            Report(context, "SYSTEM ERROR: HSANComputeIfElse missing 'false' execution branch.", -1);
         else
             result->second = BuildStatementList(node.child1.get(), context);
     }
     // A failed body is already reported; the stand-in keeps the node safe.
     if (!result->first)
-        result->first = std::make_unique<HSANComputeTerminate>();
+        result->first = BuildStatementList(nullptr, context);
     if (withElse && !result->second)
-        result->second = std::make_unique<HSANComputeTerminate>();
+        result->second = BuildStatementList(nullptr, context);
     return result;
 }
 
-std::unique_ptr<HighSpeedAlphaNode> BuildFor(AlphaNode& node, ProcedureContext& context)
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildFor(AlphaNode& node, ProcedureContext& context)
 {
     auto result = std::make_unique<HSANComputeForLoop>(context, node.line);
     result->condition = Condition(node.child4.get(), context);
     if (node.child5 && node.child5->kind != AlphaKind::Assign)
-        context.ReportError("Syntax error: assignment in 'for' loop must have an '='.", -1);
+        Report(context, "Syntax error: assignment in 'for' loop must have an '='.", -1);
     result->step = BuildStatementList(node.child5.get(), context);
     result->first = BuildStatementList(node.child0.get(), context);
     result->second = BuildStatementList(node.child1.get(), context);
     return result;
 }
 
-std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& context, bool& isStatement)
+// A node whose first operand is a value that must exist (a stand-in that
+// fails when evaluated takes the place of a missing one).
+template <class Node, class... Arguments>
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> WithValue(AlphaNode& node, ProcedureContext& context,
+                                                                const Arguments&... arguments)
+{
+    auto result = std::make_unique<Node>(arguments...);
+    result->first = Condition(node.child0.get(), context);
+    return result;
+}
+
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildTraceTwoValues(AlphaNode& node, ProcedureContext& context)
+{
+    auto result = std::make_unique<HSANComputeTraceTwoValues>(context);
+    result->first = Condition(node.child0.get(), context);
+    result->second = Condition(node.child1.get(), context);
+    return result;
+}
+
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildIncluded(AlphaNode& node, ProcedureContext& context)
+{
+    auto result = std::make_unique<HSANComputeLocal>();
+    if (!node.child0)
+        Report(context, "SYSTEM ERROR: HSANComputeLocal missing left operation branch.", -1);
+    else
+        // The whole included procedure runs, also when it begins with a call.
+        result->first = BuildStatementList(node.child0.get(), context);
+    return result;
+}
+
+// A node with no operands to convert, or the report of a kind that has no
+// node; null when reported.
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> MakeLeaf(AlphaNode& node, ProcedureContext& context,
+                                                               bool& isStatement)
 {
     isStatement = false;
     switch (node.kind) {
     case AlphaKind::Constant: return std::make_unique<HSANConstant>(node.value);
-    case AlphaKind::Add: return Operands<HSANAdd>(node, context);
-    case AlphaKind::Subtract: return Operands<HSANSubtract>(node, context);
-    case AlphaKind::LogicalAnd: return Operands<HSANLogicalAnd>(node, context);
-    case AlphaKind::LogicalOr: return Operands<HSANLogicalOr>(node, context);
-    case AlphaKind::Multiply: return Operands<HSANMultiply>(node, context);
-    case AlphaKind::Divide: return Operands<HSANDivide>(node, context);
-    case AlphaKind::Exponent: return Operands<HSANExponent>(node, context);
-    case AlphaKind::Negate: return Operands<HSANNegate>(node, context);
-    case AlphaKind::Not: return Operands<HSANNot>(node, context);
     case AlphaKind::ConstantText: return std::make_unique<HSANConstantText>(node.name);
-    case AlphaKind::EqualTo: return BuildEquality(node, context, true);
-    case AlphaKind::NotEqualTo: return BuildEquality(node, context, false);
-    case AlphaKind::GreaterThan: return Operands<HSANGreaterThan>(node, context);
-    case AlphaKind::GreaterThanOrEqualTo: return Operands<HSANGreaterThanOrEqualTo>(node, context);
-    case AlphaKind::LessThan: return Operands<HSANLessThan>(node, context);
-    case AlphaKind::LessThanOrEqualTo: return Operands<HSANLessThanOrEqualTo>(node, context);
-    case AlphaKind::VariableUse: return BuildVariable(node, context);
     case AlphaKind::ObjectVariable:
         if (!node.variable || !AsObject(node.variable))
             break;
@@ -474,16 +570,6 @@ std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& 
         if (!node.variable)
             break;
         return std::make_unique<HSANLocation3DParameter>(node.variable, TruncateToInt32(node.value));
-    case kFirstDerivative: {
-        auto result = std::make_unique<HSANFirstDerivative>();
-        result->first = Condition(node.child0.get(), context);
-        return result;
-    }
-    case kSecondDerivative: {
-        auto result = std::make_unique<HSANSecondDerivative>();
-        result->first = Condition(node.child0.get(), context);
-        return result;
-    }
     case AlphaKind::ObjectParameterFloat:
     case AlphaKind::ObjectParameterLong:
     case AlphaKind::ObjectParameterString:
@@ -500,58 +586,15 @@ std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& 
         default: return std::make_unique<HSANObjectParameterResource>(object, node.index);
         }
     }
-    case AlphaKind::FunctionCall: return BuildCall(node, context);
     default: break;
     }
 
     isStatement = true;
     switch (node.kind) {
-    case AlphaKind::Assign: {
-        std::unique_ptr<HSANCompute> assignment = BuildAssignment(node, context);
-        if (!assignment)
-            assignment = std::make_unique<HSANComputePlain>();
-        return assignment;
-    }
     case kPlainStatement: return std::make_unique<HSANComputePlain>();
     case AlphaKind::Return: return std::make_unique<HSANComputeReturn>();
-    case AlphaKind::ReturnValue: {
-        auto result = std::make_unique<HSANComputeReturnValue>();
-        result->first = Condition(node.child0.get(), context);
-        return result;
-    }
-    case AlphaKind::While: return BuildIfOrLoop<HSANComputeWhile>(node, context, false);
-    case AlphaKind::DoWhile: return BuildIfOrLoop<HSANComputeDoWhile>(node, context, false);
-    case AlphaKind::ForLoop: return BuildFor(node, context);
     case AlphaKind::Empty: return std::make_unique<HSANComputeTerminate>();
-    case AlphaKind::If: return BuildIfOrLoop<HSANComputeIf>(node, context, false);
-    case AlphaKind::IfElse: return BuildIfOrLoop<HSANComputeIfElse>(node, context, true);
-    case AlphaKind::IncludedProcedure: {
-        auto result = std::make_unique<HSANComputeLocal>();
-        if (!node.child0)
-            context.ReportError("SYSTEM ERROR: HSANComputeLocal missing left operation branch.", -1);
-        else
-            // The whole included procedure runs, also when it begins with a call.
-            result->first = BuildStatementList(node.child0.get(), context);
-        return result;
-    }
     case AlphaKind::Break: return std::make_unique<HSANComputeBreak>(context, node.line);
-    case AlphaKind::BreakValue: {
-        auto result = std::make_unique<HSANComputeBreakValue>(context, node.line);
-        result->first = Condition(node.child0.get(), context);
-        return result;
-    }
-    case AlphaKind::Trace: return WithOperands(std::make_unique<HSANComputeTrace>(context), node, context);
-    case AlphaKind::TraceValue: {
-        auto result = std::make_unique<HSANComputeTraceValue>(context);
-        result->first = Condition(node.child0.get(), context);
-        return result;
-    }
-    case AlphaKind::TraceTwoValues: {
-        auto result = std::make_unique<HSANComputeTraceTwoValues>(context);
-        result->first = Condition(node.child0.get(), context);
-        result->second = Condition(node.child1.get(), context);
-        return result;
-    }
     default: break;
     }
     isStatement = false;
@@ -565,6 +608,51 @@ std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& 
                             std::to_string(node.kind) + "'.",
                         node.line);
     return nullptr;
+}
+
+std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& context, bool& isStatement)
+{
+    isStatement = false;
+    switch (node.kind) {
+    case AlphaKind::Add: return Operands<HSANAdd>(node, context);
+    case AlphaKind::Subtract: return Operands<HSANSubtract>(node, context);
+    case AlphaKind::LogicalAnd: return Operands<HSANLogicalAnd>(node, context);
+    case AlphaKind::LogicalOr: return Operands<HSANLogicalOr>(node, context);
+    case AlphaKind::Multiply: return Operands<HSANMultiply>(node, context);
+    case AlphaKind::Divide: return Operands<HSANDivide>(node, context);
+    case AlphaKind::Exponent: return Operands<HSANExponent>(node, context);
+    case AlphaKind::Negate: return Operands<HSANNegate>(node, context);
+    case AlphaKind::Not: return Operands<HSANNot>(node, context);
+    case AlphaKind::EqualTo: return BuildEquality(node, context, true);
+    case AlphaKind::NotEqualTo: return BuildEquality(node, context, false);
+    case AlphaKind::GreaterThan: return Operands<HSANGreaterThan>(node, context);
+    case AlphaKind::GreaterThanOrEqualTo: return Operands<HSANGreaterThanOrEqualTo>(node, context);
+    case AlphaKind::LessThan: return Operands<HSANLessThan>(node, context);
+    case AlphaKind::LessThanOrEqualTo: return Operands<HSANLessThanOrEqualTo>(node, context);
+    case AlphaKind::VariableUse: return BuildVariable(node, context);
+    case kFirstDerivative: return WithValue<HSANFirstDerivative>(node, context);
+    case kSecondDerivative: return WithValue<HSANSecondDerivative>(node, context);
+    case AlphaKind::FunctionCall: return BuildCall(node, context);
+    default: break;
+    }
+
+    isStatement = true;
+    switch (node.kind) {
+    case AlphaKind::Assign: return BuildAssignment(node, context);
+    case AlphaKind::ReturnValue: return WithValue<HSANComputeReturnValue>(node, context);
+    case AlphaKind::While: return BuildIfOrLoop<HSANComputeWhile>(node, context, false);
+    case AlphaKind::DoWhile: return BuildIfOrLoop<HSANComputeDoWhile>(node, context, false);
+    case AlphaKind::ForLoop: return BuildFor(node, context);
+    case AlphaKind::If: return BuildIfOrLoop<HSANComputeIf>(node, context, false);
+    case AlphaKind::IfElse: return BuildIfOrLoop<HSANComputeIfElse>(node, context, true);
+    case AlphaKind::IncludedProcedure: return BuildIncluded(node, context);
+    case AlphaKind::BreakValue: return WithValue<HSANComputeBreakValue>(node, context, context, node.line);
+    case AlphaKind::Trace: return WithOperands(std::make_unique<HSANComputeTrace>(context), node, context);
+    case AlphaKind::TraceValue: return WithValue<HSANComputeTraceValue>(node, context, context);
+    case AlphaKind::TraceTwoValues: return BuildTraceTwoValues(node, context);
+    default: break;
+    }
+    return MakeLeaf(node, context, isStatement);
 }
 
 } // namespace

@@ -91,12 +91,20 @@ float HSANCompute::Execute()
 namespace {
 int evaluationDepth = 0;
 uint32_t evaluationStart = 0;
+uintptr_t evaluationStack = 0;
+
+uintptr_t StackHere()
+{
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+}
 } // namespace
 
 EvaluationScope::EvaluationScope()
 {
-    if (evaluationDepth++ == 0)
+    if (evaluationDepth++ == 0) {
         evaluationStart = GetClock().TickMilliseconds();
+        evaluationStack = StackHere();
+    }
 }
 
 EvaluationScope::~EvaluationScope()
@@ -112,6 +120,13 @@ bool EvaluationScope::Active()
 uint32_t EvaluationScope::StartTick()
 {
     return evaluationStart;
+}
+
+std::size_t EvaluationScope::StackUsed()
+{
+    // The stack grows downwards on every platform the program runs on.
+    uintptr_t here = StackHere();
+    return evaluationDepth > 0 && here < evaluationStack ? evaluationStack - here : 0;
 }
 
 } // namespace tarvik

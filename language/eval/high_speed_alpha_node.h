@@ -9,6 +9,7 @@
 // (call_nodes.h); the builder is conversion.h.
 #include "language/eval/value_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,8 +71,8 @@ public:
 };
 
 // Marks an evaluation in progress. The outermost one records when it began,
-// for the loops' runaway check; nested evaluations (a function body run from
-// a call) share that start.
+// for the loops' runaway check, and where the stack stood; nested
+// evaluations (a function body run from a call) share that start.
 class EvaluationScope {
 public:
     EvaluationScope();
@@ -80,7 +81,17 @@ public:
     EvaluationScope& operator=(const EvaluationScope&) = delete;
     static bool Active();
     static uint32_t StartTick();
+    // Bytes of stack the evaluations in progress hold below the outermost
+    // one's start; 0 when none is active.
+    static std::size_t StackUsed();
 };
+
+// How much stack nested evaluations may hold before a further one is refused.
+// One procedure nests at most kMaxAlphaNesting deep, but function calls
+// within calls multiply that depth. Several times what 200 nested calls of
+// ordinary functions need, also with the sanitizers' larger frames, and a
+// quarter of the usual 8 MiB stack.
+inline constexpr std::size_t kEvaluationStackBudget = std::size_t(2) << 20;
 
 // Throws the code-6 failure of a default getter.
 [[noreturn]] void ThrowWrongKind(const char* text);

@@ -150,6 +150,20 @@ std::unique_ptr<AlphaNode> CloneAlphaTree(const AlphaNode& node) {
     return root;
 }
 
+bool AlphaTreeNestedDeeperThan(const AlphaNode& root, int32_t limit) {
+    std::vector<std::pair<const AlphaNode*, int32_t>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit) return true;
+        for (int i = 0; i < AlphaNode::kLinkCount; ++i) {
+            if (const AlphaNode* link = node->Link(i).get())
+                pending.emplace_back(link, &node->Link(i) == &node->next ? depth : depth + 1);
+        }
+    }
+    return false;
+}
+
 AlphaNode* LastInChain(AlphaNode* node) {
     while (node && node->next) node = node->next.get();
     return node;

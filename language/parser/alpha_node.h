@@ -14,7 +14,10 @@
 //   child4  condition list of if, while, do-while and for
 //   child5  third clause of a for loop
 // Each node owns its six links. Destruction and cloning are iterative, so a
-// list of any length or an expression nested to any depth is safe.
+// list of any length or an expression nested to any depth is safe. The
+// semantic checks, the conversion to evaluation nodes and the evaluation
+// recurse along every link but `next`, so a compile refuses a tree nested
+// deeper than kMaxAlphaNesting (see AlphaTreeNestedDeeperThan).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -128,6 +131,16 @@ public:
     NumObj* variable = nullptr;   // the resolved variable of a variable node; not owned
     int32_t flags = 0;
 };
+
+// How deep a tree may nest: the number of links other than `next` between
+// the top list and its deepest node ('-(-1);' nests 2, so does
+// 'if (a) b = 1;'; parentheses make no nodes). Far beyond what anyone writes
+// by hand, and low enough that every recursive stage stays well inside the
+// stack, also with the sanitizers' larger frames.
+inline constexpr int32_t kMaxAlphaNesting = 1000;
+
+// True when `root`'s tree nests deeper than `limit` (iteratively).
+bool AlphaTreeNestedDeeperThan(const AlphaNode& root, int32_t limit);
 
 // A deep copy of the parser's part of a tree: links, line, kind, value, name
 // and text2. Bindings, index and flags are left unset (the checks set them).

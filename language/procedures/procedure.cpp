@@ -4,6 +4,7 @@
 #include "core/exception_code.h"
 #include "language/eval/conversion.h"
 #include "language/eval/statement_nodes.h"
+#include "language/functions/custom_function.h"
 #include "language/functions/function_library.h"
 #include "language/parser/compile_procedure.h"
 #include "language/procedures/procedure_kinds.h"
@@ -199,7 +200,11 @@ bool Procedure::BuildFromTree()
     std::unique_ptr<AlphaNode> copy = CloneAlphaTree(*syntaxTree);
     IncludeStack includes{nullptr};
     CheckAlphaTree(syntaxTree.get(), context, kind, includes);
-    program = BuildStatementList(syntaxTree.get(), context);
+    // A stored tree is converted even when its checks failed, so its nesting
+    // is measured whole (the checks may have stopped early): the builder and
+    // the evaluation recurse.
+    if (CheckNesting(*syntaxTree, context))
+        program = BuildStatementList(syntaxTree.get(), context);
     if (!messages.empty())
         program.reset();
     syntaxTree = std::move(copy);
@@ -210,6 +215,17 @@ float Procedure::Run()
 {
     if (!program)
         return 0.0f;
+    // A function body runs inside the evaluation of its caller; deep calls
+    // within calls stop here rather than exhaust the stack.
+    if (EvaluationScope::StackUsed() > kEvaluationStackBudget) {
+        std::string text = "Procedure stopped after nesting function calls too deeply";
+        if (context.ownerFunction)
+            text += " in '" + context.ownerFunction->GetName() + "'";
+        std::string where = context.DescribeLocation();
+        if (!where.empty())
+            text += " (" + where + ")";
+        throw ExceptionCode(6, kind, text + ".");
+    }
     EvaluationScope scope;
     try {
         return program->GetNumber();

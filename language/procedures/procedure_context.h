@@ -164,6 +164,12 @@ public:
     int32_t ownerItemNumber = -1;
     ObjectSystemView* objectSystem = nullptr;
     const int32_t* displayElementNumber = nullptr;
+    // How deep the semantic checks stand in the tree; the checks of an
+    // included text go on from the depth of its include.
+    int32_t checkNesting = 0;
+    // Set when the last compile refused the tree for nesting too deeply
+    // (reported once per compile).
+    bool nestingRefused = false;
 
 private:
     NumObj* ResolvePortVariable(const std::string& name, bool local, std::string& member, int32_t line);

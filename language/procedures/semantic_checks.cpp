@@ -10,6 +10,9 @@
 #include "language/values/object_values.h"
 #include "language/values/scope_chain.h"
 
+#include <string>
+#include <vector>
+
 namespace tarvik {
 
 namespace {
@@ -27,6 +30,45 @@ struct Step {
 Step Stop(bool result)
 {
     return {result, Outcome::Stop};
+}
+
+bool CheckChain(AlphaNode* node, ProcedureContext& context, int32_t kind, IncludeStack& includes);
+
+// The checks recurse once per level of nesting; the conversion and the
+// evaluation that follow them do too. The limit is checked here, where every
+// compile passes, and reported once per compile.
+[[gnu::noinline]] void ReportNesting(ProcedureContext& context, int32_t line)
+{
+    if (context.nestingRefused)
+        return;
+    context.nestingRefused = true;
+    context.ReportError("Expression nested too deeply (more than " + std::to_string(kMaxAlphaNesting) + " levels).",
+                        line);
+}
+
+// One level deeper for as long as it lives, also when a check throws.
+class NestingLevel {
+public:
+    explicit NestingLevel(ProcedureContext& context) : context_(context) { ++context_.checkNesting; }
+    ~NestingLevel() { --context_.checkNesting; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    ProcedureContext& context_;
+};
+
+// The list that a link of a node at the current level holds.
+bool CheckBelow(AlphaNode* node, ProcedureContext& context, int32_t kind, IncludeStack& includes)
+{
+    if (!node)
+        return true;
+    if (context.checkNesting >= kMaxAlphaNesting) {
+        ReportNesting(context, node->line);
+        return false;
+    }
+    NestingLevel level(context);
+    return CheckChain(node, context, kind, includes);
 }
 
 // The parameter type code of an object's member in its definition, or 0.
@@ -155,8 +197,9 @@ bool IsPassKind(int32_t kind)
     return kind == 0 || kind == 1 || kind == 2 || kind == 4;
 }
 
-// The include's own result; the caller goes on with its successors.
-bool CheckInclude(AlphaNode& node, ProcedureContext& context, int32_t kind, IncludeStack& includes)
+// The include's own result; the caller goes on with its successors. Not
+// inlined: its frame would weigh on every level of the recursion.
+[[gnu::noinline]] bool CheckInclude(AlphaNode& node, ProcedureContext& context, int32_t kind, IncludeStack& includes)
 {
     const std::string& name = node.name;
     TemplateLibraryView* library = GetTemplateLibrary();
@@ -220,8 +263,13 @@ bool CheckInclude(AlphaNode& node, ProcedureContext& context, int32_t kind, Incl
             node.child0 = std::make_unique<AlphaNode>();
             node.child0->kind = AlphaKind::Empty;
         }
-        result = CheckAlphaTree(node.child0.get(), context, kind, includes);
+        result = CheckBelow(node.child0.get(), context, kind, includes);
+    } else if (context.checkNesting >= kMaxAlphaNesting) {
+        ReportNesting(context, node.line);
+        result = false;
     } else {
+        // The included tree hangs below the include: its checks go on from here.
+        NestingLevel level(context);
         std::string errorText;
         bool errorFlag = false;
         node.child0 = CompileProcedureText(context, entry->GetProcedureText(kind), errorText, errorFlag, kind, &includes);
@@ -235,8 +283,8 @@ bool CheckInclude(AlphaNode& node, ProcedureContext& context, int32_t kind, Incl
     return result;
 }
 
-// One node by its kind.
-Step CheckOne(AlphaNode& node, ProcedureContext& context)
+// One node by its kind. Not inlined, like CheckInclude.
+[[gnu::noinline]] Step CheckOne(AlphaNode& node, ProcedureContext& context)
 {
     // Kinds the checks give are checked again as what they were, so that a
     // tree saved after its checks compiles like a fresh one.
@@ -263,12 +311,8 @@ Step CheckOne(AlphaNode& node, ProcedureContext& context)
     }
 }
 
-} // namespace
-
-bool CheckAlphaTree(AlphaNode* node, ProcedureContext& context, int32_t kind, IncludeStack& includes)
+bool CheckChain(AlphaNode* node, ProcedureContext& context, int32_t kind, IncludeStack& includes)
 {
-    if (!node)
-        return true;
     bool result = true;
     // The chain of next links is walked in a loop. A node's condition and third
     // clause (child4, child5) are checked after the rest of its chain, as they
@@ -283,17 +327,38 @@ bool CheckAlphaTree(AlphaNode* node, ProcedureContext& context, int32_t kind, In
         result = step.result && result;
         if (step.outcome == Outcome::Stop)
             break;
-        result = CheckAlphaTree(current->child0.get(), context, kind, includes) && result;
-        result = CheckAlphaTree(current->child1.get(), context, kind, includes) && result;
-        result = CheckAlphaTree(current->child2.get(), context, kind, includes) && result;
+        result = CheckBelow(current->child0.get(), context, kind, includes) && result;
+        result = CheckBelow(current->child1.get(), context, kind, includes) && result;
+        result = CheckBelow(current->child2.get(), context, kind, includes) && result;
         if (current->child4 || current->child5)
             deferred.push_back(current);
     }
     for (auto it = deferred.rbegin(); it != deferred.rend(); ++it) {
-        result = CheckAlphaTree((*it)->child4.get(), context, kind, includes) && result;
-        result = CheckAlphaTree((*it)->child5.get(), context, kind, includes) && result;
+        result = CheckBelow((*it)->child4.get(), context, kind, includes) && result;
+        result = CheckBelow((*it)->child5.get(), context, kind, includes) && result;
     }
     return result;
+}
+
+} // namespace
+
+bool CheckAlphaTree(AlphaNode* node, ProcedureContext& context, int32_t kind, IncludeStack& includes)
+{
+    if (!node)
+        return true;
+    if (context.checkNesting == 0)
+        context.nestingRefused = false;
+    return CheckChain(node, context, kind, includes);
+}
+
+bool CheckNesting(const AlphaNode& root, ProcedureContext& context)
+{
+    if (context.nestingRefused)
+        return false;
+    if (!AlphaTreeNestedDeeperThan(root, kMaxAlphaNesting))
+        return true;
+    ReportNesting(context, root.line);
+    return false;
 }
 
 } // namespace tarvik

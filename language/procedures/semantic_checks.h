@@ -12,7 +12,15 @@ namespace tarvik {
 class AlphaNode;
 class ProcedureContext;
 
-// True when no check on the node and its descendants failed.
+// True when no check on the node and its descendants failed. A tree nested
+// deeper than kMaxAlphaNesting (included trees count from their include) is
+// reported, not checked below the limit, and marks the context's
+// nestingRefused.
 bool CheckAlphaTree(AlphaNode* node, ProcedureContext& context, int32_t kind, IncludeStack& includes);
+
+// True when a checked tree may be converted: the checks did not refuse it and
+// it nests no deeper than the limit, also where the checks stopped early.
+// Otherwise reports the nesting (once per compile).
+bool CheckNesting(const AlphaNode& root, ProcedureContext& context);
 
 } // namespace tarvik

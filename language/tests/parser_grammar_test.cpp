@@ -275,6 +275,37 @@ TEST(ParserGrammar, HandlesLongListsAndDeepNesting) {
     EXPECT_EQ(copy->child1->child0->kind, AlphaKind::Negate);
 }
 
+// How deep a tree nests: every link but `next` is one level.
+TEST(ParserGrammar, NestingCountsEveryLinkButNext) {
+    const struct {
+        std::string text;
+        int32_t depth;
+    } cases[] = {
+        {"x;", 0},
+        {"-(-1);", 2},
+        {std::string(1000, '(') + "x" + std::string(1000, ')') + ";", 0}, // parentheses make no nodes
+        {"a = b = 1;", 2},
+        {"f(1, 2, 3);", 3},                        // arguments chain through child2
+        {"if (a) if (b) c = 1;", 3},               // then bodies and assignments
+        {"while (a < 1) {}", 2},                   // conditions hang below their loop
+        {"for (i = 0; i < 1; i = i + 1) x;", 3},   // and so do the clauses
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto root = ParseText(c.text);
+        ASSERT_TRUE(root);
+        EXPECT_FALSE(AlphaTreeNestedDeeperThan(*root, c.depth));
+        if (c.depth > 0) {
+            EXPECT_TRUE(AlphaTreeNestedDeeperThan(*root, c.depth - 1));
+        }
+    }
+    std::string list;
+    for (int i = 0; i < 50000; ++i) list += "x = -x;\n";
+    auto statements = ParseText(list);
+    EXPECT_FALSE(AlphaTreeNestedDeeperThan(*statements, 2));
+    EXPECT_TRUE(AlphaTreeNestedDeeperThan(*statements, 1));
+}
+
 TEST(ParserGrammar, CloneCopiesTheParsedFieldsOnly) {
     auto root = ParseText("if (a) f(1, \"s\"); else { b = 2; c; }");
     root->index = 7;

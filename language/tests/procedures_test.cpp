@@ -511,5 +511,163 @@ TEST_F(ProcedureTest, ObjectVariablesAndMembers)
     GetObjectDefinitions().Clear();
 }
 
+// Nesting. The checks, the conversion and the evaluation recurse once per
+// level of the tree, so a compile refuses a tree nested deeper than
+// kMaxAlphaNesting; the deepest tree it accepts compiles, runs and is freed
+// within the stack (the tests run with the sanitizers' larger frames).
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+const std::string kNestedTooDeeply = "Expression nested too deeply (more than 1000 levels).";
+
+struct NestingShape {
+    const char* name;
+    std::string (*text)(int n);
+    int depthOverN;      // the tree of text(n) nests n + depthOverN deep
+    float (*x)(int n);   // x after a run; null: not looked at
+};
+
+const NestingShape kNestingShapes[] = {
+    {"negations", [](int n) { return "x = " + Repeat("-(", n) + "1" + Repeat(")", n) + ";"; }, 1,
+     [](int n) { return n % 2 ? -1.0f : 1.0f; }},
+    {"not", [](int n) { return "x = " + Repeat("!", n) + "1;"; }, 1, [](int n) { return n % 2 ? 0.0f : 1.0f; }},
+    {"left-leaning sum", [](int n) { return "x = 1" + Repeat(" + 1", n) + ";"; }, 1,
+     [](int n) { return static_cast<float>(n + 1); }},
+    {"right-leaning sum", [](int n) { return "x = " + Repeat("1 + (", n) + "1" + Repeat(")", n) + ";"; }, 1,
+     [](int n) { return static_cast<float>(n + 1); }},
+    {"assignments", [](int n) { return Repeat("x = ", n) + "1;"; }, 0, nullptr},
+    {"calls", [](int n) { return "x = " + Repeat("_max(", n) + "0" + Repeat(", 1)", n) + ";"; }, 2,
+     [](int) { return 1.0f; }},
+    {"ifs", [](int n) { return Repeat("if (1) ", n) + "x = 7;"; }, 1, [](int) { return 7.0f; }},
+    {"blocks and loops", [](int n) { return Repeat("while (x < 5) { ", n) + "x = x + 1;" + Repeat(" }", n); }, 2,
+     [](int) { return 5.0f; }},
+};
+
+TEST_F(ProcedureTest, NestingUpToTheLimitRunsAndBeyondItIsACompileError)
+{
+    NumObj* x = dynamics.AddLocalFloat("x");
+    for (const NestingShape& shape : kNestingShapes) {
+        SCOPED_TRACE(shape.name);
+        const int deepest = kMaxAlphaNesting - shape.depthOverN;
+        x->SetFloat(0.0f);
+        ASSERT_TRUE(Compile(shape.text(deepest))) << ::testing::PrintToString(Texts(procedure.messages));
+        procedure.Run();
+        if (shape.x) {
+            EXPECT_EQ(x->GetFloat(), shape.x(deepest));
+        }
+
+        EXPECT_FALSE(Compile(shape.text(deepest + 1)));
+        EXPECT_EQ(Texts(procedure.messages), std::vector<std::string>{kNestedTooDeeply});
+        // Far deeper, and twice: still one message.
+        EXPECT_FALSE(Compile(shape.text(100000) + "\n" + shape.text(100000)));
+        EXPECT_EQ(Texts(procedure.messages), std::vector<std::string>{kNestedTooDeeply});
+        EXPECT_EQ(procedure.Run(), 0.0f);
+    }
+}
+
+TEST_F(ProcedureTest, ParenthesesAndLongListsDoNotNest)
+{
+    NumObj* x = dynamics.AddLocalFloat("x");
+    ASSERT_TRUE(Compile("x = " + Repeat("(", 100000) + "3" + Repeat(")", 100000) + ";"));
+    procedure.Run();
+    EXPECT_EQ(x->GetFloat(), 3.0f);
+    x->SetFloat(0.0f);
+    ASSERT_TRUE(Compile(Repeat("x = x + 1;\n", 100000)));
+    procedure.Run();
+    EXPECT_EQ(x->GetFloat(), 100000.0f);
+}
+
+// A stored tree of `depth` negations of 1 assigned to x, as an object's
+// procedure in tree form stores it.
+void StoreNegations(std::stringbuf& buffer, int depth)
+{
+    auto root = std::make_unique<AlphaNode>();
+    root->kind = AlphaKind::Assign;
+    root->child0 = std::make_unique<AlphaNode>();
+    root->child0->kind = AlphaKind::VariableUse;
+    root->child0->name = "x";
+    std::unique_ptr<AlphaNode>* slot = &root->child1;
+    for (int i = 0; i < depth; ++i) {
+        *slot = std::make_unique<AlphaNode>();
+        (*slot)->kind = AlphaKind::Negate;
+        slot = &(*slot)->child0;
+    }
+    *slot = std::make_unique<AlphaNode>();
+    (*slot)->kind = AlphaKind::Constant;
+    (*slot)->value = 1.0f;
+    Archive writer(&buffer, true);
+    writer.Write(static_cast<int16_t>(1)); // tree form
+    writer.Write(static_cast<int16_t>(1)); // with a tree
+    WriteAlphaTree(*root, writer);
+    writer.Write(std::string_view(""));
+    writer.Write(static_cast<int32_t>(0));
+}
+
+TEST_F(ProcedureTest, StoredTreesNestedTooDeeplyAreRefused)
+{
+    NumObj* x = dynamics.AddLocalFloat("x");
+    for (int depth : {kMaxAlphaNesting - 1, kMaxAlphaNesting, 100000}) {
+        SCOPED_TRACE(depth);
+        std::stringbuf buffer;
+        StoreNegations(buffer, depth);
+        Archive reader(&buffer, false);
+        ProcedureForSimObj loaded;
+        loaded.Bind(this, true, 12, 0, 0);
+        loaded.Load(CurrentFileVersion, reader);
+        ASSERT_TRUE(loaded.treeForm);
+        // The negations hang below the assignment: one level more than their count.
+        if (depth + 1 <= kMaxAlphaNesting) {
+            ASSERT_TRUE(loaded.Compile()) << ::testing::PrintToString(Texts(loaded.messages));
+            loaded.Run();
+            EXPECT_EQ(x->GetFloat(), depth % 2 ? -1.0f : 1.0f);
+        } else {
+            EXPECT_FALSE(loaded.Compile());
+            EXPECT_EQ(Texts(loaded.messages), std::vector<std::string>{kNestedTooDeeply});
+            EXPECT_EQ(loaded.Run(), 0.0f);
+        }
+    }
+}
+
+TEST_F(ProcedureTest, IncludedTreesNestBelowTheirInclude)
+{
+    FakeTemplates library;
+    library.templates["Deep"] =
+        std::make_unique<FakeTemplate>("x = " + Repeat("-(", 600) + "1" + Repeat(")", 600) + ";");
+    TemplateLibraryView* previous = SetTemplateLibrary(&library);
+    NumObj* x = dynamics.AddLocalFloat("x");
+    ASSERT_TRUE(Compile("#include(Deep);")) << ::testing::PrintToString(Texts(procedure.messages));
+    procedure.Run();
+    EXPECT_EQ(x->GetFloat(), 1.0f);
+    EXPECT_FALSE(Compile(Repeat("if (1) ", 600) + "#include(Deep);"));
+    EXPECT_EQ(Texts(procedure.messages),
+              (std::vector<std::string>{kNestedTooDeeply, "While including procedure 'Deep' errors occured."}));
+    SetTemplateLibrary(previous);
+}
+
+// Each function body nests within the limit, but calls within calls multiply
+// the depth: a run that would exhaust the stack stops with an execution error.
+TEST(ProcedureNesting, DeepCallsWithinCallsStopBeforeTheStackRunsOut)
+{
+    const std::string text = "// function forever(a) = " + Repeat("if (1) ", 900) +
+                             "return forever(a + 1);\n"
+                             "// var float x\n"
+                             "x = forever(1);\n"
+                             "// expect runtime error: 6 Procedure stopped after nesting function calls too deeply "
+                             "in 'forever(a)'.\n";
+    ProcedureScript script;
+    std::string problem;
+    ASSERT_TRUE(script.Read(text, problem)) << problem;
+    ScriptOutcome outcome = script.Run();
+    EXPECT_TRUE(outcome.compiled);
+    for (const std::string& failure : script.Check(outcome))
+        ADD_FAILURE() << failure;
+}
+
 } // namespace
 } // namespace tarvik
