@@ -12,8 +12,24 @@
 #include "app/subsystem_links.h"
 #include "app/tarvik_app.h"
 #include "app/user_options.h"
+#include "simulation/runtime/executive.h"
 
 namespace tarvik {
+
+namespace {
+
+constexpr int kIdFileSave = 6062;
+constexpr int kIdRefresh = 6083;
+constexpr int32_t kBroadcastFullRefresh = 16;
+
+int AskWithMessageBox(wxWindow* parent)
+{
+    return wxMessageBox("Do you wish to save your changes?", "Tarvik", wxYES_NO | wxCANCEL, parent);
+}
+
+} // namespace
+
+wxMainFrame::SaveQuestion wxMainFrame::askToSave = &AskWithMessageBox;
 
 wxBEGIN_EVENT_TABLE(wxMainFrame, wxFrame)
     EVT_TIMER(wxMainFrame::kTimerId, wxMainFrame::OnTimer)
@@ -21,6 +37,7 @@ wxBEGIN_EVENT_TABLE(wxMainFrame, wxFrame)
     EVT_ACTIVATE(wxMainFrame::OnActivate)
     EVT_MENU(kIdFileNew, wxMainFrame::OnNew)
     EVT_MENU(kIdFileExit, wxMainFrame::OnExit)
+    EVT_MENU(kIdRefresh, wxMainFrame::OnRefresh)
 wxEND_EVENT_TABLE()
 
 wxMainFrame::wxMainFrame()
@@ -133,12 +150,22 @@ void wxMainFrame::OnClose(wxCloseEvent& event)
 {
     Engine().EndWalkView();
     if (g_CentralCommand.IsModified()) {
-        int answer = wxMessageBox("Do you wish to save your changes?", "Tarvik", wxYES_NO | wxCANCEL, this);
+        const int answer = askToSave(this);
         if (answer == wxCANCEL && event.CanVeto()) {
             event.Veto();
             return;
         }
-        // Yes and No both go on to close; the frame's Save command does the saving.
+        if (answer == wxYES) {
+            // The frame's own Save command: the configuration's name, or a chosen one.
+            wxCommandEvent save(wxEVT_MENU, kIdFileSave);
+            save.SetEventObject(this);
+            const bool handled = ProcessWindowEvent(save);
+            // Changes that did not reach a file (chooser cancelled, save failed) keep the frame open.
+            if (handled && g_CentralCommand.IsModified() && event.CanVeto()) {
+                event.Veto();
+                return;
+            }
+        }
     }
     Destroy();
 }
@@ -148,6 +175,14 @@ void wxMainFrame::OnNew(wxCommandEvent&)
     CTarvikDoc* document = GetTarvikApp() ? GetTarvikApp()->GetDocument() : nullptr;
     if (document)
         document->New();
+}
+
+void wxMainFrame::OnRefresh(wxCommandEvent&)
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    if (executive.system.TakeOverChangedLibraries())
+        executive.runState = -2;
+    g_CentralCommand.Broadcast(kBroadcastFullRefresh);
 }
 
 void wxMainFrame::OnExit(wxCommandEvent&)

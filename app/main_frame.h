@@ -29,6 +29,13 @@ public:
 
     // File/New; start-up calls it directly.
     void OnNew(wxCommandEvent& event);
+    // View/Refresh: items take changed libraries over (a build is then required).
+    void OnRefresh(wxCommandEvent& event);
+
+    // The question a close with unsaved changes asks: wxYES, wxNO or wxCANCEL.
+    // A message box by default; tests answer it themselves.
+    using SaveQuestion = int (*)(wxWindow* parent);
+    static SaveQuestion askToSave;
 
     StatusBar* statusBar = nullptr;
     wxScenarioChoice* scenarioChoice = nullptr;

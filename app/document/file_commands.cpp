@@ -15,7 +15,6 @@ enum : int {
     kCommandOpen = 6060,
     kCommandSave = 6062,
     kCommandSaveAs = 6063,
-    kCommandRefresh = 6083,
     kCommandBuild = 6093,
     kCommandRun = 6095,
     kCommandStop = 6098,
@@ -25,21 +24,40 @@ const char kConfigurationFiles[] = "Simulation files (*.sos)|*.sos|All files (*)
 
 wxFrame* g_boundFrame = nullptr;
 
+std::string HubFileChooser(wxFrame* frame, const std::string& defaultFile, bool save)
+{
+    return g_CentralCommand.ChooseFile(frame, kConfigurationFiles, defaultFile, save);
+}
+
+ConfigurationFileChooser g_chooser = &HubFileChooser;
+
 std::string ChooseSaveName(wxFrame* frame, const SimulationDocument& document)
 {
-    return g_CentralCommand.ChooseFile(frame, kConfigurationFiles,
-                                       document.fileName.empty() ? "untitled.sos" : document.fileName, true);
+    return g_chooser(frame, document.fileName.empty() ? "untitled.sos" : document.fileName, true);
 }
 
 } // namespace
 
-bool ConfirmDiscardChanges(SimulationDocument& document)
+ConfigurationFileChooser SetConfigurationFileChooser(ConfigurationFileChooser chooser)
+{
+    ConfigurationFileChooser previous = g_chooser;
+    g_chooser = chooser ? chooser : &HubFileChooser;
+    return previous;
+}
+
+bool ConfirmDiscardChanges(SimulationDocument& document, wxFrame* frame)
 {
     if (!g_CentralCommand.IsModified())
         return true;
     if (!GetUserNotice().Ask("Do you wish to save your changes?", "Tarvik"))
         return true;
-    return SaveConfiguration(document, document.fileName);
+    return SaveCommand(document, frame);
+}
+
+bool SaveCommand(SimulationDocument& document, wxFrame* frame)
+{
+    // An unnamed configuration is saved under the name the user chooses.
+    return SaveConfiguration(document, document.fileName.empty() ? ChooseSaveName(frame, document) : document.fileName);
 }
 
 bool OpenConfiguration(SimulationDocument& document, const std::string& file)
@@ -75,25 +93,22 @@ void BindFileCommands(wxFrame* frame, SimulationDocument* document)
         return;
     g_boundFrame = frame;
     // Bound handlers run before the frame's own table, so these take the commands over.
-    frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) {
-        if (ConfirmDiscardChanges(*document))
+    frame->Bind(wxEVT_MENU, [frame, document](wxCommandEvent&) {
+        if (ConfirmDiscardChanges(*document, frame))
             document->Load();
     }, kCommandNew);
     frame->Bind(wxEVT_MENU, [frame, document](wxCommandEvent&) {
-        if (!ConfirmDiscardChanges(*document))
+        if (!ConfirmDiscardChanges(*document, frame))
             return;
-        OpenConfiguration(*document, g_CentralCommand.ChooseFile(frame, kConfigurationFiles, "", false));
+        OpenConfiguration(*document, g_chooser(frame, "", false));
     }, kCommandOpen);
-    frame->Bind(wxEVT_MENU, [frame, document](wxCommandEvent&) {
-        SaveConfiguration(*document, document->fileName.empty() ? ChooseSaveName(frame, *document) : document->fileName);
-    }, kCommandSave);
+    frame->Bind(wxEVT_MENU, [frame, document](wxCommandEvent&) { SaveCommand(*document, frame); }, kCommandSave);
     frame->Bind(wxEVT_MENU, [frame, document](wxCommandEvent&) {
         SaveConfiguration(*document, ChooseSaveName(frame, *document));
     }, kCommandSaveAs);
     frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { BuildAndSave(*document); }, kCommandBuild);
     frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { document->Run(); }, kCommandRun);
     frame->Bind(wxEVT_MENU, [](wxCommandEvent&) { g_CentralCommand.RequestStop(); }, kCommandStop);
-    frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { document->LiveRefresh(); }, kCommandRefresh);
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == frame)
             g_boundFrame = nullptr;

@@ -217,8 +217,24 @@ public:
     }
 };
 
+// The procedure a start or end item runs after a load or at an unexpected
+// end: its Simulate procedure for the current scenario (falling back to the
+// default block's), when that holds anything to run.
+ProcedureForSimObj* StartItemProcedure(const SimObjBase* object)
+{
+    if (!object || !object->IsKindOf(kTypeSimObj))
+        return nullptr;
+    const auto* item = static_cast<const SimObj*>(object);
+    ProcedureForSimObj* procedure = item->programBlocks ? item->programBlocks->GetSimulate() : nullptr;
+    if (!procedure)
+        return nullptr;
+    const bool holdsTree = procedure->treeForm && procedure->syntaxTree;
+    return IsBlankText(procedure->text) && !holdsTree ? nullptr : procedure;
+}
+
 // The shell's view of the run-time, completed with what the document owns:
-// the loaded configuration's start-up settings and the pending run.
+// the loaded configuration's start-up settings, its start and end items'
+// procedures, the run mode kept over a stop and the pending run.
 class DocumentSimulationLink final : public SimulationLink {
 public:
     AutoStartSettings GetAutoStartSettings() const override
@@ -231,6 +247,26 @@ public:
         settings.endObject = static_cast<SimObjBase*>(start.item2);
         settings.reportTermination = start.flagC;
         return settings;
+    }
+    bool HasProcedure(const SimObjBase* object) const override { return StartItemProcedure(object) != nullptr; }
+    void EvaluateProcedure(SimObjBase* object) override
+    {
+        ProcedureForSimObj* procedure = StartItemProcedure(object);
+        // A procedure that does not compile has nothing to run; its build reported it.
+        if (!procedure || !procedure->IsCurrent())
+            return;
+        // Failures are reported as a handler's are. Reporting one stops a run;
+        // it must not make a failed or outdated build look runnable.
+        SimulationExecutive& executive = GetSimulationExecutive();
+        const int32_t runState = executive.runState;
+        executive.RunHandler(procedure);
+        if (runState < 0)
+            executive.runState = runState;
+    }
+    void RememberRunMode() override
+    {
+        g_SavedRunKind = g_UserOptions.runTerminateCond;
+        GetSimulationExecutive().settings.previousRunLimitKind = g_UserOptions.runTerminateCond;
     }
     void SetPendingRun() override { g_RunRequest = true; }
 };
@@ -327,15 +363,27 @@ void SimulationDocument::ConnectIOSystems(const std::string& file)
     std::vector<int32_t> kinds;
     if (!file.empty())
         kinds = ReadIoSystemCodes(file, executive.links);
+    // A new configuration, and a file that holds no list of its own (too old,
+    // or unreadable), get the default IO system.
+    if (kinds.empty() || kinds.back() == -1)
+        kinds.push_back(kFisherLive);
     wxMainFrame* frame = GetMainFrameOrNull();
     for (int32_t kind : kinds) {
         if (kind <= 0)
             continue;
-        // A kind with a live and a dummy variant: the user picks one.
-        if (IsIOStructureChanged(factory, kind, nullptr) && frame) {
-            wxIODefaultDlg dialog(kind, frame, factory);
-            dialog.ShowModal();
-            kind = dialog.ChosenType();
+        // A kind with a live and a dummy variant: the user picks one. While
+        // the live variant is unavailable the dialog could only offer the
+        // dummy one, so that is taken without asking, with or without a frame.
+        int liveKind = 0;
+        if (IsIOStructureChanged(factory, kind, &liveKind)) {
+            const int availability = factory->GetLiveAvailability(liveKind);
+            if (availability != 1 && availability != 2) {
+                kind = factory->GetDummyType(kind);
+            } else if (frame) {
+                wxIODefaultDlg dialog(kind, frame, factory);
+                dialog.ShowModal();
+                kind = dialog.ChosenType();
+            }
         }
         const char* connection = factory->GetConnectionName(kind);
         const std::string kindName = connection ? connection : "";
@@ -386,7 +434,9 @@ void SimulationDocument::Load()
     if (fileName.empty() && PackedFileTrailerReader().HoldsAppendedSimulation(programFile))
         executable = programFile;
 
-    ConnectIOSystems(fileName);
+    // A program carrying its simulation makes the IO systems that it lists itself.
+    if (executable.empty())
+        ConnectIOSystems(fileName);
 
     wxMainFrame* frame = GetMainFrameOrNull();
     BindFileCommands(frame, this);
@@ -404,6 +454,8 @@ void SimulationDocument::Load()
         else
             executive.runState = -1;
     }
+    // The items now hold the procedures of the libraries just loaded.
+    executive.system.StoreLibraryGeneration();
     if (!ok)
         GetUserNotice().Show("Problems loading simulation file: '" + fileName + "'.  Please check the error messages.",
                              "Tarvik");
@@ -486,6 +538,8 @@ void SimulationDocument::Build()
         code = 6;
         CopyRunSettings(executive);
         executive.Build(false);
+        // The build compiled the items against the libraries as they are.
+        executive.system.StoreLibraryGeneration();
         code = 8;
         if (!executive.system.built || executive.runState == -1) {
             Post("*** Build failed.");
@@ -530,6 +584,15 @@ void SimulationDocument::Run()
                                  "Tarvik"))
             return;
         Build();
+    }
+    if (executive.system.TakeOverChangedLibraries()) {
+        // The items hold procedures of libraries that changed since their build.
+        g_CentralCommand.Broadcast(kBroadcastLibrariesChanged);
+        ++executive.system.libraryChangeCounter;
+        executive.runState = -2;
+        Post("Build required.");
+        g_CentralCommand.Broadcast(kBroadcastRunState);
+        return;
     }
     if (executive.runState < 0) {
         Post("Build required.");
@@ -800,11 +863,8 @@ bool SimulationDocument::SaveAs(const std::string& name)
     if (name.empty())
         return false;
     SimulationExecutive& executive = GetSimulationExecutive();
-    // The save renames a new file over the old one, so a good save leaves another inode behind.
-    struct stat before {}, after {};
-    const bool existed = ::stat(name.c_str(), &before) == 0;
-    executive.Save(&name, nullptr, 0, false);
-    if (::stat(name.c_str(), &after) != 0 || (existed && after.st_ino == before.st_ino))
+    // Every failure has been shown to the user; the document stays as it was.
+    if (!executive.Save(&name, nullptr, 0, false))
         return false;
     fileName = name;
     executive.simulationFileName = name;
@@ -829,6 +889,7 @@ void InstallSimulationDocument()
     // Procedures keep the executive of their compile, so it comes first.
     InstallProgramIntervals();
     InstallLibraryLink(std::make_unique<DocumentLibraryLink>());
+    SetLibraryGenerationSource(&LibraryGeneration);
     SetXmlEntityConverters(&CentralCommand::EscapeXmlEntities, &CentralCommand::UnescapeXmlEntities);
     SetLibraryFileChooser(&ChooseLibraryFile);
     SetItemLibrary(&GetLoadedItemLibrary());

@@ -1,6 +1,7 @@
 // studio started with the sample plant under a display: the plant's start-up
 // settings ask for a run, the frame's 500 ms tick starts it, and the status
 // bar and the message pane show the run; a screenshot is kept in the build tree.
+// Then the frame's Refresh and New commands, and its close with unsaved changes.
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -16,16 +17,22 @@
 #include <wx/stopwatch.h>
 
 #include "app/central_command.h"
+#include "app/document/file_commands.h"
 #include "app/document/simulation_document.h"
 #include "app/main_frame.h"
 #include "app/message_view.h"
 #include "app/tarvik_app.h"
 #include "app/tests/throwing_assert_app.h"
+#include "language/libraries/item_library_service.h"
+#include "language/libraries/library_entry.h"
+#include "language/libraries/library_set.h"
 #include "simulation/runtime/executive.h"
 
 namespace tarvik {
 
 std::string g_plantFile;
+// Set when a test closed the main frame itself.
+bool g_frameClosed = false;
 
 class PlantApp : public ThrowingAssertApp {
 protected:
@@ -102,6 +109,93 @@ TEST(SamplePlant, TheTickStartsTheRunThatTheStartUpAsksFor)
     EXPECT_EQ(bar->GetStatusText(1).ToStdString(), "Stopped");
 }
 
+TEST(SamplePlant, RefreshTakesChangedLibrariesOverAndRequiresABuild)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    SimulationExecutive& executive = GetSimulationExecutive();
+    ASSERT_EQ(executive.runState, 0);
+    wxCommandEvent refresh(wxEVT_MENU, 6083);
+    ASSERT_TRUE(frame->ProcessWindowEvent(refresh));
+    EXPECT_EQ(executive.runState, 0);
+
+    // A template taken into the libraries changes them.
+    LibraryEntry exported;
+    exported.name = "Exported";
+    GetLoadedItemLibrary().AddItem(&exported);
+    ASSERT_TRUE(frame->ProcessWindowEvent(refresh));
+    EXPECT_EQ(executive.runState, -2);
+    // The merged copy must not outlive the template, nor the exit ask about it.
+    GetLibrarySet().DeleteAll();
+    GetLibrarySet().Recombine();
+    GetSimulationExecutive().system.StoreLibraryGeneration();
+}
+
+TEST(SamplePlant, NewConfigurationTakesTheDefaultIOSystemWithoutAsking)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    // A modal question here would never be answered and the test would hang.
+    g_CentralCommand.SetModified(false);
+    wxCommandEvent fileNew(wxEVT_MENU, 6059);
+    ASSERT_TRUE(frame->ProcessWindowEvent(fileNew));
+    EXPECT_EQ(frame->GetTitle().ToStdString(), "Unnamed Simulation Configuration - Tarvik");
+    SimulationExecutive& executive = GetSimulationExecutive();
+    ASSERT_EQ(executive.ioSystems.size(), 1u);
+    // The live connection is not available here, so its dummy variant is taken.
+    EXPECT_EQ(executive.ioSystems[0]->GetServerType(), kFisherDummy);
+}
+
+std::string g_chosenFile;
+int g_chooserCalls = 0;
+std::string AnsweringChooser(wxFrame*, const std::string& defaultFile, bool save)
+{
+    ++g_chooserCalls;
+    EXPECT_EQ(defaultFile, "untitled.sos");
+    EXPECT_TRUE(save);
+    return g_chosenFile;
+}
+
+int g_answer = wxCANCEL;
+int AnsweringQuestion(wxWindow*)
+{
+    return g_answer;
+}
+
+// Last: this test closes the frame.
+TEST(SamplePlant, ClosingWithUnsavedChangesAsksAndSavesOnYes)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    wxMainFrame::SaveQuestion question = wxMainFrame::askToSave;
+    wxMainFrame::askToSave = &AnsweringQuestion;
+    ConfigurationFileChooser chooser = SetConfigurationFileChooser(&AnsweringChooser);
+    auto* document = static_cast<SimulationDocument*>(GetTarvikApp()->GetDocument());
+    ASSERT_TRUE(document->fileName.empty()); // the previous test started a new configuration
+
+    g_CentralCommand.SetModified(true);
+    g_answer = wxCANCEL;
+    EXPECT_FALSE(frame->Close(false));
+    EXPECT_EQ(g_chooserCalls, 0);
+
+    // Yes on an unnamed configuration chooses a name; cancelling it keeps the frame.
+    g_answer = wxYES;
+    g_chosenFile.clear();
+    EXPECT_FALSE(frame->Close(false));
+    EXPECT_EQ(g_chooserCalls, 1);
+    EXPECT_TRUE(g_CentralCommand.IsModified());
+
+    g_chosenFile = std::filesystem::path(g_plantFile).replace_filename("closed.sos").string();
+    EXPECT_TRUE(frame->Close(false));
+    g_frameClosed = true;
+    EXPECT_EQ(g_chooserCalls, 2);
+    EXPECT_TRUE(std::filesystem::exists(g_chosenFile));
+    EXPECT_FALSE(g_CentralCommand.IsModified());
+
+    wxMainFrame::askToSave = question;
+    SetConfigurationFileChooser(chooser);
+}
+
 } // namespace
 } // namespace tarvik
 
@@ -130,7 +224,7 @@ int main(int argc, char** argv)
         return 3;
     int result = RUN_ALL_TESTS();
     tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
-    if (!frame || !frame->Close(false))
+    if (!tarvik::g_frameClosed && (!frame || !frame->Close(false)))
         result = 4;
     wxTheApp->OnRun();
     wxTheApp->OnExit();

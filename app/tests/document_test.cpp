@@ -280,7 +280,8 @@ TEST_F(Document, ProgramCarryingASimulationStartsWithIt)
     document->Load();
     EXPECT_TRUE(notice.shown.empty());
     EXPECT_EQ(executive.system.ItemCount(), 0u);
-    EXPECT_TRUE(executive.ioSystems.empty());
+    ASSERT_EQ(executive.ioSystems.size(), 1u); // a new configuration's default IO system
+    EXPECT_EQ(executive.ioSystems[0]->GetServerType(), kFisherDummy);
 }
 
 TEST_F(Document, DamagedFilesAreReportedAndLeaveNoHalfWrittenFile)
@@ -541,6 +542,206 @@ TEST_F(Document, LibrariesTravelWithTheConfigurationAndEmptyOnNew)
     EXPECT_EQ(libraries.Count(), 0);
     EXPECT_EQ(GetMergedTemplateLibrary().Find("Pump"), nullptr);
     EXPECT_GT(GetFunctionLibrary().Count(), 0);
+}
+
+// A library file holding one template, written beside the configuration.
+void WriteLibrary(const std::string& path, const std::string& templateName)
+{
+    ProcedureLibrary library;
+    library.loaded = 1;
+    library.fileName = path;
+    library.templates.AddNew()->name = templateName;
+    ASSERT_TRUE(library.Save(0));
+}
+
+TEST_F(Document, ChangedLibraryMakesRunRequireABuildWithoutAsking)
+{
+    const std::string libraryPath = (folder / "pumps.jlb").string();
+    WriteLibrary(libraryPath, "Pump");
+    Open(folder / "plant.sos");
+    ASSERT_TRUE(GetLibrarySet().LoadLibraryFile(libraryPath));
+    GetLibrarySet().Recombine();
+    const fs::path named = folder / "named.sos";
+    ASSERT_TRUE(SaveConfiguration(*document, named.string()));
+
+    // The libraries that a load brings are the ones the items were built with.
+    Open(named);
+    SimulationExecutive& executive = GetSimulationExecutive();
+    ASSERT_EQ(GetLibrarySet().Count(), 1);
+    EXPECT_EQ(GetLibrarySet().modified, 0);
+    BurstOf(2);
+    GetMessageLog().ClearLog();
+    document->Run();
+    EXPECT_EQ(executive.intervalCounter, 2u) << ::testing::PrintToString(Log());
+
+    // A template of the library changes: Run takes the change over and stops there.
+    LibraryEntry* pump = GetLibrarySet().At(0)->templates.Find("Pump");
+    ASSERT_NE(pump, nullptr);
+    pump->SetProcedureText(ProcedureKind::Simulate, "return 2;");
+    GetLibrarySet().At(0)->templates.NotifyChanged(pump);
+    EXPECT_EQ(GetLibrarySet().modified, 1);
+    const int32_t changes = executive.system.libraryChangeCounter;
+    GetMessageLog().ClearLog();
+    document->Run();
+    EXPECT_EQ(executive.runState, -2);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Build required."}));
+    EXPECT_TRUE(notice.asked.empty()) << notice.asked.front();
+    EXPECT_EQ(executive.system.libraryChangeCounter, changes + 1);
+    EXPECT_EQ(executive.intervalCounter, 2u);
+    EXPECT_TRUE(Item("T101 Feed tank")->NeedsBuild());
+
+    // Until a build, every Run says so; the build clears it.
+    GetMessageLog().ClearLog();
+    document->Run();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Build required."}));
+    EXPECT_EQ(executive.system.libraryChangeCounter, changes + 1);
+    document->Build();
+    EXPECT_EQ(executive.runState, 0);
+    document->Run();
+    EXPECT_EQ(Log().at(4), "Stopped after 2 intervals.") << ::testing::PrintToString(Log());
+
+    // The change is still unsaved, so the exit asks about it.
+    EXPECT_TRUE(Libraries().LibrariesChanged());
+}
+
+TEST_F(Document, StartAndEndItemsRunTheirSimulateProcedure)
+{
+    Open(folder / "plant.sos");
+    SimulationObjectSystem& system = GetSimulationExecutive().system;
+    auto makeItem = [&](const std::string& name, const std::string& variable, const std::string& text) {
+        auto* item = static_cast<SimObj*>(system.Add(kTypeCustom, true));
+        item->SetName(name);
+        item->dynamicVariables.AddLocalFloat(variable);
+        item->dynamicVariables.AddQueueFloat("q");
+        item->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(text);
+        item->MarkChangedAndRecompile();
+        return item;
+    };
+    SimObj* starter = makeItem("S100 Starter", "started", "started = started + 1;\n");
+    SimObj* ender = makeItem("S200 Ender", "ended", "ended = 1;\n");
+    system.startItemId = starter->id;
+    system.startItem2Id = ender->id;
+    system.startFlagC = false; // no termination report box
+    const fs::path start = folder / "start.sos";
+    ASSERT_TRUE(SaveConfiguration(*document, start.string()));
+
+    // After the load the start item's procedure runs once, in place of the
+    // plant's own request for a run.
+    g_RunRequest = false;
+    Open(start);
+    ASSERT_TRUE(notice.shown.empty()) << notice.shown.front();
+    EXPECT_EQ(Value("S100 Starter", "started"), 1.0f);
+    EXPECT_EQ(Value("S200 Ender", "ended"), 0.0f);
+    EXPECT_FALSE(g_RunRequest);
+
+    // An unexpected end runs the end item's procedure.
+    g_CentralCommand.ReportUnexpectedTermination();
+    EXPECT_EQ(Value("S200 Ender", "ended"), 1.0f);
+
+    // An auto-start during a run stops it and keeps its stop condition to go back to.
+    SimulationExecutive& executive = GetSimulationExecutive();
+    executive.runState = 1;
+    g_UserOptions.runTerminateCond = 6;
+    g_SavedRunKind = 1;
+    const bool videoCapable = g_CentralCommand.videoCapable;
+    g_CentralCommand.videoCapable = true;
+    g_CentralCommand.RunAutoStart();
+    g_CentralCommand.videoCapable = videoCapable;
+    EXPECT_EQ(g_SavedRunKind, 6);
+    EXPECT_EQ(executive.runState, 0);
+    EXPECT_EQ(Value("S100 Starter", "started"), 2.0f);
+
+    // A start procedure that fails is reported as a handler's failure is.
+    Item("S100 Starter")->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText("started = q[5];\n");
+    Item("S100 Starter")->MarkChangedAndRecompile();
+    const fs::path failing = folder / "failing.sos";
+    ASSERT_TRUE(SaveConfiguration(*document, failing.string()));
+    Open(failing);
+    const std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "**Indexing range error, 'q[5]' in 'S100 Starter' in Prgm: Simulate."),
+              log.end())
+        << ::testing::PrintToString(log);
+    EXPECT_FALSE(g_RunRequest);
+}
+
+// The file chooser of the File commands, answering from the test.
+std::vector<std::string> g_chooserDefaults;
+std::string g_chooserAnswer;
+std::string AnsweringChooser(wxFrame*, const std::string& defaultFile, bool save)
+{
+    g_chooserDefaults.push_back(defaultFile + (save ? " (save)" : " (open)"));
+    return g_chooserAnswer;
+}
+
+TEST_F(Document, YesToTheSaveQuestionSavesAsTheSaveCommandDoes)
+{
+    ConfigurationFileChooser previous = SetConfigurationFileChooser(&AnsweringChooser);
+    g_chooserDefaults.clear();
+    document->Load(); // a new, unnamed configuration
+    ASSERT_TRUE(document->fileName.empty());
+
+    // An unnamed configuration asks for a name; cancelling keeps the changes.
+    g_CentralCommand.SetModified(true);
+    notice.answer = true;
+    g_chooserAnswer.clear();
+    EXPECT_FALSE(ConfirmDiscardChanges(*document));
+    EXPECT_EQ(notice.asked, (std::vector<std::string>{"Do you wish to save your changes?"}));
+    EXPECT_EQ(g_chooserDefaults, (std::vector<std::string>{"untitled.sos (save)"}));
+    EXPECT_TRUE(g_CentralCommand.IsModified());
+
+    const fs::path chosen = folder / "chosen.sos";
+    g_chooserAnswer = chosen.string();
+    EXPECT_TRUE(ConfirmDiscardChanges(*document));
+    EXPECT_TRUE(fs::exists(chosen));
+    EXPECT_EQ(document->fileName, chosen.string());
+    EXPECT_FALSE(g_CentralCommand.IsModified());
+
+    // A named configuration is saved under its name without a chooser.
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(chosen.c_str(), &before), 0);
+    g_CentralCommand.SetModified(true);
+    EXPECT_TRUE(ConfirmDiscardChanges(*document));
+    ASSERT_EQ(::stat(chosen.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(g_chooserDefaults.size(), 2u);
+
+    // No discards the changes and writes nothing.
+    g_CentralCommand.SetModified(true);
+    notice.answer = false;
+    EXPECT_TRUE(ConfirmDiscardChanges(*document));
+    ASSERT_EQ(::stat(chosen.c_str(), &before), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(g_chooserDefaults.size(), 2u);
+    g_CentralCommand.SetModified(false);
+    SetConfigurationFileChooser(previous);
+}
+
+TEST_F(Document, IOSystemListIsCompletedWithTheDefaultIOSystem)
+{
+    // A file with no IO systems of its own.
+    Open(folder / "plant.sos");
+    SimulationExecutive& executive = GetSimulationExecutive();
+    executive.ioSystems.clear();
+    const fs::path without = folder / "without.sos";
+    ASSERT_TRUE(SaveConfiguration(*document, without.string()));
+    const fs::path empty = folder / "empty.sos";
+    std::ofstream(empty, std::ios::binary).flush();
+
+    // The default kind's live connection does not exist here, so its dummy
+    // (simulated) connection is made without asking, with or without a frame.
+    struct Case {
+        fs::path file;
+        bool defaultTried;
+    };
+    for (const Case& c : {Case{"", true}, Case{empty, true}, Case{without, false}, Case{folder / "plant.sos", false}}) {
+        g_CentralCommand.SetSimulationFile(c.file.string());
+        document->Load();
+        const bool fisherDummy = executive.ioSystems.size() == 1 && executive.ioSystems[0]->GetServerType() == kFisherDummy;
+        EXPECT_EQ(fisherDummy, c.defaultTried) << c.file << ::testing::PrintToString(Log());
+    }
+    // The plant keeps its own user-defined IO system only.
+    EXPECT_EQ(executive.ioSystems.size(), 1u);
 }
 
 TEST_F(Document, ExitAsksToSaveChangedLibrariesThenEmptiesTheSet)

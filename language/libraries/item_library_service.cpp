@@ -1,5 +1,6 @@
 #include "language/libraries/item_library_service.h"
 
+#include "language/libraries/library_set.h"
 #include "language/libraries/template_library.h"
 
 namespace tarvik {
@@ -16,6 +17,8 @@ void LoadedItemLibrary::AddItem(ItemLibraryEntry* entry)
     if (!changed)
         return;
     TemplateLibrary& merged = GetMergedTemplateLibrary();
+    // An item exported into a template changes the libraries.
+    GetLibrarySet().modified = 1;
     for (int i = 0; i < merged.Count(); ++i) {
         LibraryEntry* present = merged.At(i);
         if (present == changed || present->sourceTemplate == changed) {
@@ -31,6 +34,7 @@ void LoadedItemLibrary::AddItem(ItemLibraryEntry* entry)
     copy->CopyFrom(changed, true, true);
     copy->sourceTemplate = changed;
     ++merged.changeCount;
+    RaiseLibraryGeneration();
 }
 
 ItemLibrary& GetLoadedItemLibrary()

@@ -3,6 +3,7 @@
 #include "core/archive/archive.h"
 #include "core/base/clock.h"
 #include "core/exception_code.h"
+#include "language/libraries/library_set.h"
 #include "language/libraries/template_library.h"
 #include "simulation/objects/simobj.h"
 
@@ -120,6 +121,8 @@ bool LibraryEntry::SetProcedureText(int32_t kind, const std::string& text)
     if (!procedure)
         return false;
     procedure->SetText(text);
+    // A template's procedure replaced: the libraries have changes to save.
+    GetLibrarySet().modified = 1;
     return procedure->Compile();
 }
 

@@ -5,6 +5,7 @@
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "simulation/objects/port.h"
+#include "simulation/runtime/message_log.h"
 
 #include <cstdlib>
 #include <exception>
@@ -14,6 +15,7 @@ namespace tarvik {
 namespace {
 
 LibraryFileChooser fileChooser = nullptr;
+int32_t generation = 0;
 
 // Far more libraries than any configuration names; a larger count is damage.
 constexpr int32_t MaxStoredLibraries = 1 << 16;
@@ -63,6 +65,16 @@ LibrarySet& GetLibrarySet()
 {
     static LibrarySet set;
     return set;
+}
+
+int32_t LibraryGeneration()
+{
+    return generation;
+}
+
+void RaiseLibraryGeneration()
+{
+    ++generation;
 }
 
 ProcedureLibrary::ProcedureLibrary() = default;
@@ -158,9 +170,13 @@ bool LibrarySet::LoadLibraryFile(const std::string& requested)
         library.ReadContents(archive);
         library.loaded = 1;
     } catch (const ExceptionCode& error) {
+        // Any other code leaves the library unloaded in the set; the log says
+        // which one (a damaged file, or a template image that needs the 3D scene).
         if (error.code == 7)
             Tell("This executable has a release level below that of file '" + name +
                  "' and is unable continue loading the library.");
+        else
+            GetMessageLog().PostText("Problem loading library file '" + name + "'.");
     } catch (...) {
         Tell("Problem loading library file '" + name + "'.");
     }
@@ -245,14 +261,18 @@ void LibrarySet::Recombine()
         merged.MergeFrom(library->templates);
     }
     functions.CompileCustomFunctions();
+    RaiseLibraryGeneration();
 }
 
 void LibrarySet::DeleteAll()
 {
+    // Released libraries leave no changes to save.
+    modified = 0;
     libraries.clear();
     GetPortTypeTable().Clear();
     GetFunctionLibrary().Clear();
     GetMergedTemplateLibrary().Clear();
+    RaiseLibraryGeneration();
 }
 
 void LibrarySet::SaveAll()

@@ -63,6 +63,8 @@ public:
     int Count() const { return static_cast<int>(libraries.size()); }
     ProcedureLibrary* At(int index) const { return libraries[static_cast<std::size_t>(index)].get(); }
 
+    // 1 after a template of a library changed (the exit asks to save); 0 after
+    // every save, and once the libraries are deleted.
     uint8_t modified = 0;
 
 private:
@@ -70,6 +72,12 @@ private:
 };
 
 LibrarySet& GetLibrarySet();
+
+// The generation of the merged libraries that procedures use: raised each
+// time they are rebuilt, emptied or a template in them changes, so that the
+// items can tell that they must take the new procedures over.
+int32_t LibraryGeneration();
+void RaiseLibraryGeneration();
 
 // Where the user's library directory file lives:
 // $XDG_CONFIG_HOME/tarvik/system/libdirectory.jdr (default ~/.config/tarvik/...).

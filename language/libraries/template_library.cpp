@@ -132,8 +132,15 @@ void TemplateLibrary::NotifyChanged(LibraryEntry* changed)
         return;
     ++changeCount;
     TemplateLibrary& merged = GetMergedTemplateLibrary();
-    if (this == &merged)
+    if (this == &merged) {
         RaiseLibraryRegistryRevision();
+        RaiseLibraryGeneration();
+    }
+    // A library's own template changed (told to its library, or to the merged
+    // one as the source of a copy); a merged copy that only reports its own
+    // refresh is no change to save.
+    if (this != &merged || found != changed)
+        GetLibrarySet().modified = 1;
     if (found != changed) {
         // The copy keeps its merge bookkeeping through the refresh.
         std::string names = found->libraryNames;

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace tarvik {
 
 namespace {
 SimulationObjectSystem* liveSystem = nullptr;
+LibraryGenerationSource generationSource = nullptr;
 
 std::string Format(const char* pattern, int a, int b = 0) {
     char buffer[256];
@@ -27,6 +29,12 @@ std::string Format(const char* pattern, int a, int b = 0) {
 
 SimulationObjectSystem* GetLiveObjectSystem() { return liveSystem; }
 void SetLiveObjectSystem(SimulationObjectSystem* system) { liveSystem = system; }
+
+LibraryGenerationSource SetLibraryGenerationSource(LibraryGenerationSource source) {
+    return std::exchange(generationSource, source);
+}
+
+int32_t CurrentLibraryGeneration() { return generationSource ? generationSource() : 0; }
 
 SimulationObjectSystem::SimulationObjectSystem() {
     globalStatic.SetScope(4);
@@ -523,5 +531,18 @@ StartSettings SimulationObjectSystem::GetStartSettings() const {
     s.item2 = item2 && item2->IsKindOf(kTypeSimObj) ? static_cast<SimObj*>(item2) : nullptr;
     return s;
 }
+
+bool SimulationObjectSystem::TakeOverChangedLibraries() {
+    const int32_t current = CurrentLibraryGeneration();
+    if (current == libraryGeneration)
+        return false;
+    for (const auto& [id, item] : items_)
+        if (item->IsKindOf(kTypeSimObj))
+            static_cast<SimObj*>(item.get())->MarkChangedAndRecompile();
+    libraryGeneration = current;
+    return true;
+}
+
+void SimulationObjectSystem::StoreLibraryGeneration() { libraryGeneration = CurrentLibraryGeneration(); }
 
 } // namespace tarvik

@@ -102,6 +102,14 @@ public:
     void RemoveServerTags(const std::vector<std::string>& serverNames);
     StartSettings GetStartSettings() const;
 
+    // When the procedure libraries' generation differs from the one stored
+    // here, every item takes the new procedures over (its procedures compile
+    // again at the next build), the generation is stored and the answer is
+    // true; otherwise false.
+    bool TakeOverChangedLibraries();
+    // The items use the libraries as they are now (after a load or a build).
+    void StoreLibraryGeneration();
+
     // The items in ascending id order.
     const std::map<int32_t, std::unique_ptr<SimObjBase>>& Items() const { return items_; }
     size_t ItemCount() const { return items_.size(); }
@@ -148,6 +156,8 @@ public:
     NumObjList displayVariables;
     ObjectTable* objectDefinitionContext = nullptr;
     void* procedureContext = nullptr;
+    int32_t libraryGeneration = 0;    // the libraries' generation the items last took over
+    int32_t libraryChangeCounter = 0; // raised by Run each time it finds changed libraries
 
 private:
     void IndexName(SimObjBase* item);
@@ -168,5 +178,11 @@ private:
 // The live system that messages name items from (the executive installs it).
 SimulationObjectSystem* GetLiveObjectSystem();
 void SetLiveObjectSystem(SimulationObjectSystem* system);
+
+// The procedure libraries' generation counter, which lives above the objects:
+// the shell installs the libraries' own; without one it stays 0.
+using LibraryGenerationSource = int32_t (*)();
+LibraryGenerationSource SetLibraryGenerationSource(LibraryGenerationSource source);
+int32_t CurrentLibraryGeneration();
 
 } // namespace tarvik

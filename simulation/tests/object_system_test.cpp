@@ -4,6 +4,7 @@
 #include "simulation/objects/io_values.h"
 #include "simulation/objects/plugs.h"
 #include "simulation/objects/process_area.h"
+#include "simulation/objects/simobj.h"
 #include "sim_test_support.h"
 
 namespace tarvik {
@@ -167,6 +168,38 @@ TEST_F(ObjectSystem, StartSettingsNameOnlyItemsOfTheirKind) {
     EXPECT_EQ(s.item2, nullptr);
     EXPECT_TRUE(s.flagB);
     EXPECT_TRUE(s.flagC);
+}
+
+int32_t g_generation = 0;
+int32_t TestGeneration() { return g_generation; }
+
+TEST_F(ObjectSystem, ItemsTakeOverChangedLibrariesOncePerChange) {
+    LibraryGenerationSource previous = SetLibraryGenerationSource(&TestGeneration);
+    g_generation = 7;
+    SimObj* pump = MakeObject("Pump");
+    MakeArea("A"); // not programmable: left alone
+    ProcedureForSimObj* simulate = pump->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate);
+    simulate->SetText("x = 1;\n");
+    pump->dynamicVariables.AddLocalFloat("x");
+    ASSERT_TRUE(pump->Build(&system)) << ::testing::PrintToString(LogTexts());
+    ASSERT_TRUE(simulate->compiled);
+    ASSERT_FALSE(pump->NeedsBuild());
+
+    // A load or build leaves the items on the libraries as they are.
+    system.StoreLibraryGeneration();
+    EXPECT_FALSE(system.TakeOverChangedLibraries());
+    EXPECT_TRUE(simulate->compiled);
+    EXPECT_FALSE(pump->NeedsBuild());
+
+    // A change is taken over once: the item compiles again at its next build.
+    ++g_generation;
+    EXPECT_TRUE(system.TakeOverChangedLibraries());
+    EXPECT_FALSE(simulate->compiled);
+    EXPECT_TRUE(pump->NeedsBuild());
+    EXPECT_FALSE(system.TakeOverChangedLibraries());
+    EXPECT_TRUE(pump->Build(&system));
+    EXPECT_TRUE(simulate->compiled);
+    SetLibraryGenerationSource(previous);
 }
 
 } // namespace

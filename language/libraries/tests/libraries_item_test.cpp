@@ -132,6 +132,21 @@ TEST_F(ItemLibraryTest, ExportFillsTheTemplateAndMakesItFindable)
     EXPECT_EQ(static_cast<LibraryEntry*>(GetLoadedItemLibrary().FindItem("Pump"))->simulate.text, "flow = speed;");
 }
 
+TEST_F(ItemLibraryTest, ExportingChangesTheLibrariesUntilTheyAreSaved)
+{
+    SimObj* pump = MakePump();
+    ProcedureLibrary library;
+    GetLibrarySet().SaveAll();
+    ASSERT_EQ(GetLibrarySet().modified, 0);
+    const int32_t before = LibraryGeneration();
+    Export(pump, "Pump", library);
+    EXPECT_EQ(GetLibrarySet().modified, 1);
+    // Procedures including the template see another generation of the libraries.
+    EXPECT_GT(LibraryGeneration(), before);
+    GetLibrarySet().SaveAll();
+    EXPECT_EQ(GetLibrarySet().modified, 0);
+}
+
 TEST_F(ItemLibraryTest, ApplyingIncludesOrCopiesTheTemplate)
 {
     ProcedureLibrary library;

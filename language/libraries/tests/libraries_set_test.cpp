@@ -6,6 +6,7 @@
 #include "language/units/unit_converter.h"
 #include "libraries_test_support.h"
 #include "simulation/objects/port.h"
+#include "simulation/runtime/message_log.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,83 @@ TEST_F(LibrarySetTest, TruncatedLibraryLoadsWhatItCanAndIsNeverWrittenBack)
         GetLibrarySet().SaveAll();
         EXPECT_EQ(ReadAll(path), damaged) << cut;
     }
+}
+
+// A scene that says every template holds an image, so that a library file
+// with an image record can be written; only the save asks it anything.
+class ImageScene final : public TemplateSceneServices {
+public:
+    bool HasImage(const MaterialId&) override { return true; }
+    void SaveImage(const MaterialId&, Archive& archive) override { archive.WriteLong(0); }
+    MaterialId LoadImage(Archive&, float, bool, const std::string&) override { return {}; }
+    MaterialId FindByName(const std::string&, bool) override { return {}; }
+    bool Exists(const MaterialId&) override { return false; }
+    void CopyMaterial(const MaterialId&, const MaterialId&, const std::string&) override {}
+    bool IsEmptyShape(const ItemShape&) override { return false; }
+    void ResetWrittenMarks() override {}
+    void ResetReadState(bool) override {}
+};
+
+TEST_F(LibrarySetTest, LibraryThatFailsToLoadIsNamedInTheMessageLog)
+{
+    const std::string imaged = folder.File("imaged.jlb");
+    {
+        ImageScene scene;
+        TemplateSceneServices* previous = SetTemplateSceneServices(&scene);
+        WriteLibrary(imaged, "Pump", "with a picture");
+        SetTemplateSceneServices(previous);
+    }
+    const std::string cut = folder.File("cut.jlb");
+    WriteLibrary(cut, "Heater", "steam");
+    const std::string bytes = ReadAll(cut);
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(bytes.data(),
+                                                                   static_cast<std::streamsize>(bytes.size() / 2));
+    // Without the 3D scene a template's image cannot be read; a cut file ends early.
+    for (const std::string& path : {imaged, cut}) {
+        GetLibrarySet().Reset();
+        GetMessageLog().ClearLog();
+        EXPECT_TRUE(GetLibrarySet().LoadLibraryFile(path)) << path;
+        ASSERT_EQ(GetLibrarySet().Count(), 1);
+        EXPECT_EQ(GetLibrarySet().At(0)->loaded, 0) << path;
+        ASSERT_EQ(GetMessageLog().Messages().size(), 1u) << path;
+        EXPECT_EQ(GetMessageLog().Messages().front().text, "Problem loading library file '" + path + "'.");
+    }
+    EXPECT_TRUE(notice.shown.empty());
+    GetMessageLog().ClearLog();
+}
+
+TEST_F(LibrarySetTest, TemplateChangesMarkTheSetModifiedAndRaiseTheGeneration)
+{
+    const std::string path = folder.File("valves.jlb");
+    WriteLibrary(path, "Valve", "");
+    LibrarySet& set = GetLibrarySet();
+    set.DeleteAll();
+    const int32_t empty = LibraryGeneration();
+    ASSERT_TRUE(set.LoadLibraryFile(path));
+    EXPECT_EQ(LibraryGeneration(), empty); // nothing merged yet
+    set.Recombine();
+    const int32_t merged = LibraryGeneration();
+    EXPECT_GT(merged, empty);
+    // Loading and merging change nothing that needs saving.
+    EXPECT_EQ(set.modified, 0);
+
+    // A template's procedure replaced, then its library told of the change.
+    LibraryEntry* own = set.At(0)->templates.Find("Valve");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->SetProcedureText(ProcedureKind::Simulate, "return 1;"));
+    EXPECT_EQ(set.modified, 1);
+    EXPECT_EQ(LibraryGeneration(), merged);
+    set.At(0)->templates.NotifyChanged(own);
+    EXPECT_GT(LibraryGeneration(), merged);
+    EXPECT_EQ(GetMergedTemplateLibrary().Find("Valve")->simulate.text, "return 1;");
+    set.SaveAll();
+    EXPECT_EQ(set.modified, 0);
+
+    // A change told to the library alone marks it too.
+    set.At(0)->templates.NotifyChanged(own);
+    EXPECT_EQ(set.modified, 1);
+    set.SaveAll();
+    EXPECT_EQ(set.modified, 0);
 }
 
 TEST_F(LibrarySetTest, FailedSaveKeepsTheTargetAndReportsIt)
