@@ -25,7 +25,7 @@
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "platform/single_instance.h"
-#include "platform/user_folders.h"
+#include "core/base/user_folders.h"
 
 #ifndef TARVIK_VENDOR
 #define TARVIK_VENDOR "Tarvik"

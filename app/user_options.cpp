@@ -7,7 +7,7 @@
 #include "core/exception_code.h"
 #include "language/procedures/procedure_services.h"
 #include "language/values/numobj_list.h"
-#include "platform/user_folders.h"
+#include "core/base/user_folders.h"
 
 namespace tarvik {
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/single_instance.h"
-#include "platform/user_folders.h"
+#include "core/base/user_folders.h"
 
 namespace tarvik {
 namespace {

@@ -2,12 +2,12 @@
 
 #include "core/archive/archive.h"
 #include "core/archive/paths.h"
+#include "core/base/user_folders.h"
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "simulation/objects/port.h"
 #include "simulation/runtime/message_log.h"
 
-#include <cstdlib>
 #include <exception>
 
 namespace tarvik {
@@ -34,15 +34,7 @@ void SetLibraryFileChooser(LibraryFileChooser chooser)
 
 std::string LibraryDirectoryPath()
 {
-    std::string folder;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config) {
-        folder = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home ? home : ".") + "/.config";
-    }
-    return folder + "/tarvik/system/libdirectory.jdr";
+    return UserConfigFile("system/libdirectory.jdr");
 }
 
 bool IsValidIdentifier(const std::string& text)

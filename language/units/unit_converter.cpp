@@ -9,6 +9,7 @@
 #include "core/archive/archive.h"
 #include "core/archive/block_compressor.h"
 #include "core/base/atomic_file.h"
+#include "core/base/user_folders.h"
 #include "core/exception_code.h"
 #include "language/units/quantity_names.h"
 
@@ -524,17 +525,7 @@ bool UnitConverter::Deserialize(Archive& archive, float version)
 
 std::string UnitConverter::UserFilePath()
 {
-    // The same folder as the program's other user files; the XDG rules ignore a
-    // relative value.
-    std::string folder;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') {
-        folder = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home && *home ? home : ".") + "/.config";
-    }
-    return folder + "/tarvik/unitconverter.dat";
+    return UserConfigFile("unitconverter.dat");
 }
 
 bool UnitConverter::Load(const std::string& fileName)
