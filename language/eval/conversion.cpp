@@ -274,10 +274,6 @@ std::unique_ptr<HSANCompute> BuildQueueAssignment(AlphaNode& node, NumObj& queue
         context.ReportError("SYSTEM ERROR: HSANAssign missing destination variable.", -1);
         return nullptr;
     }
-    if (!node.child1) {
-        context.ReportError("SYSTEM ERROR: HSANAssign missing right side of '='.", -1);
-        return nullptr;
-    }
     std::unique_ptr<HSANCompute> result;
     switch (variable->Kind()) {
     case KindFloat: result = std::make_unique<HSANAssignFloat>(static_cast<float*>(variable->Storage())); break;
@@ -318,6 +314,12 @@ std::unique_ptr<HSANCompute> BuildQueueAssignment(AlphaNode& node, NumObj& queue
     case KindResource: result = std::make_unique<HSANAssignResource>(variable); break;
     case Kind3D: result = std::make_unique<HSANAssign3D>(variable); break;
     default: result = std::make_unique<HSANAssign>(variable); break;
+    }
+    // Element assignments report a missing index first, and vectors their own
+    // text for a missing value.
+    if (result && !node.child1) {
+        context.ReportError("SYSTEM ERROR: HSANAssign missing right side of '='.", -1);
+        return nullptr;
     }
     return result;
 }

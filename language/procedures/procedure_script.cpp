@@ -235,6 +235,9 @@ bool ProcedureScript::Directive(const std::string& line, int32_t lineNumber, std
         std::string typeName, member;
         in >> typeName;
         NumObjList* definition = GetObjectDefinitions().FindOrCreate(typeName);
+        // The registry outlives the script: a definition left by an earlier
+        // script must not lend this one its members.
+        definition->Clear();
         while (in >> member) {
             std::size_t colon = member.find(':');
             std::string memberName = member.substr(0, colon);

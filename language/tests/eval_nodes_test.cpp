@@ -3,8 +3,11 @@
 // getters and the derivative nodes.
 #include "core/base/clock.h"
 #include "core/exception_code.h"
+#include "language/eval/conversion.h"
 #include "language/eval/operator_nodes.h"
 #include "language/eval/statement_nodes.h"
+#include "language/functions/function.h"
+#include "language/parser/alpha_node.h"
 #include "language/procedures/procedure_script.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +126,104 @@ TEST(EvaluationNodes, LongChainsRunAndDestroyWithoutDeepRecursion)
     tail->next = std::make_unique<HSANComputeTerminate>();
     EXPECT_EQ(head->GetNumber(), 0.0f);
     head.reset();
+}
+
+
+TEST(EvaluationNodes, SecondDerivativeOfASteadyAccelerationAndItsReset)
+{
+    // y = t * t: the first derivative rises by 2 per step, the second is 2 / s^2.
+    struct Squares final : HighSpeedAlphaNode {
+        float GetNumber() override
+        {
+            float value = t * t;
+            t += 1.0f;
+            return value;
+        }
+        float t = 0.0f;
+    };
+    const float previousSeconds = GetEvaluationOptions().secondsPerInterval;
+    GetEvaluationOptions().secondsPerInterval = 0.5f;
+    HSANSecondDerivative second;
+    second.first = std::make_unique<Squares>();
+    EXPECT_EQ(second.GetNumber(), 0.0f); // 0
+    EXPECT_EQ(second.GetNumber(), 0.0f); // 1
+    EXPECT_EQ(second.GetNumber(), 8.0f); // 4: ((4 - 1) - (1 - 0)) / 0.25
+    EXPECT_EQ(second.GetNumber(), 8.0f); // 9
+    second.Reset();
+    EXPECT_EQ(second.GetNumber(), 0.0f); // 16: warming up again
+    EXPECT_EQ(second.GetNumber(), 0.0f); // 25
+    EXPECT_EQ(second.GetNumber(), 8.0f); // 36
+    GetEvaluationOptions().secondsPerInterval = previousSeconds;
+}
+
+// Trees that neither the parser nor the checks hand over, built by hand and
+// converted directly: what the conversion reports about them, with the line.
+struct OneParameter final : Function {
+    OneParameter()
+    {
+        SetName("one(a)", 0);
+        parameters.AddLocalFloat("a");
+    }
+    std::unique_ptr<Function> CloneForCall(ProcedureContext&) const override { return nullptr; }
+};
+
+std::unique_ptr<AlphaNode> Node(int32_t kind, int32_t line)
+{
+    auto node = std::make_unique<AlphaNode>();
+    node->kind = kind;
+    node->line = line;
+    node->value = 1.0f;
+    return node;
+}
+
+TEST(EvaluationNodes, ConversionReportsUncheckedTrees)
+{
+    OneParameter one;
+    struct Case {
+        const char* name;
+        std::unique_ptr<AlphaNode> (*tree)(Function& function);
+        std::string text;
+        int32_t line;
+    };
+    const Case cases[] = {
+        {"variable without its value", [](Function&) { return Node(AlphaKind::VariableUse, 7); },
+         "HSAN: Unable to finish build operation.  Corrupt variable.", 7},
+        {"object member without its object", [](Function&) { return Node(AlphaKind::ObjectParameterFloat, 6); },
+         "HSAN: Unable to finish build operation.  Corrupt variable.", 6},
+        {"include the checks did not replace", [](Function&) { return Node(AlphaKind::Include, 3); },
+         "During conversion to high speed, encountered an unknown AlphaNode type = '110'.", 3},
+        {"function name", [](Function&) { return Node(AlphaKind::FunctionName, 4); },
+         "During conversion to high speed, encountered an unknown AlphaNode type = '0'.", 4},
+        {"assignment to an unbound variable",
+         [](Function&) {
+             auto assign = Node(AlphaKind::Assign, 5);
+             assign->child0 = Node(AlphaKind::VariableUse, 5);
+             assign->child1 = Node(AlphaKind::Constant, 5);
+             return assign;
+         },
+         "SYSTEM ERROR: HSANAssign missing destination variable.", -1},
+        {"more arguments than the function declares",
+         [](Function& function) {
+             auto call = Node(AlphaKind::FunctionCall, 2);
+             call->function = &function;
+             call->child0 = Node(AlphaKind::Constant, 2);
+             call->child0->child2 = Node(AlphaKind::Constant, 2);
+             return call;
+         },
+         "SYSTEM ERROR: HSANParameter failed to locate a parameter in the function call.", -1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<MessageRecord> messages;
+        ProcedureContext context;
+        context.messageSink = &messages;
+        context.hasOwnerItem = true; // a context without any owner records nothing
+        std::unique_ptr<AlphaNode> tree = row.tree(one);
+        BuildEvaluationNode(*tree, context);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, row.text);
+        EXPECT_EQ(messages[0].line, row.line);
+    }
 }
 
 } // namespace

@@ -669,5 +669,294 @@ TEST(ProcedureNesting, DeepCallsWithinCallsStopBeforeTheStackRunsOut)
         ADD_FAILURE() << failure;
 }
 
+
+// Messages as the tests compare them: text and line.
+using Reports = std::vector<std::pair<std::string, int32_t>>;
+
+Reports TextsAndLines(const std::vector<MessageRecord>& records)
+{
+    Reports reports;
+    for (const MessageRecord& record : records)
+        reports.emplace_back(record.text, record.line);
+    return reports;
+}
+
+// What the conversion reports about trees the parser and the checks let
+// through, written as procedure text.
+struct TextCase {
+    const char* text;
+    Reports messages;
+};
+
+const TextCase kConversionTextCases[] = {
+    {"for (x = 0; x < 3; x + 1) y = y + 1;", {{"Syntax error: assignment in 'for' loop must have an '='.", -1}}},
+    {"for (x = 0; x < 3; _max(x, 1)) x = x + 1;", {{"Syntax error: assignment in 'for' loop must have an '='.", -1}}},
+    {"y = v;", {{"Syntax error: vector 'v' must have an index.", -1}}},
+    {"v = 1;", {{"Syntax error: vector 'v' must have an index.", -1}}},
+    {"q = 1;", {{"Syntax error: queue 'q' must have an index.", -1}}},
+    {"y = _max(v, 1);",
+     {{"Syntax error: vector 'v' must have an index.", -1},
+      {"SYSTEM ERROR: HSANParameter failed to locate data for the function call.", -1}}},
+};
+
+TEST_F(ProcedureTest, ConversionReportsWhatTheChecksLetThrough)
+{
+    NumObj* x = dynamics.AddLocalFloat("x");
+    dynamics.AddLocalFloat("y");
+    dynamics.AddVector("v", nullptr, KindFloat, 3);
+    dynamics.AddQueueFloat("q");
+    for (const TextCase& row : kConversionTextCases) {
+        SCOPED_TRACE(row.text);
+        x->SetFloat(5.0f);
+        EXPECT_FALSE(Compile(row.text));
+        EXPECT_EQ(TextsAndLines(procedure.messages), row.messages);
+        EXPECT_EQ(procedure.Run(), 0.0f);
+        EXPECT_EQ(x->GetFloat(), 5.0f); // nothing ran
+    }
+    ASSERT_TRUE(Compile("for (x = 0; x < 3; x = x + 1) y = y + 1;"));
+}
+
+// Stored trees (the tree form of a saved configuration) are checked and then
+// converted whatever the checks found, so the conversion's own reports follow
+// the checks' ones. Stored nodes carry line 0.
+std::unique_ptr<AlphaNode> Node(int32_t kind, std::string name = {}, float value = 0.0f)
+{
+    auto node = std::make_unique<AlphaNode>();
+    node->kind = kind;
+    node->name = std::move(name);
+    node->value = value;
+    return node;
+}
+
+std::unique_ptr<AlphaNode> Link(std::unique_ptr<AlphaNode> node, std::unique_ptr<AlphaNode> AlphaNode::*link,
+                                std::unique_ptr<AlphaNode> child)
+{
+    (*node).*link = std::move(child);
+    return node;
+}
+
+std::unique_ptr<AlphaNode> Var(std::string name)
+{
+    return Node(AlphaKind::VariableUse, std::move(name));
+}
+
+std::unique_ptr<AlphaNode> Element(std::string name, float index)
+{
+    return Link(Var(std::move(name)), &AlphaNode::child0, Node(AlphaKind::Constant, {}, index));
+}
+
+std::unique_ptr<AlphaNode> Assign(std::unique_ptr<AlphaNode> target, std::unique_ptr<AlphaNode> value)
+{
+    return Link(Link(Node(AlphaKind::Assign), &AlphaNode::child0, std::move(target)), &AlphaNode::child1,
+                std::move(value));
+}
+
+std::unique_ptr<AlphaNode> One()
+{
+    return Node(AlphaKind::Constant, {}, 1.0f);
+}
+
+// A statement of `kind` with the condition 1 and no bodies.
+std::unique_ptr<AlphaNode> Bodiless(int32_t kind)
+{
+    return Link(Node(kind), &AlphaNode::child4, One());
+}
+
+void StoreTreeForm(std::stringbuf& buffer, const AlphaNode& root)
+{
+    Archive writer(&buffer, true);
+    writer.Write(static_cast<int16_t>(1)); // tree form
+    writer.Write(static_cast<int16_t>(1)); // with a tree
+    WriteAlphaTree(root, writer);
+    writer.Write(std::string_view(""));
+    writer.Write(static_cast<int32_t>(0));
+}
+
+struct StoredCase {
+    const char* name;
+    std::unique_ptr<AlphaNode> (*tree)();
+    Reports messages;
+};
+
+const StoredCase kStoredTreeCases[] = {
+    {"unknown kind", [] { return Node(999); },
+     {{"During conversion to high speed, encountered an unknown AlphaNode type = '999'.", 0}}},
+    {"function name as a value", [] { return Assign(Var("x"), Node(AlphaKind::FunctionName, "f")); },
+     {{"During conversion to high speed, encountered an unknown AlphaNode type = '0'.", 0}}},
+    {"include of a missing template", [] { return Node(AlphaKind::Include, "Nowhere"); },
+     {{"Unable to find template 'Nowhere' in the Template Library.", 0},
+      {"During conversion to high speed, encountered an unknown AlphaNode type = '110'.", 0}}},
+    {"included procedure without its tree", [] { return Node(AlphaKind::IncludedProcedure, "Nowhere"); },
+     {{"Unable to find template 'Nowhere' in the Template Library.", 0},
+      {"SYSTEM ERROR: HSANComputeLocal missing left operation branch.", -1}}},
+    {"if without body", [] { return Bodiless(AlphaKind::If); },
+     {{"SYSTEM ERROR: HSANComputeIf missing 'true' execution branch.", -1}}},
+    {"while without body", [] { return Bodiless(AlphaKind::While); },
+     {{"SYSTEM ERROR: HSANComputeIf missing 'true' execution branch.", -1}}},
+    {"do-while without body", [] { return Bodiless(AlphaKind::DoWhile); },
+     {{"SYSTEM ERROR: HSANComputeIf missing 'true' execution branch.", -1}}},
+    {"if-else without else",
+     [] { return Link(Bodiless(AlphaKind::IfElse), &AlphaNode::child0, Assign(Var("x"), One())); },
+     {{"SYSTEM ERROR: HSANComputeIfElse missing 'false' execution branch.", -1}}},
+    {"if-else without either body", [] { return Bodiless(AlphaKind::IfElse); },
+     {{"SYSTEM ERROR: HSANComputeIf missing 'true' execution branch.", -1},
+      {"SYSTEM ERROR: HSANComputeIfElse missing 'false' execution branch.", -1}}},
+    {"assignment without value", [] { return Assign(Var("x"), nullptr); },
+     {{"SYSTEM ERROR: HSANAssign missing right side of '='.", -1}}},
+    {"vector element without value", [] { return Assign(Element("v", 0.0f), nullptr); },
+     {{"SYSTEM ERROR: HSANAssignVector missing right side of assignment.", -1}}},
+    {"vector without index or value", [] { return Assign(Var("v"), nullptr); },
+     {{"Syntax error: vector 'v' must have an index.", -1}}},
+    {"queue without index or value", [] { return Assign(Var("q"), nullptr); },
+     {{"Syntax error: queue 'q' must have an index.", -1}}},
+    {"assignment without target", [] { return Assign(nullptr, One()); },
+     {{"Missing variable on left side of '='.", 0}, {"SYSTEM ERROR: HSANAssign missing destination variable.", -1}}},
+    {"assignment to a constant", [] { return Assign(One(), One()); },
+     {{"Only a variable may exist on the left side of '='.", 0},
+      {"SYSTEM ERROR: HSANAssign missing destination variable.", -1}}},
+    {"unresolved variable", [] { return Assign(Var("x"), Var("nothing")); },
+     {{"Unable to make sense of 'nothing' as a variable.", 0},
+      {"HSAN: Unable to finish build operation.  Corrupt variable.", 0}}},
+    {"call of an unknown function",
+     [] { return Assign(Var("x"), Link(Node(AlphaKind::FunctionCall, "_nowhere"), &AlphaNode::child0, One())); },
+     {{"Undefined function '_nowhere'.", 0}, {"SYSTEM ERROR: No function found.", -1}}},
+    {"new object without its prefix", [] { return Node(AlphaKind::NewObject, "x"); },
+     {{"SYSTEM ERROR: HSANNewObject '_new.object.' incorrect", -1}}},
+};
+
+TEST_F(ProcedureTest, StoredTreesReportWhatTheConversionCannotBuild)
+{
+    NumObj* x = dynamics.AddLocalFloat("x");
+    dynamics.AddVector("v", nullptr, KindFloat, 3);
+    dynamics.AddQueueFloat("q");
+    for (const StoredCase& row : kStoredTreeCases) {
+        SCOPED_TRACE(row.name);
+        std::stringbuf buffer;
+        StoreTreeForm(buffer, *row.tree());
+        Archive reader(&buffer, false);
+        ProcedureForSimObj loaded;
+        loaded.Bind(this, true, 12, 0, 0);
+        loaded.Load(CurrentFileVersion, reader);
+        ASSERT_TRUE(loaded.treeForm);
+        x->SetFloat(5.0f);
+        EXPECT_FALSE(loaded.Compile());
+        EXPECT_EQ(TextsAndLines(loaded.messages), row.messages);
+        EXPECT_EQ(loaded.Run(), 0.0f);
+        EXPECT_EQ(x->GetFloat(), 5.0f);
+    }
+}
+
+// The derivative kinds exist only in stored trees. Each run is one interval:
+// d1 = (y - previous y) / seconds per interval, d2 = the change of two such
+// values over the interval.
+TEST_F(ProcedureTest, StoredDerivativesFollowTheirOperandFromRunToRun)
+{
+    NumObj* y = dynamics.AddLocalFloat("y");
+    NumObj* d1 = dynamics.AddLocalFloat("d1");
+    NumObj* d2 = dynamics.AddLocalFloat("d2");
+    auto root = Assign(Var("d1"), Link(Node(41), &AlphaNode::child0, Var("y")));
+    root->next = Assign(Var("d2"), Link(Node(42), &AlphaNode::child0, Var("y")));
+    std::stringbuf buffer;
+    StoreTreeForm(buffer, *root);
+    Archive reader(&buffer, false);
+    ProcedureForSimObj loaded;
+    loaded.Bind(this, true, 12, 0, 0);
+    loaded.Load(CurrentFileVersion, reader);
+    ASSERT_TRUE(loaded.Compile()) << ::testing::PrintToString(Texts(loaded.messages));
+
+    const float previousSeconds = GetEvaluationOptions().secondsPerInterval;
+    GetEvaluationOptions().secondsPerInterval = 0.5f;
+    struct Interval {
+        float y, d1, d2;
+    };
+    const Interval intervals[] = {{0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 0.0f}, {4.0f, 6.0f, 8.0f}, {9.0f, 10.0f, 8.0f},
+                                  {9.0f, 0.0f, -20.0f}};
+    for (const Interval& interval : intervals) {
+        SCOPED_TRACE(interval.y);
+        y->SetFloat(interval.y);
+        loaded.Run();
+        EXPECT_EQ(d1->GetFloat(), interval.d1);
+        EXPECT_EQ(d2->GetFloat(), interval.d2);
+    }
+    GetEvaluationOptions().secondsPerInterval = previousSeconds;
+}
+
+// Include failures that stop before anything of the template is merged.
+class PortedTemplate final : public ProcedureLibraryEntry {
+public:
+    std::string GetProcedureText(int32_t kind) override { return kind == 0 ? "y = 1;" : std::string(); }
+    Procedure* GetPassProcedure(int32_t) override { return &procedure_; }
+    NumObjList* GetVariableList(int32_t scope) override { return scope == ScopeStatic ? &statics : nullptr; }
+    void SetUsed() override { used = true; }
+    const std::string* MergePorts(ProcedureContext&, bool checkOnly) override
+    {
+        if (checkOnly)
+            return clash.empty() ? nullptr : &clash;
+        ++merges;
+        return nullptr;
+    }
+
+    NumObjList statics{ScopeStatic};
+    std::string clash;
+    bool used = false;
+    int merges = 0;
+
+private:
+    Procedure procedure_;
+};
+
+class EntryLibrary final : public TemplateLibraryView {
+public:
+    ProcedureLibraryEntry* FindTemplate(const std::string& name) override
+    {
+        auto found = entries.find(name);
+        return found == entries.end() ? nullptr : found->second;
+    }
+    std::map<std::string, ProcedureLibraryEntry*> entries;
+};
+
+TEST_F(ProcedureTest, IncludeConflictsStopBeforeAnythingIsMerged)
+{
+    PortedTemplate ported;
+    ported.clash = "Inlet";
+    ported.statics.AddLocalFloat("z");
+    EntryLibrary library;
+    library.entries["Ported"] = &ported;
+    TemplateLibraryView* previous = SetTemplateLibrary(&library);
+    dynamics.AddLocalFloat("y");
+
+    EXPECT_FALSE(Compile("#include(Ported);"));
+    EXPECT_EQ(TextsAndLines(procedure.messages),
+              (Reports{{"While including procedure 'Ported', port 'Inlet' already exists and is of a different type.",
+                        1}}));
+    EXPECT_EQ(statics.Find("z"), nullptr);
+    EXPECT_FALSE(ported.used);
+    EXPECT_EQ(ported.merges, 0);
+
+    // A procedure without variable lists (a template's own procedure) cannot
+    // include; the lists are looked at before the kind.
+    for (int32_t kind : {0, 6}) {
+        SCOPED_TRACE(kind);
+        Procedure bare(kind);
+        bare.context.ownerTemplate = &ported;
+        bare.SetText("#include(Ported);");
+        EXPECT_FALSE(bare.Compile());
+        EXPECT_EQ(TextsAndLines(bare.messages),
+                  (Reports{{"While including procedure 'Ported', unable to locate variable lists.", 1}}));
+    }
+    EXPECT_FALSE(ported.used);
+
+    // A variable of the template that the object already has, even of another
+    // kind, is no conflict: the object's own variable is used.
+    ported.clash.clear();
+    statics.AddString("z")->SetString("kept");
+    EXPECT_TRUE(Compile("#include(Ported);")) << ::testing::PrintToString(Texts(procedure.messages));
+    EXPECT_EQ(statics.Count(), 1);
+    EXPECT_EQ(statics.Find("z")->GetString(), "kept");
+    EXPECT_TRUE(ported.used);
+    EXPECT_EQ(ported.merges, 1);
+    SetTemplateLibrary(previous);
+}
+
 } // namespace
 } // namespace tarvik
