@@ -217,6 +217,14 @@ public:
     }
 };
 
+// A step that failed must not be retried for ever, so the run stops. When a
+// rebuild inside the step failed, the simulation is left unbuilt, and the next
+// Run must ask for a build instead of starting it.
+void StopAfterFailedStep(SimulationExecutive& executive)
+{
+    executive.runState = executive.system.built ? 0 : -1;
+}
+
 // The procedure a start or end item runs after a load or at an unexpected
 // end: its Simulate procedure for the current scenario (falling back to the
 // default block's), when that holds anything to run.
@@ -561,6 +569,10 @@ void SimulationDocument::Build()
         g_CentralCommand.DingIfSlow();
     } catch (...) {
         GetUserNotice().Show("Exception in TarvikDoc::Build, code=" + std::to_string(code), "Message");
+        // Thrown while the items were being built: they are half built, so a
+        // Run must ask for a build rather than start them.
+        if (code >= 6 && code <= 8)
+            GetSimulationExecutive().runState = -1;
     }
 }
 
@@ -743,12 +755,11 @@ void SimulationDocument::RunToStop()
                 // A procedure's own stop: reported, never a reason to close.
                 Post(failure.text);
                 ReportRunEnd();
-                executive.runState = 0;
+                StopAfterFailedStep(executive);
             } else {
                 ReportRunEnd();
                 g_CentralCommand.SetStatusText("Stopped");
-                // A step that failed must not be retried for ever.
-                executive.runState = 0;
+                StopAfterFailedStep(executive);
                 ReportRunError();
             }
         } catch (...) {
@@ -756,7 +767,7 @@ void SimulationDocument::RunToStop()
                      ? "*** Stopped for unknown reason by an internal software error."
                      : "*** Stopped for unknown reason by an internal software error.  Try building the simulation.");
             ReportRunEnd();
-            executive.runState = 0;
+            StopAfterFailedStep(executive);
             ReportRunError();
         }
     }

@@ -3,8 +3,12 @@
 // log's texts and the plant's values checked against values worked out by hand.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@
 #include "app/user_options.h"
 #include "core/base/clock.h"
 #include "core/base/user_notice.h"
+#include "core/exception_code.h"
 #include "app/subsystem_links.h"
 #include "app/tarvik_app.h"
 #include "core/archive/archive.h"
@@ -30,6 +35,7 @@
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
+#include "simulation/runtime/scenario.h"
 
 namespace tarvik {
 namespace {
@@ -58,6 +64,32 @@ public:
     bool answer = false;
 };
 
+// The executive's links, failing on request: the build's first status text
+// and the step's sound call are where the engine's own work can throw, as a
+// lost device or a failed progress display would.
+class FaultyLinks final : public RuntimeLinks {
+public:
+    void SetStatusText(const std::string&) override { Raise(duringBuild); }
+    void PreSimulateSounds(SimulationExecutive&) override { Raise(duringStep); }
+    std::function<void()> duringBuild, duringStep;
+
+private:
+    // Each fault strikes once.
+    static void Raise(std::function<void()>& fault)
+    {
+        if (!fault)
+            return;
+        std::function<void()> once = std::move(fault);
+        fault = nullptr;
+        once();
+    }
+};
+
+class FailingSound final : public EngineLink {
+public:
+    void PlayEngineSound(const std::string& name) override { throw std::runtime_error("no sound device for " + name); }
+};
+
 class Document : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,6 +112,12 @@ protected:
     }
     void TearDown() override
     {
+        // What a test may have changed to drive a fault or a launch.
+        GetSimulationExecutive().links = &ShellRuntimeLinks();
+        InstallEngineLink(nullptr);
+        LaunchMode = 0;
+        g_LaunchQuizName.clear();
+        BlinkPhase = false;
         g_CentralCommand.document = nullptr;
         g_TarvikDoc = nullptr;
         document.reset();
@@ -122,12 +160,25 @@ protected:
         g_UserOptions.realTimeFlag = 0;
     }
 
+    // After the load, which reads the configuration through the shell's links.
+    void UseFaultyLinks() { GetSimulationExecutive().links = &faulty; }
+    // A real-time run with one step per tick outside the blink.
+    static void RealTimeEverySecond()
+    {
+        g_UserOptions.runTerminateCond = 1;
+        g_UserOptions.realTimeFlag = 1;
+        g_UserOptions.secondsPerInterval = 1.0f;
+        g_RunRequest = false;
+        BlinkPhase = false;
+    }
+
     fs::path folder;
     FixedClock clock;
     AnsweringNotice notice;
     Clock* previousClock = nullptr;
     UserNotice* previousNotice = nullptr;
     std::unique_ptr<SimulationDocument> document;
+    FaultyLinks faulty;
 };
 
 // The plant's level after `passes` passes, in the order the passes run the
@@ -742,6 +793,289 @@ TEST_F(Document, IOSystemListIsCompletedWithTheDefaultIOSystem)
     }
     // The plant keeps its own user-defined IO system only.
     EXPECT_EQ(executive.ioSystems.size(), 1u);
+}
+
+TEST_F(Document, BuildThatThrowsNamesItsStepAndTheProgramGoesOn)
+{
+    Open(folder / "plant.sos");
+    UseFaultyLinks();
+    struct Case {
+        const char* fault;
+        std::function<void()> duringBuild;
+        bool soundFails;
+        std::string shown;
+        std::vector<std::string> posted;
+        int32_t runStateAfter; // a half-built simulation must not run
+    };
+    const Case cases[] = {
+        {"an engine exception in the executive's build", [] { throw ExceptionCode(6, -1, "wrong value kind"); }, false,
+         "Message: Exception in TarvikDoc::Build, code=6", {"Starting build."}, -1},
+        {"a library exception in the executive's build", [] { throw std::runtime_error("progress display gone"); },
+         false, "Message: Exception in TarvikDoc::Build, code=6", {"Starting build."}, -1},
+        {"anything else thrown in the executive's build", [] { throw 42; }, false,
+         "Message: Exception in TarvikDoc::Build, code=6", {"Starting build."}, -1},
+        // A build of ten seconds rings, and the sound fails after the build completed.
+        {"the ding after a slow build", [this] { clock.now += 10; }, true,
+         "Message: Exception in TarvikDoc::Build, code=12", {"Starting build.", "Build complete.   0 errors"}, 0},
+    };
+    for (const Case& c : cases) {
+        notice.shown.clear();
+        faulty.duringBuild = c.duringBuild;
+        if (c.soundFails)
+            InstallEngineLink(std::make_unique<FailingSound>());
+        document->Build();
+        InstallEngineLink(nullptr);
+        EXPECT_EQ(notice.shown, std::vector<std::string>{c.shown}) << c.fault;
+        EXPECT_EQ(Log(), c.posted) << c.fault;
+        EXPECT_EQ(GetSimulationExecutive().runState, c.runStateAfter) << c.fault;
+    }
+    // Nothing is left half-done that stops the next build.
+    notice.shown.clear();
+    document->Build();
+    EXPECT_TRUE(notice.shown.empty()) << notice.shown.front();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Starting build.", "Build complete.   0 errors"}));
+    EXPECT_EQ(GetSimulationExecutive().runState, 0);
+}
+
+TEST_F(Document, StopsByTheUserAQuizOrATestReportTheRunEnd)
+{
+    Open(folder / "plant.sos");
+    SimulationExecutive& executive = GetSimulationExecutive();
+    const std::string three = " 3 intervals  (continuous & discrete)", four = " 4 intervals  (continuous & discrete)";
+    struct Case {
+        const char* stop;
+        int32_t testAction; // the scenario's action due at interval 3; 0: the user stops then
+        std::vector<std::string> posted;
+        int32_t conditionAfter;
+    };
+    // The stop's summary; EndRun's repeats it, and the log keeps no repeat.
+    // The user's stop lets its step run; a test action ends the step before
+    // its first pass.
+    const Case cases[] = {
+        {"by the user", 0, {"\nStopped by user.", four}, 1},
+        {"by the quiz", 7, {"\nStopped by quiz.  End of quiz.", three}, 8},
+        {"by a test", 6, {"\nStopped by test.  Test paused.", three}, 1},
+    };
+    for (const Case& c : cases) {
+        Scenario* drill = executive.tables.scenarios.AddScenario(std::string("Drill ") + c.stop, "");
+        if (c.testAction != 0) {
+            TestAction action;
+            action.action = c.testAction;
+            drill->AddAction(3.0f, action);
+        }
+        executive.SetScenario(drill); // counts from 0
+        RealTimeEverySecond();
+        document->Run();
+        document->Tick();
+        document->Tick();
+        ASSERT_EQ(executive.intervalCounter, 3u) << c.stop << ::testing::PrintToString(Log());
+        ASSERT_EQ(executive.runState, 1) << c.stop;
+        if (c.testAction == 0) {
+            g_SavedRunKind = g_UserOptions.runTerminateCond;
+            g_UserOptions.runTerminateCond = 7;
+        }
+        GetMessageLog().ClearLog();
+        document->Tick();
+        EXPECT_EQ(Log(), c.posted) << c.stop;
+        EXPECT_EQ(executive.runState, 0) << c.stop;
+        EXPECT_EQ(g_UserOptions.runTerminateCond, c.conditionAfter) << c.stop;
+        EXPECT_FALSE(document->continueFlag) << c.stop;
+    }
+
+    // A build that fails while a real-time run waits for its next tick: the
+    // continue command reports the stop and that a build is needed.
+    executive.SetScenario(nullptr);
+    RealTimeEverySecond();
+    document->Run();
+    ASSERT_TRUE(document->continueFlag);
+    SimObj* heater = Item("E101 Steam heater");
+    ASSERT_NE(heater, nullptr);
+    heater->programBlocks->DefaultBlock().Get(ProcedureKind::EndOfPass)->SetText("OutletTemp = ;\n");
+    heater->MarkChangedAndRecompile();
+    document->Build();
+    ASSERT_EQ(executive.runState, -1) << ::testing::PrintToString(Log());
+    GetMessageLog().ClearLog();
+    document->RunToStop();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"*** Stopped by user action.", " 0 intervals  (continuous & discrete)",
+                                               "Build required."}));
+    EXPECT_EQ(executive.runState, -1);
+    document->Tick();
+    EXPECT_EQ(executive.intervalCounter, 0u);
+}
+
+TEST_F(Document, QuizNamedAtLaunchStartsResumesAndEndsForGood)
+{
+    Open(folder / "plant.sos");
+    SimulationExecutive& executive = GetSimulationExecutive();
+    Scenario* quiz = executive.tables.scenarios.AddScenario("Pump trip", "The feed pump trips.");
+    TestAction end;
+    end.action = 7; // the quiz ends
+    quiz->AddAction(5.0f, end);
+    const fs::path file = folder / "quiz.sos";
+    ASSERT_TRUE(SaveConfiguration(*document, file.string()));
+
+    // Started with the quiz named: the load starts it at once; then the
+    // plant's own auto-start stops that run and asks for one on the next tick.
+    LaunchMode = 1;
+    g_LaunchQuizName = "Pump trip";
+    g_UserOptions.runTerminateCond = 1;
+    Open(file);
+    ASSERT_TRUE(notice.shown.empty()) << notice.shown.front();
+    EXPECT_EQ(g_UserOptions.runTerminateCond, 6);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Starting quiz...", " 1 intervals  (continuous & discrete)"}));
+    EXPECT_EQ(executive.runState, 0);
+    ASSERT_TRUE(g_RunRequest);
+    ASSERT_EQ(g_UserOptions.realTimeFlag, 1); // the plant's own setting
+    g_UserOptions.secondsPerInterval = 3.0f;
+
+    // The requested run starts the quiz afresh; the same tick steps again and
+    // waits three ticks for the next step.
+    BlinkPhase = false;
+    document->Tick();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Starting quiz..."}));
+    EXPECT_EQ(executive.intervalCounter, 3u);
+    EXPECT_EQ(document->runCountdown, 3);
+
+    // Stopped during the wait, Run resumes the quiz without starting it again.
+    g_CentralCommand.RequestStop();
+    EXPECT_EQ(executive.runState, 0);
+    document->Run();
+    EXPECT_EQ(executive.runState, 1);
+    EXPECT_EQ(executive.intervalCounter, 4u);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Starting quiz...", " 3 intervals  (continuous & discrete)"}));
+
+    // The quiz's last action ends it; the condition stays "quiz ended".
+    for (int tick = 0; tick < 12 && executive.runState == 1; ++tick)
+        document->Tick();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Starting quiz...", " 3 intervals  (continuous & discrete)",
+                                               "\nStopped by quiz.  End of quiz.",
+                                               " 5 intervals  (continuous & discrete)"}));
+    EXPECT_EQ(g_UserOptions.runTerminateCond, 8);
+
+    // An ended quiz ignores Run, from the menu or from a procedure's request.
+    const size_t posted = Log().size();
+    document->Run();
+    g_RunRequest = true;
+    document->Tick();
+    EXPECT_EQ(Log().size(), posted);
+    EXPECT_EQ(executive.runState, 0);
+    EXPECT_EQ(executive.intervalCounter, 5u);
+}
+
+TEST_F(Document, StepFailuresStopTheRunAndEndTheRunTimeOnlyForSoftwareErrors)
+{
+    Open(folder / "plant.sos");
+    SimulationExecutive& executive = GetSimulationExecutive();
+    // The end item's procedure runs when the run-time ends unexpectedly. It
+    // is discrete, so that the run's passes leave it alone.
+    auto* ender = static_cast<SimObj*>(executive.system.Add(kTypeCustom, true));
+    ender->SetName("S200 Ender");
+    ender->dynamicVariables.AddLocalFloat("ended");
+    ender->discrete = true;
+    ender->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText("ended = ended + 1;\n");
+    ender->MarkChangedAndRecompile();
+    executive.system.startItem2Id = ender->id;
+    executive.system.startFlagC = false; // no termination report box
+    document->Build();
+    ASSERT_EQ(executive.runState, 0) << ::testing::PrintToString(Log());
+    UseFaultyLinks();
+    LaunchMode = 2; // the run-time layout
+    const bool autoStartRan = g_CentralCommand.autoStartRan;
+
+    const std::string summary = " 2 intervals  (continuous & discrete)";
+    struct Case {
+        const char* fault;
+        std::function<void()> raise;
+        bool autoStarted;
+        std::vector<std::string> posted;
+        float endRuns;
+    };
+    const Case cases[] = {
+        {"a stop with a message", [] { throw ExceptionCode(8, -1, "*** Feed pump P101 tripped."); }, true,
+         {"*** Feed pump P101 tripped.", summary}, 0.0f},
+        {"another engine failure", [] { throw ExceptionCode(4, -1, "execution error"); }, true, {summary}, 1.0f},
+        {"a library failure after the auto-start", [] { throw std::runtime_error("sound device lost"); }, true,
+         {"*** Stopped for unknown reason by an internal software error.", summary}, 1.0f},
+        {"anything thrown before an auto-start", [] { throw 42; }, false,
+         {"*** Stopped for unknown reason by an internal software error.  Try building the simulation.", summary},
+         0.0f},
+    };
+    for (const Case& c : cases) {
+        ender->FindVariable("ended")->SetDouble(0.0);
+        g_CentralCommand.autoStartRan = c.autoStarted;
+        executive.SetScenario(nullptr); // counts from 0
+        RealTimeEverySecond();
+        document->Run();
+        document->Tick();
+        ASSERT_EQ(executive.intervalCounter, 2u) << c.fault << ::testing::PrintToString(Log());
+        GetMessageLog().ClearLog();
+        faulty.duringStep = c.raise;
+        document->Tick();
+        EXPECT_EQ(Log(), c.posted) << c.fault;
+        // The failed step is never retried.
+        EXPECT_EQ(executive.runState, 0) << c.fault;
+        EXPECT_FALSE(document->continueFlag) << c.fault;
+        document->Tick();
+        EXPECT_EQ(executive.intervalCounter, 2u) << c.fault;
+        EXPECT_EQ(Value("S200 Ender", "ended"), c.endRuns) << c.fault;
+    }
+    g_CentralCommand.autoStartRan = autoStartRan;
+}
+
+TEST_F(Document, ARebuildThatFailsInsideAStepLeavesTheRunAskingForABuild)
+{
+    Open(folder / "plant.sos");
+    SimulationExecutive& executive = GetSimulationExecutive();
+    document->Build();
+    ASSERT_EQ(executive.runState, 0) << ::testing::PrintToString(Log());
+    RealTimeEverySecond();
+    document->Run();
+    document->Tick();
+    ASSERT_EQ(executive.runState, 1) << ::testing::PrintToString(Log());
+
+    // A procedure broken while the run goes on, and a rebuild asked for.
+    auto* tank = static_cast<SimObj*>(executive.system.FindItemByName("T101 Feed tank", 0));
+    ASSERT_TRUE(tank);
+    tank->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText("Level = ;\n");
+    tank->MarkChangedAndRecompile();
+    executive.rebuildRequested = true;
+    document->Tick();
+    EXPECT_EQ(executive.runState, -1) << ::testing::PrintToString(Log());
+    GetMessageLog().ClearLog();
+    document->Run();
+    EXPECT_EQ(Log(), std::vector<std::string>{"Build required."});
+    EXPECT_EQ(executive.runState, -1);
+}
+
+TEST_F(Document, HardShutDownByAProcedureClosesAtOnceWithoutAReport)
+{
+    Open(folder / "plant.sos");
+    SimObj* heater = Item("E101 Steam heater");
+    ASSERT_NE(heater, nullptr);
+    heater->programBlocks->DefaultBlock().Get(ProcedureKind::EndOfPass)->SetText("_ShutDownExecutable(1);\n");
+    heater->MarkChangedAndRecompile();
+    document->Build();
+    ASSERT_EQ(GetSimulationExecutive().runState, 0) << ::testing::PrintToString(Log());
+    g_UserOptions.runTerminateCond = 1;
+    g_UserOptions.realTimeFlag = 0; // a loop that would retry the step for ever
+    GetMessageLog().ClearLog();
+    // The close shuts the program down, so it happens in a child process.
+    // Without a main frame the close throws code 9 on to the run-time window.
+    auto runInChild = [&] {
+        int status = 1;
+        try {
+            document->Run();
+            status = 2;
+        } catch (const ExceptionCode& failure) {
+            const std::vector<std::string> before{"starting...", "(run forever)"};
+            if (failure.code == 9 && g_CentralCommand.IsClosing() && Log() == before &&
+                GetSimulationExecutive().intervalCounter == 0)
+                status = 0;
+        }
+        std::fprintf(stderr, "status %d, log %s\n", status, ::testing::PrintToString(Log()).c_str());
+        std::_Exit(status);
+    };
+    EXPECT_EXIT(runInChild(), ::testing::ExitedWithCode(0), "status 0");
 }
 
 TEST_F(Document, ExitAsksToSaveChangedLibrariesThenEmptiesTheSet)
