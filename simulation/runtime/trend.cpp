@@ -158,6 +158,9 @@ void TrendHistory::NextBackward() {
 TrendHistory* TrendTable::AddTrend(SimObjBase* item, NumObj* variable, int32_t capacity, int32_t interval) {
     if (!item || !variable)
         return nullptr;
+    // A trended variable is in use: deleting its item then releases the
+    // trend, and a build clean does not remove the variable under it.
+    variable->SetInUse(true);
     for (auto it = trends.rbegin(); it != trends.rend(); ++it) {
         TrendHistory* t = it->get();
         if (t->variable == variable && t->interval == interval) {

@@ -11,6 +11,7 @@
 #include "sim_test_support.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace tarvik {
@@ -389,6 +390,160 @@ TEST_F(Files, TrendExportAsText) {
     EXPECT_FALSE(trends.WriteTrendExports(System()));
     EXPECT_EQ(notice.shown.back(),
               "Tarvik: Problem writing data to '" + Path("no/such/folder.csv") + "', operation aborted.");
+}
+
+TEST_F(Files, TrendExportsCountOnlyTheListsWritten) {
+    SimObj* tank = Make("Tank");
+    NumObj* level = tank->dynamicVariables.AddLocalFloat("Level");
+    NumObj* flowRate = tank->dynamicVariables.AddLocalFloat("Flow");
+    SimObj* pump = Make("Pump");
+    NumObj* rate = pump->dynamicVariables.AddLocalFloat("Rate");
+    TrendTable& trends = executive->tables.trends;
+    trends.AddTrendExport(tank, level, 1, 1, "a.csv");
+    trends.AddTrendExport(pump, rate, 1, 1, "b.csv");
+    trends.AddTrendExport(tank, flowRate, 1, 1, "c.csv");
+    trends.AddTrendExport(tank, level, 1, 1, "c.csv");
+    // The pump goes, and with it the only trend of "b.csv".
+    System().DeleteItem(pump);
+    const std::string bytes = testing::WriteBytes([&](Archive& ar) { trends.SaveTrendExports(ar); });
+    EXPECT_EQ(bytes, Bytes()
+                         .Long(2)
+                         .String("a.csv").Long(1).Long(tank->id).String("Level")
+                         .String("c.csv").Long(2).Long(tank->id).String("Flow").Long(tank->id).String("Level")
+                         .str());
+    // Read back, the section ends where it was written: what follows is intact.
+    testing::ReadBytes(bytes + Bytes().Long(12345).str(), [&](Archive& ar) {
+        trends.LoadTrendExports(ar, 2.296f, System());
+        EXPECT_EQ(ar.ReadLong(), 12345);
+    });
+    ASSERT_EQ(trends.Exports().size(), 2u);
+    EXPECT_EQ(trends.Exports().at("a.csv"), std::vector<TrendHistory*>{trends.FindTrend(level, 1)});
+    EXPECT_EQ(trends.Exports().at("c.csv"),
+              (std::vector<TrendHistory*>{trends.FindTrend(flowRate, 1), trends.FindTrend(level, 1)}));
+}
+
+TEST_F(Files, ATrendedVariableOutlivesABuildClean) {
+    SimObj* tank = Make("Tank");
+    NumObj* spare = tank->dynamicVariables.AddLocalFloat("Spare");
+    tank->dynamicVariables.AddLocalFloat("Unused");
+    executive->tables.trends.AddTrendExport(tank, spare, 1, 1, Path("spare.csv"));
+    executive->BuildClean();
+    EXPECT_EQ(tank->FindVariable("Unused"), nullptr); // what nothing uses goes
+    ASSERT_EQ(tank->FindVariable("Spare"), spare);
+    spare->SetFloat(4.0f);
+    executive->SetRunMode(2);
+    executive->RunStep();
+    ASSERT_TRUE(executive->tables.trends.WriteTrendExports(System()));
+    EXPECT_EQ(ReadFile(Path("spare.csv")), "Tank[Spare]\n4\n");
+}
+
+TEST_F(Files, TrendExportsOfALoadedConfigurationRecordTheRun) {
+    auto* area = static_cast<ProcessArea*>(System().Add(kTypeProcessArea, true));
+    area->SetName("Plant");
+    SimObj* tank = Make("Tank");
+    tank->SetProcessArea(area);
+    NumObj* level = tank->dynamicVariables.AddLocalFloat("Level");
+    NumObj* third = tank->dynamicVariables.AddLocalFloat("Third");
+    SetText(tank, ProcedureKind::Simulate, "Level = Level + 0.5;\nThird = Level / 3;\n");
+    const std::string csv = Path("tank.csv");
+    const std::string other = Path("other.csv");
+    executive->tables.trends.AddTrendExport(tank, third, 1, 1, csv);
+    executive->tables.trends.AddTrendExport(tank, level, 1, 1, csv);
+    executive->tables.trends.AddTrendExport(tank, level, 1, 1, other);
+    const std::string sos = Path("trends.sos");
+    executive->Save(&sos, nullptr, 0, false);
+    ASSERT_TRUE(executive->Open(sos, true, "")) << ::testing::PrintToString(LogTexts());
+    ASSERT_EQ(executive->tables.trends.Exports().size(), 2u);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    executive->RequestInitialisation(1);
+    executive->SetRunMode(2);
+    executive->settings.runLimitKind = 4;
+    executive->settings.intervalBurst = 3;
+    executive->RunStep(); // one sample per pass
+    ASSERT_TRUE(executive->tables.trends.WriteTrendExports(System()));
+    EXPECT_EQ(ReadFile(csv), "Plant/Tank[Third], Plant/Tank[Level]\n"
+                             "0.166667, 0.5\n"
+                             "0.333333, 1\n"
+                             "0.5, 1.5\n");
+    EXPECT_EQ(ReadFile(other), "Plant/Tank[Level]\n0.5\n1\n1.5\n");
+}
+
+TEST_F(Files, WatchListsAndDisplayEntriesRoundTrip) {
+    SimObj* tank = Make("Tank");
+    NumObj* level = tank->dynamicVariables.AddLocalFloat("Level");
+    NumObj* flowRate = tank->dynamicVariables.AddLocalFloat("Flow");
+    SimObj* pump = Make("Pump");
+    NumObj* rate = pump->dynamicVariables.AddLocalFloat("Rate");
+    RuntimeTables& tables = executive->tables;
+    tables.watchA = {{1, tank, level, "tank level"}, {2, nullptr, nullptr, "a note"}};
+    tables.watchB = {{3, pump, rate, "pump rate"}, {4, tank, flowRate, "inflow"}};
+    tables.displayEntries = {
+        {7, -3, 40000, 0x0105, tank, "Level & <trend>"},
+        {9, 0, 0, 0, nullptr, ""},
+        {11, 1, 2, 3, pump, "pump"},
+    };
+    HotKey key;
+    key.keyCode = 113;
+    key.SetItem(tank);
+    tables.areaHotKeys.keys.push_back(key); // the section after the display entries
+    // A deleted item leaves its entries in place without it.
+    System().DeleteItem(pump);
+    ASSERT_EQ(tables.displayEntries.size(), 3u);
+    EXPECT_EQ(tables.displayEntries[2].item, nullptr);
+
+    const std::string sos = Path("tables.sos");
+    executive->Save(&sos, nullptr, 0, false);
+    ASSERT_TRUE(notice.shown.empty());
+    ASSERT_TRUE(executive->Open(sos, true, "")) << ::testing::PrintToString(LogTexts());
+    SimObj* tank2 = static_cast<SimObj*>(System().FindItemByName("Tank", 0));
+    ASSERT_TRUE(tank2);
+    ASSERT_NE(tank2, tank);
+
+    struct Watch {
+        SimObjBase* item;
+        NumObj* variable;
+        const char* name;
+    };
+    const Watch watchA[] = {{tank2, tank2->FindVariable("Level"), "tank level"}, {nullptr, nullptr, "a note"}};
+    const Watch watchB[] = {{nullptr, nullptr, "pump rate"}, {tank2, tank2->FindVariable("Flow"), "inflow"}};
+    std::set<int32_t> sequences;
+    for (const auto& [list, expected] :
+         {std::pair{&tables.watchA, std::vector<Watch>(std::begin(watchA), std::end(watchA))},
+          std::pair{&tables.watchB, std::vector<Watch>(std::begin(watchB), std::end(watchB))}}) {
+        ASSERT_EQ(list->size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ((*list)[i].item, expected[i].item) << expected[i].name;
+            EXPECT_EQ((*list)[i].variable, expected[i].variable) << expected[i].name;
+            EXPECT_EQ((*list)[i].name, expected[i].name);
+            sequences.insert((*list)[i].sequence);
+        }
+    }
+    EXPECT_EQ(sequences.size(), 4u); // each entry has its own key
+
+    struct Display {
+        int32_t objectId, valueA, valueB;
+        int16_t flags;
+        SimObjBase* item;
+        const char* name;
+    };
+    const Display displays[] = {
+        {7, -3, 40000, 0x0105, tank2, "Level & <trend>"},
+        {9, 0, 0, 0, nullptr, ""},
+        {11, 1, 2, 3, nullptr, "pump"},
+    };
+    ASSERT_EQ(tables.displayEntries.size(), std::size(displays));
+    for (size_t i = 0; i < std::size(displays); ++i) {
+        const DisplayEntry& d = tables.displayEntries[i];
+        EXPECT_EQ(d.objectId, displays[i].objectId);
+        EXPECT_EQ(d.valueA, displays[i].valueA) << d.objectId;
+        EXPECT_EQ(d.valueB, displays[i].valueB) << d.objectId;
+        EXPECT_EQ(d.flags, displays[i].flags) << d.objectId;
+        EXPECT_EQ(d.item, displays[i].item) << d.objectId;
+        EXPECT_EQ(d.name, displays[i].name) << d.objectId;
+    }
+    ASSERT_EQ(tables.areaHotKeys.keys.size(), 1u);
+    EXPECT_EQ(tables.areaHotKeys.keys[0].keyCode, 113);
+    EXPECT_EQ(tables.areaHotKeys.keys[0].GetItem(), tank2);
 }
 
 TEST(HotKeys, Names) {

@@ -154,6 +154,61 @@ TEST_F(IntervalBuiltIns, SchedulingAndBurstsReachTheExecutive) {
     EXPECT_THROW(executive->RunStep(), ExceptionCode);
 }
 
+TEST_F(IntervalBuiltIns, AnItemSchedulingItselfForNowRunsOncePerDiscretePhase) {
+    // Due at once again whenever it runs: it must wait for the next discrete
+    // phase instead of running again in the phase that runs it.
+    SimObj* self = Programmed("Self", {"runs"}, "runs = runs + 1;\n_ScheduleThisItem(0);\n");
+    self->discrete = true;
+    // Scheduled for now by a continuous item during the pass: it still runs
+    // in the discrete phase of that same pass.
+    SimObj* kicked = Programmed("Kicked", {"runs"}, "runs = runs + 1;\n");
+    kicked->discrete = true;
+    Programmed("Kicker", {}, "_ScheduleAnyItem(" + std::to_string(kicked->id) + ", 0);\n");
+    Ready();
+    executive->ScheduleItem(self, 0);
+    struct Case {
+        const char* step;
+        int32_t runLimitKind;
+        int32_t passTime; // of the step before, for the pacing
+        int32_t passes;
+    };
+    const Case cases[] = {
+        {"first step: one pass", 0, 0, 1},
+        {"paced step of four passes", 0, 25, 4},
+        {"late step: one pass", 0, 4, 1},
+        {"burst of four intervals", 4, 0, 4},
+    };
+    executive->settings.intervalBurst = 4;
+    executive->settings.maxTimePerPass = 100;
+    // Time moves on at every reading, so that a phase that never ends is
+    // stopped by its time limit instead of hanging the test.
+    struct Ticking : testing::FakeClock {
+        uint32_t TickMilliseconds() override { return ++tick; }
+    } ticking;
+    SetClock(&ticking);
+    float runs = 0.0f;
+    for (const Case& c : cases) {
+        executive->settings.runLimitKind = c.runLimitKind;
+        executive->passTime = c.passTime;
+        ticking.tick += c.passes == 1 && c.passTime ? 1050 : 500;
+        const uint32_t before = executive->intervalCounter;
+        executive->RunStep();
+        runs += static_cast<float>(c.passes);
+        if (c.runLimitKind != 4) {
+            EXPECT_EQ(executive->passCount, c.passes) << c.step;
+        }
+        EXPECT_EQ(Value(self, "runs"), runs) << c.step << ::testing::PrintToString(LogTexts());
+        EXPECT_EQ(Value(kicked, "runs"), runs) << c.step;
+        // Only its own latest entry waits, due at the interval of its last run.
+        ASSERT_EQ(executive->discreteSchedule.size(), 1u) << c.step;
+        EXPECT_EQ(executive->discreteSchedule.begin()->second.item, self) << c.step;
+        EXPECT_EQ(executive->discreteSchedule.begin()->first, static_cast<double>(executive->intervalCounter - 1))
+            << c.step;
+        EXPECT_EQ(executive->intervalCounter, before + (c.runLimitKind == 4 ? 4u : 1u)) << c.step;
+    }
+    SetClock(&clock);
+}
+
 TEST_F(IntervalBuiltIns, ABurstAskedForOnEveryPassStopsAfterThirtySeconds) {
     SimObj* scheduler = Programmed("Scheduler", {"bursts"}, "bursts = bursts + _ScheduleIntervalBurst(2);\n");
     Ready();

@@ -1,7 +1,9 @@
 // A small plant run through the executive: a tank filled through a valve and
 // emptied by a pump, the valve opening set by a level controller, the level
-// written to a tag of a user-defined server and the pump's run switch read
-// from another. The expected levels are worked out from the procedures.
+// written to an analog tag of a user-defined server and the pump's run switch
+// a digital tag that the operator sets on the server and the pump's high-level
+// interlock sets from the plant. The expected levels are worked out from the
+// procedures.
 #include "dcs/factory.h"
 #include "dcs/ud_server.h"
 #include "simulation/objects/io_values.h"
@@ -35,7 +37,7 @@ protected:
         p.tank->dynamicVariables.AddLocalFloat("Level")->SetFloat(3.0f);
         p.tank->staticVariables.AddLocalFloat("Area")->SetFloat(2.0f);
         p.pump->dynamicVariables.AddLocalFloat("Rate")->SetFloat(2.0f);
-        p.pump->dynamicVariables.AddLocalFloat("Running");
+        p.pump->dynamicVariables.AddLocalShort("Running");
         p.valve->AddPortTemplate("out", flow);
         p.tank->AddPortTemplate("in", flow);
         p.tank->AddPortTemplate("out", flow);
@@ -47,8 +49,9 @@ protected:
                 "Opening = 0.5 + 0.1 * (static.Setpoint - port_remote.out1.level);\n");
         SetText(p.tank, ProcedureKind::Simulate,
                 "Level = Level + (port_remote.in1.flow - port_remote.out1.flow) / static.Area;\n"
-                "port.in1.level = Level;\n");
+                "port.in1.level = Level;\nport.out1.level = Level;\n");
         SetText(p.pump, ProcedureKind::Simulate, "port.in1.flow = Rate * Running;\n");
+        SetText(p.pump, ProcedureKind::EndOfPass, "if (port_remote.in1.level > 6) Running = 1;\n");
 
         const int32_t id = DcsServerId(server.get());
         auto* level = static_cast<Analog*>(sys.Add(kTypeAnalog, true));
@@ -56,11 +59,11 @@ protected:
         EXPECT_TRUE(p.tank->TryAttach(level));
         level->tagList.AddConnection("LI101", id);
         level->tagList.flags = kIoOutputAlways;
-        auto* running = static_cast<Analog*>(sys.Add(kTypeAnalog, true));
+        auto* running = static_cast<Digital*>(sys.Add(kTypeDigital, true));
         running->tagName = "Running";
         EXPECT_TRUE(p.pump->TryAttach(running));
         running->tagList.AddConnection("XS101", id);
-        running->tagList.flags = kIoInputNormal;
+        running->tagList.flags = kIoInputNormal | kIoOutputNormal;
         exec.AddIOSystem(Ptr<DCSIServer>(server.get()));
         for (const auto& [itemId, item] : sys.Items())
             if (item->IsKindOf(kTypeSimIO))
@@ -71,11 +74,18 @@ protected:
     // The same arithmetic as the procedures, in the order the passes run them.
     struct Expected {
         float opening = 0.5f, level = 3.0f, pumped = 0.0f;
-        void Pass(float running) {
+        float running = 1.0f; // the pump's switch
+        float server = 1.0f;  // the switch's tag
+        void Pass() {
             float in = opening * 4.0f;
             level = level + (in - pumped) / 2.0f;
             pumped = 2.0f * running;
             opening = 0.5f + 0.1f * (5.0f - level);
+            // At the end of the pass a start by the interlock reaches the
+            // tag; otherwise the tag's setting reaches the pump.
+            if (level > 6.0f && running == 0.0f)
+                server = 1.0f;
+            running = server;
         }
     };
 
@@ -107,7 +117,7 @@ TEST_F(Plant, LevelFollowsTheProceduresStepByStep) {
     EXPECT_EQ(executive->RequestInitialisation(1), true);
     EXPECT_EQ(executive->pendingInitialisation, 0);
     EXPECT_EQ(executive->simulateList.size(), 3u);
-    EXPECT_EQ(executive->endOfPassList.size(), 1u);
+    EXPECT_EQ(executive->endOfPassList.size(), 2u);
     EXPECT_EQ(executive->simioList.size(), 2u);
     executive->SetRunMode(2);
     executive->settings.runLimitKind = 4;
@@ -118,13 +128,55 @@ TEST_F(Plant, LevelFollowsTheProceduresStepByStep) {
     for (int step = 0; step < 4; ++step) {
         executive->RunStep();
         for (int pass = 0; pass < 3; ++pass)
-            expected.Pass(1.0f);
+            expected.Pass();
         ASSERT_NEAR(Value(p.tank, "Level"), expected.level, 1e-4f) << "step " << step;
         ASSERT_NEAR(Value(p.valve, "Opening"), expected.opening, 1e-5f) << "step " << step;
     }
     EXPECT_EQ(executive->intervalCounter, 12u);
     EXPECT_NEAR(TagValue(server.get(), "LI101"), expected.level, 1e-4f);
     EXPECT_EQ(Value(p.pump, "Running"), 1.0f);
+    EXPECT_TRUE(LogTexts().empty()) << ::testing::PrintToString(LogTexts());
+}
+
+TEST_F(Plant, PumpSwitchGoesBothWaysBetweenPlantAndServer) {
+    Ptr<UDServer> server = MakeServer();
+    Items p = Build(*executive, server);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    executive->RequestInitialisation(1);
+    executive->SetRunMode(2);
+    executive->settings.runLimitKind = 4;
+    executive->settings.intervalBurst = 3;
+    executive->settings.maxBalancePasses = 1;
+    Expected expected;
+    auto step = [&](const char* when) {
+        executive->RunStep();
+        for (int pass = 0; pass < 3; ++pass)
+            expected.Pass();
+        EXPECT_NEAR(Value(p.tank, "Level"), expected.level, 1e-4f) << when;
+        EXPECT_NEAR(Value(p.valve, "Opening"), expected.opening, 1e-5f) << when;
+        EXPECT_NEAR(TagValue(server.get(), "LI101"), expected.level, 1e-4f) << when;
+        EXPECT_EQ(Value(p.pump, "Running"), expected.running) << when;
+        EXPECT_EQ(TagValue(server.get(), "XS101"), expected.server) << when;
+    };
+    step("running");
+    step("running");
+
+    // The operator stops the pump on the server: the pump sees it at the end
+    // of the next pass and stops pumping from the pass after.
+    CValueFloat off;
+    off.Set(0.0f);
+    server->FindItem("XS101")->SetValue(off);
+    expected.server = 0.0f;
+    step("stopped from the server");
+    EXPECT_EQ(Value(p.pump, "Running"), 0.0f);
+    EXPECT_NEAR(expected.level, 5.83223f, 1e-4f); // worked by hand: 4.73786, 4.79028, 5.83223
+
+    // The level passes 6 in the first pass: the interlock starts the pump and
+    // the start is written to the server.
+    step("started by the interlock");
+    EXPECT_EQ(Value(p.pump, "Running"), 1.0f);
+    EXPECT_EQ(TagValue(server.get(), "XS101"), 1.0f);
+    EXPECT_NEAR(expected.level, 6.86610f, 1e-4f); // 6.66578, 7.33263, 6.86610
     EXPECT_TRUE(LogTexts().empty()) << ::testing::PrintToString(LogTexts());
 }
 

@@ -1,16 +1,34 @@
 // The executive's run step and its bookkeeping: phase order and repetition,
 // interval fractions and pacing, the discrete schedule, bursts, test-action
-// stops, IO-system order, the random source, user entries, and the texts of
-// execution error reports and handler failures.
+// stops, requests carried out between passes (dynamic-state loads, quiet
+// rebuilds), the profiled step, IO-system order, the random source, user
+// entries, and the texts of execution error reports and handler failures.
 #include "language/values/numobj.h"
 #include "simulation/objects/process_area.h"
 #include "runtime_test_support.h"
+
+#include <utility>
 
 namespace tarvik {
 namespace {
 
 using testing::ExecutiveTest;
 using testing::KindServer;
+
+// Stands in for the run-time's outside links: makes the requests that
+// built-ins make while a step runs, and counts the end-of-step tracking work.
+struct RequestingLinks : RuntimeLinks {
+    void PreSimulateSounds(SimulationExecutive& executive) override {
+        if (!loadName.empty())
+            executive.pendingDynamicLoadName = std::exchange(loadName, std::string());
+        if (rebuild)
+            executive.rebuildRequested = std::exchange(rebuild, false);
+    }
+    void EndOfStepTracking(SimulationExecutive&) override { ++tracking; }
+    std::string loadName;
+    bool rebuild = false;
+    int tracking = 0;
+};
 
 class RunStep : public ExecutiveTest {
 protected:
@@ -38,6 +56,7 @@ protected:
         executive->SetRunMode(2);
         ClearTrace();
     }
+    RequestingLinks links; // outlives the executive, which TearDown ends
 };
 
 TEST_F(RunStep, BalanceRepeatsBeforeSimulateAndEndOfPass) {
@@ -282,6 +301,193 @@ TEST_F(RunStep, FailingPassReportsStopsAndRestartsPacing) {
     executive->runState = 1;
     EXPECT_THROW(executive->RunStep(), ExceptionCode);
     EXPECT_EQ(executive->passCount, 1);
+}
+
+TEST_F(RunStep, PendingDynamicLoadRunsAfterTheFirstPassAndTheRunGoesOn) {
+    SimObj* counter = Make("Counter");
+    NumObj* n = counter->dynamicVariables.AddLocalFloat("n");
+    SetText(counter, ProcedureKind::Simulate, "n = n + 1;\n");
+    TrendHistory* trend = executive->tables.trends.AddTrend(counter, n, 500, 1);
+    Ready();
+    executive->links = &links;
+    executive->simulationFileName = Path("counter.sos");
+    executive->settings.runLimitKind = 4;
+    executive->settings.intervalBurst = 3;
+    executive->RunStep();
+    const std::string saved = Path("three.dyn");
+    ASSERT_TRUE(executive->SaveDynamicData(saved));
+    executive->RunStep();
+    ASSERT_EQ(n->GetFloat(), 6.0f);
+
+    // Asked for while the step runs, the load is made at the end of its
+    // first pass, after that pass's trend sample (which the loaded trend
+    // replaces); the other passes go on from the loaded values.
+    links.loadName = saved;
+    executive->RunStep();
+    EXPECT_EQ(n->GetFloat(), 5.0f);
+    EXPECT_EQ(trend->InTimeOrder(), (std::vector<float>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(executive->pendingDynamicLoadName.empty());
+    EXPECT_EQ(executive->intervalCounter, 9u); // a load does not move the counter
+    executive->RunStep();
+    EXPECT_EQ(n->GetFloat(), 8.0f);
+    EXPECT_TRUE(notice.shown.empty()) << notice.shown.front();
+
+    // A load that fails says so and the run goes on.
+    const std::string missing = Path("missing.dyn");
+    links.loadName = missing;
+    executive->RunStep();
+    EXPECT_EQ(n->GetFloat(), 11.0f);
+    EXPECT_TRUE(executive->pendingDynamicLoadName.empty());
+    EXPECT_EQ(notice.shown, (std::vector<std::string>{"Tarvik: Unable to open '" + missing + "'.",
+                                                       "Message: Unable to load dynamic data '" + missing + "'."}));
+    EXPECT_EQ(executive->runState, 1);
+}
+
+TEST_F(RunStep, QuietRebuildAfterAPassTakesNewItemsOrStopsTheRun) {
+    SimObj* counter = Make("Counter");
+    NumObj* n = counter->dynamicVariables.AddLocalFloat("n");
+    SetText(counter, ProcedureKind::Simulate, "n = n + 1;\n");
+    Ready();
+    executive->links = &links;
+    executive->settings.runLimitKind = 4;
+    executive->settings.intervalBurst = 3;
+    executive->RunStep();
+
+    // An item made while the run goes on (as by _CreateItem) runs from the
+    // pass after the one that asked for the rebuild.
+    SimObj* late = Make("Late");
+    NumObj* m = late->dynamicVariables.AddLocalFloat("m");
+    SetText(late, ProcedureKind::Simulate, "m = m + 1;\n");
+    links.rebuild = true;
+    executive->RunStep();
+    EXPECT_EQ(m->GetFloat(), 2.0f) << ::testing::PrintToString(LogTexts());
+    EXPECT_EQ(n->GetFloat(), 6.0f);
+    EXPECT_TRUE(executive->structureChanged);
+    EXPECT_FALSE(executive->rebuildRequested);
+    EXPECT_EQ(executive->runState, 1);
+
+    // One that does not compile stops the run after the pass that asked.
+    executive->structureChanged = false;
+    SetText(late, ProcedureKind::Simulate, "m = ;\n");
+    links.rebuild = true;
+    executive->firstStep = false;
+    const uint32_t before = executive->intervalCounter;
+    try {
+        executive->RunStep();
+        ADD_FAILURE() << "the step should stop";
+    } catch (const ExceptionCode& e) {
+        EXPECT_EQ(e.code, 8);
+        EXPECT_EQ(e.number, 0.0f);
+        EXPECT_EQ(e.text, "*** Stopped by internal error, a build problem exists.  This happens when items are "
+                          "incorrectly modified by code (such as creating an item with _CreateItem and using a "
+                          "template with an error in it).");
+    }
+    EXPECT_EQ(n->GetFloat(), 7.0f);
+    EXPECT_EQ(executive->intervalCounter, before + 1);
+    EXPECT_TRUE(executive->structureChanged);
+    EXPECT_FALSE(executive->rebuildRequested);
+    EXPECT_NE(executive->runState, 1); // the run has ended
+    EXPECT_TRUE(executive->firstStep);
+    // The stop's own text is the document's to post; the log holds what the build found.
+    EXPECT_FALSE(LogTexts().empty());
+    for (const std::string& t : LogTexts())
+        EXPECT_EQ(t.find("a build problem exists"), std::string::npos) << t;
+}
+
+TEST_F(RunStep, ProfiledStepsTimeEachPhase) {
+    // Procedures and the server move the clock on: each kind of work takes
+    // its own number of milliseconds.
+    System().globalDynamic.Add("ms", reinterpret_cast<int32_t*>(&clock.tick), nullptr, 0);
+    struct SlowServer : KindServer {
+        SlowServer(testing::FakeClock& c) : KindServer(kUserDefined, kUserDefined, "U"), clock(c) {}
+        bool ReadValues() override { clock.tick += 11; return true; }
+        bool WriteValues() override { clock.tick += 13; return true; }
+        testing::FakeClock& clock;
+    };
+    Ptr<SlowServer> server{new SlowServer(clock)};
+    executive->AddIOSystem(Ptr<DCSIServer>(server.get()));
+    auto costing = [&](const std::string& name, int32_t kind, int ms) {
+        SimObj* item = Make(name);
+        SetText(item, kind, "d_global.ms = d_global.ms + " + std::to_string(ms) + ";\n");
+        return item;
+    };
+    SimObj* b = costing("B", ProcedureKind::Balance, 2);
+    SimObj* s = costing("S", ProcedureKind::Simulate, 3);
+    SimObj* e = costing("E", ProcedureKind::EndOfPass, 5);
+    SimObj* d = costing("D", ProcedureKind::Simulate, 7);
+    d->discrete = true;
+    Ready();
+    executive->links = &links;
+    executive->settings.maxBalancePasses = 2;
+    executive->settings.runLimitKind = 4;
+    executive->settings.intervalBurst = 2;
+    executive->ScheduleItem(d, 0); // runs in the first pass only
+    executive->profiling = true;
+    executive->profileStepsRequested = 2;
+    executive->profileStepsDone = 0;
+
+    const uint32_t before = clock.tick;
+    executive->RunStep();
+    EXPECT_EQ(clock.tick - before, 11u + 2 * (2 * 2 + 3 + 5) + 7 + 13) << ::testing::PrintToString(LogTexts());
+    EXPECT_TRUE(executive->profiling);
+    EXPECT_EQ(executive->RunStepProfiled(), 2);
+    EXPECT_FALSE(executive->profiling);
+    EXPECT_EQ(links.tracking, 0); // the profiled step leaves out the tracking work
+    EXPECT_EQ(executive->intervalCounter, 4u);
+
+    struct Row {
+        const char* name;
+        int32_t milliseconds;
+        int32_t count;
+    };
+    // Two steps of two passes each.
+    const Row rows[] = {
+        {"PreSimulate", 22, 2},        {"ProcessUserEntries", 0, 2}, {"SimIOs InitialPull", 0, 4},
+        {"Balance", 16, 4},            {"Simulate", 12, 4},          {"End of Pass", 20, 4},
+        {"SimIO Run Commit", 0, 4},    {"Discrete", 7, 4},           {"Simulation Loop", 55, 2},
+        {"PostSimulate", 26, 2},
+    };
+    auto checkTable = [&](const char* when) {
+        ASSERT_EQ(executive->profile.size(), std::size(rows));
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            EXPECT_STREQ(executive->profile[i].name, rows[i].name) << when;
+            EXPECT_EQ(executive->profile[i].milliseconds, rows[i].milliseconds) << rows[i].name << " " << when;
+            EXPECT_EQ(executive->profile[i].count, rows[i].count) << rows[i].name << " " << when;
+        }
+    };
+    checkTable("after the profiled steps");
+
+    // Each procedure's runs and time, in seconds.
+    struct Run {
+        SimObj* item;
+        int32_t kind;
+        int32_t runs;
+        double seconds;
+    };
+    const Run runs[] = {
+        {b, ProcedureKind::Balance, 8, 0.016},
+        {s, ProcedureKind::Simulate, 4, 0.012},
+        {e, ProcedureKind::EndOfPass, 4, 0.020},
+        {d, ProcedureKind::Simulate, 1, 0.007},
+    };
+    auto checkRuns = [&](const char* when) {
+        for (const Run& r : runs) {
+            std::vector<ProcedureStatistic> list;
+            r.item->CollectStatistics(list);
+            ASSERT_EQ(list.size(), 1u) << r.item->GetName() << " " << when;
+            EXPECT_EQ(list[0].kind, r.kind) << r.item->GetName();
+            EXPECT_EQ(list[0].runCount, r.runs) << r.item->GetName() << " " << when;
+            EXPECT_NEAR(list[0].seconds, r.seconds, 1e-9) << r.item->GetName() << " " << when;
+        }
+    };
+    checkRuns("after the profiled steps");
+
+    // Once the requested steps are done, steps run unprofiled again.
+    executive->RunStep();
+    EXPECT_EQ(links.tracking, 1);
+    EXPECT_EQ(executive->intervalCounter, 6u);
+    checkTable("after an unprofiled step");
+    checkRuns("after an unprofiled step");
 }
 
 TEST(RunStepTexts, ExecutionErrorReports) {

@@ -37,8 +37,8 @@ public:
     std::vector<std::string> shown;
 };
 
-// A server that only reports its kind.
-class KindServer final : public MorvaneBase, public Bits16 {
+// A server that only reports its kind (tests derive from it to watch its calls).
+class KindServer : public MorvaneBase, public Bits16 {
 public:
     KindServer(int family, int type, std::string serverName) : family_(family), type_(type), name_(std::move(serverName)) {}
     int GetServerType() override { return type_; }
