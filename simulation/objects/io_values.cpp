@@ -176,7 +176,11 @@ bool Analog::ReadInputs() {
 
 Characters::Characters() {
     typeId = kTypeCharacters;
-    dynamicVariables.Add("value", &text, 0);
+    // The text variable takes the default unit of its name too, as the other
+    // kinds' values do, so that a save before and after a load writes the same.
+    NumObj* value = dynamicVariables.Add("value", &text, 0);
+    if (value && GetUnitConverter().IsInitialized())
+        value->SetUnit(GetUnitConverter().GetDefaultUnit("value"));
 }
 
 std::string Characters::GetText() {

@@ -1,7 +1,9 @@
 #include "simulation/objects/simobj_base.h"
 
 #include "core/exception_code.h"
+#include "simulation/objects/display_element.h"
 #include "simulation/objects/io_values.h"
+#include "simulation/objects/plugs.h"
 #include "simulation/objects/simobj.h"
 #include "sim_test_support.h"
 
@@ -170,6 +172,121 @@ TEST_F(SimObjBaseTest, KindsAndDynamicCopy) {
     source->value = 42.5f;
     EXPECT_EQ(target.CopyDynamicDataFrom(source, nullptr), 1);
     EXPECT_EQ(target.value, 42.5f);
+}
+
+TEST_F(SimObjBaseTest, DefinitionCopyTakesTextsVariablesProceduresAndCustomPorts) {
+    PortTypeTable& table = GetPortTypeTable();
+    table.Clear();
+    const int32_t flow = table.AddType("flow");
+    auto* source = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    source->SetName("Pump");
+    source->description = "feed";
+    source->processAreaId = 4;
+    source->staticVariables.AddLocalFloat("Rated")->SetFloat(120.0f);
+    source->dynamicVariables.AddLocalFloat("Flow")->SetFloat(7.5f);
+    ProgramBlock& block = source->programBlocks->DefaultBlock();
+    block.init.SetText("Flow = 0;\n");
+    block.simulate.SetText("Flow = Rated / 16;\n");
+    block.list.FindOrCreate(1000, &system)->SetText("h = 1;\n");
+    source->libraryItemName = "PumpLib";
+    source->AddPortTemplate("in", flow);
+    source->AddPort("drain", flow, 1);
+    source->drawing.SetRect(0, 0, 50, 50); // the drawing is no part of the definition
+
+    for (int32_t kind : {kTypeSimObj, kTypeCustom}) {
+        SCOPED_TRACE(kind);
+        auto* target = static_cast<SimObj*>(system.Add(kind, true));
+        const int32_t id = target->id;
+        target->AddPort("own", flow, 0);
+        target->CopyDefinitionFrom(nullptr, &system);
+        EXPECT_EQ(target->GetName(), "");
+        target->CopyDefinitionFrom(source, &system);
+        EXPECT_EQ(target->id, id);
+        EXPECT_EQ(target->GetName(), "Pump");
+        EXPECT_EQ(target->description, "feed");
+        EXPECT_EQ(target->processAreaId, 4);
+        ASSERT_NE(target->staticVariables.Find("Rated"), nullptr);
+        EXPECT_EQ(target->staticVariables.Find("Rated")->GetFloat(), 120.0f);
+        ASSERT_NE(target->dynamicVariables.Find("Flow"), nullptr);
+        EXPECT_EQ(target->dynamicVariables.Find("Flow")->GetFloat(), 7.5f);
+        ProgramBlock& copied = target->programBlocks->DefaultBlock();
+        EXPECT_EQ(copied.init.text, "Flow = 0;\n");
+        EXPECT_EQ(copied.simulate.text, "Flow = Rated / 16;\n");
+        ASSERT_NE(copied.list.Find(1000), nullptr);
+        EXPECT_EQ(copied.list.Find(1000)->text, "h = 1;\n");
+        EXPECT_EQ(target->libraryItemName, "PumpLib");
+        EXPECT_EQ(target->drawing.left, -99999);
+        std::vector<std::string> ports;
+        for (auto& port : target->ports)
+            ports.push_back(port->name);
+        if (kind == kTypeCustom) {
+            // A custom item takes the source's ports in place of its own.
+            EXPECT_EQ(ports, (std::vector<std::string>{"in1", "drain"}));
+            ASSERT_NE(target->FindPort("drain"), nullptr);
+            EXPECT_EQ(target->FindPort("drain")->direction, 1);
+            EXPECT_EQ(target->FindPort("drain")->owner, target);
+        } else {
+            EXPECT_EQ(ports, std::vector<std::string>{"own"});
+        }
+    }
+    EXPECT_EQ(source->ports.size(), 2u);
+
+    // The base copy carries an IO item's value, which lives in its dynamic variables.
+    auto* tag = static_cast<Analog*>(system.Add(kTypeAnalog, true));
+    tag->SetName("FlowTag");
+    tag->value = 42.5f;
+    Analog copy;
+    copy.CopyDefinitionFrom(tag, &system);
+    EXPECT_EQ(copy.GetName(), "FlowTag");
+    EXPECT_EQ(copy.value, 42.5f);
+}
+
+TEST_F(SimObjBaseTest, DrawingCopyTakesTheDrawingAndFindsElementOwnersByLinkId) {
+    auto* source = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    auto* target = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    for (SimObj* item : {source, target})
+        item->dynamicVariables.AddLocalFloat("Level");
+    source->drawing.SetRect(100, 50, 300, 250);
+    source->drawing.flags = 0x401;
+    source->drawing.SetColour(10, 20, 30);
+    source->drawing.SetStyle(3);
+    source->drawing.value120 = 9;
+    NODrawingData* element = source->drawing.AddElement();
+    element->BindVariable(source->FindVariable("Level"), 0, 0);
+    element->x = 10;
+    element->y = 20;
+    element->width = 30;
+    element->height = 15;
+    element->label = "lvl";
+    source->drawing.procedures.FindOrCreate(ProcedureKind::LeftClick2D, &system)->SetText("Level = 0;\n");
+
+    target->CopyDrawingDataFrom(nullptr, &system, 0);
+    target->CopyDrawingDataFrom(source, nullptr, 0);
+    EXPECT_EQ(target->drawing.left, -99999);
+    EXPECT_EQ(target->drawing.ElementCount(), 0u);
+
+    // The copy's records name the source; the item whose link id is the
+    // source's id takes the copied elements.
+    target->linkId = source->id;
+    target->CopyDrawingDataFrom(source, &system, 0);
+    const SOBDrawingData& d = target->drawing;
+    EXPECT_EQ(std::vector<int32_t>({d.flags, d.left, d.top, d.right, d.bottom, d.red, d.green, d.blue, d.style,
+                                    d.value120}),
+              std::vector<int32_t>({0x401, 100, 50, 300, 250, 10, 20, 30, 3, 9}));
+    ASSERT_EQ(d.ElementCount(), 1u);
+    const NODrawingData* copied = d.FirstElement();
+    EXPECT_EQ(std::vector<int32_t>({copied->x, copied->y, copied->width, copied->height, copied->id}),
+              std::vector<int32_t>({10, 20, 30, 15, element->id}));
+    EXPECT_EQ(copied->label, "lvl");
+    EXPECT_EQ(copied->owner, target);
+    EXPECT_EQ(copied->variable, target->FindVariable("Level"));
+    EXPECT_TRUE(copied->variable->IsInUse());
+    ASSERT_NE(d.procedures.Find(ProcedureKind::LeftClick2D), nullptr);
+    EXPECT_EQ(d.procedures.Find(ProcedureKind::LeftClick2D)->text, "Level = 0;\n");
+    // The source keeps its own.
+    ASSERT_EQ(source->drawing.ElementCount(), 1u);
+    EXPECT_EQ(source->drawing.FirstElement()->variable, source->FindVariable("Level"));
+    EXPECT_TRUE(GetMessageLog().Messages().empty());
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+list(APPEND SIMULATION_TEST_SOURCES
+  tests/archive_forms_test.cpp
+)
