@@ -2,35 +2,31 @@
 
 namespace tarvik {
 
+namespace {
+// An item's chain holds three lists, a procedure's five (its locals, its
+// item's two, the two global lists).
+constexpr std::size_t UsualLength = 5;
+} // namespace
+
 void ScopeChain::AddList(NumObjList* list)
 {
     if (!list)
         return;
-    for (Node* node = first.get(); node; node = node->next.get())
-        if (node->list == list)
+    for (const Node& node : nodes)
+        if (node.list == list)
             return;
-    auto node = std::make_unique<Node>();
-    node->list = list;
-    int32_t scope = list->GetScope();
+    if (nodes.empty())
+        nodes.reserve(UsualLength);
+    const int32_t scope = list->GetScope();
+    Node node{scope == ScopeLocal || scope == ScopeDynamic, list};
     if (scope == ScopeLocal) {
-        node->searchUnqualified = true;
-        node->next = std::move(first);
-        first = std::move(node);
+        nodes.insert(nodes.begin(), node);
         localList = list;
     } else if (scope == ScopeDynamic) {
-        node->searchUnqualified = true;
-        if (first && first->list->GetScope() == ScopeLocal) {
-            node->next = std::move(first->next);
-            first->next = std::move(node);
-        } else {
-            node->next = std::move(first);
-            first = std::move(node);
-        }
+        const bool behindLocal = !nodes.empty() && nodes.front().list->GetScope() == ScopeLocal;
+        nodes.insert(nodes.begin() + (behindLocal ? 1 : 0), node);
     } else {
-        std::unique_ptr<Node>* slot = &first;
-        while (*slot)
-            slot = &(*slot)->next;
-        *slot = std::move(node);
+        nodes.push_back(node);
     }
 }
 
@@ -42,9 +38,9 @@ NumObj* ScopeChain::FindQualified(const std::string& name) const
     if (dot == std::string::npos) {
         // Without "[" the name can only match exactly; decide that once for all lists.
         const bool plain = name.find('[') == std::string::npos;
-        for (Node* node = first.get(); node; node = node->next.get())
-            if (node->searchUnqualified)
-                if (NumObj* value = plain ? node->list->FindExact(name) : node->list->Find(name))
+        for (const Node& node : nodes)
+            if (node.searchUnqualified)
+                if (NumObj* value = plain ? node.list->FindExact(name) : node.list->Find(name))
                     return value;
         return nullptr;
     }
@@ -81,25 +77,23 @@ NumObj* ScopeChain::FindInScope(const std::string& name, int32_t scope) const
 
 NumObjList* ScopeChain::GetList(int32_t scope) const
 {
-    for (Node* node = first.get(); node; node = node->next.get())
-        if (node->list->GetScope() == scope)
-            return node->list;
+    for (const Node& node : nodes)
+        if (node.list->GetScope() == scope)
+            return node.list;
     return nullptr;
 }
 
 NumObjList* ScopeChain::FindListOf(const NumObj* value) const
 {
-    for (Node* node = first.get(); node; node = node->next.get())
-        if (node->list->Contains(value))
-            return node->list;
+    for (const Node& node : nodes)
+        if (node.list->Contains(value))
+            return node.list;
     return nullptr;
 }
 
 void ScopeChain::ClearNodes()
 {
-    // Iteratively, so that a long chain cannot exhaust the stack.
-    while (first)
-        first = std::move(first->next);
+    nodes.clear();
     localList = nullptr;
 }
 

@@ -3,8 +3,8 @@
 // static variables of its object, the global lists. Unqualified names are
 // searched in the local and dynamic lists only; "static.", "dynamic.",
 // "local.", "s_global." and "d_global." select one scope.
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "language/values/numobj_list.h"
 
@@ -13,7 +13,7 @@ namespace tarvik {
 class ScopeChain {
 public:
     ScopeChain() = default;
-    ~ScopeChain() { ClearNodes(); }
+    ~ScopeChain() = default;
     ScopeChain(const ScopeChain&) = delete;
     ScopeChain& operator=(const ScopeChain&) = delete;
 
@@ -34,10 +34,11 @@ private:
     struct Node {
         bool searchUnqualified = false;
         NumObjList* list = nullptr; // not owned
-        std::unique_ptr<Node> next;
     };
 
-    std::unique_ptr<Node> first;
+    // In search order, in one block: every item and procedure holds a chain,
+    // so a chain costs one allocation, which rebinding keeps.
+    std::vector<Node> nodes;
     NumObjList* localList = nullptr;
 };
 

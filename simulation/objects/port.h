@@ -53,6 +53,15 @@ public:
     std::string description;
     SimObj* owner = nullptr;
     int32_t typeId = kPortUndefined;
+
+private:
+    friend class SimObj;
+    // The owner's bookkeeping, kept in the port so that a change of partner
+    // costs no look-up: the order rises with the place in the owner's port
+    // list (0 while in none), and toCheck_ tells whether the port is among
+    // the owner's ports to check.
+    uint64_t listOrder_ = 0;
+    bool toCheck_ = false;
 };
 
 class PortTypeTable {

@@ -41,11 +41,17 @@ std::string SimObj::FullName() const {
 // --- Ports -------------------------------------------------------------------
 
 namespace {
-// Splits "in12" into "in" and 12; a name without trailing digits has no number.
-bool SplitNumberedName(const std::string& portName, std::string& base, int32_t& number) {
+// Where the trailing digits of a port name begin: 2 for "in12" and for "in".
+size_t NumberStart(const std::string& portName) {
     size_t digits = portName.size();
     while (digits > 0 && portName[digits - 1] >= '0' && portName[digits - 1] <= '9')
         --digits;
+    return digits;
+}
+
+// Splits "in12" into "in" and 12; a name without trailing digits has no number.
+bool SplitNumberedName(const std::string& portName, std::string& base, int32_t& number) {
+    const size_t digits = NumberStart(portName);
     base = portName.substr(0, digits);
     if (digits == portName.size() || portName.size() - digits > 9)
         return false;
@@ -53,11 +59,12 @@ bool SplitNumberedName(const std::string& portName, std::string& base, int32_t& 
     return true;
 }
 
-// The template base a port of this name belongs to: "in" for "in" and "in12".
+// The template base a port of this name belongs to: "in" for "in" and "in12"
+// (the split above, without converting the number).
 std::string TemplateBaseOf(const std::string& portName) {
-    std::string base;
-    int32_t number = 0;
-    return SplitNumberedName(portName, base, number) ? base : portName;
+    const size_t digits = NumberStart(portName);
+    const size_t numberLength = portName.size() - digits;
+    return numberLength == 0 || numberLength > 9 ? portName : portName.substr(0, digits);
 }
 
 bool IsFreePort(const Port& port) {
@@ -66,18 +73,19 @@ bool IsFreePort(const Port& port) {
 } // namespace
 
 void SimObj::PortPeerChanged(Port* port) {
-    auto order = port ? portOrder_.find(port) : portOrder_.end();
-    if (order != portOrder_.end())
-        portsToCheck_[TemplateBaseOf(port->name)].try_emplace(order->second, port);
+    if (!port || port->owner != this || port->listOrder_ == 0 || port->toCheck_)
+        return;
+    portsToCheck_[TemplateBaseOf(port->name)].try_emplace(port->listOrder_, port);
+    port->toCheck_ = true;
 }
 
-void SimObj::ForgetPortToCheck(const Port* port) {
-    auto order = portOrder_.find(port);
-    if (order == portOrder_.end())
+void SimObj::ForgetPortToCheck(Port* port) {
+    if (!port->toCheck_)
         return;
+    port->toCheck_ = false;
     auto pending = portsToCheck_.find(TemplateBaseOf(port->name));
     if (pending != portsToCheck_.end()) {
-        pending->second.erase(order->second);
+        pending->second.erase(port->listOrder_);
         if (pending->second.empty())
             portsToCheck_.erase(pending);
     }
@@ -101,8 +109,8 @@ Port* SimObj::AppendPort(std::unique_ptr<Port> port) {
         return nullptr;
     port->owner = this;
     Port* raw = port.get();
+    raw->listOrder_ = nextPortOrder_++;
     ports.push_back(std::move(port));
-    portOrder_.emplace(raw, nextPortOrder_++);
     PortPeerChanged(raw);
     if (indexed_) {
         portIndex_.try_emplace(raw->name, raw);
@@ -172,6 +180,7 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
                 Port* port = it->second;
                 port->templateName = base;
                 if (!IsFreePort(*port)) {
+                    port->toCheck_ = false;
                     it = pending->second.erase(it);
                     continue;
                 }
@@ -236,7 +245,6 @@ void SimObj::RemovePort(Port* port) {
         if (indexed != portIndex_.end() && indexed->second == port)
             portIndex_.erase(indexed);
         ForgetPortToCheck(port);
-        portOrder_.erase(port);
 
         ports.erase(it);
         changed = true;
@@ -255,7 +263,6 @@ void SimObj::RemoveAllPorts() {
     indexed_ = false;
     freeNumberHint_.clear();
     portsToCheck_.clear();
-    portOrder_.clear();
 }
 
 bool SimObj::RenamePort(Port* port, const std::string& newName) {
@@ -397,6 +404,8 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
     const double v = version;
     const int16_t n = ar.ReadShort();
     RemoveAllPorts();
+    // The count is the file's, unchecked: room is made ahead for a few dozen ports at most.
+    ports.reserve(static_cast<size_t>(std::clamp<int16_t>(n, 0, kPortsReservedOnLoad)));
     PortTypeTable& table = GetPortTypeTable();
     for (int16_t i = 0; i < n && ar.Good(); ++i) {
         std::unique_ptr<Port> port = table.ReadPort(version, this, ar);

@@ -115,6 +115,7 @@ protected:
 
 private:
     static constexpr size_t kPortsWithoutIndex = 16;
+    static constexpr int16_t kPortsReservedOnLoad = 64;
     bool indexed_ = false;                           // portIndex_ is kept once there are many ports
     std::unordered_map<std::string, Port*> portIndex_;
     // Change counts of the variable lists at the last build.
@@ -124,11 +125,11 @@ private:
     // Per template base, in list order: the ports that may be free or may not yet
     // carry the base as their template name. A port leaves once it is found
     // connected and comes back when its partner changes, so finding the free
-    // port of a template does not walk every port of the item.
-    std::unordered_map<std::string, std::map<uint64_t, Port*>> portsToCheck_;
-    std::unordered_map<const Port*, uint64_t> portOrder_; // rises with the list position
-    uint64_t nextPortOrder_ = 0;
-    void ForgetPortToCheck(const Port* port);
+    // port of a template does not walk every port of the item. An item has few
+    // template bases: an ordered map of them costs less than a hash table.
+    std::map<std::string, std::map<uint64_t, Port*>> portsToCheck_;
+    uint64_t nextPortOrder_ = 1; // the list order of the next port appended
+    void ForgetPortToCheck(Port* port);
 };
 
 // The program-wide counter of numbered ports (EnsurePort with numbering set).
