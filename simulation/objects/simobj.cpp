@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <unordered_set>
 
 namespace tarvik {
 
@@ -841,9 +842,16 @@ int SimObj::FindText(const std::string& text, std::vector<std::string>& list) {
     scan(staticVariables, ", static variable: ");
     scan(dynamicVariables, ", dynamic variable: ");
     found += programBlocks->FindText(text, list);
+    // The blocks searched their lists, whose procedures are registered too;
+    // each procedure is searched once.
+    std::unordered_set<const ProcedureForSimObj*> searched;
+    for (const auto& [scenario, block] : programBlocks->blocks)
+        for (const auto& procedure : block.list.Procedures())
+            searched.insert(procedure.get());
     std::vector<MessageRecord> hits;
     for (ProcedureForSimObj* procedure : procedures)
-        found += procedure->FindText(text, hits, this);
+        if (!searched.count(procedure))
+            found += procedure->FindText(text, hits, this);
     for (const MessageRecord& hit : hits)
         list.push_back(MessageLocationFromRecord(hit).GetText(true));
     return found;

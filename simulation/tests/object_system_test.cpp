@@ -1,11 +1,14 @@
 #include "simulation/runtime/object_system.h"
 
+#include "dcs/ud_server.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/io_values.h"
 #include "simulation/objects/plugs.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
 #include "sim_test_support.h"
+
+#include <algorithm>
 
 namespace tarvik {
 namespace {
@@ -168,6 +171,178 @@ TEST_F(ObjectSystem, StartSettingsNameOnlyItemsOfTheirKind) {
     EXPECT_EQ(s.item2, nullptr);
     EXPECT_TRUE(s.flagB);
     EXPECT_TRUE(s.flagC);
+}
+
+TEST_F(ObjectSystem, FindTextVisitsProgrammableItemsByFullName) {
+    ProcessArea* zone = MakeArea("Zone");
+    SimObj* alpha = MakeObject("Alpha", zone);
+    alpha->staticVariables.AddLocalFloat("LevelMax");
+    SimObj* mid = MakeObject("Mid");
+    mid->dynamicVariables.AddLocalFloat("Level");
+    mid->dynamicVariables.AddLocalFloat("OtherLevel");
+    mid->dynamicVariables.AddLocalFloat("Flow");
+    // Two hits on one line count once.
+    mid->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText("Level = Level + 1;\nx = 2;\n");
+    SimObj* twin = MakeObject("Mid"); // the same full name: only the first is searched
+    twin->dynamicVariables.AddLocalFloat("LevelTwin");
+    SimObj* beta = MakeObject("Beta");
+    beta->staticVariables.AddLocalFloat("Level2");
+    beta->drawing.procedures.FindOrCreate(ProcedureKind::LeftClick2D, &system)->SetText("Level2 = 0;\n");
+    auto* tag = static_cast<Analog*>(system.Add(kTypeAnalog, true)); // not programmable: not searched
+    tag->SetName("A");
+    tag->dynamicVariables.AddLocalFloat("LevelTag");
+
+    std::vector<std::string> list;
+    EXPECT_EQ(system.FindTextInItems("Level", list), 6);
+    // Full names in byte order: Beta, Mid, Zone/Alpha.
+    ASSERT_EQ(list.size(), 9u) << ::testing::PrintToString(list);
+    EXPECT_EQ(list[0], "Beta, static variable: ");
+    EXPECT_EQ(list[1], "   Level2");
+    EXPECT_NE(list[2].find("Level2 = 0;"), std::string::npos) << list[2];
+    EXPECT_EQ(list[3], "Mid, dynamic variable: ");
+    EXPECT_EQ(list[4], "   Level");
+    EXPECT_EQ(list[5], "   OtherLevel");
+    EXPECT_NE(list[6].find("Level = Level + 1;"), std::string::npos) << list[6];
+    EXPECT_EQ(list[7], "Zone/Alpha, static variable: ");
+    EXPECT_EQ(list[8], "   LevelMax");
+
+    list.clear();
+    EXPECT_EQ(system.FindTextInItems("nowhere", list), 0);
+    EXPECT_TRUE(list.empty());
+}
+
+// A program block's list registers its procedures with the item, so the
+// search of the blocks and the search of the registered procedures meet there.
+TEST_F(ObjectSystem, FindTextCountsAProcedureOfABlockListOnce) {
+    SimObj* mid = MakeObject("Mid");
+    ProcedureForSimObj* helper = mid->programBlocks->GetDefaultList().FindOrCreate(1000, &system);
+    helper->SetText("Level = 1;\n");
+    std::vector<std::string> list;
+    EXPECT_EQ(system.FindTextInItems("Level", list), 1);
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(ObjectSystem, ReportItemsByNamePostsEachProgrammableMatchOnce) {
+    SimObj* pump = MakeObject("Pump");
+    ProcessArea* zone = MakeArea("Zone");
+    SimObj* inner = MakeObject("Pump2", zone);
+    SimObj* pulse = MakeObject("Pulse");
+    MakeObject("Pump"); // the same full name as the first
+    MakeObject("Tank");
+    system.Add(kTypeAnalog, true)->SetName("PumpTag"); // not programmable
+    system.ReportItemsByName("Pu");
+    std::vector<std::pair<std::string, int32_t>> posted;
+    for (const MessageLocation& m : GetMessageLog().Messages())
+        posted.emplace_back(m.text, m.itemId);
+    EXPECT_EQ(posted, (std::vector<std::pair<std::string, int32_t>>{
+                          {"Pulse", pulse->id}, {"Pump", pump->id}, {"Zone/Pump2", inner->id}}));
+    GetMessageLog().ClearLog();
+    system.ReportItemsByName("Valve");
+    EXPECT_TRUE(GetMessageLog().Messages().empty());
+}
+
+TEST_F(ObjectSystem, RemoveServerTagsDropsTheEntriesOfThatServer) {
+    Ptr<UDServer> server{new UDServer};
+    for (const char* name : {"FI1", "FI2", "FI3"})
+        ASSERT_TRUE(server->CreateItem({name}));
+    std::vector<Ptr<DCSIServer>> servers{Ptr<DCSIServer>(server.get())};
+    const int32_t id = DcsServerId(server.get());
+    const std::string serverName = server->GetName();
+
+    SimObj* pump = MakeObject("Pump");
+    pump->dynamicVariables.AddLocalFloat("Flow");
+    auto* flow = static_cast<Analog*>(system.Add(kTypeAnalog, true));
+    flow->tagName = "Flow";
+    ASSERT_TRUE(pump->TryAttach(flow));
+    flow->tagList.AddConnection("FI1", id);
+    flow->tagList.AddConnection("NOSUCH", id);   // no such item: unbound
+    flow->tagList.AddConnection("FI2", id);
+    flow->tagList.AddConnection("FI3", id + 1000); // a server that is not there: unbound
+    flow->BindTags(&servers);
+    auto* loose = static_cast<Analog*>(system.Add(kTypeAnalog, true)); // attached to nothing
+    loose->tagList.AddConnection("FI3", id);
+    loose->BindTags(&servers);
+    ASSERT_TRUE(loose->tagList.GetItem(0));
+
+    system.RemoveServerTags({"Another Server"});
+    EXPECT_EQ(flow->tagList.count, 4);
+    // From the last entry to the first; a removed entry takes the last one's place.
+    system.RemoveServerTags({serverName});
+    EXPECT_EQ(flow->tagList.itemNames, (std::vector<std::string>{"FI3", "NOSUCH"}));
+    EXPECT_EQ(flow->tagList.serverIds, (std::vector<int32_t>{id + 1000, id}));
+    EXPECT_EQ(loose->tagList.count, 1);
+}
+
+TEST_F(ObjectSystem, ClearAllIoTagsEmptiesTheTagsOfDynamicVariables) {
+    SimObj* pump = MakeObject("Pump");
+    pump->dynamicVariables.AddLocalFloat("Flow");
+    pump->dynamicVariables.AddString("Label");
+    pump->staticVariables.AddLocalFloat("Rated");
+    auto attach = [&](int32_t kind, const std::string& tag, SimObj* owner) {
+        auto* io = static_cast<SimIO*>(system.Add(kind, true));
+        io->tagName = tag;
+        io->tagList.AddConnection(tag + ".A", 1);
+        io->tagList.AddConnection(tag + ".B", 2);
+        io->tagList.flags = kIoOutputNormal;
+        if (owner) {
+            EXPECT_TRUE(owner->TryAttach(io));
+        }
+        return io;
+    };
+    SimIO* flow = attach(kTypeAnalog, "Flow", pump);
+    SimIO* label = attach(kTypeCharacters, "Label", pump);
+    SimIO* rated = attach(kTypeAnalog, "Rated", pump); // a static variable's tag stays
+    SimIO* loose = attach(kTypeAnalog, "Flow", nullptr);
+    system.ClearAllIoTags();
+    EXPECT_EQ(flow->tagList.count, 0);
+    EXPECT_TRUE(flow->tagList.itemNames.empty());
+    EXPECT_EQ(flow->tagList.flags, kIoOutputNormal); // only the entries go
+    EXPECT_EQ(label->tagList.count, 0);
+    EXPECT_EQ(rated->tagList.count, 2);
+    EXPECT_EQ(loose->tagList.count, 2);
+}
+
+TEST_F(ObjectSystem, StatisticsReportTimedProceduresInItemOrder) {
+    SimObj* pump = MakeObject("Pump");
+    SimObj* tank = MakeObject("Tank");
+    ProgramBlock& pumpBlock = pump->programBlocks->DefaultBlock();
+    ProgramBlock& tankBlock = tank->programBlocks->DefaultBlock();
+    ProcedureForSimObj* handler = pump->drawing.procedures.FindOrCreate(ProcedureKind::LeftClick2D, &system);
+    pump->RecordRun(pumpBlock.Get(ProcedureKind::Simulate), 0.5);
+    pump->RecordRun(pumpBlock.Get(ProcedureKind::Simulate), 0.25);
+    pump->RecordRun(pumpBlock.Get(ProcedureKind::Init), 0.1);
+    pump->RecordRun(handler, 0.3);
+    pump->RecordRun(pumpBlock.Get(ProcedureKind::Balance), 0.000005); // too short to report
+    tank->RecordRun(tankBlock.Get(ProcedureKind::EndOfPass), 0.2);
+
+    std::vector<ProcedureStatistic> list;
+    system.CollectAllStatistics(list);
+    struct Line { const SimObjBase* item; int32_t kind, runs; double seconds; };
+    const Line expected[] = {
+        {pump, ProcedureKind::LeftClick2D, 1, 0.3}, // registered procedures first
+        {pump, ProcedureKind::Init, 1, 0.1},
+        {pump, ProcedureKind::Simulate, 2, 0.75},
+        {tank, ProcedureKind::EndOfPass, 1, 0.2},
+    };
+    ASSERT_EQ(list.size(), std::size(expected));
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].item, expected[i].item) << i;
+        EXPECT_EQ(list[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(list[i].runCount, expected[i].runs) << i;
+        EXPECT_DOUBLE_EQ(list[i].seconds, expected[i].seconds) << i;
+    }
+
+    // Reset starts the registered procedures' counts again.
+    system.ResetAllStatistics();
+    pump->RecordRun(handler, 0.01);
+    list.clear();
+    system.CollectAllStatistics(list);
+    auto line = std::find_if(list.begin(), list.end(), [&](const ProcedureStatistic& s) {
+        return s.kind == ProcedureKind::LeftClick2D;
+    });
+    ASSERT_NE(line, list.end());
+    EXPECT_EQ(line->runCount, 1);
+    EXPECT_DOUBLE_EQ(line->seconds, 0.01);
 }
 
 int32_t g_generation = 0;
