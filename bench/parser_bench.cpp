@@ -52,7 +52,10 @@ private:
     }
 
     void Block(int n) {
-        std::string i = "i" + std::to_string(n % 7), s = "s" + std::to_string(n % 5);
+        // Appended rather than "i" + std::to_string(...), which GCC 12 warns of falsely (-Wrestrict).
+        std::string i(1, 'i'), s(1, 's');
+        i += std::to_string(n % 7);
+        s += std::to_string(n % 5);
         Both("{ int " + i + " = 0; double " + s + " = 0.0;\n", "do local " + i + " = 0 local " + s + " = 0.0\n");
         Both("  // pass " + std::to_string(n) + ": integrate the level\n",
              "  -- pass " + std::to_string(n) + ": integrate the level\n");

@@ -217,12 +217,15 @@ BENCHMARK(BM_SaveBoundPlainWrite)->Unit(benchmark::kMillisecond);
 void BM_Load(benchmark::State& state) {
     Plant& plant = SharedPlant();
     for (auto _ : state) {
-        SimulationObjectSystem system;
-        system.BuildTypeLibrary();
-        Load(system, plant.saved);
-        benchmark::DoNotOptimize(system.ItemCount());
-        state.PauseTiming(); // tearing the system down is not part of loading
-        system.Clear();
+        auto system = std::make_unique<SimulationObjectSystem>();
+        system->BuildTypeLibrary();
+        Load(*system, plant.saved);
+        benchmark::DoNotOptimize(system->ItemCount());
+        // Tearing the system down is not part of loading; destroying it here,
+        // not at the end of the loop body, keeps the allocator's merging of
+        // the freed blocks out of the timed part.
+        state.PauseTiming();
+        system.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kItems);
