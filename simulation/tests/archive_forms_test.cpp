@@ -57,22 +57,7 @@ Bytes& NewDrawingBody(Bytes& b, int32_t flags) {
 // entries, an empty procedure list.
 Bytes& EmptyDrawingReferences(Bytes& b) { return b.Long(0).Short(0).Long(0).Long(0); }
 
-class ArchiveForms : public ObjectSystemTest {
-protected:
-    void SetUp() override {
-        ObjectSystemTest::SetUp();
-        GetPortTypeTable().Clear();
-        flow = GetPortTypeTable().AddType("flow");
-        GetPortTypeTable().FindTypeById(flow)->variables.AddLocalFloat("pressure");
-    }
-    template <class T>
-    T* Make(int32_t type, const std::string& name) {
-        auto* item = static_cast<T*>(system.Add(type, true));
-        item->SetName(name);
-        return item;
-    }
-    int32_t flow = 0;
-};
+class ArchiveForms : public testing::FlowPortTest {};
 
 TEST_F(ArchiveForms, ProgrammableObjectBodyAndReferences) {
     auto* pipe = Make<SimObj>(kTypeSimObj, "Pipe");

@@ -46,22 +46,7 @@ void LoadConfiguration(SimulationObjectSystem& system, const std::string& bytes)
         item->PrepareBuild(&system);
 }
 
-class Configuration : public ObjectSystemTest {
-protected:
-    void SetUp() override {
-        ObjectSystemTest::SetUp();
-        GetPortTypeTable().Clear();
-        flow = GetPortTypeTable().AddType("flow");
-        GetPortTypeTable().FindTypeById(flow)->variables.AddLocalFloat("pressure");
-    }
-    template <class T>
-    T* Make(int32_t type, const std::string& name) {
-        auto* item = static_cast<T*>(system.Add(type, true));
-        item->SetName(name);
-        return item;
-    }
-    int32_t flow = 0;
-};
+class Configuration : public testing::FlowPortTest {};
 
 TEST_F(Configuration, SaveAndLoadKeepsThePlant) {
     auto* area = Make<ProcessArea>(kTypeProcessArea, "Feed");

@@ -12,15 +12,7 @@ using testing::ObjectSystemTest;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-class Drawings : public ObjectSystemTest {
-protected:
-    template <class T>
-    T* Make(int32_t type, const std::string& name) {
-        auto* item = static_cast<T*>(system.Add(type, true));
-        item->SetName(name);
-        return item;
-    }
-};
+class Drawings : public ObjectSystemTest {};
 
 TEST_F(Drawings, RectanglesAndGrid) {
     SOBDrawingData drawing;

@@ -3,6 +3,7 @@
 // library, an in-memory archive pair, and a small encoder that spells out the
 // archive's tagged bytes by hand for golden-byte checks.
 #include "core/archive/archive.h"
+#include "simulation/objects/port.h"
 #include "simulation/runtime/message_log.h"
 #include "simulation/runtime/object_system.h"
 
@@ -32,8 +33,27 @@ protected:
             texts.push_back(m.GetText(true));
         return texts;
     }
+    // A new item of the system, named.
+    template <class T>
+    T* Make(int32_t type, const std::string& name) {
+        auto* item = static_cast<T*>(system.Add(type, true));
+        item->SetName(name);
+        return item;
+    }
 
     SimulationObjectSystem system;
+};
+
+// A system whose port table holds one type, "flow", with a "pressure" variable.
+class FlowPortTest : public ObjectSystemTest {
+protected:
+    void SetUp() override {
+        ObjectSystemTest::SetUp();
+        GetPortTypeTable().Clear();
+        flow = GetPortTypeTable().AddType("flow");
+        GetPortTypeTable().FindTypeById(flow)->variables.AddLocalFloat("pressure");
+    }
+    int32_t flow = 0;
 };
 
 // Tagged bytes as the archive stores them: short and long big-endian, float
