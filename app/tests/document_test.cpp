@@ -163,6 +163,16 @@ protected:
     // After the load, which reads the configuration through the shell's links.
     void UseFaultyLinks() { GetSimulationExecutive().links = &faulty; }
     // A real-time run with one step per tick outside the blink.
+    // A library file beside the plant holding one template, "Pump"; its path,
+    // or empty when it could not be saved.
+    std::string SavePumpLibrary() const
+    {
+        ProcedureLibrary library;
+        library.loaded = 1;
+        library.fileName = (folder / "pumps.jlb").string();
+        library.templates.AddNew()->name = "Pump";
+        return library.Save(0) ? library.fileName : std::string();
+    }
     static void RealTimeEverySecond()
     {
         g_UserOptions.runTerminateCond = 1;
@@ -545,14 +555,8 @@ TEST_F(Document, IntervalBuiltInsReadTheProgramExecutive)
 
 TEST_F(Document, LibrariesTravelWithTheConfigurationAndEmptyOnNew)
 {
-    const std::string libraryPath = (folder / "pumps.jlb").string();
-    {
-        ProcedureLibrary library;
-        library.loaded = 1;
-        library.fileName = libraryPath;
-        library.templates.AddNew()->name = "Pump";
-        ASSERT_TRUE(library.Save(0));
-    }
+    const std::string libraryPath = SavePumpLibrary();
+    ASSERT_FALSE(libraryPath.empty());
     Open(folder / "plant.sos");
     LibrarySet& libraries = GetLibrarySet();
     EXPECT_EQ(libraries.Count(), 0);
@@ -1080,14 +1084,8 @@ TEST_F(Document, HardShutDownByAProcedureClosesAtOnceWithoutAReport)
 
 TEST_F(Document, ExitAsksToSaveChangedLibrariesThenEmptiesTheSet)
 {
-    const std::string libraryPath = (folder / "pumps.jlb").string();
-    {
-        ProcedureLibrary library;
-        library.loaded = 1;
-        library.fileName = libraryPath;
-        library.templates.AddNew()->name = "Pump";
-        ASSERT_TRUE(library.Save(0));
-    }
+    const std::string libraryPath = SavePumpLibrary();
+    ASSERT_FALSE(libraryPath.empty());
     Open(folder / "plant.sos");
     ASSERT_TRUE(GetLibrarySet().LoadLibraryFile(libraryPath));
     GetLibrarySet().modified = 1;
