@@ -566,7 +566,8 @@ template <class Node, class... Arguments>
             context.ReportError("SYSTEM ERROR: HSANNewObject '_new.object.' incorrect", -1);
             return nullptr;
         }
-        return std::make_unique<HSANNewObject>(node.name.substr(prefix.size()));
+        ObjectTable* table = context.objectSystem ? context.objectSystem->ObjectRecords() : nullptr;
+        return std::make_unique<HSANNewObject>(node.name.substr(prefix.size()), table);
     }
     case AlphaKind::Location3DParameter:
         if (!node.variable)

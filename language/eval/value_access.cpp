@@ -38,14 +38,15 @@ void AssignObjectFrom(NumObjObject& object, HighSpeedAlphaNode& source)
     object.Record() = value;
 }
 
-void NewObjectValue(const std::string& typeName, ObjectRef& result)
+void NewObjectValue(const std::string& typeName, ObjectTable* table, ObjectRef& result)
 {
     const NumObjList* definition = GetObjectDefinitions().Find(typeName);
     if (!definition) {
         result = ObjectRef::MakeEmpty();
         return;
     }
-    result = ObjectRef::MakeCopy(definition, typeName, nullptr);
+    // A record outside the table would be saved as id 0 and load back empty.
+    result = ObjectRef::MakeCopy(definition, typeName, table);
 }
 
 } // namespace tarvik

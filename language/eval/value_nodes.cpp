@@ -233,7 +233,7 @@ float HSANLocation3DParameter::GetNumber()
 
 void HSANNewObject::GetObject(ObjectRef& result)
 {
-    NewObjectValue(typeName_, result);
+    NewObjectValue(typeName_, table_, result);
 }
 
 } // namespace tarvik

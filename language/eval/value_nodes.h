@@ -222,14 +222,16 @@ private:
     int32_t component_;
 };
 
-// A new object made from a registered object definition.
+// A new object made from a registered object definition, owned by the
+// configuration's object table when there is one.
 class HSANNewObject final : public HighSpeedAlphaNode {
 public:
-    explicit HSANNewObject(std::string typeName) : typeName_(std::move(typeName)) {}
+    HSANNewObject(std::string typeName, ObjectTable* table) : typeName_(std::move(typeName)), table_(table) {}
     void GetObject(ObjectRef& result) override;
 
 private:
     std::string typeName_;
+    ObjectTable* table_;
 };
 
 } // namespace tarvik

@@ -13,6 +13,7 @@ namespace tarvik {
 class NumObjQueue;
 class NumObjObject;
 class ObjectRef;
+class ObjectTable;
 
 using MaterialHandle = MaterialId;
 
@@ -39,6 +40,6 @@ class HighSpeedAlphaNode;
 // Makes the object share the member list of the source's object value.
 void AssignObjectFrom(NumObjObject& object, HighSpeedAlphaNode& source);
 // A new object of a registered definition (an empty handle when unknown).
-void NewObjectValue(const std::string& typeName, ObjectRef& result);
+void NewObjectValue(const std::string& typeName, ObjectTable* table, ObjectRef& result);
 
 } // namespace tarvik

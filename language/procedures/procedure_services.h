@@ -9,6 +9,7 @@
 
 namespace tarvik {
 
+class ObjectTable;
 class ProcedureOwner;
 class Procedure;
 
@@ -66,6 +67,9 @@ public:
     virtual uint32_t IntervalCount() = 0;
     // The simulation object of that item number, or null.
     virtual ProcedureOwner* FindOwner(int32_t itemNumber) = 0;
+    // The table that owns the object records of the configuration, so that an
+    // object made by "_new." is saved with it; null when there is none.
+    virtual ObjectTable* ObjectRecords() { return nullptr; }
 };
 
 // The revision numbers that keep compiled procedures current.

@@ -126,6 +126,7 @@ public:
     std::string FullItemName(int32_t itemNumber) override { return GetItemFullNameById(itemNumber); }
     uint32_t IntervalCount() override { return intervalCount; }
     ProcedureOwner* FindOwner(int32_t itemNumber) override;
+    ObjectTable* ObjectRecords() override { return objectDefinitionContext; }
 
     // Called by SimObjBase::SetName so that look-ups by name stay constant-time.
     void OnItemRenamed(SimObjBase* item, const std::string& oldName);
