@@ -77,6 +77,8 @@ void FunctionLibrary::CreateBuiltIns()
                      [](const BuiltInEntry& a, const BuiltInEntry& b) { return a.row < b.row; });
     for (const BuiltInEntry& entry : entries)
         Add(entry.create(context));
+    // Compiled procedures point at the functions just replaced.
+    ++changeCounter;
 }
 
 Function* FunctionLibrary::Find(const std::string& name) const

@@ -56,6 +56,10 @@ void SimulationExecutive::RunHandler(ProcedureForSimObj* procedure) {
                                                         : nullptr;
     MessageLog& log = GetMessageLog();
     try {
+        // A tree compiled before the functions were made again would call
+        // functions that are gone; it compiles again first.
+        if (!procedure->IsCurrent())
+            return;
         procedure->Run();
     } catch (const ExceptionCode& e) {
         try {

@@ -3,6 +3,7 @@
 // stops, requests carried out between passes (dynamic-state loads, quiet
 // rebuilds), the profiled step, IO-system order, the random source, user
 // entries, and the texts of execution error reports and handler failures.
+#include "language/functions/function_library.h"
 #include "language/values/numobj.h"
 #include "simulation/objects/process_area.h"
 #include "runtime_test_support.h"
@@ -542,6 +543,20 @@ TEST(RunStepTexts, ExecutionErrorReports) {
     EXPECT_TRUE(GetMessageLog().Messages().empty());
     GetMessageLog().ClearLog();
     SetClock(previous);
+}
+
+TEST_F(RunStep, AHandlerCompiledBeforeTheFunctionsWereMadeAgainCompilesAgain) {
+    GetFunctionLibrary().CreateBuiltIns();
+    SimObj* item = Make("Knob");
+    ProcedureForSimObj* handler = item->programBlocks->GetDefaultList().FindOrCreate(ProcedureKind::LeftClick2D);
+    item->dynamicVariables.AddLocalFloat("x");
+    handler->SetText("x = _sqrt(16);\n");
+    Ready();
+    ASSERT_TRUE(handler->Compile()) << ::testing::PrintToString(LogTexts());
+    GetFunctionLibrary().CreateBuiltIns(); // the function the tree calls is gone
+    executive->runState = 1;
+    executive->RunHandler(handler);
+    EXPECT_EQ(Value(item, "x"), 4.0f);
 }
 
 TEST_F(RunStep, HandlerFailuresEndInTheLog) {
