@@ -1,6 +1,5 @@
 #include "app/tarvik_app.h"
 
-#include <clocale>
 #include <dlfcn.h>
 
 #include <wx/button.h>
@@ -108,9 +107,6 @@ bool wxTarvikApp::CreatedInstanceLock() const
 
 bool wxTarvikApp::OnInit()
 {
-    // GTK's start-up set every locale category from the environment; numbers
-    // in files and messages stay in the "C" form.
-    std::setlocale(LC_NUMERIC, "C");
     TurnOffMenuBarKey();
     SetUserNotice(&g_messageBoxNotice);
 

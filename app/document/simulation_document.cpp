@@ -21,6 +21,7 @@
 #include "core/archive/paths.h"
 #include "core/base/clock.h"
 #include "core/base/float_to_int.h"
+#include "core/base/number_text.h"
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "dcs/interfaces.h"
@@ -96,13 +97,6 @@ public:
 private:
     bool shown_;
 };
-
-std::string Format(const char* format, double value)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 std::string Format(const char* format, long long value)
 {
@@ -622,9 +616,9 @@ void SimulationDocument::Run()
         Post("starting...");
         switch (g_UserOptions.runTerminateCond) {
         case 1: Post("(run forever)"); break;
-        case 2: Post(Format("(run for %f real seconds)", static_cast<double>(g_UserOptions.runForRealTimeValue))); break;
+        case 2: Post("(run for " + FixedText(g_UserOptions.runForRealTimeValue) + " real seconds)"); break;
         case 3:
-        case 4: Post(Format("(run for %f intervals)", static_cast<double>(g_UserOptions.intervalBurst))); break;
+        case 4: Post("(run for " + FixedText(g_UserOptions.intervalBurst) + " intervals)"); break;
         default: Post(""); break;
         }
         if (g_UserOptions.runTerminateCond == 5)

@@ -29,6 +29,7 @@
 #include "app/dialogs/io_default_dialog.h"
 #include "app/document.h"
 #include "app/user_options.h"
+#include "core/base/number_text.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
 #include "simulation/runtime/scenario.h"
@@ -408,15 +409,15 @@ TEST(TarvikApp, FontScaling)
     EXPECT_EQ(g_DefaultFont.GetPointSize(), 12);
 }
 
-TEST(TarvikApp, NumbersStayInTheCLocaleUnderAGermanDesktop)
+TEST(TarvikApp, NumbersStayInTheCFormUnderAGermanDesktop)
 {
     // main() applied LC_ALL=de_DE.UTF-8 to every category before the start-up,
-    // as a toolkit that sets the locale from the environment does.
-    EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), "de_DE.UTF-8");
-    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2f", 1.25);
-    EXPECT_STREQ(text, "1.25");
+    // as a toolkit that sets the locale from the environment does; the program
+    // leaves the locale alone and writes its numbers without it.
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "de_DE.UTF-8");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(FixedText(1.25, 2), "1.25");
+    EXPECT_EQ(FixedText(-100.0), "-100.000000");
 }
 
 class ToolWindows : public EngineLink {

@@ -3,6 +3,7 @@
 // LANG=de_DE.UTF-8, where the decimal separator is ','.
 #include "core/archive/archive.h"
 #include "core/archive/multivalue.h"
+#include "core/base/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,8 @@ TEST(ArchiveLocale, NumbersAsTextIgnoreTheUserLocale)
     EXPECT_STREQ(Multivalue(-0.25).AsText(text, 60), "-0.250000");
     EXPECT_EQ(Multivalue("3.75").AsDouble(), 3.75);
     EXPECT_EQ(Multivalue("3,75").AsDouble(), 3.0);
+    EXPECT_EQ(FixedText(2.5), "2.500000");
+    EXPECT_EQ(FixedText(-0.5, 2), "-0.50");
 
     std::setlocale(LC_ALL, "C");
 }

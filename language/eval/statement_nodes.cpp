@@ -1,21 +1,11 @@
 #include "language/eval/statement_nodes.h"
 
 #include "core/base/clock.h"
+#include "core/base/number_text.h"
 #include "core/exception_code.h"
 #include "language/procedures/procedure_context.h"
 
-#include <charconv>
-
 namespace tarvik {
-
-std::string FormatFixed(double value)
-{
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    if (result.ec != std::errc())
-        return "???";
-    return std::string(buffer, result.ptr);
-}
 
 LoopWatch::LoopWatch(const ProcedureContext& context, int32_t line)
     : line_(line), where_(context.DescribeLocation())
@@ -123,7 +113,7 @@ float HSANComputeBreak::Execute()
 
 float HSANComputeBreakValue::Execute()
 {
-    PostAndThrow("**Break, value=" + FormatFixed(first->GetNumber()));
+    PostAndThrow("**Break, value=" + FixedText(first->GetNumber()));
 }
 
 HSANComputeTrace::HSANComputeTrace(const ProcedureContext& context)
@@ -141,7 +131,7 @@ void HSANComputeTrace::PostTraceLine()
         return;
     std::string line;
     if (objectSystem_)
-        line = "TRACE: Interval " + FormatFixed(static_cast<double>(objectSystem_->IntervalCount())) + ",  ";
+        line = "TRACE: Interval " + FixedText(static_cast<double>(objectSystem_->IntervalCount())) + ",  ";
     else
         line = "TRACE: Interval #'** NOT AVAILABLE **'";
     if (hasOwner_)
@@ -159,7 +149,7 @@ std::string HSANComputeTrace::ValueText(HighSpeedAlphaNode& operand)
     }
     if (!text.empty())
         return "'" + text + "'";
-    return FormatFixed(operand.GetNumber());
+    return FixedText(operand.GetNumber());
 }
 
 float HSANComputeTrace::Execute()

@@ -135,7 +135,4 @@ public:
     float Execute() override;
 };
 
-// "%f" as the C library formats it, in the C locale.
-std::string FormatFixed(double value);
-
 } // namespace tarvik

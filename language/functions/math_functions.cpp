@@ -1,5 +1,6 @@
 #include "language/functions/math_functions.h"
 
+#include "core/base/number_text.h"
 #include "core/base/float_to_int.h"
 #include "core/exception_code.h"
 #include "language/eval/statement_nodes.h"
@@ -161,7 +162,7 @@ public:
         const EvaluationOptions& options = GetEvaluationOptions();
         if (options.exponentErrorMode != 3)
             return options.exponentErrorReturn;
-        throw ExceptionCode(6, -1, "Negative argument (" + FormatFixed(x_) + ") passed to square root function.");
+        throw ExceptionCode(6, -1, "Negative argument (" + FixedText(x_) + ") passed to square root function.");
     }
     std::string GetHelpText() const override
     {

@@ -1,8 +1,7 @@
 #include "language/values/numobj.h"
 
-#include <charconv>
-
 #include "core/archive/archive.h"
+#include "core/base/number_text.h"
 #include "core/exception_code.h"
 #include "language/units/unit_converter.h"
 #include "language/values/object_values.h"
@@ -10,13 +9,6 @@
 namespace tarvik {
 
 namespace {
-
-std::string FormatFixed2(double value)
-{
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    return std::string(buffer, result.ptr);
-}
 
 [[noreturn]] void ThrowTreatAs(const std::string& name, const char* what)
 {
@@ -295,8 +287,8 @@ VariableReference& NumObj::As3D()
 std::string NumObj::GetString() const
 {
     switch (kind) {
-    case KindFloat: return FormatFixed2(GetFloat());
-    case KindDouble: return FormatFixed2(GetDouble());
+    case KindFloat: return FixedText(GetFloat(), 2);
+    case KindDouble: return FixedText(GetDouble(), 2);
     case KindShort: return std::to_string(GetShort());
     case KindLong: return std::to_string(GetLong());
     case KindInt: return std::to_string(GetInt());
