@@ -37,11 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     executive.Install();
     std::stringbuf in(std::string(reinterpret_cast<const char*>(data), size));
     float version = -1.0f;
-    try {
-        Archive ar(&in, false);
+    {
+        Archive ar(&in, false); // the reader itself turns every failure into -1
         version = DeserializeConfiguration(executive, ar, 0);
-    } catch (const ExceptionCode&) {
-        return 0;
     }
     if (version >= 0.0f) {
         std::stringbuf out;

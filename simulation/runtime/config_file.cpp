@@ -1,7 +1,9 @@
 #include "simulation/runtime/config_file.h"
 
 #include "core/archive/archive.h"
+#include "core/base/number_text.h"
 #include "core/base/user_notice.h"
+#include "core/exception_code.h"
 #include "language/values/numobj.h"
 #include "language/values/object_values.h"
 #include "simulation/objects/display_element.h"
@@ -23,11 +25,6 @@ namespace {
 
 const char kInvalidData[] = "The file you are trying to load does not contain valid data.";
 
-std::string FormatVersion(const char* format, float version) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, static_cast<double>(version));
-    return text;
-}
 
 int32_t& WatchCounter() {
     static int32_t counter = 0;
@@ -176,7 +173,9 @@ void SerializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t
     executive.objectTable.ClearIds();
 }
 
-float DeserializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t context) {
+namespace {
+
+float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t context) {
     SimulationObjectSystem& system = executive.system;
     RuntimeTables& tables = executive.tables;
     RuntimeLinks& links = *executive.links;
@@ -193,19 +192,19 @@ float DeserializeConfiguration(SimulationExecutive& executive, Archive& ar, int3
     const float version = ar.ReadFloat();
     const double v = version;
     if (!ar.Good()) {
-        log.PostText(FormatVersion("Invalid version %f encountered.  Unable to read file.", version));
+        log.PostText("Invalid version " + FixedText(version) + " encountered.  Unable to read file.");
         return -1.0f;
     }
     if (v < 2.065)
         links.ClearSceneCompatibility();
     if (v < 1.0) {
-        log.PostText(FormatVersion("Invalid version %f encountered.  Unable to read file.", version));
+        log.PostText("Invalid version " + FixedText(version) + " encountered.  Unable to read file.");
         return -1.0f;
     }
     // Newer files are refused by the float itself, so that every file this
     // program writes is read back.
     if (version > CurrentFileVersion) {
-        log.PostText(FormatVersion("This executable is not able to read a file of version %f.", version));
+        log.PostText("This executable is not able to read a file of version " + FixedText(version) + ".");
         return -1.0f;
     }
     if (v > 1.613 && ar.ReadLong() != 1) {
@@ -418,6 +417,20 @@ float DeserializeConfiguration(SimulationExecutive& executive, Archive& ar, int3
     links.Refresh3DItems();
     (void)context;
     return version;
+}
+
+} // namespace
+
+float DeserializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t context) {
+    // A damaged file throws from deep inside an item's body (a wrong reference
+    // marker, a text where a number stands); the read is abandoned like any
+    // other failed read.
+    try {
+        return ReadConfiguration(executive, ar, context);
+    } catch (const ExceptionCode& failure) {
+        GetMessageLog().PostText(failure.text);
+        return -1.0f;
+    }
 }
 
 std::vector<int32_t> ReadIoSystemCodes(const std::string& fileName, RuntimeLinks* links) {

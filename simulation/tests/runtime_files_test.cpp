@@ -7,9 +7,11 @@
 #include "simulation/runtime/dynamic.h"
 #include "simulation/runtime/trailer.h"
 #include "language/values/numobj.h"
+#include "language/values/object_values.h"
 #include "runtime_test_support.h"
 #include "sim_test_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -232,6 +234,70 @@ TEST_F(Files, ConfigurationRoundTripKeepsTablesAndCutsAreaCycles) {
     EXPECT_EQ(ReadIoSystemCodes(Path("nothing.sos")), std::vector<int32_t>{-1});
 }
 
+TEST_F(Files, ADamagedReferenceMarkerAbandonsTheRead) {
+    Make("Tank");
+    std::stringbuf out;
+    {
+        Archive ar(&out, true);
+        SerializeConfiguration(*executive, ar, 0);
+    }
+    std::string bytes = out.str();
+    const float marker = 111.222f;
+    const std::string pattern(reinterpret_cast<const char*>(&marker), sizeof marker);
+    const size_t at = bytes.find(pattern);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = static_cast<char>(bytes[at] ^ 1);
+    GetMessageLog().ClearLog();
+    float answer = 0.0f;
+    testing::ReadBytes(bytes, [&](Archive& ar) { answer = DeserializeConfiguration(*executive, ar, 0); });
+    EXPECT_EQ(answer, -1.0f); // reported, never thrown
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"SimObjBase::Deserialize2() bad reference marker"});
+}
+
+// Stands in for the 3D side: what it writes into the configuration comes back
+// to it on load, and it sees the run start and stop.
+struct SceneLinks : RuntimeLinks {
+    void Write3DWorldSettings(Archive& ar) override { ar.WriteString("world"); }
+    void Read3DWorldSettings(Archive& ar) override { world = ar.ReadStringObject(); }
+    void WriteBackground(Archive& ar) override { ar.WriteLong(7); }
+    void ReadBackground(Archive& ar) override { background = ar.ReadLong(); }
+    void SaveScene(Archive& ar) override { ar.WriteString("scene"); }
+    bool LoadScene(Archive& ar) override {
+        scene = ar.ReadStringObject();
+        return readScene;
+    }
+    void SetStatusText(const std::string& text) override { status.push_back(text); }
+    void ResumeSoundSets() override { sounds += "resume "; }
+    void PauseSoundSets() override { sounds += "pause "; }
+    std::string world, scene, sounds;
+    int32_t background = 0;
+    bool readScene = true;
+    std::vector<std::string> status;
+};
+
+TEST_F(Files, TheSceneAndWorldSectionsTravelWithTheConfiguration) {
+    SceneLinks links;
+    executive->links = &links;
+    Make("Tank");
+    const std::string sos = Path("scene.sos");
+    ASSERT_TRUE(executive->Save(&sos, nullptr, 0, false));
+    for (bool read : {true, false}) {
+        links = SceneLinks();
+        links.readScene = read;
+        ASSERT_TRUE(executive->Open(sos, true, "")) << ::testing::PrintToString(LogTexts());
+        EXPECT_EQ(links.world, "world");
+        EXPECT_EQ(links.background, 7);
+        EXPECT_EQ(links.scene, "scene");
+        // Only a scene that was not read shows the step that stands for it.
+        const bool shown = std::find(links.status.begin(), links.status.end(), "Loading: 3D Ex") != links.status.end();
+        EXPECT_EQ(shown, !read);
+    }
+    executive->SetRunMode(2);
+    executive->SetRunMode(3);
+    EXPECT_EQ(links.sounds, "resume pause ");
+    executive.reset(); // before the fake links go
+}
+
 TEST_F(Files, SimulationAppendedToAnExecutable) {
     Make("Tank")->dynamicVariables.AddLocalFloat("Level")->SetFloat(2.5f);
     const std::string body = Path("body.sos");
@@ -435,6 +501,26 @@ TEST_F(Files, ATrendedVariableOutlivesABuildClean) {
     executive->RunStep();
     ASSERT_TRUE(executive->tables.trends.WriteTrendExports(System()));
     EXPECT_EQ(ReadFile(Path("spare.csv")), "Tank[Spare]\n4\n");
+}
+
+TEST_F(Files, AnObjectMadeByAProcedureIsSavedWithItsMembers) {
+    GetObjectDefinitions().FindOrCreate("Pump")->AddLocalFloat("speed");
+    SimObj* tank = Make("Tank");
+    tank->dynamicVariables.AddObject("p", executive->objectTable.CreateFromDefinition("Pump"));
+    SetText(tank, ProcedureKind::Simulate, "p = _new.Pump;\np.speed = 43;\n");
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    executive->RequestInitialisation(1);
+    executive->SetRunMode(2);
+    executive->RunStep();
+    const std::string sos = Path("objects.sos");
+    executive->Save(&sos, nullptr, 0, false);
+    ASSERT_TRUE(executive->Open(sos, true, "")) << ::testing::PrintToString(LogTexts());
+    auto* back = dynamic_cast<NumObjObject*>(System().FindItemByName("Tank", 0)->FindVariable("p"));
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->GetMembers());
+    ASSERT_EQ(back->GetMembers()->Count(), 1);
+    EXPECT_EQ(back->GetMembers()->At(0)->GetFloat(), 43.0f);
+    GetObjectDefinitions().Clear();
 }
 
 TEST_F(Files, TrendExportsOfALoadedConfigurationRecordTheRun) {
