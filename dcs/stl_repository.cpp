@@ -4,6 +4,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,19 +66,28 @@ bool STLRepository::Open(const std::string& path, int mode, int32_t offset)
         state_ = kReading;
         return true;
     }
+    // Saving through a symbolic link replaces the file it points to and keeps the link.
+    std::string target = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
     // A temporary beside the target, so that the final rename stays on one file system.
-    std::string folder, name = path;
-    if (auto slash = path.find_last_of('/'); slash != std::string::npos) {
-        folder = path.substr(0, slash + 1);
-        name = path.substr(slash + 1);
+    std::string folder, name = target;
+    if (auto slash = target.find_last_of('/'); slash != std::string::npos) {
+        folder = target.substr(0, slash + 1);
+        name = target.substr(slash + 1);
     }
     std::string pattern = folder + "." + name + ".XXXXXX";
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         return false;
-    fchmod(fd, ModeForSave(path));
+    fchmod(fd, ModeForSave(target));
     fd_ = fd;
-    target_ = path;
+    target_ = target;
     temporary_ = pattern;
     output_.resize(kBufferSize);
     outputUsed_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dcs/cvalue.h"
 #include "dcs/stl_repository.h"
@@ -140,6 +141,19 @@ TEST_F(RepositoryTest, SavesAreAtomic)
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A save through a symbolic link replaces the file it points to.
+    const std::string link = folder.File("link.bin");
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    {
+        STLRepository linked;
+        ASSERT_TRUE(linked.Open(link, IRepository::kWriteNew, 0));
+        linked.Write(std::string("linked"));
+    }
+    struct stat linkStat {};
+    ASSERT_EQ(lstat(link.c_str(), &linkStat), 0);
+    EXPECT_TRUE(S_ISLNK(linkStat.st_mode));
+    EXPECT_EQ(ReadAll(path), test::Str("linked"));
 
     STLRepository out;
     EXPECT_FALSE(out.Open(folder.File("missing/folder/data.bin"), IRepository::kWriteNew, 0));
