@@ -263,8 +263,20 @@ TEST_F(Document, SavedAndReloadedPlantHoldsItsState)
     const float opening = Value("LV101 Outflow valve", "Opening");
     const size_t items = GetSimulationExecutive().system.ItemCount();
 
-    // A good build of a named configuration saves it.
+    // A good build of a named configuration saves it; a failed one does not.
     fs::remove(folder / "plant.sos");
+    BuildAndSave(*document);
+    EXPECT_TRUE(fs::exists(folder / "plant.sos"));
+    Procedure* simulate = Item("T101 Feed tank")->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate);
+    const std::string text = simulate->text;
+    simulate->SetText("Level = ;\n");
+    Item("T101 Feed tank")->MarkChangedAndRecompile();
+    fs::remove(folder / "plant.sos");
+    BuildAndSave(*document);
+    EXPECT_EQ(GetSimulationExecutive().runState, -1);
+    EXPECT_FALSE(fs::exists(folder / "plant.sos"));
+    simulate->SetText(text);
+    Item("T101 Feed tank")->MarkChangedAndRecompile();
     BuildAndSave(*document);
     EXPECT_TRUE(fs::exists(folder / "plant.sos"));
     GetSimulationExecutive().runState = 0;
@@ -282,8 +294,15 @@ TEST_F(Document, SavedAndReloadedPlantHoldsItsState)
     EXPECT_EQ(Value("LV101 Outflow valve", "Opening"), opening);
     EXPECT_EQ(Value("LIC101 Level controller", "Setpoint"), 4.0f);
 
-    // A second File/New after a load starts an empty configuration.
+    // A second File/New after a load starts an empty configuration, which a
+    // good build leaves unsaved: it has no name yet.
     document->Load();
+    EXPECT_TRUE(document->fileName.empty());
+    const auto entries = [&] { return std::distance(fs::directory_iterator(folder), fs::directory_iterator()); };
+    const auto before = entries();
+    BuildAndSave(*document);
+    EXPECT_EQ(GetSimulationExecutive().runState, 0);
+    EXPECT_EQ(entries(), before);
     EXPECT_TRUE(document->fileName.empty());
     EXPECT_EQ(document->ComposeTitle(), "Unnamed Simulation Configuration - Tarvik");
     EXPECT_EQ(fs::path(document->autosavePath).filename(), "untitled.sos");
