@@ -45,12 +45,9 @@ int main(int argc, char** argv)
     g_UserOptions.secondsPerInterval = 1.0f;
     g_UserOptions.refreshByTimeFlag = 0;
     g_UserOptions.refreshByPassValue = 1;
-    executive.Save(&output, nullptr, 0, false);
-    std::FILE* check = std::fopen(output.c_str(), "rb");
-    if (!check) {
+    if (!executive.Save(&output, nullptr, 0, false)) {
         std::fprintf(stderr, "make_plant: %s was not written\n", output.c_str());
         return 1;
     }
-    std::fclose(check);
     return 0;
 }

@@ -9,7 +9,7 @@ namespace tarvik {
 class UserNotice {
 public:
     virtual ~UserNotice() = default;
-    // A message for the user with its caption ("Tarvik" unless a Part says otherwise).
+    // A message for the user with its caption ("Tarvik" unless the caller names another).
     virtual void Show(const std::string& text, const std::string& caption) = 0;
     // A yes/no question; true for yes.
     virtual bool Ask(const std::string& text, const std::string& caption) = 0;
