@@ -57,6 +57,17 @@ protected:
         executive->SetRunMode(2);
         ClearTrace();
     }
+    // A click handler of a new item "Knob" that has a variable x, compiled,
+    // with the run going.
+    ProcedureForSimObj* KnobHandler(const std::string& text) {
+        SimObj* item = Make("Knob");
+        ProcedureForSimObj* handler = item->programBlocks->GetDefaultList().FindOrCreate(ProcedureKind::LeftClick2D);
+        item->dynamicVariables.AddLocalFloat("x");
+        handler->SetText(text);
+        Ready();
+        EXPECT_TRUE(handler->Compile()) << ::testing::PrintToString(LogTexts());
+        return handler;
+    }
     RequestingLinks links; // outlives the executive, which TearDown ends
 };
 
@@ -547,27 +558,15 @@ TEST(RunStepTexts, ExecutionErrorReports) {
 
 TEST_F(RunStep, AHandlerCompiledBeforeTheFunctionsWereMadeAgainCompilesAgain) {
     GetFunctionLibrary().CreateBuiltIns();
-    SimObj* item = Make("Knob");
-    ProcedureForSimObj* handler = item->programBlocks->GetDefaultList().FindOrCreate(ProcedureKind::LeftClick2D);
-    item->dynamicVariables.AddLocalFloat("x");
-    handler->SetText("x = _sqrt(16);\n");
-    Ready();
-    ASSERT_TRUE(handler->Compile()) << ::testing::PrintToString(LogTexts());
+    ProcedureForSimObj* handler = KnobHandler("x = _sqrt(16);\n");
     GetFunctionLibrary().CreateBuiltIns(); // the function the tree calls is gone
-    executive->runState = 1;
     executive->RunHandler(handler);
-    EXPECT_EQ(Value(item, "x"), 4.0f);
+    EXPECT_EQ(Value(static_cast<SimObj*>(System().FindItemByName("Knob", 0)), "x"), 4.0f);
 }
 
 TEST_F(RunStep, HandlerFailuresEndInTheLog) {
-    SimObj* item = Make("Knob");
-    ProcedureForSimObj* handler = item->programBlocks->GetDefaultList().FindOrCreate(ProcedureKind::LeftClick2D);
-    item->dynamicVariables.AddLocalFloat("x");
-    handler->SetText("x = \"abc\" + 1;\n");
-    Ready();
-    ASSERT_TRUE(handler->Compile()) << ::testing::PrintToString(LogTexts());
+    ProcedureForSimObj* handler = KnobHandler("x = \"abc\" + 1;\n");
     GetMessageLog().ClearLog();
-    executive->runState = 1;
     executive->RunHandler(handler); // never throws
     const std::string kind = ProcedureKindName(ProcedureKind::LeftClick2D);
     EXPECT_EQ(LogTexts(), (std::vector<std::string>{"**Execution error in 'Knob' in " + kind + ".",
