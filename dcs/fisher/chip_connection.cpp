@@ -94,8 +94,10 @@ void DFCChipConnection::SetRecordWord32(std::size_t offset, uint32_t value)
 bool DFCChipConnection::StartAccess()
 {
     if (IsConnected()) {
-        if (accessCount_ < INT32_MAX)
-            ++accessCount_;
+        // The count travels as 16 bits: one more would wrap it to "no users".
+        if (accessCount_ >= 0xFFFF)
+            return false;
+        ++accessCount_;
         return true;
     }
     if (log_)

@@ -32,6 +32,15 @@ TEST_F(ChipConnectionTest, AccessIsReferenceCounted)
     EXPECT_FALSE(connection.IsConnected());
     EXPECT_EQ(connection.ReleaseAccess(), 0);
 
+    // The count is handed out as 16 bits; one past 0xFFFF is refused, not wrapped.
+    for (int i = 0; i < 0xFFFF; ++i)
+        ASSERT_TRUE(connection.StartAccess());
+    EXPECT_FALSE(connection.StartAccess());
+    EXPECT_EQ(connection.ReleaseAccess(), 0xFFFE);
+    while (connection.ReleaseAccess() > 0) {
+    }
+    EXPECT_FALSE(connection.IsConnected());
+
     chip->initCode = 0x1f;
     connection.SetLogStream(&log);
     EXPECT_FALSE(connection.StartAccess());

@@ -136,7 +136,8 @@ TEST(UnitConverterFile, OldAndOddFiles)
     EXPECT_EQ(c.U("length", "hands")->defaultFor, -1);
     EXPECT_EQ(c.U("length", "feet")->factor, 1);
     EXPECT_EQ(c.converter.FindMetric("length")->GetBaseUnit(), c.U("length", "feet"));
-    EXPECT_EQ(c.converter.FindMetric("rods")->GetBaseUnit(), nullptr);
+    // A base name that names no unit: the unit whose factor is 1 is the base.
+    EXPECT_EQ(c.converter.FindMetric("rods")->GetBaseUnit(), c.U("rods", "rod"));
 }
 
 TEST(UnitConverterFile, RecordsWithUnusableFactorsAreRefused)

@@ -216,13 +216,22 @@ bool Metric::Deserialize(float version, Archive& archive)
                 units.push_back(std::move(created));
         }
     }
+    Unit* base = baseUnit && IsUnitFactor(baseUnit->factor) ? baseUnit : nullptr;
     if (archive.ReadShort() != 0) {
         Unit* named = FindUnit(archive.ReadStringObject());
-        if (!named)
-            baseUnit = nullptr;
-        else if (IsUnitFactor(named->factor))
-            baseUnit = named;
+        if (named && IsUnitFactor(named->factor))
+            base = named;
     }
+    // The base is always a unit whose factor is 1: a stored name that names none
+    // such leaves the base to the first unit that qualifies.
+    for (auto it = units.begin(); !base && it != units.end(); ++it)
+        if (IsUnitFactor((*it)->factor))
+            base = it->get();
+    if (baseUnit)
+        baseUnit->isBase = false;
+    baseUnit = base;
+    if (baseUnit)
+        baseUnit->isBase = true;
     return true;
 }
 

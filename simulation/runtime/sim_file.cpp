@@ -223,7 +223,12 @@ int32_t SimulationExecutive::LoadDynamicData(const std::string* fileName, int32_
     links->SetStatusText("Loading dynamic data: step 1.");
     const float version = ar.ReadFloat();
     ar.ReadStringObject();
-    LoadDynamicBlock(*this, ar, context);
+    if (!LoadDynamicBlock(*this, ar, context)) {
+        // Refused data (already reported) is not a load: callers and test actions must see it fail.
+        ar.Close();
+        links->ShowProgress(false);
+        return 0;
+    }
     links->LoadSceneDynamic(ar, version);
     ar.Close();
     if (!ioSystems.empty()) {

@@ -367,6 +367,12 @@ TEST_F(Files, DynamicBlockRefusalsAndMissingItems) {
     });
     EXPECT_EQ(notice.shown,
               std::vector<std::string>{"Tarvik: The dynamic file you are trying to load does not contain valid data."});
+    // The same refusal in a file is a failed load, not a success.
+    std::ofstream(Path("bad.dyn"), std::ios::binary)
+        << Bytes().Float(2.296f).String("plant.sos").Float(2.296f).Long(1).str();
+    std::string bad = Path("bad.dyn");
+    EXPECT_EQ(executive->LoadDynamicData(&bad, 0), 0);
+    EXPECT_EQ(notice.shown.size(), 2u);
 
     // Data for a pump that is gone, then for a live tank; three plain items get no data.
     SimObj* tank = Make("Tank");
