@@ -52,6 +52,8 @@ void CommandLine::SetArguments(const std::vector<std::string>& arguments)
 {
     joinedCommandLine.clear();
     argumentText.clear();
+    parameterFile.clear();
+    programName = arguments.empty() ? std::string() : arguments[0];
     editorLayout = false;
     hasArguments = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -86,8 +88,10 @@ bool CommandLine::Read()
     TrimLeadingBlanks(name);
     TrimTrailingBlanks(name);
 
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0)
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0) {
+        parameterFile = name;
         return ReadParameterFile(name);
+    }
     return ParseSwitches(name);
 }
 

@@ -27,6 +27,10 @@ public:
 
     // Every argument followed by one blank, double quotes removed.
     std::string joinedCommandLine;
+    // argv[0], whole: a folder name may hold blanks.
+    std::string programName;
+    // The parameter file that the start-up read, or empty.
+    std::string parameterFile;
     // The arguments after the program's own name, each followed by one blank.
     std::string argumentText;
     std::string quizName;

@@ -14,6 +14,12 @@ bool ShellState::IsLaunchDone() const
     return LaunchMode == 1 || LaunchMode == 2;
 }
 
+bool QuizNamedAtLaunch()
+{
+    // The editor layout keeps the quiz in the launch globals.
+    return LaunchMode == 1 || !g_LaunchQuizName.empty();
+}
+
 } // namespace tarvik
 
 namespace tarvik {

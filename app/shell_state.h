@@ -33,4 +33,7 @@ extern int16_t LaunchMode;
 extern std::string g_LaunchQuizName;
 extern std::string g_LaunchDataFile;
 
+// A quiz named at launch is loaded and run in either layout.
+bool QuizNamedAtLaunch();
+
 } // namespace tarvik

@@ -201,13 +201,8 @@ public:
     void SetHotKeysEnabled(bool enabled) override { g_UserOptions.SetFlag(kHotKeysEnabled, enabled); }
     std::string ParameterFile() const override
     {
-        // A start with a parameter file names it first, with its ".xml" ending.
         wxTarvikApp* app = GetTarvikApp();
-        if (!app)
-            return {};
-        const std::string& text = app->GetLaunchArguments().argumentText;
-        const std::string first = text.substr(0, text.find(' '));
-        return first.size() > 4 && first.compare(first.size() - 4, 4, ".xml") == 0 ? first : std::string();
+        return app ? app->GetLaunchArguments().parameterFile : std::string();
     }
 };
 
@@ -417,8 +412,8 @@ void SimulationDocument::Load()
     if (!fileName.empty()) {
         StoreFolderOfPath(fileName);
     } else {
-        // The command line's first word is the program's own path.
-        std::string program = commandLine.substr(0, commandLine.find(' '));
+        wxTarvikApp* app = GetTarvikApp();
+        const std::string program = app ? app->GetLaunchArguments().programName : std::string();
         StoreFolderOfPath(program.empty() ? std::filesystem::current_path().string() + "/" : program);
     }
 
@@ -466,7 +461,7 @@ void SimulationDocument::Load()
     g_CentralCommand.CloseSplash();
     PostPendingTexts();
 
-    if (LaunchMode == 1) {
+    if (QuizNamedAtLaunch()) {
         // Quizzes belong to the run-time's scenario table.
         if (!executive.SetScenarioByName(g_LaunchQuizName)) {
             GetUserNotice().Show("Problems occurred when trying to load quiz '" + g_LaunchQuizName + "'.", "Tarvik");
@@ -573,7 +568,7 @@ void SimulationDocument::Build()
 void SimulationDocument::Run()
 {
     SimulationExecutive& executive = GetSimulationExecutive();
-    if (LaunchMode == 1) {
+    if (QuizNamedAtLaunch()) {
         if (g_UserOptions.runTerminateCond == 8)
             return;
         if (runCountdown > 0) {
@@ -607,9 +602,9 @@ void SimulationDocument::Run()
     }
     if (executive.runState > 0)
         return;
-    if (executive.tables.scenarios.Current() && LaunchMode == 1)
+    if (executive.tables.scenarios.Current() && QuizNamedAtLaunch())
         g_UserOptions.runTerminateCond = 6;
-    if (LaunchMode == 1) {
+    if (QuizNamedAtLaunch()) {
         GetMessageLog().ClearLog();
         Post("Starting quiz...");
     } else {

@@ -451,17 +451,23 @@ TEST_F(Document, RunWordingsByStopCondition)
 
 TEST_F(Document, LaunchQuizThatTheFileLacksIsReportedAndNotRun)
 {
-    LaunchMode = 1;
-    g_LaunchQuizName = "Pump trip";
-    Open(folder / "plant.sos");
-    LaunchMode = 0;
-    g_LaunchQuizName.clear();
-    ASSERT_FALSE(notice.shown.empty());
-    EXPECT_EQ(notice.shown.back(), "Tarvik: Problems occurred when trying to load quiz 'Pump trip'.");
-    EXPECT_NE(GetSimulationExecutive().runState, 1);
-    EXPECT_FALSE(g_Loading);
-    // The load ended before the auto-start.
-    EXPECT_FALSE(g_RunRequest);
+    // The run-time layout (1) and the editor layout (0) treat a named quiz alike.
+    for (int16_t mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        notice.shown.clear();
+        g_RunRequest = false;
+        LaunchMode = mode;
+        g_LaunchQuizName = "Pump trip";
+        Open(folder / "plant.sos");
+        LaunchMode = 0;
+        g_LaunchQuizName.clear();
+        ASSERT_FALSE(notice.shown.empty());
+        EXPECT_EQ(notice.shown.back(), "Tarvik: Problems occurred when trying to load quiz 'Pump trip'.");
+        EXPECT_NE(GetSimulationExecutive().runState, 1);
+        EXPECT_FALSE(g_Loading);
+        // The load ended before the auto-start.
+        EXPECT_FALSE(g_RunRequest);
+    }
 }
 
 TEST_F(Document, StopAndStartRequestedByProcedures)

@@ -204,6 +204,14 @@ TEST_F(CommandLineTest, ParameterFile)
             EXPECT_TRUE(exports_[0].xml);
         }
     }
+
+    // Blanks in the program's folder and in the parameter file's name are kept whole.
+    ResetGlobals();
+    std::ofstream("my settings.xml") << "<SimulationFile SOSFile=\"plant.sos\"/>";
+    EXPECT_TRUE(Start({"/opt/Tarvik Studio/studio", "my settings.xml"}));
+    EXPECT_EQ(line_.programName, "/opt/Tarvik Studio/studio");
+    EXPECT_EQ(line_.parameterFile, "my settings.xml");
+    EXPECT_EQ(g_CentralCommand.GetSimulationFile(), "plant.sos");
 }
 
 TEST(CommandLineHelp, NamesEverySwitchAndPromisesOnlyWhatItDoes)

@@ -1,5 +1,6 @@
 #include "simulation/objects/drawing_data.h"
 
+#include "core/archive/paths.h"
 #include "core/base/user_notice.h"
 #include "core/base/wrapping.h"
 #include "simulation/objects/display_element.h"
@@ -42,7 +43,7 @@ MaterialId MaterialFromPictureText(const std::string& text) {
     if (text.find_first_of(".:/\\") == std::string::npos)
         return materials->FindByName(text);
     size_t slash = text.find_last_of("/\\");
-    return materials->MaterialFromImage(slash == std::string::npos ? text : text.substr(slash + 1), text);
+    return materials->MaterialFromImage(slash == std::string::npos ? text : text.substr(slash + 1), MakeFullPath(text));
 }
 
 SOBDrawingData::SOBDrawingData() {

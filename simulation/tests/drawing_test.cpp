@@ -1,3 +1,4 @@
+#include "core/archive/paths.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/drawing_data.h"
 #include "simulation/objects/io_values.h"
@@ -54,6 +55,41 @@ TEST_F(Drawings, OldFilesGetTheOldLayoutFlag) {
     EXPECT_EQ(old.flags, 0x401);
     EXPECT_EQ(old.right, 2);
     EXPECT_EQ(old.bottom, 3);
+}
+
+// Records which picture file a drawing asks the material library for.
+class PictureRecorder : public ValueMaterials {
+public:
+    PictureRecorder() { previous = SetValueMaterials(this); }
+    ~PictureRecorder() override { SetValueMaterials(previous); }
+    void WriteReference(Archive&, const MaterialId&) override {}
+    MaterialId ReadReference(Archive&, float) override { return {}; }
+    MaterialId FindByName(const std::string&) override { return {}; }
+    MaterialId MaterialFromImage(const std::string& name, const std::string& path) override {
+        names.push_back(name + " " + path);
+        return MaterialId::FromId(7);
+    }
+    std::vector<std::string> names;
+
+private:
+    ValueMaterials* previous = nullptr;
+};
+
+TEST_F(Drawings, AStoredPictureFileIsFoundBesideTheSimulation) {
+    PictureRecorder materials;
+    const std::string folder = BaseFolder, relative = RelativePathFolder;
+    StoreFolderOfPath("/plants/unit 2/plant.sos");
+    testing::Bytes b;
+    b.Long(0x1);
+    for (int i = 0; i < 8; ++i)
+        b.Long(i);
+    b.String("pics\\pump.bmp").Long(0);
+    SOBDrawingData old;
+    ReadBytes(b.str(), [&](Archive& ar) { old.Load(ar, 2.05f); });
+    BaseFolder = folder;
+    RelativePathFolder = relative;
+    EXPECT_EQ(materials.names, std::vector<std::string>{"pump.bmp /plants/unit 2/pics/pump.bmp"});
+    EXPECT_EQ(old.picture.GetId(), 7);
 }
 
 TEST_F(Drawings, ElementRectanglesAndGroups) {
