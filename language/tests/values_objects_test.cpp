@@ -104,6 +104,33 @@ TEST(Objects, SharedRecordsLiveWhileReferenced)
     EXPECT_FALSE(alone.Assign(&notAnObject));
 }
 
+TEST(Objects, LongChainsOfRecordsAreFreedWithoutDeepRecursion)
+{
+    // Each record's member holds the only reference to the record before it.
+    ObjectRef head = ObjectRef::MakeEmpty();
+    for (int i = 0; i < 200000; ++i) {
+        ObjectRef next = ObjectRef::MakeEmpty();
+        next.GetMembers()->AddObject("previous", head);
+        head = next;
+    }
+    head.Release();
+    EXPECT_FALSE(head);
+
+    // The same chain held by a table goes when the table lets its records go.
+    ObjectTable table;
+    {
+        ObjectRef last = table.CreateFromDefinition("link");
+        for (int i = 0; i < 1000; ++i) {
+            ObjectRef next = table.CreateFromDefinition("link");
+            next.GetMembers()->AddObject("previous", last);
+            last = next;
+        }
+        table.ClearRecords();
+        EXPECT_EQ(table.Count(), 0);
+        EXPECT_EQ(last.GetMembers()->Count(), 1);
+    }
+}
+
 TEST(Objects, DefinitionsAndMemberIndexes)
 {
     ObjectDefinitions& definitions = GetObjectDefinitions();

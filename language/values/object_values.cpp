@@ -1,6 +1,7 @@
 #include "language/values/object_values.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/archive/archive.h"
 
@@ -8,9 +9,23 @@ namespace tarvik {
 
 namespace {
 
+// A record's members may hold the last reference to another record, and that
+// one to the next: deleting inside a delete would recurse once per link of a
+// chain read from a file. Records freed meanwhile wait for the outermost call.
 void DestroyRecord(ObjectRecord* record)
 {
-    delete record;
+    thread_local std::vector<ObjectRecord*> pending;
+    thread_local bool draining = false;
+    pending.push_back(record);
+    if (draining)
+        return;
+    draining = true;
+    while (!pending.empty()) {
+        ObjectRecord* next = pending.back();
+        pending.pop_back();
+        delete next;
+    }
+    draining = false;
 }
 
 std::string ElementName(const std::string& vectorName, int index)
