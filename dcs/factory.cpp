@@ -192,7 +192,10 @@ bool Morvane::RunSections(const std::string& path, std::vector<Ptr<DCSIServer>>*
             else
                 good = server->SerializeValues(&repository) && good;
         }
-        repository.Close();
+        if (good)
+            repository.Close();
+        else
+            repository.Abandon(); // a server that failed its part must not replace the old database
         return good && !repository.Failed();
     } catch (...) {
         return false;

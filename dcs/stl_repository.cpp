@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,15 @@ mode_t ModeForSave(const std::string& target)
 
 STLRepository::~STLRepository()
 {
+    // A save that an exception cut short keeps the old file.
+    if (state_ == kWriting && std::uncaught_exceptions() > exceptionsAtOpen_)
+        failed_ = true;
+    Close();
+}
+
+void STLRepository::Abandon()
+{
+    failed_ = true;
     Close();
 }
 
@@ -87,6 +97,7 @@ bool STLRepository::Open(const std::string& path, int mode, int32_t offset)
         return false;
     fchmod(fd, ModeForSave(target));
     fd_ = fd;
+    exceptionsAtOpen_ = std::uncaught_exceptions();
     target_ = target;
     temporary_ = pattern;
     output_.resize(kBufferSize);

@@ -21,6 +21,8 @@ public:
 
     bool Open(const std::string& path, int mode, int32_t offset) override;
     void Close() override;
+    // Closes a save without putting it in place: the target keeps its old bytes.
+    void Abandon();
 
     void Read(std::string& value) override;
     void Read(double& value) override { ReadRaw(value); }
@@ -62,6 +64,7 @@ private:
     void Discard();
 
     int fd_ = -1;
+    int exceptionsAtOpen_ = 0; // exceptions in flight when the save began
     // Reading
     std::vector<char> buffer_;
     std::size_t pos_ = 0, end_ = 0;
@@ -84,7 +87,10 @@ bool RunFileSection(const char* path, int mode, int32_t offset, Section section)
         if (!repository.Open(path, mode, offset))
             return false;
         bool good = section(static_cast<IRepository*>(&repository));
-        repository.Close();
+        if (good)
+            repository.Close();
+        else
+            repository.Abandon();
         return good && !repository.Failed();
     } catch (...) {
         return false; // nothing is thrown across the library boundary

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -207,6 +208,9 @@ Archive::Archive(std::streambuf* stream, bool writing)
 
 Archive::~Archive()
 {
+    // A save that an exception cut short keeps the old file.
+    if (file_ && writing_ && std::uncaught_exceptions() > exceptionsAtOpen_)
+        good_ = false;
     Close();
 }
 
@@ -263,6 +267,7 @@ int Archive::Open(const char* name, const char* mode, int64_t startOffset, bool 
     }
     open_ = opened ? 1 : 0;
     writing_ = opened && write ? 1 : 0;
+    exceptionsAtOpen_ = std::uncaught_exceptions();
     if (!opened) {
         file_.reset();
         stream_ = nullptr;
@@ -282,7 +287,8 @@ void Archive::Close()
         stream_->pubsync();
     }
     if (file_) {
-        if (auto* written = dynamic_cast<AtomicFileBuffer*>(file_.get()); written && !written->Commit())
+        // A save whose writes failed or were refused leaves the old file.
+        if (auto* written = dynamic_cast<AtomicFileBuffer*>(file_.get()); written && (!good_ || !written->Commit()))
             good_ = false;
         file_.reset();
     }

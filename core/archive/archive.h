@@ -251,6 +251,7 @@ private:
     int16_t writing_ = 0;
     int16_t open_ = 0;
     bool good_ = true;
+    int exceptionsAtOpen_ = 0; // exceptions in flight when the file was opened
     int nesting_ = 0; // depth of nested item reads
     ArchiveStreamBuffer* direct_ = nullptr; // stream_, when it is one of ours
 };

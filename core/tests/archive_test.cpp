@@ -10,6 +10,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -606,6 +607,33 @@ TEST_F(ArchiveFile, AFailedSaveLeavesTheOldFile)
     EXPECT_FALSE(ar.Good());
     EXPECT_EQ(Contents(), (Bytes{1, 'o'}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(ArchiveFile, ARefusedWriteOrAnExceptionLeavesTheOldFile)
+{
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        SetContents({1, 'o'});
+        {
+            Archive ar;
+            ASSERT_EQ(ar.Open(path, "w", 0, compress), 1);
+            ar.WriteLong(7);
+            ar.WriteBinary(nullptr, 4); // refused
+            ar.Close();
+            EXPECT_FALSE(ar.Good());
+        }
+        EXPECT_EQ(Contents(), (Bytes{1, 'o'}));
+
+        try {
+            Archive ar;
+            ASSERT_EQ(ar.Open(path, "w", 0, compress), 1);
+            ar.WriteLong(7);
+            throw std::runtime_error("save cut short");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(Contents(), (Bytes{1, 'o'}));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    }
 }
 
 TEST_F(ArchiveFile, CompressedBlocksHaveTheirLayout)

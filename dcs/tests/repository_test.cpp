@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,28 @@ TEST_F(RepositoryTest, SavesAreAtomic)
     ASSERT_EQ(lstat(link.c_str(), &linkStat), 0);
     EXPECT_TRUE(S_ISLNK(linkStat.st_mode));
     EXPECT_EQ(ReadAll(path), test::Str("linked"));
+
+    // A save cut short by an exception, abandoned, or whose section failed keeps the old bytes.
+    const std::string before = ReadAll(path);
+    try {
+        STLRepository cut;
+        ASSERT_TRUE(cut.Open(path, IRepository::kWriteNew, 0));
+        cut.Write(std::string("cut"));
+        throw std::runtime_error("save cut short");
+    } catch (const std::runtime_error&) {
+    }
+    {
+        STLRepository abandoned;
+        ASSERT_TRUE(abandoned.Open(path, IRepository::kWriteNew, 0));
+        abandoned.Write(std::string("abandoned"));
+        abandoned.Abandon();
+    }
+    EXPECT_FALSE(RunFileSection(path.c_str(), IRepository::kWriteNew, 0, [](IRepository* r) {
+        r->Write(std::string("half"));
+        return false;
+    }));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(folder.EntryCount(), 2u); // the file and the link: no temporary left
 
     STLRepository out;
     EXPECT_FALSE(out.Open(folder.File("missing/folder/data.bin"), IRepository::kWriteNew, 0));
