@@ -3,6 +3,7 @@
 #include "core/base/clock.h"
 #include "core/base/number_text.h"
 #include "core/exception_code.h"
+#include "language/functions/custom_function.h"
 #include "language/procedures/procedure_context.h"
 
 namespace tarvik {
@@ -10,6 +11,11 @@ namespace tarvik {
 LoopWatch::LoopWatch(const ProcedureContext& context, int32_t line)
     : line_(line), where_(context.DescribeLocation())
 {
+    // A function body has no item of its own: its name says where the line is.
+    if (context.ownerFunction) {
+        const std::string function = "in '" + context.ownerFunction->GetName() + "'";
+        where_ = where_.empty() ? function : function + ", " + where_;
+    }
 }
 
 void LoopWatch::CheckClock()

@@ -1,5 +1,6 @@
 #include "language/functions/string_functions.h"
 
+#include "core/base/xml_entities.h"
 #include "language/values/queue_values.h"
 
 #include <charconv>
@@ -9,8 +10,8 @@ namespace tarvik {
 
 namespace {
 
-XmlTextConverter xmlEscape = nullptr;
-XmlTextConverter xmlUnescape = nullptr;
+XmlTextConverter xmlEscape = &EscapeXmlEntities;
+XmlTextConverter xmlUnescape = &UnescapeXmlEntities;
 
 // The shared shape of the string built-ins: a prototype and a help text.
 class StringFunction : public Function {
@@ -236,8 +237,7 @@ public:
     }
     std::string EvaluateString() override
     {
-        XmlTextConverter convert = ToXml ? xmlEscape : xmlUnescape;
-        return convert ? convert(value_) : value_;
+        return (ToXml ? xmlEscape : xmlUnescape)(value_);
     }
 
 private:
@@ -297,8 +297,8 @@ float LeadingNumber(const std::string& text)
 
 void SetXmlEntityConverters(XmlTextConverter escape, XmlTextConverter unescape)
 {
-    xmlEscape = escape;
-    xmlUnescape = unescape;
+    xmlEscape = escape ? escape : &EscapeXmlEntities;
+    xmlUnescape = unescape ? unescape : &UnescapeXmlEntities;
 }
 
 void AddStringBuiltIns(std::vector<BuiltInEntry>& entries)

@@ -10,8 +10,8 @@ namespace tarvik {
 void AddStringBuiltIns(std::vector<BuiltInEntry>& entries);
 
 // The XML entity encoder and decoder belong to the application shell; the
-// program installs them at start-up. Until then the XML built-ins return the
-// text unchanged.
+// program installs them at start-up. Without them (or after null is given)
+// the XML built-ins use the standard entities of core/base.
 using XmlTextConverter = std::string (*)(const std::string& text);
 void SetXmlEntityConverters(XmlTextConverter escape, XmlTextConverter unescape);
 

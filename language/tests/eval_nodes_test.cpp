@@ -39,6 +39,18 @@ TEST(EvaluationNodes, RunawayLoopStopsWithTheProcedureAndLine)
     EXPECT_EQ(outcome.error.code, 6);
     EXPECT_NE(outcome.error.text.find("Prgm: Simulate, id=1"), std::string::npos) << outcome.error.text;
     EXPECT_NE(outcome.error.text.find("line 5"), std::string::npos) << outcome.error.text;
+
+    // A loop inside a function body names the function.
+    SetClock(&clock);
+    ProcedureScript inFunction;
+    ASSERT_TRUE(inFunction.Read("// function spin(a) = while (1) a = a + 1; return a;\n// var float x\nx = spin(1);\n",
+                                problem))
+        << problem;
+    outcome = inFunction.Run();
+    SetClock(previous);
+    ASSERT_TRUE(outcome.failed);
+    EXPECT_EQ(outcome.error.code, 6);
+    EXPECT_NE(outcome.error.text.find("in 'spin"), std::string::npos) << outcome.error.text;
 }
 
 TEST(EvaluationNodes, DefaultGettersFailWithTheirTexts)

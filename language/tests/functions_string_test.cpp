@@ -143,7 +143,8 @@ TEST_F(StringBuiltIns, XmlConversionsConvertOnlyTheThirdArgumentThroughTheShell)
                        "to = _ConvertToXMLFormat(\"t\", \"s\", \"a<b\");\n"
                        "from = _ConvertFromXMLFormat(\"t\", \"s\", \"a&ltb\");\n";
     ASSERT_EQ(Run(text), "");
-    EXPECT_EQ(Text("to"), "a<b"); // no converter installed: unchanged
+    EXPECT_EQ(Text("to"), "a&lt;b"); // no shell converter: the standard entities
+    EXPECT_EQ(Text("from"), "a<b"); // the old form without its semicolon is still read
     SetXmlEntityConverters(FakeEscape, FakeUnescape);
     ASSERT_EQ(Run(text), "");
     SetXmlEntityConverters(nullptr, nullptr);

@@ -188,18 +188,20 @@ void SimulationExecutive::WriteDynamicData(Archive& archive) {
 bool SimulationExecutive::SaveDynamicData(const std::string& fileName) {
     if (fileName.empty() || simulationFileName.empty())
         return false;
+    // Resolved as the load resolves it, so that a relative name saved is found again.
+    const std::string path = MakeFullPath(fileName);
     Archive ar;
-    if (!ar.Open(fileName, "w")) {
-        GetUserNotice().Show("Unable to open '" + fileName + "'.", "Tarvik");
+    if (!ar.Open(path, "w")) {
+        GetUserNotice().Show("Unable to open '" + path + "'.", "Tarvik");
         return false;
     }
     WriteDynamicData(ar);
     if (!ar.Good()) {
-        GetUserNotice().Show("Unable to open '" + fileName + "'.", "Tarvik");
+        GetUserNotice().Show("Unable to open '" + path + "'.", "Tarvik");
         return false;
     }
     if (!ioSystems.empty()) {
-        const std::string ioName = fileName + ".dcs";
+        const std::string ioName = path + ".dcs";
         Ptr<DCSIServerFactory> factory = Factory();
         if (!factory || !factory->SaveValues(ioName, &ioSystems)) {
             GetMessageLog().PostText("Unable to save to I/O database file '" + ioName + "'./n");

@@ -1,6 +1,7 @@
 // The run-time's files and records: the executable trailer built byte by byte,
 // configuration version gates, the dynamic-data block, trends and their
 // export, hot keys, scenarios with their test actions, and the quiz list.
+#include "core/archive/paths.h"
 #include "dcs/ud_server.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/runtime/config_file.h"
@@ -358,6 +359,17 @@ TEST_F(Files, DynamicSaveRequestedDuringAnIntervalIsMadeAtItsEnd) {
     std::string name = Path("end.dyn");
     EXPECT_EQ(executive->LoadDynamicData(&name, 0), 1);
     EXPECT_EQ(tank->FindVariable("Level")->GetFloat(), 4.5f);
+
+    // A relative name, '\\' written, is saved beside the simulation and found there again.
+    const std::string base = BaseFolder, relative = RelativePathFolder;
+    StoreFolderOfPath(Path("plant.sos"));
+    std::filesystem::create_directory(Path("states"));
+    EXPECT_TRUE(executive->SaveDynamicData("states\\end.dyn"));
+    std::string again = "states/end.dyn";
+    EXPECT_EQ(executive->LoadDynamicData(&again, 0), 1);
+    BaseFolder = base;
+    RelativePathFolder = relative;
+    EXPECT_TRUE(std::filesystem::exists(Path("states/end.dyn")));
 }
 
 TEST_F(Files, DynamicBlockRefusalsAndMissingItems) {
