@@ -28,6 +28,9 @@ constexpr KeyPair kKeys[] = {
     {WXK_NUMPAD_LEFT, 0x25},   {WXK_NUMPAD_UP, 0x26},     {WXK_NUMPAD_RIGHT, 0x27},  {WXK_NUMPAD_DOWN, 0x28},
     {WXK_NUMPAD_PAGEUP, 0x21}, {WXK_NUMPAD_PAGEDOWN, 0x22}, {WXK_NUMPAD_END, 0x23},  {WXK_NUMPAD_BEGIN, 0x0C},
     {WXK_NUMPAD_INSERT, 0x2D}, {WXK_NUMPAD_DELETE, 0x2E}, {WXK_CLEAR, 0x0C},         {WXK_MENU, 0x12},
+    // The punctuation keys arrive as their characters, shifted or not.
+    {'=', 0xBB},               {'+', 0xBB},               {',', 0xBC},               {'<', 0xBC},
+    {'-', 0xBD},               {'_', 0xBD},               {'.', 0xBE},               {'>', 0xBE},
 };
 
 } // namespace

@@ -85,6 +85,9 @@ bool STLRepository::Open(const std::string& path, int mode, int32_t offset)
             std::free(resolved);
         }
     }
+    // A file the user made read-only stays as it is, as it would for a write in place.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+        return false;
     // A temporary beside the target, so that the final rename stays on one file system.
     std::string folder, name = target;
     if (auto slash = target.find_last_of('/'); slash != std::string::npos) {

@@ -561,6 +561,7 @@ TEST(VirtualKeys, TableMapsWxCodesToStoredCodes)
         {'a', 'A'},       {'Z', 'Z'},          {'7', '7'},       {WXK_F1, 0x70},     {WXK_F10, 0x79},
         {WXK_RETURN, 13}, {WXK_NUMPAD_ENTER, 13}, {WXK_PAUSE, 0x13}, {WXK_ESCAPE, 0x1B}, {WXK_LEFT, 0x25},
         {WXK_SHIFT, 0x10}, {WXK_CONTROL, 0x11}, {WXK_NUMPAD5, 0x65}, {WXK_DELETE, 0x2E}, {0x1234, 0},
+        {'=', 0xBB},      {'+', 0xBB},         {',', 0xBC},      {'-', 0xBD},        {'.', 0xBE},
     };
     for (const auto& [wxKey, virtualKey] : cases)
         EXPECT_EQ(VirtualKeyFromWxKey(wxKey), virtualKey) << wxKey;

@@ -185,6 +185,17 @@ TEST_F(RepositoryTest, SavesAreAtomic)
     EXPECT_FALSE(out.IsReading() || out.IsWriting());
 }
 
+TEST_F(RepositoryTest, AReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    WriteAll(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 0440), 0);
+    STLRepository out;
+    EXPECT_FALSE(out.Open(path, IRepository::kWriteNew, 0));
+    EXPECT_EQ(ReadAll(path), "old");
+}
+
 TEST_F(RepositoryTest, ValuesStoreTheirText)
 {
     STLRepository out;

@@ -213,6 +213,12 @@ TEST(UnitConverterFile, AFailedSaveKeepsTheFileAndTheModifiedMark)
     EXPECT_TRUE(c.converter.IsModified());
     setenv("XDG_CONFIG_HOME", home.Folder().c_str(), 1);
     EXPECT_EQ(ReadFile(path), before);
+
+    // A configuration folder that does not exist yet is made, however deep.
+    setenv("XDG_CONFIG_HOME", (home.Folder() + "/new/deeper").c_str(), 1);
+    EXPECT_TRUE(c.converter.Save());
+    setenv("XDG_CONFIG_HOME", home.Folder().c_str(), 1);
+    EXPECT_TRUE(std::filesystem::exists(home.Folder() + "/new/deeper/tarvik/unitconverter.dat"));
 }
 
 TEST(UnitConverterFile, UserFileFollowsXdgConfigHome)

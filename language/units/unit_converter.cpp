@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "core/archive/archive.h"
 #include "core/archive/block_compressor.h"
@@ -556,10 +555,7 @@ bool UnitConverter::Load(const std::string& fileName)
 bool UnitConverter::Save()
 {
     RequireInitialised("Save");
-    std::string path = UserFilePath();
-    std::string folder = path.substr(0, path.find_last_of('/'));
-    ::mkdir(folder.substr(0, folder.find_last_of('/')).c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
+    const std::string path = UserConfigFile("unitconverter.dat", true);
 
     // The archive is written to memory and compressed there, so that the file
     // itself is written in one atomic step.
