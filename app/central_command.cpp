@@ -1,5 +1,6 @@
 #include "app/central_command.h"
 
+#include "core/base/user_notice.h"
 #include "core/base/xml_entities.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 #include <wx/event.h>
 #include <wx/filedlg.h>
-#include <wx/msgdlg.h>
 #include <wx/window.h>
 
 #include "app/document.h"
@@ -287,7 +287,7 @@ void CentralCommand::ReportUnexpectedTermination()
         std::string text = "Unexpected termination.\n\n\n";
         for (const std::string& message : simulation.LastMessages(6))
             text += message + "\n";
-        wxMessageBox(wxString::From8BitData(text.c_str()), "Message", wxOK | wxCENTRE);
+        GetUserNotice().Show(text, "Message");
     }
     if (wxMainFrame* frame = GetMainFrameOrNull())
         frame->Close(false);

@@ -82,8 +82,7 @@ bool SaveConfiguration(SimulationDocument& document, const std::string& chosenNa
 
 void BuildAndSave(SimulationDocument& document)
 {
-    document.Build();
-    if (GetSimulationExecutive().runState == 0 && !document.fileName.empty())
+    if (document.Build() && !document.fileName.empty())
         SaveConfiguration(document, document.fileName);
 }
 

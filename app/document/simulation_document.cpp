@@ -516,9 +516,10 @@ void SimulationDocument::UpdateTitle()
     frame->SetTitle(wxString::From8BitData(ComposeTitle().c_str()));
 }
 
-void SimulationDocument::Build()
+bool SimulationDocument::Build()
 {
     int code = 0;
+    bool succeeded = false;
     SimulationExecutive& executive = GetSimulationExecutive();
     try {
         g_CentralCommand.MarkOperationStart();
@@ -549,6 +550,7 @@ void SimulationDocument::Build()
             Post("Build complete.   0 errors");
             executive.runState = 0;
             built = true;
+            succeeded = true;
         }
         code = 10;
         busy.Restore();
@@ -563,6 +565,7 @@ void SimulationDocument::Build()
         if (code >= 6 && code <= 8)
             GetSimulationExecutive().runState = -1;
     }
+    return succeeded;
 }
 
 void SimulationDocument::Run()
@@ -712,9 +715,8 @@ void SimulationDocument::RunToStop()
         try {
             RunOneStep();
             if (g_CentralCommand.exitAfterRun) {
-                // RequestClose destroys the main frame itself.
                 g_CentralCommand.exitAfterRun = false;
-                g_CentralCommand.RequestClose();
+                CloseForProcedure();
                 return;
             }
             if (executive.runState == 0) {
@@ -737,7 +739,7 @@ void SimulationDocument::RunToStop()
             }
         } catch (const ExceptionCode& failure) {
             if (failure.code == 9) {
-                g_CentralCommand.RequestClose();
+                CloseForProcedure();
                 return;
             }
             if (failure.code == 8) {
@@ -760,6 +762,19 @@ void SimulationDocument::RunToStop()
             ReportRunError();
         }
     }
+}
+
+void SimulationDocument::CloseForProcedure()
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    if (frame && !g_ShellState.IsLaunchDone()) {
+        GetSimulationExecutive().runState = 0;
+        g_CentralCommand.Broadcast(kBroadcastRunState);
+        frame->Close(false); // the author may still say Cancel
+        return;
+    }
+    // RequestClose destroys the main frame itself, or throws code 9 on to the run-only window.
+    g_CentralCommand.RequestClose();
 }
 
 void SimulationDocument::ReportRunError()

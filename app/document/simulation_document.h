@@ -58,11 +58,16 @@ public:
     std::string ComposeTitle() const;
 
     // --- Build, run, stop.
-    void Build();
+    // True when the build completed without errors.
+    bool Build();
     void Run();
     void RunToStop();
     void EndRun();
     void ReportRunEnd();
+    // A procedure asked the program to close: the run-time layout goes at
+    // once; the editor closes as its Exit command does, asking about unsaved
+    // changes, so that a procedure under test never throws an author's work away.
+    void CloseForProcedure();
     void RefreshStep();
     void LiveRefresh();
 

@@ -162,6 +162,28 @@ int AnsweringQuestion(wxWindow*)
     return g_answer;
 }
 
+TEST(SamplePlant, AProcedureClosingTheEditorAsksAboutUnsavedChangesFirst)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    wxMainFrame::SaveQuestion question = wxMainFrame::askToSave;
+    static int asked = 0;
+    wxMainFrame::askToSave = [](wxWindow*) {
+        ++asked;
+        return wxCANCEL;
+    };
+    auto* document = static_cast<SimulationDocument*>(GetTarvikApp()->GetDocument());
+    GetSimulationExecutive().runState = 1;
+    g_CentralCommand.SetModified(true);
+    document->CloseForProcedure();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(GetMainFrameOrNull(), frame); // the author said Cancel
+    EXPECT_FALSE(frame->IsBeingDeleted());
+    EXPECT_FALSE(g_CentralCommand.IsClosing());
+    EXPECT_EQ(GetSimulationExecutive().runState, 0);
+    wxMainFrame::askToSave = question;
+}
+
 // Last: this test closes the frame.
 TEST(SamplePlant, ClosingWithUnsavedChangesAsksAndSavesOnYes)
 {
