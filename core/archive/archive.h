@@ -126,6 +126,9 @@ public:
     // False once any typed write or read since the last open returned 0, so
     // that a save written as a list of fields is checked once at its end.
     bool Good() const { return good_; }
+    // A reader that finds data it cannot follow (nested too deeply, say) stops
+    // the read here, so that nothing after it is read out of step.
+    void MarkFailed() { good_ = false; }
 
     // --- Writing: each returns 1 when written, 0 when the archive cannot take it.
     int WriteType(uint8_t tag);

@@ -464,11 +464,19 @@ TEST(NumObjListArchive, DamagedInputEndsCleanly)
     unknownKind.Short(8).Str("odd").Short(1).Str("b");
     EXPECT_EQ(load(unknownKind.s), 1);
 
-    // Vectors nested in vectors without end: the reader stops at its depth limit.
+    // Vectors nested in vectors without end: the reader stops at its depth
+    // limit, and the archive says so rather than read on out of step.
     Bytes nested;
     for (int i = 0; i < 5000; ++i)
         nested.Long(1).Float(2.296f).Short(6).Str("v").Str("v").Short(6).Short(0).Long(0).Short(6);
     EXPECT_LE(load(nested.s), 1);
+    {
+        NumObjList list;
+        std::stringbuf buffer(nested.s);
+        Archive a(&buffer, false);
+        list.Load(a, false, nullptr, false);
+        EXPECT_FALSE(a.Good());
+    }
 
     for (std::size_t cut = 0; cut < unknownKind.s.size(); ++cut)
         load(unknownKind.s.substr(0, cut));

@@ -638,8 +638,10 @@ void NumObjList::Load(Archive& archive, bool existingOnly, ObjectTable* context,
         count = -count;
     float version = archive.ReadFloat();
     const double v = version;
-    if (loadDepth > MaxLoadDepth)
+    if (loadDepth > MaxLoadDepth) {
+        archive.MarkFailed();
         return;
+    }
     if (v <= 1.5) {
         LoadOldForm(archive, count, version, existingOnly);
         return;

@@ -14,7 +14,6 @@ namespace tarvik {
 
 namespace {
 ElementWindowFactory* windowFactory = nullptr;
-constexpr int kMaxChainLength = 100000; // a longer chain in a file is refused
 
 bool IsQueueKind(int32_t kind) {
     return kind >= KindQueue && kind <= KindQueueResource && kind != KindLocation3D && kind != KindResource;
@@ -468,8 +467,7 @@ void NODrawingData::Save(Archive& ar, const void* context) const {
     // The chain's records nest (a member's record sits before its head's id),
     // so members are written in a loop and the ids afterwards, innermost first.
     std::vector<const NODrawingData*> chain;
-    for (const NODrawingData* e = this; e && chain.size() < static_cast<size_t>(kMaxChainLength);
-         e = e->next.get())
+    for (const NODrawingData* e = this; e; e = e->next.get())
         chain.push_back(e);
     ItemShapeServices* shapeServices = GetItemShapeServices();
     for (size_t i = 0; i < chain.size(); ++i) {
@@ -692,7 +690,8 @@ void NODrawingData::Load(Archive& ar, SimulationObjectSystem* system, ScopeChain
             if (ItemShapeServices* shapeServices = GetItemShapeServices())
                 e->item3D = shapeServices->ReadItemShape(ar, version, e->owner);
         }
-        if (v > 1.663 && ar.ReadShort() == 1 && ar.Good() && chain.size() < static_cast<size_t>(kMaxChainLength))
+        // Every member takes its own bytes of the file, so a chain is as long as the file says.
+        if (v > 1.663 && ar.ReadShort() == 1 && ar.Good())
             e = e->AddMember(nullptr);
         else
             e = nullptr;
