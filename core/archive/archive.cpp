@@ -14,6 +14,7 @@
 #include "core/archive/block_compressor.h"
 #include "core/base/atomic_file.h"
 #include "core/base/float_to_int.h"
+#include "core/base/number_text.h"
 #include "core/exception_code.h"
 
 namespace tarvik {
@@ -127,37 +128,6 @@ private:
     std::FILE* file_ = nullptr;
     char buffer_[1 << 16];
 };
-
-// Decimal text as the C run time's atoi/atof read it, in the C locale always.
-int64_t ParseDecimalInteger(const char* text)
-{
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    uint64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        unsigned digit = static_cast<unsigned>(*text - '0');
-        if (value > (static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) - digit) / 10) {
-            value = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()); // saturate as strtol does
-            break;
-        }
-        value = value * 10 + digit;
-    }
-    return negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
-}
-
-double ParseDecimalReal(const char* text)
-{
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    if (*text == '+')
-        ++text;
-    double value = 0.0;
-    auto result = std::from_chars(text, text + std::strlen(text), value);
-    return result.ec == std::errc() ? value : 0.0;
-}
 
 template <typename T>
 std::string NumberText(T value)
@@ -612,10 +582,10 @@ int Archive::ReadNumber(const char* word, bool wantReal, bool throwOnString, int
         char text[100];
         ReadString(text, sizeof text);
         if (wantReal) {
-            asReal = ParseDecimalReal(text);
+            asReal = LeadingDouble(text);
             isReal = true;
         } else {
-            asInt = ParseDecimalInteger(text);
+            asInt = LeadingInt64(text);
         }
         return 1;
     }

@@ -9,42 +9,11 @@
 
 #include "core/archive/archive.h"
 #include "core/base/float_to_int.h"
+#include "core/base/number_text.h"
 
 namespace tarvik {
 
 namespace {
-
-// Decimal text as atoi/atof read it, in the C locale always.
-int64_t DecimalInteger(const char* text)
-{
-    if (text == nullptr)
-        return 0;
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    int64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        if (value > (std::numeric_limits<int64_t>::max() - 9) / 10)
-            break; // beyond any stored integer; the low bits no longer matter
-        value = value * 10 + (*text - '0');
-    }
-    return negative ? -value : value;
-}
-
-double DecimalReal(const char* text)
-{
-    if (text == nullptr)
-        return 0.0;
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
-        ++text;
-    if (*text == '+')
-        ++text;
-    double value = 0.0;
-    auto result = std::from_chars(text, text + std::strlen(text), value);
-    return result.ec == std::errc() ? value : 0.0;
-}
 
 // A double outside the float range becomes an infinity instead of undefined behaviour.
 float ToFloat(double value)
@@ -130,7 +99,7 @@ bool Multivalue::AsBool() const
     case String:
     case OwnedString:
     case BorrowedString:
-        return HeldText() != nullptr && DecimalInteger(HeldText()) != 0;
+        return HeldText() != nullptr && LeadingInt64(HeldText()) != 0;
     default:
         return false;
     }
@@ -153,7 +122,7 @@ int32_t Multivalue::AsLong() const
     case String:
     case OwnedString:
     case BorrowedString:
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(DecimalInteger(HeldText()))));
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(LeadingInt64(HeldText()))));
     default:
         return 0;
     }
@@ -191,7 +160,7 @@ double Multivalue::AsDouble() const
     case String:
     case OwnedString:
     case BorrowedString:
-        return DecimalReal(HeldText());
+        return LeadingDouble(HeldText());
     default:
         return 0.0;
     }

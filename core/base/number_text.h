@@ -1,7 +1,8 @@
 #pragma once
 // Numbers as text in the "C" form whatever the desktop's locale: what printf's
-// "%.Nf" gives, without reading LC_NUMERIC.
+// "%.Nf" gives, and what atoi and atof read, without reading LC_NUMERIC.
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace tarvik {
@@ -14,5 +15,11 @@ inline std::string FixedText(double value, int decimals = 6)
         return "???";
     return std::string(buffer, result.ptr);
 }
+
+// The number at the start of a text as atoi reads it (saturating at the int64
+// range) and as atof reads it (hex, "inf", "nan" and overflow to infinity
+// included); 0 for null or no number.
+int64_t LeadingInt64(const char* text);
+double LeadingDouble(const char* text);
 
 } // namespace tarvik

@@ -1,5 +1,6 @@
 #include "core/base/atomic_file.h"
 #include "core/base/float_to_int.h"
+#include "core/base/number_text.h"
 #include "core/base/text_lines.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,34 @@ TEST_F(AtomicFileTest, AFolderThatDoesNotExistIsReported)
     std::string error;
     EXPECT_FALSE(WriteFileAtomically((folder / "missing" / "x.bin").string(), "x", &error));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(NumberText, LeadingNumbersAreReadAsAtoiAndAtofReadThemInTheCLocale)
+{
+    struct Case {
+        const char* text;
+        int64_t integer;
+        double real;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {" 12abc", 12, 12},
+        {"+7", 7, 7},
+        {"-3.5", -3, -3.5},
+        {"2,5", 2, 2}, // a comma is never a decimal point
+        {"99999999999999999999", std::numeric_limits<int64_t>::max(), 1e20},
+        {"1e400", 1, inf},
+        {"-1e400", -1, -inf},
+        {"0x10", 0, 16},
+        {"", 0, 0},
+        {nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        EXPECT_EQ(LeadingInt64(c.text), c.integer);
+        EXPECT_EQ(LeadingDouble(c.text), c.real);
+    }
+    EXPECT_TRUE(std::isnan(LeadingDouble("nan")));
 }
 
 TEST(TextLines, DropsOneTrailingCarriageReturn)
