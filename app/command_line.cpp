@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "core/base/xml_entities.h"
+
 #include <cstdio>
 #include <strings.h>
 
@@ -153,7 +155,8 @@ bool CommandLine::FindQuotedValue(const std::string& text, const std::string& ke
     std::size_t close = text.find('"', open + 1);
     if (close == std::string::npos)
         return false;
-    value = text.substr(open + 1, close - open - 1);
+    // An XML writer stores "&" in a name as "&amp;".
+    value = UnescapeXmlEntities(text.substr(open + 1, close - open - 1));
     return true;
 }
 

@@ -212,6 +212,13 @@ TEST_F(CommandLineTest, ParameterFile)
     EXPECT_EQ(line_.programName, "/opt/Tarvik Studio/studio");
     EXPECT_EQ(line_.parameterFile, "my settings.xml");
     EXPECT_EQ(g_CentralCommand.GetSimulationFile(), "plant.sos");
+
+    // Values are XML text: entities name their characters.
+    ResetGlobals();
+    std::ofstream("R&D.sos") << "x";
+    std::ofstream("settings.xml") << "<SimulationFile SOSFile=\"R&amp;D.sos\"/>";
+    EXPECT_TRUE(Start({"studio", "settings.xml"}));
+    EXPECT_EQ(g_CentralCommand.GetSimulationFile(), "R&D.sos");
 }
 
 TEST(CommandLineHelp, NamesEverySwitchAndPromisesOnlyWhatItDoes)

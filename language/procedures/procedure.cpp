@@ -295,6 +295,8 @@ int32_t Procedure::FindText(const std::string& search, std::vector<MessageRecord
         counted = at;
         MessageRecord hit;
         hit.text = text.substr(lineStart, (lineEnd == std::string::npos ? text.size() : lineEnd) - lineStart);
+        if (!hit.text.empty() && hit.text.back() == '\r') // a text typed with Windows line ends
+            hit.text.pop_back();
         hit.place = MessagePlace::Object;
         hit.owner = owner;
         hit.itemNumber = context.OwnerItemNumber();

@@ -166,7 +166,7 @@ TEST_F(ProcedureTest, TextOperations)
     EXPECT_FALSE(procedure.SetInclude("Pump"));
     EXPECT_EQ(procedure.text, "x=1;");
 
-    procedure.text = "x = 1; x = 2;\ny = 3;\nx = x";
+    procedure.text = "x = 1; x = 2;\r\ny = 3;\nx = x";
     std::vector<MessageRecord> hits;
     // One hit per line that a newline ends; the last line finds each occurrence.
     EXPECT_EQ(procedure.FindText("x", hits, this), 3);
