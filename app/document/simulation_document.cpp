@@ -700,11 +700,14 @@ void SimulationDocument::RunOneStep()
 void SimulationDocument::RunToStop()
 {
     SimulationExecutive& executive = GetSimulationExecutive();
+    bool stepFailed = false; // the failure has said why and reported the run's end
     for (;;) {
         if (executive.runState != 1) {
             if (executive.runState == -1) {
-                Post("*** Stopped by user action.");
-                ReportRunEnd();
+                if (!stepFailed) {
+                    Post("*** Stopped by user action.");
+                    ReportRunEnd();
+                }
                 Post("Build required.");
             }
             PostPendingTexts();
@@ -747,10 +750,12 @@ void SimulationDocument::RunToStop()
                 Post(failure.text);
                 ReportRunEnd();
                 StopAfterFailedStep(executive);
+                stepFailed = true;
             } else {
                 ReportRunEnd();
                 g_CentralCommand.SetStatusText("Stopped");
                 StopAfterFailedStep(executive);
+                stepFailed = true;
                 ReportRunError();
             }
         } catch (...) {
@@ -759,6 +764,7 @@ void SimulationDocument::RunToStop()
                      : "*** Stopped for unknown reason by an internal software error.  Try building the simulation.");
             ReportRunEnd();
             StopAfterFailedStep(executive);
+            stepFailed = true;
             ReportRunError();
         }
     }

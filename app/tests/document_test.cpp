@@ -1068,8 +1068,15 @@ TEST_F(Document, ARebuildThatFailsInsideAStepLeavesTheRunAskingForABuild)
     tank->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText("Level = ;\n");
     tank->MarkChangedAndRecompile();
     executive.rebuildRequested = true;
+    GetMessageLog().ClearLog();
     document->Tick();
     EXPECT_EQ(executive.runState, -1) << ::testing::PrintToString(Log());
+    // The failure says why once; nobody stopped the run by hand.
+    const std::vector<std::string> failed = Log();
+    EXPECT_EQ(std::count(failed.begin(), failed.end(), "*** Stopped by user action."), 0)
+        << ::testing::PrintToString(failed);
+    ASSERT_FALSE(failed.empty());
+    EXPECT_EQ(failed.back(), "Build required.");
     GetMessageLog().ClearLog();
     document->Run();
     EXPECT_EQ(Log(), std::vector<std::string>{"Build required."});
