@@ -154,12 +154,17 @@ bool SimulationExecutive::Save(const std::string* fileName, const std::string* i
         GetUserNotice().Show("Unable to open '" + target + "'.", "Tarvik");
         return false;
     }
+    // Names inside are written relative to the target's folder; a save that
+    // fails leaves the simulation in hand where it was.
+    const std::string folderBefore = BaseFolder, relativeBefore = RelativePathFolder;
     StoreFolderOfPath(target);
     SerializeConfiguration(*this, ar, exportContext);
     ar.WriteLong(1);
     links->SaveScene(ar);
     ar.Close();
     if (!ar.Good()) {
+        BaseFolder = folderBefore;
+        RelativePathFolder = relativeBefore;
         GetUserNotice().Show("Problems saving simulation to file '" + target + "'", "Tarvik");
         return false;
     }

@@ -262,7 +262,11 @@ struct SceneLinks : RuntimeLinks {
     void Read3DWorldSettings(Archive& ar) override { world = ar.ReadStringObject(); }
     void WriteBackground(Archive& ar) override { ar.WriteLong(7); }
     void ReadBackground(Archive& ar) override { background = ar.ReadLong(); }
-    void SaveScene(Archive& ar) override { ar.WriteString("scene"); }
+    void SaveScene(Archive& ar) override {
+        ar.WriteString("scene");
+        if (failSave)
+            ar.MarkFailed();
+    }
     bool LoadScene(Archive& ar) override {
         scene = ar.ReadStringObject();
         return readScene;
@@ -272,7 +276,7 @@ struct SceneLinks : RuntimeLinks {
     void PauseSoundSets() override { sounds += "pause "; }
     std::string world, scene, sounds;
     int32_t background = 0;
-    bool readScene = true;
+    bool readScene = true, failSave = false;
     std::vector<std::string> status;
 };
 
@@ -296,6 +300,15 @@ TEST_F(Files, TheSceneAndWorldSectionsTravelWithTheConfiguration) {
     executive->SetRunMode(2);
     executive->SetRunMode(3);
     EXPECT_EQ(links.sounds, "resume pause ");
+
+    // A save elsewhere that fails keeps the old file there and the folder names resolve against.
+    const std::string folderBefore = BaseFolder;
+    std::filesystem::create_directory(Path("elsewhere"));
+    const std::string failed = Path("elsewhere/scene.sos");
+    links.failSave = true;
+    EXPECT_FALSE(executive->Save(&failed, nullptr, 0, false));
+    EXPECT_EQ(BaseFolder, folderBefore);
+    EXPECT_FALSE(std::filesystem::exists(failed));
     executive.reset(); // before the fake links go
 }
 
