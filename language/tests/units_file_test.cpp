@@ -149,7 +149,7 @@ TEST(UnitConverterFile, RecordsWithUnusableFactorsAreRefused)
         a.WriteFloat(2.296f);
         a.WriteShort(1);
         a.WriteString("length");
-        a.WriteShort(2);
+        a.WriteShort(3);
         a.WriteString("inches"); // linear with factor 0: the unit keeps what it had
         a.WriteDouble(0.0);
         a.WriteShort(1);
@@ -160,12 +160,18 @@ TEST(UnitConverterFile, RecordsWithUnusableFactorsAreRefused)
         a.WriteShort(1);
         a.WriteShort(1);
         a.WriteShort(-1);
+        a.WriteString("oddities"); // nor one of a kind that no conversion knows
+        a.WriteDouble(2.0);
+        a.WriteShort(1);
+        a.WriteShort(99);
+        a.WriteShort(-1);
         a.WriteShort(0);
         a.WriteShort(4);
     });
     EXPECT_TRUE(c.converter.Load(path));
     EXPECT_EQ(c.U("length", "inches")->factor, 12);
     EXPECT_EQ(c.U("length", "nothings"), nullptr);
+    EXPECT_EQ(c.U("length", "oddities"), nullptr);
     for (auto& unit : c.converter.FindMetric("length")->Units())
         EXPECT_TRUE(std::isfinite(unit->ToBase(1))) << unit->GetName();
 }

@@ -34,9 +34,12 @@ bool IsLinearKind(int32_t kind)
     return kind == KindLinear || kind == KindLinearOld;
 }
 
-// A linear unit converts by its factor, so a factor of 0 or below is refused.
+// A linear unit converts by its factor, so a factor of 0 or below is refused;
+// a kind this program does not know would turn every value into 0.
 bool Acceptable(double factor, int32_t kind)
 {
+    if (kind < KindLinearOld || kind > KindInchesWaterGauge)
+        return false;
     return !IsLinearKind(kind) || factor > 0.0;
 }
 
