@@ -137,7 +137,7 @@ std::string FakeUnescape(const std::string& text)
     return "<" + text + ">";
 }
 
-TEST_F(StringBuiltIns, XmlConversionsConvertOnlyTheThirdArgumentThroughTheShell)
+TEST_F(StringBuiltIns, XmlConversionsConvertOnlyTheThirdArgument)
 {
     const char* text = "// var string to\n// var string from\n"
                        "to = _ConvertToXMLFormat(\"t\", \"s\", \"a<b\");\n"
