@@ -407,6 +407,11 @@ void SimulationDocument::Load()
     g_CentralCommand.MarkOperationStart();
     fileName = g_CentralCommand.GetSimulationFile();
     g_CentralCommand.SetSimulationFile("");
+    // In the editor the quiz named at launch goes with the launched
+    // simulation; a later New or Open is the author's own.
+    if (LaunchMode != 1 && loadedBefore)
+        g_LaunchQuizName.clear();
+    loadedBefore = true;
 
     const std::string commandLine = JoinedCommandLine();
     if (!fileName.empty()) {

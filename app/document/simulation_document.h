@@ -90,6 +90,8 @@ public:
     std::string programFile = "/proc/self/exe";
     // Set by a good build (the needs-build flag is the hub's modified flag).
     bool built = false;
+    // Set by the first load: the one of the simulation named at launch.
+    bool loadedBefore = false;
 
 private:
     void ConnectIOSystems(const std::string& file);

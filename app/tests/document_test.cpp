@@ -451,8 +451,8 @@ TEST_F(Document, RunWordingsByStopCondition)
 
 TEST_F(Document, LaunchQuizThatTheFileLacksIsReportedAndNotRun)
 {
-    // The run-time layout (1) and the editor layout (0) treat a named quiz alike.
-    for (int16_t mode : {1, 0}) {
+    // The editor layout (0) and the run-time layout (1) treat a named quiz alike.
+    for (int16_t mode : {0, 1}) {
         SCOPED_TRACE(mode);
         notice.shown.clear();
         g_RunRequest = false;
@@ -468,6 +468,13 @@ TEST_F(Document, LaunchQuizThatTheFileLacksIsReportedAndNotRun)
         // The load ended before the auto-start.
         EXPECT_FALSE(g_RunRequest);
     }
+    // In the editor a later Open is the author's own: the launch quiz is not looked for again.
+    LaunchMode = 0;
+    g_LaunchQuizName = "Pump trip";
+    notice.shown.clear();
+    Open(folder / "plant.sos");
+    EXPECT_TRUE(notice.shown.empty()) << notice.shown.front();
+    EXPECT_TRUE(g_LaunchQuizName.empty());
 }
 
 TEST_F(Document, StopAndStartRequestedByProcedures)
