@@ -23,9 +23,9 @@
 #include "app/message_view.h"
 #include "app/tarvik_app.h"
 #include "app/tests/throwing_assert_app.h"
-#include "language/libraries/item_library_service.h"
-#include "language/libraries/library_entry.h"
-#include "language/libraries/library_set.h"
+#include "libraries/item_library_service.h"
+#include "libraries/library_entry.h"
+#include "libraries/library_set.h"
 #include "simulation/runtime/executive.h"
 
 namespace tarvik {

@@ -7,7 +7,7 @@
 // only for 1.541 < version < 1.777 one obsolete nested record (string, long,
 // long, long, string, short t1, value of t1, string, short t2, value of t2,
 // long child count, children of the same layout), read and dropped.
-#include "language/libraries/library_entry.h"
+#include "libraries/library_entry.h"
 #include "language/procedures/procedure_context.h"
 
 #include <cstdint>

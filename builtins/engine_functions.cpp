@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "core/exception_code.h"
-#include "language/builtins/builtin_support.h"
-#include "language/builtins/engine_builtins.h"
+#include "builtins/builtin_support.h"
+#include "builtins/engine_builtins.h"
 #include "language/parser/alpha_node.h"
 #include "simulation/objects/simobj_base.h"
 #include "simulation/runtime/executive.h"

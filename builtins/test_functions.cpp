@@ -1,6 +1,6 @@
 // Tests (the scenarios of the simulation) listed and launched by procedures.
-#include "language/builtins/builtin_support.h"
-#include "language/builtins/engine_builtins.h"
+#include "builtins/builtin_support.h"
+#include "builtins/engine_builtins.h"
 #include "language/values/queue_values.h"
 #include "simulation/runtime/executive.h"
 

@@ -3,7 +3,7 @@
 // engine control, messages, hot keys and tests.
 #include <vector>
 
-#include "language/builtins/shell_requests.h"
+#include "builtins/shell_requests.h"
 #include "language/functions/function_library.h"
 
 namespace tarvik {

@@ -6,8 +6,8 @@
 #include "core/archive/paths.h"
 #include "core/base/atomic_file.h"
 #include "core/base/text_lines.h"
-#include "language/builtins/builtin_support.h"
-#include "language/builtins/engine_builtins.h"
+#include "builtins/builtin_support.h"
+#include "builtins/engine_builtins.h"
 #include "language/eval/call_nodes.h"
 
 namespace tarvik {

@@ -1,7 +1,7 @@
 // Items exported into a template and items taking a template on.
-#include "language/libraries/item_library_service.h"
-#include "language/libraries/library_set.h"
-#include "language/libraries/template_library.h"
+#include "libraries/item_library_service.h"
+#include "libraries/library_set.h"
+#include "libraries/template_library.h"
 #include "language/units/unit_converter.h"
 #include "libraries_test_support.h"
 #include "simulation/objects/port.h"

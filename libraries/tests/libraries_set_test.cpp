@@ -2,7 +2,7 @@
 // library section, saves through a temporary, and damaged files.
 #include "core/archive/archive.h"
 #include "language/functions/custom_function.h"
-#include "language/libraries/library_set.h"
+#include "libraries/library_set.h"
 #include "language/units/unit_converter.h"
 #include "libraries_test_support.h"
 #include "simulation/objects/port.h"

@@ -1,6 +1,6 @@
 // Saving and loading the dynamic state from a procedure.
-#include "language/builtins/builtin_support.h"
-#include "language/builtins/engine_builtins.h"
+#include "builtins/builtin_support.h"
+#include "builtins/engine_builtins.h"
 #include "simulation/runtime/executive.h"
 
 namespace tarvik {

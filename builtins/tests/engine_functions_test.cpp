@@ -11,7 +11,7 @@
 
 #include "core/archive/paths.h"
 #include "core/exception_code.h"
-#include "language/builtins/engine_builtins.h"
+#include "builtins/engine_builtins.h"
 #include "language/values/queue_values.h"
 #include "simulation/objects/display_element.h"
 

@@ -1,7 +1,7 @@
-#include "language/libraries/item_library_service.h"
+#include "libraries/item_library_service.h"
 
-#include "language/libraries/library_set.h"
-#include "language/libraries/template_library.h"
+#include "libraries/library_set.h"
+#include "libraries/template_library.h"
 
 namespace tarvik {
 

@@ -8,7 +8,7 @@
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "core/fuzz/quiet_output.h"
-#include "language/libraries/library_set.h"
+#include "libraries/library_set.h"
 #include "language/units/unit_converter.h"
 
 using namespace tarvik;

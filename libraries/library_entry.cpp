@@ -1,10 +1,10 @@
-#include "language/libraries/library_entry.h"
+#include "libraries/library_entry.h"
 
 #include "core/archive/archive.h"
 #include "core/base/clock.h"
 #include "core/exception_code.h"
-#include "language/libraries/library_set.h"
-#include "language/libraries/template_library.h"
+#include "libraries/library_set.h"
+#include "libraries/template_library.h"
 #include "simulation/objects/simobj.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Messages posted by procedures and the latest messages read back.
-#include "language/builtins/builtin_support.h"
-#include "language/builtins/engine_builtins.h"
+#include "builtins/builtin_support.h"
+#include "builtins/engine_builtins.h"
 #include "language/parser/alpha_node.h"
 #include "simulation/objects/simobj_base.h"
 #include "language/values/queue_values.h"

@@ -1,6 +1,6 @@
 // The hot keys switched on and off by procedures.
-#include "language/builtins/builtin_support.h"
-#include "language/builtins/engine_builtins.h"
+#include "builtins/builtin_support.h"
+#include "builtins/engine_builtins.h"
 
 namespace tarvik {
 namespace {

@@ -2,8 +2,8 @@
 // connected, and the rewiring of two items' ports.
 #include <cctype>
 
-#include "language/builtins/builtin_support.h"
-#include "language/builtins/simulation_builtins.h"
+#include "builtins/builtin_support.h"
+#include "builtins/simulation_builtins.h"
 #include "language/parser/alpha_node.h"
 #include "simulation/objects/port.h"
 #include "simulation/objects/simobj.h"

@@ -5,8 +5,8 @@
 
 #include "dcs/cvalue.h"
 #include "dcs/interfaces.h"
-#include "language/builtins/builtin_support.h"
-#include "language/builtins/simulation_builtins.h"
+#include "builtins/builtin_support.h"
+#include "builtins/simulation_builtins.h"
 #include "simulation/objects/simio.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/executive.h"

@@ -1,8 +1,8 @@
 // Item identity and run-time growth: ids and path names of items, new
 // process areas and new items made from procedure-library templates.
-#include "language/builtins/builtin_support.h"
-#include "language/builtins/engine_builtins.h"
-#include "language/builtins/simulation_builtins.h"
+#include "builtins/builtin_support.h"
+#include "builtins/engine_builtins.h"
+#include "builtins/simulation_builtins.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"

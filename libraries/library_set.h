@@ -9,7 +9,7 @@
 // Configuration section: long count, then per library its file name
 // (by reference) or its file name and the three blocks (embedded).
 #include "language/functions/function_library.h"
-#include "language/libraries/template_library.h"
+#include "libraries/template_library.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "language/libraries/template_library.h"
+#include "libraries/template_library.h"
 
 #include "core/archive/archive.h"
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
-#include "language/libraries/library_set.h"
+#include "libraries/library_set.h"
 #include "language/procedures/procedure_services.h"
 
 namespace tarvik {

@@ -1,4 +1,4 @@
-#include "language/libraries/library_set.h"
+#include "libraries/library_set.h"
 
 #include "core/archive/archive.h"
 #include "core/archive/paths.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "language/builtins/simulation_builtins.h"
+#include "builtins/simulation_builtins.h"
 #include "language/functions/function_library.h"
 #include "language/procedures/procedure.h"
 #include "language/units/unit_converter.h"
