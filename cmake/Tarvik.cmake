@@ -23,6 +23,8 @@ function(tarvik_add_tests label)
   add_executable(${exe} ${T_UNPARSED_ARGUMENTS})
   tarvik_warnings(${exe})
   target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  # Tests find their data through this, not __FILE__, which ccache may make relative.
+  target_compile_definitions(${exe} PRIVATE TARVIK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   if(NOT T_NO_MAIN)
     target_link_libraries(${exe} PRIVATE GTest::gtest_main)
   endif()

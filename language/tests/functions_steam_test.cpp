@@ -23,7 +23,7 @@ struct ReferenceCase {
 
 std::vector<ReferenceCase> ReadReferenceTable()
 {
-    std::ifstream file(std::filesystem::path(__FILE__).parent_path() / "data" / "steam_table_reference.txt");
+    std::ifstream file(std::filesystem::path(TARVIK_TEST_SOURCE_DIR) / "tests" / "data" / "steam_table_reference.txt");
     std::vector<ReferenceCase> cases;
     std::string line;
     while (std::getline(file, line)) {

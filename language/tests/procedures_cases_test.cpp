@@ -15,7 +15,7 @@ namespace {
 
 std::filesystem::path CaseFolder()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "procedure_cases";
+    return std::filesystem::path(TARVIK_TEST_SOURCE_DIR) / "tests" / "procedure_cases";
 }
 
 std::vector<std::string> CaseNames()
