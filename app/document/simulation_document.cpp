@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "app/central_command.h"
+#include "app/dialogs/io_changes_dialog.h"
 #include "app/dialogs/io_default_dialog.h"
 #include "app/document/file_commands.h"
 #include "app/main_frame.h"
@@ -169,6 +170,16 @@ public:
     void ReadUserOptionDefaults(Archive& archive) override { g_UserOptions.ReadFromArchive(archive); }
     void LoadUserOptionsFile() override { g_UserOptions.LoadFile(); }
     void PlayEngineSound(const std::string& name) override { Engine().PlayEngineSound(name); }
+    // The scan of a server met while a configuration loads; without a frame
+    // there is nobody to ask, and nothing is applied.
+    bool ShowIOChanges(DCSIServer* server) override
+    {
+        wxMainFrame* frame = GetMainFrameOrNull();
+        if (!frame)
+            return false;
+        wxIOChangesDetectedDlg dialog(&GetSimulationExecutive(), Ptr<DCSIServer>(server), frame);
+        return dialog.ShowModal() == wxID_OK;
+    }
 };
 
 // The program's procedure libraries, as the shell's start-up, exit prompt and

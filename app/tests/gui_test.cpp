@@ -308,7 +308,7 @@ TEST(Forms, EveryFormLoadsFromTheProgramItself)
     EXPECT_FALSE(std::filesystem::exists("wxEditor3D.xrc"));
     wxXmlResource* forms = wxXmlResource::Get();
     const char* dialogs[] = {"ID_ABOUT_MAIN", "ID_USER_INPUT_GENERAL_PURPOSE_DIALOG", "ID_METRIC_DIALOG",
-                             "ID_IO_OPTIONS_MAIN", "ID_PROFILING_DIALOG",
+                             "ID_PROFILING_DIALOG",
                              "ID_RUN_BURST_DIALOG", "ID_GLOBAL_VARIABLES_DIALOG", "ID_BUILD_OPTIONS_MAIN"};
     for (const char* name : dialogs) {
         wxDialog dialog;

@@ -54,6 +54,7 @@ void SimulationExecutive::Clear() {
     ResetSchedule();
     system.Clear();
     ioSystems.clear();
+    ForgetConnections();
 }
 
 void SimulationExecutive::ResetSchedule() {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvik {
@@ -49,6 +50,14 @@ struct UserEntry {
     int32_t kind = 0; // 0 text, 1 number
 };
 
+// One simulation element connected to a DCS tag parameter.
+struct TagConnection {
+    std::string elementName;  // the tag
+    std::string parameter;    // empty for a connection to the tag itself
+    std::string variableName; // the variable the IO object serves
+    std::string processItem;  // full name of the item that holds the variable
+};
+
 // Per-phase totals of the profiled run step.
 struct PhaseProfile {
     const char* name;
@@ -76,6 +85,21 @@ public:
     Ptr<DCSIServer> FindIOSystemByName(const std::string& serverName) const;
     void RemoveIOSystem(DCSIServer* server);
     std::vector<Ptr<DCSIServer>>& IOSystems() { return ioSystems; }
+
+    // --- Connections of the IO objects to DCS tags (io_connections.cpp).
+    // Binds again, from the servers, every IO object that holds a connection
+    // to one of the tags (the tag itself or any of its parameters), and marks
+    // it changed so that its value is exchanged again.
+    void ApplyTagChanges(const std::vector<std::string>& tagNames);
+    // The IO objects connected to `tag`.`parameter` (to `tag` itself for an
+    // empty parameter), in id order. The index behind it is made at the first
+    // look-up and shows the IO objects as they were then: ForgetConnections
+    // drops it.
+    const std::vector<TagConnection>& FindConnections(const std::string& tag, const std::string& parameter);
+    void ForgetConnections();
+
+    // The background image of pictures without a process area.
+    MaterialId backgroundImage;
 
     // --- Build and initialisation.
     bool Build(bool quiet);
@@ -199,6 +223,10 @@ private:
     std::vector<SimObjBase*> ItemSnapshot() const;
     void SortIntoLists();
 
+    // The IO objects' connections by the DCS item name they name ("TAG" or "TAG.PARAMETER").
+    std::unordered_map<std::string, std::vector<TagConnection>> connectionIndex_;
+    bool connectionsIndexed_ = false;
+    std::string connectionKey_; // kept so that a look-up does not allocate
     uint64_t scheduleSequence_ = 0;
     int32_t seenStaticChanges_ = 0;
     int32_t seenDynamicChanges_ = 0;
