@@ -250,6 +250,11 @@ void wxGridOptionsDlg::OnGridInvisible(wxCommandEvent&)
 void wxGridOptionsDlg::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    PaintSwatches(dc);
+}
+
+void wxGridOptionsDlg::PaintSwatches(wxDC& dc) const
+{
     auto fill = [&dc](const Rgb& colour, const wxRect& rect) {
         const wxColour c(colour.red, colour.green, colour.blue);
         dc.SetPen(wxPen(c, 1, wxPENSTYLE_SOLID));

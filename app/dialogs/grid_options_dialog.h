@@ -36,6 +36,8 @@ public:
 
     // Where the swatches are painted: the default, local and grid colour.
     const wxRect& SwatchRect(int index) const { return swatches_[index]; }
+    // The swatches as the dialog paints them.
+    void PaintSwatches(wxDC& dc) const;
 
 private:
     struct Rgb {
