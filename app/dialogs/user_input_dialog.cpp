@@ -1,6 +1,7 @@
 #include "app/dialogs/user_input_dialog.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 #include <wx/button.h>
@@ -54,7 +55,8 @@ std::optional<float> ReadLeadingFloat(const std::string& text)
     } else {
         read = std::from_chars(at, end, value);
     }
-    if (read.ec != std::errc())
+    // An infinity or a NaN would reach unit factors and stored values: no number either.
+    if (read.ec != std::errc() || !std::isfinite(value))
         return std::nullopt;
     return negative ? -value : value;
 }

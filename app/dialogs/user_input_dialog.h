@@ -13,8 +13,8 @@ class wxTextCtrl;
 namespace tarvik {
 
 // The number a text begins with, read as "%f" reads it in the "C" locale:
-// blanks, a sign, digits with a point and an exponent, or "inf" and "nan".
-// Nothing when the text begins with no number or the number is beyond a float.
+// blanks, a sign, digits with a point and an exponent. Nothing when the text
+// begins with no number, or with one beyond a float, an infinity or a NaN.
 std::optional<float> ReadLeadingFloat(const std::string& text);
 
 class wxGenericUserInputDlg : public wxDialog {
