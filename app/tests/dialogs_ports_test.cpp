@@ -928,6 +928,18 @@ TEST_F(PortsList, ShowsThePortsAndAddsOneThroughTheAddPortDialog)
     EXPECT_EQ(list->popupRow, 1);
     EXPECT_TRUE(menu->IsEnabled(kIdPortDelete));
 
+    // A real right click on a row opens the popup menu for that row; Escape closes it.
+    wxTimer escape;
+    escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    escape.Start(200);
+    wxWindow* area = RowArea(list);
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    right.SetPosition(CellPoint(list, 2, 1));
+    right.SetEventObject(area);
+    area->GetEventHandler()->ProcessEvent(right);
+    escape.Stop();
+    EXPECT_EQ(list->popupRow, 2);
+
     WhenModal<wxAddPortDlg>([](wxAddPortDlg& dialog) {
         EXPECT_EQ(dialog.editedPort, nullptr);
         dialog.nameText->SetValue("vent");
