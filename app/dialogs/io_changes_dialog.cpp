@@ -1,8 +1,5 @@
 #include "app/dialogs/io_changes_dialog.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
@@ -19,24 +16,12 @@ namespace {
 
 constexpr const char* kNoConnections = "no existing connections";
 
-[[gnu::format(printf, 2, 3)]] void AppendFormatted(std::string& out, const char* format, ...)
+// What printf's "%Ns" gives: the text right-aligned in `width` columns, or whole when longer.
+void AppendRight(std::string& out, const std::string& text, size_t width)
 {
-    char buffer[256];
-    va_list arguments;
-    va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    if (length >= 0 && static_cast<size_t>(length) < sizeof buffer) {
-        out.append(buffer, static_cast<size_t>(length));
-    } else if (length > 0) {
-        const size_t at = out.size();
-        out.resize(at + static_cast<size_t>(length) + 1);
-        std::vsnprintf(out.data() + at, static_cast<size_t>(length) + 1, format, again);
-        out.resize(at + static_cast<size_t>(length));
-    }
-    va_end(again);
+    if (text.size() < width)
+        out.append(width - text.size(), ' ');
+    out += text;
 }
 
 void AppendSection(std::string& out, const std::vector<TagConnection>& entries, bool noTags, const char* noTagsLine)
@@ -48,12 +33,20 @@ void AppendSection(std::string& out, const std::vector<TagConnection>& entries, 
     out += "|--- Element Name ----| Parameter -|- Variable Name --|--- Process Item ---\n";
     const std::string* previous = nullptr;
     for (const TagConnection& entry : entries) {
-        if (!previous || *previous != entry.elementName)
-            AppendFormatted(out, "%22s %12s %18s %s\n", entry.elementName.c_str(), entry.parameter.c_str(),
-                            entry.variableName.c_str(), entry.processItem.c_str());
-        else
-            AppendFormatted(out, " %34s %18s %s\n", entry.parameter.c_str(), entry.variableName.c_str(),
-                            entry.processItem.c_str());
+        // "%22s %12s %18s %s\n" for an element's first line, " %34s %18s %s\n" after it.
+        if (!previous || *previous != entry.elementName) {
+            AppendRight(out, entry.elementName, 22);
+            out += ' ';
+            AppendRight(out, entry.parameter, 12);
+        } else {
+            out += ' ';
+            AppendRight(out, entry.parameter, 34);
+        }
+        out += ' ';
+        AppendRight(out, entry.variableName, 18);
+        out += ' ';
+        out += entry.processItem;
+        out += '\n';
         previous = &entry.elementName;
     }
 }
@@ -100,12 +93,10 @@ std::vector<TagConnection> ConnectionEntries(SimulationExecutive& executive, DCS
         }
         if (parameters.empty())
             parameters.emplace_back();
-        const size_t before = entries.size();
-        for (const std::string& parameter : parameters) {
-            const std::vector<TagConnection>& found = executive.FindConnections(tag, parameter);
-            entries.insert(entries.end(), found.begin(), found.end());
-        }
-        if (entries.size() == before)
+        size_t found = 0;
+        for (const std::string& parameter : parameters)
+            found += executive.FindConnections(tag, parameter, entries);
+        if (found == 0)
             entries.push_back({tag, kNoConnections, "", ""});
     }
     return entries;

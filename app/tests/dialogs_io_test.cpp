@@ -666,16 +666,24 @@ std::vector<std::string> Rows(wxListCtrl* list, int column)
 
 TEST_F(IOChanges, ConnectionsAreFoundByTagAndParameter)
 {
-    const std::vector<TagConnection>& pv = executive.FindConnections("FIC101", "PV");
-    ASSERT_EQ(pv.size(), 1u);
-    EXPECT_EQ(pv[0].elementName, "FIC101");
-    EXPECT_EQ(pv[0].parameter, "PV");
-    EXPECT_EQ(pv[0].variableName, "Flow");
-    EXPECT_EQ(pv[0].processItem, "Boiler/FIC101 Flow controller");
-    EXPECT_EQ(executive.FindConnections("LI200", "").size(), 1u);
-    EXPECT_TRUE(executive.FindConnections("FIC101", "").empty());
-    EXPECT_TRUE(executive.FindConnections("FIC10", "PV").empty());
-    EXPECT_TRUE(executive.FindConnections("TI900", "PV").empty());
+    std::vector<TagConnection> found;
+    EXPECT_EQ(executive.FindConnections("FIC101", "PV", found), 1u);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].elementName, "FIC101");
+    EXPECT_EQ(found[0].parameter, "PV");
+    EXPECT_EQ(found[0].variableName, "Flow");
+    EXPECT_EQ(found[0].processItem, "Boiler/FIC101 Flow controller");
+    // Found connections are appended.
+    EXPECT_EQ(executive.FindConnections("LI200", "", found), 1u);
+    EXPECT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1].variableName, "Level");
+    for (const auto& [tag, parameter] : {std::pair{"FIC101", ""}, {"FIC10", "PV"}, {"TI900", "PV"}, {"FIC101", "PV.X"}})
+        EXPECT_EQ(executive.FindConnections(tag, parameter, found), 0u) << tag << "." << parameter;
+    // The index shows the IO objects as they were until it is dropped.
+    Attach(static_cast<SimObj*>(executive.system.FindItemByName("FIC101 Flow controller", 0)), "Flow", "TI900.PV");
+    EXPECT_EQ(executive.FindConnections("TI900", "PV", found), 0u);
+    executive.ForgetConnections();
+    EXPECT_EQ(executive.FindConnections("TI900", "PV", found), 1u);
 }
 
 TEST_F(IOChanges, EachScanIsJudged)

@@ -91,11 +91,11 @@ public:
     // to one of the tags (the tag itself or any of its parameters), and marks
     // it changed so that its value is exchanged again.
     void ApplyTagChanges(const std::vector<std::string>& tagNames);
-    // The IO objects connected to `tag`.`parameter` (to `tag` itself for an
-    // empty parameter), in id order. The index behind it is made at the first
-    // look-up and shows the IO objects as they were then: ForgetConnections
-    // drops it.
-    const std::vector<TagConnection>& FindConnections(const std::string& tag, const std::string& parameter);
+    // Appends the IO objects connected to `tag`.`parameter` (to `tag` itself
+    // for an empty parameter), in id order, and answers how many. The index
+    // behind it is made at the first look-up and shows the IO objects as they
+    // were then: ForgetConnections drops it.
+    size_t FindConnections(const std::string& tag, const std::string& parameter, std::vector<TagConnection>& into);
     void ForgetConnections();
 
     // The background image of pictures without a process area.
@@ -223,10 +223,30 @@ private:
     std::vector<SimObjBase*> ItemSnapshot() const;
     void SortIntoLists();
 
-    // The IO objects' connections by the DCS item name they name ("TAG" or "TAG.PARAMETER").
-    std::unordered_map<std::string, std::vector<TagConnection>> connectionIndex_;
+    // The IO objects' connections by the tag of the DCS item name they give
+    // ("TAG" or "TAG.PARAMETER"): each tag leads to a chain of links in id
+    // order, each link to a parameter and to the variable and item of one IO
+    // object. The chain last found is kept, as a tag is asked for once per parameter.
+    struct ConnectedItem {
+        std::string variableName;
+        std::string processItem;
+    };
+    struct ConnectionLink {
+        uint32_t item;
+        uint32_t next;
+        std::string parameter;
+    };
+    struct ConnectionChain {
+        uint32_t first;
+        uint32_t last;
+    };
+    void IndexConnections();
+    std::unordered_map<std::string, ConnectionChain> connectionIndex_;
+    std::vector<ConnectionLink> connectionLinks_;
+    std::vector<ConnectedItem> connectedItems_;
     bool connectionsIndexed_ = false;
-    std::string connectionKey_; // kept so that a look-up does not allocate
+    std::string lastTag_;
+    const ConnectionChain* lastChain_ = nullptr;
     uint64_t scheduleSequence_ = 0;
     int32_t seenStaticChanges_ = 0;
     int32_t seenDynamicChanges_ = 0;

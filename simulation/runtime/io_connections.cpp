@@ -20,6 +20,8 @@ const SimObjBase* ServedItem(const SimIO& io) {
     return nullptr;
 }
 
+constexpr uint32_t kNoLink = UINT32_MAX;
+
 // "TAG.PARAMETER" names a parameter of a tag; a name without a dot the tag itself.
 std::string_view TagPart(std::string_view itemName) {
     return itemName.substr(0, itemName.find('.'));
@@ -29,35 +31,64 @@ std::string_view TagPart(std::string_view itemName) {
 
 void SimulationExecutive::ForgetConnections() {
     connectionIndex_.clear();
+    connectionLinks_.clear();
+    connectedItems_.clear();
+    lastTag_.clear();
+    lastChain_ = nullptr;
     connectionsIndexed_ = false;
 }
 
-const std::vector<TagConnection>& SimulationExecutive::FindConnections(const std::string& tag,
-                                                                       const std::string& parameter) {
-    if (!connectionsIndexed_) {
-        for (const auto& [id, item] : system.Items()) {
-            if (!item->IsKindOf(kTypeSimIO))
-                continue;
-            const auto& io = static_cast<const SimIO&>(*item);
-            const SimObjBase* served = ServedItem(io);
-            TagConnection connection;
-            connection.variableName = io.variable ? io.variable->GetName() : io.tagName;
-            connection.processItem = system.GetItemFullName(served ? served : &io);
-            for (const std::string& itemName : io.tagList.itemNames) {
-                const size_t dot = itemName.find('.');
-                connection.elementName = itemName.substr(0, dot);
-                connection.parameter = dot == std::string::npos ? std::string() : itemName.substr(dot + 1);
-                connectionIndex_[itemName].push_back(connection);
+void SimulationExecutive::IndexConnections() {
+    // Most configurations give each IO object one or two connections.
+    connectionIndex_.reserve(system.ItemCount());
+    connectionLinks_.reserve(system.ItemCount());
+    for (const auto& [id, item] : system.Items()) {
+        if (!item->IsKindOf(kTypeSimIO))
+            continue;
+        const auto& io = static_cast<const SimIO&>(*item);
+        if (io.tagList.itemNames.empty())
+            continue;
+        const SimObjBase* served = ServedItem(io);
+        const auto index = static_cast<uint32_t>(connectedItems_.size());
+        connectedItems_.push_back({io.variable ? io.variable->GetName() : io.tagName,
+                                   system.GetItemFullName(served ? served : &io)});
+        for (const std::string& itemName : io.tagList.itemNames) {
+            const size_t dot = itemName.find('.');
+            const auto link = static_cast<uint32_t>(connectionLinks_.size());
+            connectionLinks_.push_back(
+                {index, kNoLink, dot == std::string::npos ? std::string() : itemName.substr(dot + 1)});
+            const auto [chain, added] =
+                connectionIndex_.try_emplace(itemName.substr(0, dot), ConnectionChain{link, link});
+            if (!added) {
+                connectionLinks_[chain->second.last].next = link;
+                chain->second.last = link;
             }
         }
-        connectionsIndexed_ = true;
     }
-    connectionKey_.assign(tag);
-    if (!parameter.empty())
-        connectionKey_.append(1, '.').append(parameter);
-    static const std::vector<TagConnection> none;
-    const auto found = connectionIndex_.find(connectionKey_);
-    return found == connectionIndex_.end() ? none : found->second;
+    connectionsIndexed_ = true;
+}
+
+size_t SimulationExecutive::FindConnections(const std::string& tag, const std::string& parameter,
+                                            std::vector<TagConnection>& into) {
+    if (!connectionsIndexed_)
+        IndexConnections();
+    if (!lastChain_ || lastTag_ != tag) {
+        const auto found = connectionIndex_.find(tag);
+        lastTag_ = tag;
+        lastChain_ = found == connectionIndex_.end() ? nullptr : &found->second;
+        if (!lastChain_)
+            return 0;
+    }
+    size_t count = 0;
+    for (uint32_t link = lastChain_->first; link != kNoLink; link = connectionLinks_[link].next) {
+        const ConnectionLink& connection = connectionLinks_[link];
+        if (connection.parameter != parameter)
+            continue;
+        const ConnectedItem& item = connectedItems_[connection.item];
+        into.push_back({tag, parameter, item.variableName, item.processItem});
+        ++count;
+    }
+    return count;
 }
 
 void SimulationExecutive::ApplyTagChanges(const std::vector<std::string>& tagNames) {
