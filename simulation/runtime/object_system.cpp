@@ -333,6 +333,9 @@ void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
     }
     if (item->id == startItem2Id)
         startItem2Id = 0;
+    for (auto& [number, zone] : changeZones)
+        if (zone.item == item)
+            zone.item = nullptr;
     for (NumObjList* list : {&item->dynamicVariables, &item->staticVariables})
         for (int i = 0; i < list->Count(); ++i)
             if (NumObj* variable = list->At(i); variable->IsInUse())
@@ -544,5 +547,22 @@ bool SimulationObjectSystem::TakeOverChangedLibraries() {
 }
 
 void SimulationObjectSystem::StoreLibraryGeneration() { libraryGeneration = CurrentLibraryGeneration(); }
+
+} // namespace tarvik
+
+namespace tarvik {
+
+std::vector<NODrawingData*> SimulationObjectSystem::ExternalElements() const {
+    std::vector<NODrawingData*> list;
+    auto take = [&list](const SOBDrawingData& drawing, bool rootDrawingItself) {
+        for (const auto& element : drawing.elements)
+            if (!element->head && (rootDrawingItself ? !element->area : element->external && !element->area))
+                list.push_back(element.get());
+    };
+    take(rootDrawing, true);
+    for (const auto& [id, item] : items_)
+        take(item->drawing, false);
+    return list;
+}
 
 } // namespace tarvik

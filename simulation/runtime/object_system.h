@@ -49,6 +49,15 @@ public:
     virtual void SetTrendShape(void* trend, int32_t capacity, int32_t interval) = 0;
 };
 
+// A numbered place on the 2D pictures where code shows another item's drawing
+// (the change-zone built-ins). Zones are made only by code; they are not
+// stored with the configuration.
+struct ChangeZone {
+    int32_t number = 0;
+    int32_t x = 0, y = 0;
+    SimObjBase* item = nullptr; // not owned; cleared when the item is deleted
+};
+
 // The start settings handed to the auto-start of the command hub.
 struct StartSettings {
     bool flagA = false;
@@ -101,6 +110,11 @@ public:
     void ReportItemsByName(const std::string& part);
     void RemoveServerTags(const std::vector<std::string>& serverNames);
     StartSettings GetStartSettings() const;
+    // The display elements shown on the top-level picture: those of the root
+    // drawing and the external ones whose process area is gone, in item order.
+    std::vector<NODrawingData*> ExternalElements() const;
+    // The drawing that holds an element of no owner.
+    SOBDrawingData& ExternalDrawing() { return rootDrawing; }
 
     // When the procedure libraries' generation differs from the one stored
     // here, every item takes the new procedures over (its procedures compile
@@ -146,6 +160,7 @@ public:
     int32_t portTypeStamp = 0;
     int32_t borderPaneItemIds[4] = {};
     std::map<std::string, std::vector<NODrawingData*>> displayGroups;
+    std::map<int32_t, ChangeZone> changeZones; // by zone number
     int32_t soundSetCounter = 0;
     std::string configurationText;
     ProcessArea* currentArea = nullptr;
