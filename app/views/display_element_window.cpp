@@ -207,7 +207,9 @@ void wxDisplayNO::ApplyAttributes()
     const NODrawingData& a = *source_;
     const uint32_t flagsA = a.FlagsA();
     const uint32_t flagsB = a.FlagsB();
-    font_ = wxFont(std::max(1, a.field0to50), wxFONTFAMILY_SWISS,
+    // An element that never had a point size takes the program's default for 2D displays.
+    const int points = a.field0to50 > 0 ? a.field0to50 : std::max(1, g_UserOptions.fontHeightPoint2D);
+    font_ = wxFont(points, wxFONTFAMILY_SWISS,
                    (flagsA & kA_Italic) ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
                    (flagsA & kA_Bold) ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, (flagsA & kA_Underline) != 0,
                    wxString::From8BitData(a.fontName.c_str()));
@@ -256,6 +258,45 @@ void wxDisplayNO::ReplaceVideo(const std::string& name)
         videoPlayer_ = std::move(player);
         mediaState_ = kPlaying;
     }
+}
+
+bool wxDisplayNO::TakeValue(int kind)
+{
+    const int32_t valueKind = value_->Kind();
+    bool changed = false;
+    if (valueKind == KindResource) {
+        if (kind != 5 && kind != 8) {
+            const MaterialId& material = value_->AsResource();
+            if (!(material == image_)) {
+                image_ = material;
+                mediaState_ = kImage;
+                changed = true;
+            }
+        }
+    } else if (IsStringKind(valueKind)) {
+        std::string string = value_->GetString();
+        wxString shown = wxString::From8BitData(string.c_str());
+        if (kind == 7) {
+            if (shown != text_) {
+                text_ = shown;
+                mediaState_ = kNothing;
+                ReplaceVideo(string);
+                changed = true;
+            } else if (mediaState_ == kPlaying) {
+                changed = true;
+            }
+        } else if (shown != text_) {
+            text_ = shown;
+            changed = true;
+        }
+    } else if (IsNumericKind(valueKind) || valueKind == Kind3D) {
+        double number = NumberOf(*value_);
+        if (!SameNumber(number, shownNumber_)) {
+            shownNumber_ = number;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 bool wxDisplayNO::Update(bool force)
@@ -313,47 +354,20 @@ bool wxDisplayNO::Update(bool force)
 
     // Content.
     const int kind = a.displayKind;
-    const int32_t valueKind = value_->Kind();
     if (kind == 3) {
         wxString label = wxString::From8BitData(element_->label.c_str());
         if (label != text_) {
             text_ = label;
             changed = true;
         }
-    } else if (a.changeCounter != seenChangeCount_) {
-        seenChangeCount_ = a.changeCounter;
-        changed = true;
-    } else if (valueKind == KindResource) {
-        if (kind != 5 && kind != 8) {
-            const MaterialId& material = value_->AsResource();
-            if (!(material == image_)) {
-                image_ = material;
-                mediaState_ = kImage;
-                changed = true;
-            }
-        }
-    } else if (IsStringKind(valueKind)) {
-        std::string string = value_->GetString();
-        wxString shown = wxString::From8BitData(string.c_str());
-        if (kind == 7) {
-            if (shown != text_) {
-                text_ = shown;
-                mediaState_ = kNothing;
-                ReplaceVideo(string);
-                changed = true;
-            } else if (mediaState_ == kPlaying) {
-                changed = true;
-            }
-        } else if (shown != text_) {
-            text_ = shown;
+    } else {
+        // New attributes redraw, and the value is taken all the same, so that
+        // the first drawing after an attach never shows a stale value.
+        if (a.changeCounter != seenChangeCount_) {
+            seenChangeCount_ = a.changeCounter;
             changed = true;
         }
-    } else if (IsNumericKind(valueKind) || valueKind == Kind3D) {
-        double number = NumberOf(*value_);
-        if (!SameNumber(number, shownNumber_)) {
-            shownNumber_ = number;
-            changed = true;
-        }
+        changed = TakeValue(kind) || changed;
     }
 
     if (changed) {

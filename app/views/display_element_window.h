@@ -119,7 +119,8 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
     void RefreshIfCreated();
-    void TakeString(const std::string& text, int kind);
+    // Takes the value's number, text or image; true when it differs from the shown one.
+    bool TakeValue(int kind);
     void ReplaceVideo(const std::string& name);
     void LayoutLegend(wxDC& dc, int width);
     void SelectElementFont(wxDC& dc);

@@ -11,7 +11,7 @@
 
 #include "app/tarvik_app.h"
 #include "app/views/display_element_window.h"
-#include "app/views/material_bitmap.h"
+#include "app/views/window_bitmaps.h"
 #include "app/views/picture_base_2d.h"
 #include "core/base/float_to_int.h"
 #include "language/values/numobj.h"
@@ -346,7 +346,7 @@ void wxDisplayNO::DrawTrends(wxDC& dc, const wxRect& rect, int kind)
         LayoutLegend(dc, rect.width);
     const bool graphic = source_->usePicture;
     if (graphic) {
-        wxBitmap picture = MaterialBitmap(image_);
+        wxBitmap picture = MaterialBitmapFor(image_, false);
         if (picture.IsOk())
             dc.DrawBitmap(picture, rect.x, rect.y, false);
         else
@@ -423,7 +423,7 @@ void wxDisplayNO::DrawImage(wxDC& dc, const wxRect& rect, int kind)
     const NODrawingData& a = *source_;
     const uint32_t flagsA = a.FlagsA();
     const bool masked = flagsA & kA_MaskedImage;
-    const wxBitmap found = MaterialBitmap(image_);
+    const wxBitmap found = MaterialBitmapFor(image_, masked);
     const wxBitmap* bitmap = found.IsOk() ? &found : nullptr;
     if (!bitmap || !(kind == 10 || mediaState_ != kNothing)) {
         // The error image.
@@ -443,7 +443,12 @@ void wxDisplayNO::DrawImage(wxDC& dc, const wxRect& rect, int kind)
             scaledBitmap_.GetSize() != wxSize(width, height) || !sourceBitmap_.IsSameAs(*bitmap)) {
             sourceBitmap_ = *bitmap;
             sourceImageId_ = image_.GetId();
-            scaledBitmap_ = wxBitmap(sourceBitmap_.ConvertToImage().Scale(width, height));
+            wxImage scaled = MaterialImageFor(image_);
+            if (!scaled.IsOk())
+                return;
+            if (masked)
+                scaled.SetMaskColour(scaled.GetRed(0, 0), scaled.GetGreen(0, 0), scaled.GetBlue(0, 0));
+            scaledBitmap_ = wxBitmap(scaled.Scale(width, height));
         }
         dc.DrawBitmap(scaledBitmap_, rect.x, rect.y, masked);
         return;

@@ -12,7 +12,7 @@
 #include "app/central_command.h"
 #include "app/shell_state.h"
 #include "app/tarvik_app.h"
-#include "app/views/material_bitmap.h"
+#include "app/views/window_bitmaps.h"
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_view.h"
 #include "simulation/objects/drawing_data.h"
@@ -312,15 +312,19 @@ void wxDibWnd::PaintTo(wxDC& target)
         dc.SetBrush(wxBrush(colour_));
         dc.DrawRectangle(wxPoint(0, 0), size);
     } else {
-        wxBitmap bitmap = image_.IsEmpty() ? wxNullBitmap : MaterialBitmap(image_);
+        wxBitmap bitmap = image_.IsEmpty() ? wxNullBitmap : MaterialBitmapFor(image_, masked);
         if (bitmap.IsOk()) {
             if (mode_ == kRecoloured) {
-                if (!recoloured_.IsOk() || recolouredImage_ != image_.GetId() || recolouredColour_ != colour_) {
-                    wxImage image = bitmap.ConvertToImage();
+                if (!recoloured_.IsOk() || recolouredImage_ != image_.GetId() || recolouredColour_ != colour_ ||
+                    recolouredMasked_ != masked) {
+                    wxImage image = MaterialImageFor(image_);
+                    if (masked)
+                        image.SetMaskColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
                     FloodFillSurface(image, image.GetWidth() / 2, image.GetHeight() / 2, *wxBLACK, colour_);
                     recoloured_ = wxBitmap(image);
                     recolouredImage_ = image_.GetId();
                     recolouredColour_ = colour_;
+                    recolouredMasked_ = masked;
                 }
                 bitmap = recoloured_;
             }

@@ -74,6 +74,7 @@ private:
     wxBitmap recoloured_;
     int32_t recolouredImage_ = 0;
     wxColour recolouredColour_;
+    bool recolouredMasked_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };
