@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,6 +37,7 @@
 #include "app/views/picture_window.h"
 #include "core/exception_code.h"
 #include "language/values/numobj.h"
+#include "platform/mail.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
@@ -801,20 +804,23 @@ TEST_F(PictureTest, ClickActions)
     picture->ActivateElement(tank, level->id);
     EXPECT_EQ(WindowOf(Shown(*picture, level))->edits, 1);
 
-    // Mail goes to the element's recipient with its subject.
-    std::vector<std::pair<std::string, std::string>> mails;
-    PictureBase_2D::SetMailSender([&](const std::string& to, const std::string& subject) {
-        mails.emplace_back(to, subject);
-    });
+    // Mail goes to the element's recipient with its subject, through the
+    // platform's mail hand-off (its test file in place of the mail program).
+    const std::string mailFile = (std::filesystem::current_path() / "mail.txt").string();
+    SetMailTestFile(mailFile);
     level->SetFlagsA(0);
     level->format.state |= NODrawingData::kActSendMail;
     level->mailAddress = "operator@example.org";
-    level->mailSubject = "Level alarm";
+    level->mailSubject = "Level alarm\r\nBcc: intruder@example.org";
     picture->ShowArea(plant.plant);
     picture->ActivateElement(tank, level->id);
-    PictureBase_2D::SetMailSender(nullptr);
-    ASSERT_EQ(mails.size(), 1u);
-    EXPECT_EQ(mails[0], std::make_pair(std::string("operator@example.org"), std::string("Level alarm")));
+    SetMailTestFile("");
+    std::ifstream mail(mailFile);
+    std::stringstream sent;
+    sent << mail.rdbuf();
+    EXPECT_NE(sent.str().find("operator@example.org"), std::string::npos);
+    EXPECT_NE(sent.str().find("Level alarm"), std::string::npos);
+    EXPECT_EQ(sent.str().find("\nBcc:"), std::string::npos); // the subject cannot add a header
 
     // Nothing for an element that is not shown.
     picture->ActivateElement(tank, 99999);

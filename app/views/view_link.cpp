@@ -7,6 +7,7 @@
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_view.h"
 #include "app/views/picture_window.h"
+#include "platform/mail.h"
 #include "simulation/objects/simobj_base.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/object_system.h"
@@ -68,6 +69,13 @@ public:
 void InstallPictureViews()
 {
     InstallViewLink(std::make_unique<PictureViewLink>());
+    // An element's mail: its one recipient and subject, no sender, body or attachment.
+    PictureBase_2D::SetMailSender([](const std::string& recipient, const std::string& subject) {
+        MailMessage message;
+        message.recipients.push_back(recipient);
+        message.subject = subject;
+        SendMail(message, "/usr/sbin/sendmail -t");
+    });
 }
 
 } // namespace tarvik
