@@ -72,13 +72,13 @@ void AddOperatorDisplay(SimulationObjectSystem& system, SimObj* pump, SimObj* ta
     heater->drawing.SetRect(640, top, 679, top + 39);
     controller->drawing.SetRect(440, top + 220, 479, top + 259);
 
-    Caption(system, pump, "Running", "P101 Feed pump", 40, top + 50);
+    Caption(system, pump, "Running", "Run switch", 40, top + 50);
     NODrawingData* run = ShowValue(system, pump, "Running", 4, 40, top + 75, 100, 30);
     run->label = "Run / stop";
     run->format.state |= 0x800; // clickable while the plant runs
     run->handlers.FindOrCreate(ProcedureKind::LeftClick2D, &system)->SetText("Running = 1 - Running;\n");
 
-    Caption(system, tank, "Level", "T101 Level (m)", 240, top + 50);
+    Caption(system, tank, "Level", "Level (m)", 240, top + 50);
     NODrawingData* bar = ShowValue(system, tank, "Level", 2, 240, top + 75, 40, 140);
     bar->lowLimit = 0.0f;
     bar->highLimit = 8.0f;
@@ -87,15 +87,15 @@ void AddOperatorDisplay(SimulationObjectSystem& system, SimObj* pump, SimObj* ta
     NODrawingData* level = ShowValue(system, tank, "Level", 0, 290, top + 75, 90, 24);
     level->formatText = "%.2f";
 
-    Caption(system, valve, "Opening", "LV101 Opening", 440, top + 50);
+    Caption(system, valve, "Opening", "Opening", 440, top + 50);
     NODrawingData* opening = ShowValue(system, valve, "Opening", 0, 440, top + 75, 90, 24);
     opening->formatText = "%.3f";
 
-    Caption(system, heater, "OutletTemp", "E101 Outlet (deg F)", 640, top + 50);
+    Caption(system, heater, "OutletTemp", "Outlet (deg F)", 640, top + 50);
     NODrawingData* outlet = ShowValue(system, heater, "OutletTemp", 0, 640, top + 75, 90, 24);
     outlet->formatText = "%.1f";
 
-    Caption(system, tank, "Level", "T101 Level trend", 40, top + 250);
+    Caption(system, tank, "Level", "Tank level trend", 40, top + 250);
     NODrawingData* trend = ShowValue(system, tank, "Level", 5, 40, top + 275, 360, 150);
     trend->lowLimit = 0.0f;
     trend->highLimit = 8.0f;
