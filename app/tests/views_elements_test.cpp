@@ -245,6 +245,15 @@ struct TrendCase {
     int startX, startY, endX, endY;
 };
 
+// 80, then 50s, then 20: newest first.
+std::vector<float> ManySamples(int count)
+{
+    std::vector<float> samples(static_cast<size_t>(count), 50.0f);
+    samples.front() = 80.0f;
+    samples.back() = 20.0f;
+    return samples;
+}
+
 TEST_F(ElementTest, TrendsRunFromTheirNewestSampleAcrossThePlot)
 {
     TrendHistory history(nullptr, &value, 100, 1);
@@ -257,6 +266,7 @@ TEST_F(ElementTest, TrendsRunFromTheirNewestSampleAcrossThePlot)
         {"right to left", wxDisplayNO::kA_FromLeft, 11, {20, 50, 50, 50, 50, 50, 50, 50, 50, 50, 80}, 100, 38, 0, 9},
         {"a visible count of 1 spans the plot", 0, 1, {80, 20}, 0, 8, 100, 39},
         {"one pixel per sample", wxDisplayNO::kA_PixelPerSample, 2, {80, 50, 20}, 0, 8, 2, 39},
+        {"more samples than pixels share them", 0, 200, ManySamples(150), 0, 8, 75, 39}, // 101 / 199 a sample
     };
     for (const TrendCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,6 +326,21 @@ TEST_F(ElementTest, UpdateReportsOnlyRealChanges)
         step.change();
         EXPECT_EQ(window.Update(false), step.changed) << step.what;
     }
+}
+
+TEST_F(ElementTest, TrendsRedrawWhenTheirSamplesMove)
+{
+    TrendHistory history(nullptr, &value, 100, 1);
+    history.samples = {1, 2, 3};
+    element->trend = &history;
+    Show(5);
+    EXPECT_FALSE(window.Update(false)); // the value changes nothing by itself
+    history.samples.push_back(4);
+    EXPECT_TRUE(window.Update(false));
+    EXPECT_FALSE(window.Update(false));
+    history.samples.back() = 5; // a new newest sample in place
+    EXPECT_TRUE(window.Update(false));
+    element->trend = nullptr;
 }
 
 TEST_F(ElementTest, NumbersShowThroughTheCheckedFormat)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -14,6 +15,7 @@
 #include "core/base/display_texts.h"
 #include "language/units/unit_converter.h"
 #include "language/values/numobj.h"
+#include "simulation/runtime/trend.h"
 
 namespace tarvik {
 
@@ -299,6 +301,41 @@ bool wxDisplayNO::TakeValue(int kind)
     return changed;
 }
 
+// Sums up what the trend lines would draw: the newest samples of each chain
+// element's history (or the first numbers of its queue), their count and place.
+uint64_t wxDisplayNO::TrendSignature(int kind) const
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](uint64_t v) {
+        hash ^= v;
+        hash *= 1099511628211ull;
+    };
+    auto bitsOf = [](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        return static_cast<uint64_t>(bits);
+    };
+    for (const NODrawingData* e = element_; e; e = e->next.get()) {
+        const void* trend = e->trend ? e->trend : e->linked ? e->linked->trend : nullptr;
+        if (trend) {
+            const auto* history = static_cast<const TrendHistory*>(trend);
+            mix(history->samples.size());
+            mix(history->head);
+            mix(history->wrapped);
+            if (!history->samples.empty())
+                mix(bitsOf(history->samples[history->wrapped ? history->head : history->samples.size() - 1]));
+        } else if (kind == 8 && e->variable) {
+            // No plot is wider than this many samples.
+            constexpr int kLongest = 4096;
+            const int count = e->variable->GetElementCount();
+            mix(static_cast<uint64_t>(count));
+            for (int i = 0; i < std::min(count, kLongest); ++i)
+                mix(bitsOf(e->variable->GetIndexedValue(i)));
+        }
+    }
+    return hash;
+}
+
 bool wxDisplayNO::Update(bool force)
 {
     if (!value_ || !source_ || (static_ && !force))
@@ -426,11 +463,21 @@ bool wxDisplayNO::Update(bool force)
             RefreshIfCreated();
         }
     } else if (kind == 5 || kind == 8) {
-        // Trends move at every update.
-        if (a.usePicture)
+        // A trend moves whenever one of its lines has new samples, whatever its own value does.
+        if (a.usePicture && !(image_ == a.picture)) {
             image_ = a.picture;
-        RefreshIfCreated();
+            changed = true;
+        }
+        const uint64_t samples = TrendSignature(kind);
+        if (samples != trendSignature_) {
+            trendSignature_ = samples;
+            changed = true;
+        }
+        if (changed)
+            RefreshIfCreated();
     }
+    if (changed && (kind == 5 || kind == 8))
+        trendSignature_ = TrendSignature(kind);
     return changed;
 }
 

@@ -121,6 +121,7 @@ private:
     void RefreshIfCreated();
     // Takes the value's number, text or image; true when it differs from the shown one.
     bool TakeValue(int kind);
+    uint64_t TrendSignature(int kind) const;
     void ReplaceVideo(const std::string& name);
     void LayoutLegend(wxDC& dc, int width);
     void SelectElementFont(wxDC& dc);
@@ -148,6 +149,7 @@ private:
     int legendX_ = 0, legendY_ = 0, legendWidth_ = 0, legendHeight_ = 0;
     int legendLaidOutFor_ = -1; // the width the legend was laid out for; -1 after new attributes
     int mediaState_ = kNothing;
+    uint64_t trendSignature_ = 0;
     PictureBase_2D* ownerPicture_ = nullptr;
     MaterialId image_;
     wxColour foreground_, background_, blink_;

@@ -375,7 +375,11 @@ void wxDisplayNO::DrawTrendLine(wxDC& dc, const wxRect& rect, NODrawingData* e, 
     const uint32_t flagsA = a.FlagsA();
     const bool leftward = flagsA & kA_FromLeft;
     const int visible = a.format.trendSettings1;
-    const int step = (flagsA & kA_PixelPerSample) ? 1 : visible <= 1 ? plotWidth : plotWidth / (visible - 1);
+    // More visible samples than pixels would give a step of 0 and stack every
+    // sample on one column: then the samples share the pixels instead.
+    double step = (flagsA & kA_PixelPerSample) ? 1 : visible <= 1 ? plotWidth : plotWidth / (visible - 1);
+    if (step == 0)
+        step = static_cast<double>(plotWidth) / (static_cast<double>(visible) - 1);
     double span = static_cast<double>(e->highLimit) - e->lowLimit;
     if (span == 0.0)
         span = 1.0;
@@ -387,14 +391,15 @@ void wxDisplayNO::DrawTrendLine(wxDC& dc, const wxRect& rect, NODrawingData* e, 
     dc.SetPen(wxPen(ColourOf(e->format.foreground), std::clamp<int>(e->format.trendSettings2, 1, 64),
                     wxPENSTYLE_SOLID));
     const int left = rect.x + border, right = rect.x + border + plotWidth;
-    int x = std::min(rect.x + border + (leftward ? plotWidth : 0), rect.x + rect.width);
+    const int x0 = std::min(rect.x + border + (leftward ? plotWidth : 0), rect.x + rect.width);
     const int y0 = yOf(samples.At(0));
     std::vector<wxPoint> points;
     points.reserve(std::min<size_t>(count, static_cast<size_t>(plotWidth) + 2) + 1);
-    points.emplace_back(x, y0 - 1);
+    points.emplace_back(x0, y0 - 1);
     // The segment that leaves the plot is still drawn; the window clips it.
     for (size_t k = 1; k < count; ++k) {
-        x += leftward ? -step : step;
+        const int offset = ToPixel(static_cast<double>(k) * step);
+        const int x = leftward ? x0 - offset : x0 + offset;
         points.emplace_back(x, yOf(samples.At(k)));
         if (x < left || x > right)
             break;
