@@ -19,6 +19,8 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 
@@ -283,6 +285,25 @@ public:
 };
 HandlerLink* g_handlers = nullptr;
 
+// The 3D editor as the picture view sees it.
+class EditorLink : public EngineLink {
+public:
+    bool IsEditorBusy() const override { return busy; }
+    void SelectEditorItem(ItemShape* item, bool) override { selected.push_back(item); }
+    void CreateMissingEditorItems(const std::vector<SimObjBase*>& chain) override { created = chain; }
+    void ReselectEditorSelection() override { ++reselected; }
+    void ResizeEditorOutput(int width, int height) override { outputSize = wxSize(width, height); }
+    void RefreshEditorOutput() override { ++refreshed; }
+    bool RefreshAllPolyObjectTexts() override { return textsChanged; }
+
+    bool busy = false, textsChanged = false;
+    std::vector<ItemShape*> selected;
+    std::vector<SimObjBase*> created;
+    int reselected = 0, refreshed = 0;
+    wxSize outputSize;
+};
+EditorLink* g_editor = nullptr;
+
 // --- The plant ----------------------------------------------------------------------
 
 SimulationObjectSystem& System()
@@ -342,7 +363,7 @@ Plant BuildPlant()
     p.loose->dynamicVariables.AddLocalFloat("X")->SetFloat(1);
     p.looseElement = AddElement(p.loose, p.loose->FindVariable("X"), 0, 40, 0);
 
-    p.tank = Make<SimObj>(kTypeSimObj, "Tank");
+    p.tank = Make<SimObj>(kTypeCustom, "Tank");
     p.plant->AddMember(p.tank);
     p.tank->drawing.SetRect(20, 20, 59, 49);
     p.tank->drawing.SetPicture(MaterialId::FromId(1));
@@ -360,7 +381,7 @@ Plant BuildPlant()
     p.plant->AddMember(p.pumps);
     p.pumps->drawing.SetRect(20, 200, 59, 229);
     p.pumps->drawing.style = SOBDrawingData::kStyleInline;
-    p.pump = Make<SimObj>(kTypeSimObj, "Pump");
+    p.pump = Make<SimObj>(kTypeCustom, "Pump");
     p.pumps->AddMember(p.pump);
     p.pump->drawing.SetRect(100, 200, 139, 229);
     p.pump->dynamicVariables.AddLocalShort("Running")->SetShort(0);
@@ -1095,6 +1116,122 @@ TEST_F(PictureTest, MovingAndResizingElements)
     g_UserOptions.gridActive = 0;
 }
 
+// --- The view's calls into the 3D editor and its menu ---------------------------
+
+TEST_F(PictureTest, TheViewFollowsTheSelectionInThe3DEditor)
+{
+    wxPictureView* view = MainView();
+    wxWindow* window = g_CentralCommand.OpenFloatingWindow(wxPoint(50, 50), wxSize(300, 200));
+    ASSERT_NE(window, nullptr);
+    auto* centre = static_cast<wxPictureWindow*>(g_CentralCommand.PanesOf(window)->panes[FloatingViewPanes::Centre]);
+
+    // With independent graphics a selection reaches neither the floating windows nor
+    // the main picture's area choice beyond its own; the editor gets the item and
+    // the counterparts it lacks, innermost first.
+    g_UserOptions.SetFlag(0x400, true);
+    g_editor->selected.clear();
+    g_CentralCommand.SetSelectedObject(plant.pump, true);
+    EXPECT_EQ(centre->Picture().DisplayedAreaId(), 0);
+    ASSERT_EQ(g_editor->created.size(), 3u);
+    EXPECT_EQ(g_editor->created[0], plant.pump);
+    EXPECT_EQ(g_editor->created[1], plant.pumps);
+    EXPECT_EQ(g_editor->created[2], plant.plant);
+    ASSERT_EQ(g_editor->selected.size(), 1u);
+
+    g_UserOptions.SetFlag(0x400, false);
+    g_CentralCommand.SetSelectedObject(plant.other, true);
+    EXPECT_EQ(centre->Picture().DisplayedAreaId(), plant.other->id);
+    EXPECT_EQ(view->Picture().DisplayedAreaId(), plant.other->id);
+    g_CentralCommand.SetSelectedObject(nullptr, true);
+    EXPECT_EQ(g_editor->selected.back(), nullptr);
+
+    // While the editor is busy nothing is asked of it.
+    g_editor->busy = true;
+    const size_t calls = g_editor->selected.size();
+    g_CentralCommand.SetSelectedObject(plant.plant, true);
+    g_CentralCommand.Broadcast(kNotifyPortDisconnected);
+    EXPECT_EQ(g_editor->selected.size(), calls);
+    EXPECT_EQ(g_editor->reselected, 0);
+    g_editor->busy = false;
+    g_CentralCommand.Broadcast(kNotifyPortDisconnected);
+    EXPECT_EQ(g_editor->reselected, 1);
+
+    g_editor->textsChanged = true;
+    g_CentralCommand.Broadcast(kNotifyLiveValues);
+    EXPECT_EQ(g_editor->refreshed, 1);
+    g_editor->textsChanged = false;
+
+    // Code 14 enables and shows the view, and every picture rebuilds.
+    view->Hide();
+    view->Disable();
+    centre->Picture().ClearAll();
+    g_CentralCommand.Broadcast(kNotifyRunState3D);
+    EXPECT_TRUE(view->IsShown());
+    EXPECT_TRUE(view->IsEnabled());
+    EXPECT_EQ(centre->Picture().DisplayedAreaId(), plant.plant->id);
+    Settle();
+    EXPECT_EQ(g_editor->outputSize, view->GetClientSize());
+    window->Close(true);
+    Settle();
+}
+
+TEST_F(PictureTest, ValueMenuAndFetch)
+{
+    wxPictureView* view = MainView();
+    g_CentralCommand.SetSelectedObject(plant.tank, true);
+    Settle();
+    bool opened = false, fetchEnabled = false, addEnabled = false;
+    view->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
+        if (wxMenu* menu = event.GetMenu(); menu && menu->FindItem(wxPictureView::kIdFetch)) {
+            opened = true;
+            fetchEnabled = menu->IsEnabled(wxPictureView::kIdFetch);
+            addEnabled = menu->IsEnabled(wxPictureView::kIdAddValue);
+        }
+        event.Skip();
+    });
+    // The popup menu is modal: a timer closes it, and fails the test if it stays.
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    closer.StartOnce(300);
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(view->ClientToScreen(wxPoint(333, 247)));
+    Settle();
+    mouse.MouseClick(wxMOUSE_BTN_RIGHT);
+    Settle();
+    wxStopWatch watch;
+    while (closer.IsRunning() && watch.Time() < 3000)
+        Settle();
+    view->Unbind(wxEVT_MENU_OPEN, [](wxMenuEvent&) {});
+    if (!EditorLayout()) {
+        EXPECT_FALSE(opened); // no menu in the run-time layout
+        return;
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(fetchEnabled);
+    EXPECT_TRUE(addEnabled); // the tank's area is the current one
+
+    // Fetch moves the selected item to the click, snapped to the grid when it is on.
+    g_UserOptions.gridActive = 1;
+    g_UserOptions.gridWidth = 0; // a step of 0 counts as 1
+    g_UserOptions.gridHeight = 20;
+    wxCommandEvent fetch(wxEVT_MENU, wxPictureView::kIdFetch);
+    view->GetEventHandler()->ProcessEvent(fetch);
+    EXPECT_EQ(plant.tank->drawing.left, 333);
+    EXPECT_EQ(plant.tank->drawing.top, 240);
+    EXPECT_TRUE(g_CentralCommand.IsModified());
+
+    // "Properties" opens the background options where they are installed.
+    ProcessArea* asked = nullptr;
+    wxPictureView::SetPropertiesDialog([&](wxWindow*, ProcessArea* area) {
+        asked = area;
+        return true;
+    });
+    wxCommandEvent properties(wxEVT_MENU, wxPictureView::kIdProperties);
+    view->GetEventHandler()->ProcessEvent(properties);
+    wxPictureView::SetPropertiesDialog(nullptr);
+    EXPECT_EQ(asked, plant.plant);
+}
+
 // --- Floating windows ----------------------------------------------------------------
 
 TEST_F(PictureTest, FloatingWindowLaysOutItsPanesAndUnregistersThemOnClose)
@@ -1177,6 +1314,9 @@ int main(int argc, char** argv)
 
     tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::CountingDocument>(); });
     tarvik::InstallPictureViews();
+    auto editor = std::make_unique<tarvik::EditorLink>();
+    tarvik::g_editor = editor.get();
+    tarvik::InstallEngineLink(std::move(editor));
     auto handlers = std::make_unique<tarvik::HandlerLink>();
     tarvik::g_handlers = handlers.get();
     tarvik::InstallSimulationLink(std::move(handlers));
