@@ -793,6 +793,27 @@ TEST_F(PictureTest, AnElementThatFillsItsOwnZoneActivatesOnce)
     ASSERT_NE(Shown(*picture, source), nullptr);
 }
 
+TEST_F(PictureTest, DeletingAShownItemDropsItsCopies)
+{
+    auto picture = LonePicture();
+    System().changeZones[1] = {1, 300, 200, plant.loose};
+    picture->ShowArea(plant.plant);
+    ASSERT_NE(picture->ZoneContent(1), nullptr);
+    ASSERT_NE(picture->FindObjectDrawing(plant.pump), nullptr);
+    // The inline area goes with its pump: nothing of them may stay behind.
+    System().DeleteItem(plant.pumps);
+    EXPECT_TRUE(picture->Elements().empty());
+    EXPECT_EQ(picture->ZoneContent(1), nullptr);
+    picture->ShowArea(plant.plant);
+    EXPECT_NE(picture->FindObjectDrawing(plant.tank), nullptr);
+    EXPECT_EQ(picture->ZoneObject(1), plant.loose);
+    // An item the picture does not show leaves it alone.
+    picture->ShowArea(plant.other);
+    const size_t shown = picture->Elements().size();
+    System().DeleteItem(plant.tank);
+    EXPECT_EQ(picture->Elements().size(), shown);
+}
+
 // --- Element actions ---------------------------------------------------------------
 
 TEST_F(PictureTest, ClickActions)

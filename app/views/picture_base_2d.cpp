@@ -109,11 +109,34 @@ PictureBase_2D::PictureBase_2D(wxWindow* owner, PictureBase_2D* parent, bool inP
             width = height = 16;
     }
     Resize(width, height);
+    System().AddDeletionObserver(this);
 }
 
 PictureBase_2D::~PictureBase_2D()
 {
     ClearAll();
+    System().RemoveDeletionObserver(this);
+}
+
+void PictureBase_2D::OnItemDeleting(SimObjBase* item)
+{
+    bool shown = std::find(topLevel_.begin(), topLevel_.end(), item) != topLevel_.end();
+    std::erase(topLevel_, item);
+    auto copyOf = [item](const std::unique_ptr<DrawingCopy>& d) { return d && d->object == item; };
+    shown = shown || std::any_of(objectDrawings_.begin(), objectDrawings_.end(), copyOf) ||
+            std::any_of(externalDrawings_.begin(), externalDrawings_.end(), copyOf) ||
+            std::any_of(zones_.begin(), zones_.end(), [&](const auto& zone) { return copyOf(zone.second); }) ||
+            std::any_of(elements_.begin(), elements_.end(), [item](const NODrawingData* e) {
+                return e->owner == item || e->area == item || (e->source && e->source->owner == item);
+            });
+    if (!shown)
+        return;
+    hotKeys_.clear();
+    orderList_.clear();
+    elements_.clear();
+    for (auto& [zone, content] : zones_)
+        content.reset();
+    ClearItems();
 }
 
 void PictureBase_2D::Resize(int width, int height)

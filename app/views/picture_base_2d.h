@@ -21,6 +21,7 @@
 #include "app/ordered_entry_ref.h"
 #include "language/values/scene_links.h"
 #include "simulation/runtime/hot_key.h"
+#include "simulation/runtime/object_system.h"
 
 class wxDC;
 class wxKeyEvent;
@@ -36,7 +37,7 @@ class SimObjBase;
 class SimulationObjectSystem;
 struct NotificationCode;
 
-class PictureBase_2D : public PictureBase {
+class PictureBase_2D : public PictureBase, public ItemDeletionObserver {
 public:
     // A picture with a parent picture is fixed (a border pane): it keeps
     // showing its own item and ignores selection changes and change zones.
@@ -46,6 +47,9 @@ public:
     PictureBase_2D& operator=(const PictureBase_2D&) = delete;
 
     bool OnKey(wxKeyEvent& event) override { return HandleKey(event); }
+    // An item that the picture shows is going: everything shown is dropped
+    // until the next build, so that no copy outlives what it refers to.
+    void OnItemDeleting(SimObjBase* item) override;
     bool HandleKey(wxKeyEvent& event);
     // The key as a virtual-key code with modifier flags (1 Ctrl, 2 Alt, 4 Shift).
     bool HandleVirtualKey(int32_t keyCode, uint16_t modifiers);

@@ -321,6 +321,8 @@ void SimulationObjectSystem::ReleaseVariable(SimObjBase* item, NumObj* variable)
 void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
     if (!item)
         return;
+    for (ItemDeletionObserver* observer : std::vector<ItemDeletionObserver*>(deletionObservers_))
+        observer->OnItemDeleting(item);
     const size_t rootElements = rootDrawing.ElementCount();
     if (item->id == startAreaId)
         startAreaId = 0;
@@ -563,6 +565,15 @@ std::vector<NODrawingData*> SimulationObjectSystem::ExternalElements() const {
     for (const auto& [id, item] : items_)
         take(item->drawing, false);
     return list;
+}
+
+void SimulationObjectSystem::AddDeletionObserver(ItemDeletionObserver* observer) {
+    if (observer && std::find(deletionObservers_.begin(), deletionObservers_.end(), observer) == deletionObservers_.end())
+        deletionObservers_.push_back(observer);
+}
+
+void SimulationObjectSystem::RemoveDeletionObserver(ItemDeletionObserver* observer) {
+    std::erase(deletionObservers_, observer);
 }
 
 } // namespace tarvik

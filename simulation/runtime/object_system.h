@@ -58,6 +58,14 @@ struct ChangeZone {
     SimObjBase* item = nullptr; // not owned; cleared when the item is deleted
 };
 
+// Told before an item is deleted, while it is still whole: the 2D pictures
+// drop their copies of its drawing, which refer to it.
+class ItemDeletionObserver {
+public:
+    virtual ~ItemDeletionObserver() = default;
+    virtual void OnItemDeleting(SimObjBase* item) = 0;
+};
+
 // The start settings handed to the auto-start of the command hub.
 struct StartSettings {
     bool flagA = false;
@@ -95,6 +103,8 @@ public:
     std::vector<NODrawingData*> GetDisplayGroup(const std::string& groupName) const;
 
     void DeleteItem(SimObjBase* item);
+    void AddDeletionObserver(ItemDeletionObserver* observer);
+    void RemoveDeletionObserver(ItemDeletionObserver* observer);
     int Clear();
     void ResetSettings();
 
@@ -182,6 +192,7 @@ private:
     bool PlugPort(SimObj* item, Port* port);
 
     int32_t nextId_ = 1;
+    std::vector<ItemDeletionObserver*> deletionObservers_; // not owned
     std::map<int32_t, std::unique_ptr<SimObjBase>> items_; // owns; ascending id order
     std::unordered_map<int32_t, SimObjBase*> byId_;       // constant-time FindItem
     // Ids of the items of each name, ascending, so that look-up by name does not scan.
