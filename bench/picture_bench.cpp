@@ -195,10 +195,13 @@ void DropDisplay()
 void BM_LiveRefresh(benchmark::State& state)
 {
     Display& d = TheDisplay();
+    int painted = 0;
     for (auto _ : state) {
         d.ChangeEveryValue();
-        benchmark::DoNotOptimize(d.Refresh());
+        painted = d.Refresh();
+        benchmark::DoNotOptimize(painted);
     }
+    state.counters["painted"] = painted; // every window, or the figure flatters
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_LiveRefresh)->Unit(benchmark::kMillisecond);
@@ -208,8 +211,12 @@ void BM_UnchangedRefresh(benchmark::State& state)
     Display& d = TheDisplay();
     d.ChangeEveryValue();
     d.Refresh();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(d.Refresh());
+    int painted = 0;
+    for (auto _ : state) {
+        painted = d.Refresh();
+        benchmark::DoNotOptimize(painted);
+    }
+    state.counters["painted"] = painted;
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_UnchangedRefresh)->Unit(benchmark::kMillisecond);
