@@ -690,6 +690,38 @@ TEST_F(PictureTest, NotificationsAsTheTableSays)
     EXPECT_EQ(picture.DisplayedAreaId(), 0); // a missing item: the top level
 }
 
+TEST_F(PictureTest, HostileSizesAndPlacesStayWithinWhatTheDisplayTakes)
+{
+    wxPictureView* view = MainView();
+    struct Case {
+        int32_t x, y, width, height;
+    };
+    const Case cases[] = {
+        {0, 0, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN, 10, 10}, {-50, -50, -7, 0}, {10, 10, 100000, 3},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        NODrawingData* e = plant.tankElements[i];
+        e->x = cases[i].x;
+        e->y = cases[i].y;
+        e->width = cases[i].width;
+        e->height = cases[i].height;
+    }
+    plant.tank->drawing.SetRect(INT32_MAX - 5, INT32_MIN, INT32_MAX, INT32_MIN + 5);
+    g_CentralCommand.SetSelectedObject(plant.plant, true);
+    Settle();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        NODrawingData* shown = Shown(view->Picture(), plant.tankElements[i]);
+        ASSERT_NE(shown, nullptr);
+        const ElementWindow::Rect r = WindowOf(shown)->GetRect();
+        EXPECT_GE(r.width, 1);
+        EXPECT_LE(r.width, 32767);
+        EXPECT_GE(r.height, 1);
+        EXPECT_LE(r.height, 32767);
+    }
+    view->Refresh();
+    Settle();
+}
+
 // --- Overlaps ----------------------------------------------------------------------
 
 TEST_F(PictureTest, OverlappingWindowsUpdateAlways)

@@ -24,6 +24,14 @@ constexpr uint32_t kIndependentGraphics = 0x400;
 // Inline areas nest as the configuration says; a deeper nesting than this is
 // taken for a damaged file and not followed.
 constexpr int kMaxInlineDepth = 64;
+// X11 refuses windows larger than this (and the refusal ends the program), so
+// sizes from a configuration are kept to it.
+constexpr int64_t kMaxWindowSide = 32767;
+
+int32_t WindowSide(int64_t side)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(side, 1, kMaxWindowSide));
+}
 
 int32_t IdOf(const SimObjBase* item)
 {
@@ -181,13 +189,12 @@ std::unique_ptr<ItemWindow> PictureBase_2D::CreateImageWindow(SOBDrawingData& dr
     int32_t width = 0, height = 0;
     window->GetImageSize(width, height);
     drawing.SetSize(width, height);
-    ItemWindow::Rect rect{drawing.left, drawing.top,
-                          static_cast<int32_t>(std::clamp<int64_t>(int64_t{drawing.right} - drawing.left + 1, 1, INT32_MAX)),
-                          static_cast<int32_t>(std::clamp<int64_t>(int64_t{drawing.bottom} - drawing.top + 1, 1, INT32_MAX))};
+    ItemWindow::Rect rect{drawing.left, drawing.top, WindowSide(int64_t{drawing.right} - drawing.left + 1),
+                          WindowSide(int64_t{drawing.bottom} - drawing.top + 1)};
     if (width > 0)
-        rect.width = width;
+        rect.width = WindowSide(width);
     if (height > 0)
-        rect.height = height;
+        rect.height = WindowSide(height);
     window->Create(owner_, rect);
     if (!shown)
         window->Show(false);
@@ -209,8 +216,7 @@ void PictureBase_2D::ShowElement(NODrawingData* element, SimObjBase* owner, int3
         return;
     // Both corners belong to the element, so its window is one pixel wider and higher.
     ElementWindow::Rect rect{WrapAdd(left, element->x), WrapAdd(top, element->y),
-                             static_cast<int32_t>(std::clamp<int64_t>(int64_t{element->width} + 1, 1, INT32_MAX)),
-                             static_cast<int32_t>(std::clamp<int64_t>(int64_t{element->height} + 1, 1, INT32_MAX))};
+                             WindowSide(int64_t{element->width} + 1), WindowSide(int64_t{element->height} + 1)};
     element->window->Create(this, owner_, rect);
     element->window->Attach(this, owner, element);
     element->window->Show(true);
