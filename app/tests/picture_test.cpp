@@ -963,6 +963,13 @@ TEST_F(PictureTest, HotKeysThroughTheHub)
     g_CentralCommand.Broadcast(kNotifyPictureContent);
     ASSERT_EQ(picture.HotKeys().size(), 3u);
 
+    // Typed on the keyboard: the program's key filter hands it to the hub.
+    view->SetFocus();
+    Settle();
+    wxUIActionSimulator().Char('l', wxMOD_CONTROL);
+    Settle();
+    EXPECT_FLOAT_EQ(plant.tank->FindVariable("Level")->GetFloat(), 42);
+    plant.tank->FindVariable("Level")->SetFloat(3);
     wxKeyEvent element = KeyDown('L', true);
     EXPECT_TRUE(g_CentralCommand.RouteKey(element));
     EXPECT_FLOAT_EQ(plant.tank->FindVariable("Level")->GetFloat(), 42);
