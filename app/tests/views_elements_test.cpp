@@ -28,11 +28,19 @@
 #include "app/views/display_element_window.h"
 #include "app/views/image_window.h"
 #include "app/views/material_bitmap.h"
+#include "app/views/picture_base_2d.h"
+#include "app/views/picture_view.h"
+#include "app/central_command.h"
 #include "language/values/numobj.h"
 #include "language/values/queue_values.h"
 #include "platform/mail.h"
 #include "simulation/objects/drawing_data.h"
 #include "simulation/runtime/trend.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
+#include "simulation/runtime/executive.h"
+#include "simulation/runtime/object_system.h"
 
 // Colours print as their components in failures.
 void PrintTo(const wxColour& c, std::ostream* os)
@@ -735,6 +743,64 @@ TEST_F(IconTest, DraggingCapturesOnceAndEndsWhenTheCaptureIsLost)
     EXPECT_FALSE(icon->IsDragging()); // not in the editor
 }
 
+// The icon as the picture view makes it: a click selects the item, and the
+// selection rebuilds the picture (and so drops the icon) from inside the
+// icon's own handler; a drag starts the view's move.
+TEST_F(IconTest, InThePictureViewAClickSelectsAndADragMoves)
+{
+    InstallImageWindows();
+    materials.images[3] = {33, 17, std::vector<uint8_t>(33 * 17 * 3, 0)};
+    SimulationObjectSystem& system = GetSimulationExecutive().system;
+    auto* area = static_cast<ProcessArea*>(system.Add(kTypeProcessArea, true));
+    area->SetName("Pumps");
+    SimObjBase* pump = system.Add(kTypeCustom, true); // an item the hub lets the user select
+    pump->SetName("P-1");
+    area->AddMember(pump);
+    pump->drawing.SetRect(40, 30, 72, 46);
+    pump->drawing.SetPicture(MaterialId::Untracked(3));
+    auto* view = new wxPictureView(nullptr, frame, wxSize(300, 200));
+    g_CentralCommand.SetSelectedObject(area, false);
+    view->Picture().ShowArea(area);
+    auto icon = [view]() -> wxDibWnd* {
+        for (wxWindow* child : view->GetChildren())
+            if (auto* found = dynamic_cast<wxDibWnd*>(child); found && found->IsShown())
+                return found;
+        return nullptr;
+    };
+    ASSERT_NE(icon(), nullptr);
+    EXPECT_EQ(icon()->GetRect(), wxRect(40, 30, 32, 16));
+    g_ShellState.displayInteraction = true;
+
+    auto press = [](wxWindow* target, wxEventType type, wxPoint at, bool leftDown) {
+        wxMouseEvent event(type);
+        event.SetEventObject(target);
+        event.SetPosition(at);
+        event.SetLeftDown(leftDown);
+        target->GetEventHandler()->ProcessEvent(event);
+    };
+    wxDibWnd* clicked = icon();
+    press(clicked, wxEVT_LEFT_DOWN, {5, 5}, true);
+    press(clicked, wxEVT_LEFT_UP, {5, 5}, false);
+    EXPECT_EQ(g_CentralCommand.selectedObject, pump);
+    EXPECT_FALSE(clicked->IsShown()); // rebuilt: the old icon waits for the end of its event
+    wxTheApp->ProcessPendingEvents();
+
+    wxDibWnd* dragged = icon();
+    ASSERT_NE(dragged, nullptr);
+    press(dragged, wxEVT_LEFT_DOWN, {5, 5}, true);
+    press(dragged, wxEVT_MOTION, {9, 8}, true);
+    EXPECT_FALSE(dragged->IsDragging());
+    EXPECT_EQ(view->GetDragMode(), wxPictureView::kDragObject);
+    if (view->HasCapture())
+        view->ReleaseMouse();
+
+    g_ShellState.displayInteraction = false;
+    g_CentralCommand.SetSelectedObject(nullptr, false);
+    view->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    system.Clear();
+}
+
 // --- The look of every kind, for the eye -------------------------------------------------
 
 TEST_F(CreatedWindowTest, ScreenshotOfEveryKind)
@@ -910,7 +976,7 @@ int main(int argc, char** argv)
     if (!wxEntryStart(wxArgc, wxArgv))
         return 2;
     wxInitAllImageHandlers();
-    if (!wxTheApp->CallOnInit())
+    if (!wxTheApp->CallOnInit() || tarvik::InitializeProgram() < 0)
         return 3;
     int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
