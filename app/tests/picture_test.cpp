@@ -930,6 +930,28 @@ TEST_F(PictureTest, AHandlerThatRebuildsThePictureLeavesNothingDangling)
     EXPECT_EQ(g_handlers->runs, 2);
 }
 
+TEST_F(PictureTest, SelectAndRemoveFromTheView)
+{
+    wxPictureView* view = MainView();
+    view->SelectObject(plant.tank->id);
+    EXPECT_EQ(g_CentralCommand.selectedObject, plant.tank);
+    EXPECT_EQ(view->Picture().DisplayedAreaId(), plant.plant->id);
+    view->SelectObject(987654); // no such item: the selection stays
+    EXPECT_EQ(g_CentralCommand.selectedObject, plant.tank);
+
+    NODrawingData* doomed = plant.tankElements[3];
+    const int32_t doomedId = doomed->id;
+    ASSERT_NE(Shown(view->Picture(), doomed), nullptr);
+    view->RemoveElement(plant.tank->id, doomedId);
+    EXPECT_EQ(plant.tank->drawing.FindElementById(doomedId), nullptr);
+    for (NODrawingData* e : view->Picture().Elements())
+        EXPECT_FALSE(e->owner == plant.tank && e->id == doomedId);
+    // An element of no owner comes from the run-time's own drawing.
+    const int32_t rootId = plant.rootElement->id;
+    view->RemoveElement(0, rootId);
+    EXPECT_EQ(System().rootDrawing.FindElementById(rootId), nullptr);
+}
+
 // --- Keys -------------------------------------------------------------------------
 
 wxKeyEvent KeyDown(int key, bool control = false)

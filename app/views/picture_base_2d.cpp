@@ -137,8 +137,12 @@ void PictureBase_2D::OnItemDeleting(SimObjBase* item)
             std::any_of(elements_.begin(), elements_.end(), [item](const NODrawingData* e) {
                 return e->owner == item || e->area == item || (e->source && e->source->owner == item);
             });
-    if (!shown)
-        return;
+    if (shown)
+        DropContent();
+}
+
+void PictureBase_2D::DropContent()
+{
     hotKeys_.clear();
     orderList_.clear();
     elements_.clear();

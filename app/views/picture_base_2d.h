@@ -50,6 +50,8 @@ public:
     // An item that the picture shows is going: everything shown is dropped
     // until the next build, so that no copy outlives what it refers to.
     void OnItemDeleting(SimObjBase* item) override;
+    // Drops everything shown (the zones keep their entries) until the next build.
+    void DropContent();
     bool HandleKey(wxKeyEvent& event);
     // The key as a virtual-key code with modifier flags (1 Ctrl, 2 Alt, 4 Shift).
     bool HandleVirtualKey(int32_t keyCode, uint16_t modifiers);

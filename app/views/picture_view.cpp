@@ -280,8 +280,13 @@ void wxPictureView::RemoveElement(int32_t ownerId, int32_t elementId)
 {
     SimObjBase* owner = ownerId ? System().FindItem(ownerId) : nullptr;
     SOBDrawingData& drawing = owner ? owner->drawing : System().ExternalDrawing();
-    if (NODrawingData* element = drawing.FindElementById(elementId))
+    if (NODrawingData* element = drawing.FindElementById(elementId)) {
+        // The pictures' copies take their attributes from the element: they go first.
+        for (PictureBase* picture : g_CentralCommand.pictures)
+            if (auto* picture2D = dynamic_cast<PictureBase_2D*>(picture))
+                picture2D->DropContent();
         drawing.RemoveElement(element);
+    }
     g_CentralCommand.Broadcast(kNotifyPictureContent);
 }
 
