@@ -628,6 +628,9 @@ TEST_F(CreatedWindowTest, ElementWindowsGoWithTheirElementOrTheirParent)
     wxDisplayNO* shown = DisplayWindowOf(element);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetParent(), frame);
+    // A size from a damaged configuration: X11 would refuse it and end the program.
+    element->window->Place(-5000000, 40000, std::numeric_limits<int32_t>::max(), -7);
+    EXPECT_EQ(shown->GetRect(), wxRect(-32768, 32767, 32767, 1));
     drawing.RemoveElement(second); // the element goes first: its window follows at the next idle time
     wxTheApp->ProcessIdle();
     frame->DestroyChildren();       // the parent goes first: the element keeps a handle that knows

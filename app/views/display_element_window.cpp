@@ -11,6 +11,7 @@
 
 #include "app/user_options.h"
 #include "app/views/picture_base_2d.h"
+#include "app/views/window_limits.h"
 #include "core/archive/paths.h"
 #include "core/base/display_texts.h"
 #include "language/units/unit_converter.h"
@@ -91,14 +92,14 @@ public:
     void Place(int32_t x, int32_t y, int32_t width, int32_t height) override
     {
         if (wxDisplayNO* w = Window(); w && w->IsCreated())
-            w->SetSize(x, y, std::max(1, width + 1), std::max(1, height + 1));
+            w->SetSize(X11Rect(x, y, int64_t{width} + 1, int64_t{height} + 1));
     }
     void Create(PictureBase_2D* picture, wxWindow* parent, const Rect& rect) override
     {
         wxDisplayNO* w = Window();
         if (!w || !parent)
             return;
-        wxRect area(rect.x, rect.y, std::max(1, rect.width), std::max(1, rect.height));
+        const wxRect area = X11Rect(rect.x, rect.y, rect.width, rect.height);
         if (w->IsCreated()) {
             if (w->GetParent() != parent)
                 w->Reparent(parent);

@@ -13,6 +13,7 @@
 #include "app/views/display_element_window.h"
 #include "app/views/window_bitmaps.h"
 #include "app/views/picture_base_2d.h"
+#include "app/views/window_limits.h"
 #include "core/base/float_to_int.h"
 #include "language/values/numobj.h"
 #include "simulation/runtime/trend.h"
@@ -464,7 +465,7 @@ void wxDisplayNO::DrawImage(wxDC& dc, const wxRect& rect, int kind)
     if (kind == 10 && IsCreated() && bitmap->GetWidth() != GetSize().x) {
         element_->width = bitmap->GetWidth();
         element_->height = bitmap->GetHeight();
-        SetSize(element_->width + 1, element_->height + 1);
+        SetSize(X11Side(int64_t{element_->width} + 1), X11Side(int64_t{element_->height} + 1));
     }
     dc.DrawBitmap(*bitmap, rect.x, rect.y, masked);
 }

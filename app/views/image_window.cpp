@@ -15,6 +15,7 @@
 #include "app/views/window_bitmaps.h"
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_view.h"
+#include "app/views/window_limits.h"
 #include "simulation/objects/drawing_data.h"
 #include "simulation/objects/simobj_base.h"
 
@@ -59,7 +60,7 @@ public:
     void Place(int32_t x, int32_t y, int32_t width, int32_t height) override
     {
         if (Created())
-            alive_->SetSize(x, y, std::max(1, width), std::max(1, height));
+            alive_->SetSize(X11Rect(x, y, width, height));
     }
     void ShowPicture(const MaterialId& picture) override
     {
@@ -87,7 +88,7 @@ public:
         wxDibWnd* w = alive_.get();
         if (!w || !parent)
             return;
-        wxRect area(rect.x, rect.y, std::max(1, rect.width), std::max(1, rect.height));
+        const wxRect area = X11Rect(rect.x, rect.y, rect.width, rect.height);
         if (w->IsCreated())
             w->SetSize(area);
         else
@@ -246,7 +247,8 @@ void wxDibWnd::SetImage(const MaterialId& image)
     int32_t width = 0, height = 0;
     GetImageSize(width, height);
     // The icon keeps its centre; halves of odd sizes truncate toward zero.
-    SetSize(old.x + old.width / 2 - width / 2, old.y + old.height / 2 - height / 2, width, height);
+    SetSize(X11Rect(int64_t{old.x} + old.width / 2 - width / 2, int64_t{old.y} + old.height / 2 - height / 2, width,
+                    height));
     Refresh(false);
 }
 
@@ -360,7 +362,7 @@ void wxDibWnd::DrawNameBox(wxDC& dc)
     const int width = std::max(12, static_cast<int>(textWidth) + 4);
     const int height = std::max(10, static_cast<int>(textHeight) + 2);
     if (IsCreated() && GetClientSize() != wxSize(width, height))
-        SetClientSize(width, height);
+        SetClientSize(X11Side(width), X11Side(height));
     dc.SetPen(wxPen(boxLine_, 1));
     dc.SetBrush(wxBrush(boxFill_));
     dc.DrawRectangle(0, 0, width, height);
