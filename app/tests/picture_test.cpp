@@ -1078,6 +1078,17 @@ TEST_F(PictureTest, PaintFillsTheBackgroundAndDrawsTheGrid)
         picture.Paint(dc);
     }
     EXPECT_EQ(PixelAt(target, 30, 20), wxColour(10, 100, 50));
+
+    // The area's image lies over the colour at the top-left corner, unmasked.
+    plant.other->drawing.SetPicture(MaterialId::FromId(1));
+    picture.ShowArea(plant.other);
+    {
+        wxMemoryDC dc(target);
+        picture.Paint(dc);
+    }
+    EXPECT_EQ(PixelAt(target, 0, 0), wxColour(255, 0, 255));
+    EXPECT_EQ(PixelAt(target, 5, 3), wxColour(0, 200, 0));
+    EXPECT_EQ(PixelAt(target, 9, 3), wxColour(10, 100, 50));
 }
 
 TEST(Bevel, FourGreysRaisedAndPressed)
