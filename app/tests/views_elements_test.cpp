@@ -465,6 +465,32 @@ TEST_F(ElementTest, StaticElementsSkipUpdatesUnlessForced)
     EXPECT_EQ(window.GetText(), "Valve");
 }
 
+// --- Wrapped text (line breaking only: no text is measured in pixels) ---------
+
+TEST(WrappedText, LinesBreakAtWordsAndAtEveryKindOfLineEnd)
+{
+    auto tenPerCharacter = [](const wxString& text) { return static_cast<int>(text.length()) * 10; };
+    struct Case {
+        const char* text;
+        int width;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"open the valve now", 100, {"open the", "valve now"}},
+        {"open   the    valve", 200, {"open the valve"}},                   // runs of blanks part words once
+        {"a\r\nb\n\rc\rd\ne", 200, {"a", "b", "c", "d", "e"}},             // each line end breaks once
+        {"a\n\nb", 200, {"a", " ", "b"}},                                  // an empty line keeps its place
+        {"x emergencyshutdown y", 60, {"x", "emergencyshutdown", "y"}},     // never broken, stands alone
+        {"abcde fghij", 50, {"abcde", "fghij"}},                            // as wide as the rectangle
+        {"", 100, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<wxString> lines = WrapTextLines(c.text, c.width, tenPerCharacter);
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], c.lines[i]) << c.text;
+    }
+}
+
 // --- Hostile data ------------------------------------------------------------------------
 
 TEST_F(ElementTest, HostileElementDataDrawsWithoutHarm)

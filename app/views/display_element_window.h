@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
@@ -167,6 +168,13 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// The lines of a multi-line element's text for a rectangle `width` wide:
+// "\r\n", "\n\r", "\r" and "\n" each end a line (an empty line keeps its
+// place), runs of blanks part words, and a word is never broken: one as wide
+// as the rectangle stands on a line of its own.
+std::vector<wxString> WrapTextLines(const wxString& text, int width,
+                                    const std::function<int(const wxString&)>& widthOf);
 
 // Elements get their windows from here once the program starts.
 void InstallDisplayElementWindows();

@@ -238,24 +238,23 @@ void wxDisplayNO::DrawText(wxDC& dc, const wxRect& rect)
     dc.DrawText(text_, x, y);
 }
 
-void wxDisplayNO::DrawWrappedText(wxDC& dc, const wxRect& rect)
+std::vector<wxString> WrapTextLines(const wxString& text, int width,
+                                    const std::function<int(const wxString&)>& widthOf)
 {
-    if (text_.empty())
-        return;
     // Words and line breaks: an empty token is a break.
     std::vector<wxString> tokens;
     wxString word;
-    const size_t n = text_.length();
+    const size_t n = text.length();
     for (size_t i = 0; i < n;) {
-        const wxUniChar c = text_[i];
+        const wxUniChar c = text[i];
         if (c == '\r' || c == '\n') {
             const wxUniChar pair = c == '\r' ? '\n' : '\r';
-            i += (i + 1 < n && text_[i + 1] == pair) ? 2 : 1;
+            i += (i + 1 < n && text[i + 1] == pair) ? 2 : 1;
             tokens.push_back(word.empty() ? wxString(" ") : word);
             tokens.emplace_back();
             word.clear();
         } else if (c == ' ') {
-            while (i < n && text_[i] == ' ')
+            while (i < n && text[i] == ' ')
                 ++i;
             if (!word.empty())
                 tokens.push_back(word);
@@ -268,55 +267,57 @@ void wxDisplayNO::DrawWrappedText(wxDC& dc, const wxRect& rect)
     if (!word.empty())
         tokens.push_back(word);
 
-    struct Line {
-        wxString text;
-        wxCoord width, height;
-    };
-    std::vector<Line> lines;
-    int total = 0;
-    auto store = [&](const wxString& text) {
-        wxCoord w = 0, h = 0;
-        dc.GetTextExtent(text, &w, &h);
-        lines.push_back({text, w, h});
-        total += h;
-    };
-    auto widthOf = [&dc](const wxString& text) {
-        wxCoord w = 0, h = 0;
-        dc.GetTextExtent(text, &w, &h);
-        return static_cast<int>(w);
-    };
-    const int limit = rect.width;
+    std::vector<wxString> lines;
     wxString line;
     for (const wxString& token : tokens) {
         if (token.empty()) {
-            store(line);
+            lines.push_back(line); // an empty line keeps its place
             line.clear();
             continue;
         }
         if (!line.empty()) {
             wxString longer = line + " " + token;
-            if (widthOf(longer) < limit) {
+            if (widthOf(longer) < width) {
                 line = longer;
                 continue;
             }
-            store(line);
+            lines.push_back(line);
             line.clear();
         }
         // A word as wide as the rectangle stands alone; it is never broken.
-        if (widthOf(token) >= limit)
-            store(token);
+        if (widthOf(token) >= width)
+            lines.push_back(token);
         else
             line = token;
     }
     if (!line.empty())
-        store(line);
+        lines.push_back(line);
+    return lines;
+}
 
+void wxDisplayNO::DrawWrappedText(wxDC& dc, const wxRect& rect)
+{
+    if (text_.empty())
+        return;
+    const std::vector<wxString> lines = WrapTextLines(text_, rect.width, [&dc](const wxString& text) {
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(text, &w, &h);
+        return static_cast<int>(w);
+    });
+    std::vector<wxSize> sizes;
+    int total = 0;
+    for (const wxString& line : lines) {
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(line, &w, &h);
+        sizes.emplace_back(w, h);
+        total += h;
+    }
     const uint32_t flagsB = source_->FlagsB();
     int y = rect.y + ((flagsB & kB_CentreY) ? rect.height / 2 - total / 2 : 0);
-    for (const Line& l : lines) {
-        int x = rect.x + ((flagsB & kB_CentreX) ? rect.width / 2 - l.width / 2 : 0);
-        dc.DrawText(l.text, x, y);
-        y += l.height;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        int x = rect.x + ((flagsB & kB_CentreX) ? rect.width / 2 - sizes[i].x / 2 : 0);
+        dc.DrawText(lines[i], x, y);
+        y += sizes[i].y;
     }
 }
 
