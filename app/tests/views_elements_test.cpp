@@ -616,6 +616,44 @@ TEST_F(CreatedWindowTest, ImageElementsAreOnePixelLargerThanTheirSize)
     EXPECT_TRUE(Near(PixelAt(image, 25, 10), wxColour(90, 90, 90), 5)); // scaled to the element's size
 }
 
+// Child windows are never see-through: a masked image shows the picture's
+// background where its mask is, taken from the picture's back buffer.
+TEST_F(CreatedWindowTest, MaskedImagesShowThePictureUnderThem)
+{
+    FakeMaterials::Image picture{16, 8, {}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (uint8_t c : x < 8 ? std::array<uint8_t, 3>{255, 0, 255} : std::array<uint8_t, 3>{60, 60, 60})
+                picture.rgb.push_back(c);
+    materials.images[9] = picture;
+    g_UserOptions.gridActive = 0;
+    g_UserOptions.screenColorRed = 10;
+    g_UserOptions.screenColorGreen = 200;
+    g_UserOptions.screenColorBlue = 10;
+    auto* view = new wxPictureView(nullptr, frame, wxSize(300, 200));
+    view->Picture().Resize(300, 200);
+    wxBitmap screen(300, 200);
+    {
+        wxMemoryDC dc(screen);
+        view->Picture().Paint(dc);
+    }
+    auto* w = new wxDisplayNO;
+    ASSERT_TRUE(w->Create(&view->Picture(), wxRect(50, 40, 17, 9), view));
+    element->width = 16;
+    element->height = 8;
+    element->format.pictures = {MaterialId::Untracked(9)};
+    number = 0;
+    for (bool masked : {true, false}) {
+        Show(10, masked ? wxDisplayNO::kA_MaskedImage : 0u);
+        w->Attach(this, nullptr, element);
+        wxImage image = Paint(*w);
+        EXPECT_EQ(PixelAt(image, 2, 2), masked ? wxColour(10, 200, 10) : wxColour(255, 0, 255)) << masked;
+        EXPECT_EQ(PixelAt(image, 12, 4), wxColour(60, 60, 60)) << masked;
+    }
+    view->Destroy();
+    wxTheApp->ProcessPendingEvents();
+}
+
 TEST_F(CreatedWindowTest, OnlyLocalAviNamesAreTriedAsVideos)
 {
     std::vector<std::string> tried;
