@@ -95,7 +95,7 @@ struct Display {
     std::unique_ptr<wxFrame> frameOwner;
     wxFrame* frame = nullptr;
     wxWindow* parent = nullptr;
-    std::vector<float> numbers = std::vector<float>(kElements);
+    std::vector<float> numbers = std::vector<float>(kElements, -1.0f); // a value no tick gives
     std::vector<std::unique_ptr<NumObj>> values;
     std::vector<std::unique_ptr<TrendHistory>> histories;
     SOBDrawingData drawing;
