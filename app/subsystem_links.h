@@ -20,6 +20,7 @@ namespace tarvik {
 
 class CTarvikDoc;
 class FloatingViewPanes;
+class ItemShape;
 class PictureBase;
 class Port;
 class ProcedureForSimObj;
@@ -148,6 +149,21 @@ public:
     virtual wxWindow* Get3DWindow() const { return nullptr; }
     // Empties the global material library at exit.
     virtual void ClearMaterials() {}
+
+    // --- What the 2D picture view asks of the 3D world editor. While the
+    // editor is busy the view asks nothing of it.
+    virtual bool IsEditorBusy() const { return false; }
+    // Selects the item's 3D counterpart; null clears the editor's selection.
+    virtual void SelectEditorItem(ItemShape* /*item*/, bool /*force*/) {}
+    // Makes the 3D counterparts that the items lack, innermost first.
+    virtual void CreateMissingEditorItems(const std::vector<SimObjBase*>& /*chain*/) {}
+    // Selects the editor's current selection again (editing mode 0 without one).
+    virtual void ReselectEditorSelection() {}
+    // The 3D output window's size, kept for later while it is not shown.
+    virtual void ResizeEditorOutput(int /*width*/, int /*height*/) {}
+    virtual void RefreshEditorOutput() {}
+    // Redraws the 2D texts of the 3D objects that show display elements; true when any changed.
+    virtual bool RefreshAllPolyObjectTexts() { return false; }
 };
 
 class SceneEditorLink {

@@ -19,6 +19,8 @@
 #include "app/shell_state.h"
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
+#include "app/views/display_element_window.h"
+#include "app/views/image_window.h"
 #include "core/archive/paths.h"
 #include "core/base/float_to_int.h"
 #include "core/base/user_notice.h"
@@ -133,6 +135,8 @@ bool wxTarvikApp::OnInit()
         return false;
     }
     InitImagePalette();
+    InstallDisplayElementWindows();
+    InstallImageWindows();
     g_UserOptions.SetFlag(0x800, true);
 
     commandLine_.SetArguments(Arguments());

@@ -79,4 +79,18 @@ ValueMaterials* SetValueMaterials(ValueMaterials* materials)
     return std::exchange(valueMaterials, materials);
 }
 
+namespace {
+MaterialImages* materialImages = nullptr;
+}
+
+MaterialImages* GetMaterialImages()
+{
+    return materialImages;
+}
+
+MaterialImages* SetMaterialImages(MaterialImages* images)
+{
+    return std::exchange(materialImages, images);
+}
+
 } // namespace tarvik

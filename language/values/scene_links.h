@@ -5,6 +5,7 @@
 // the values still work (materials are never looked up, references stay bare).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarvik {
 
@@ -112,5 +113,20 @@ public:
 };
 ValueMaterials* GetValueMaterials(); // null when none is installed
 ValueMaterials* SetValueMaterials(ValueMaterials* materials);
+
+// The material library's images as the 2D pictures show them (backgrounds,
+// item images, element pictures). Installed by the scene.
+class MaterialImages {
+public:
+    virtual ~MaterialImages() = default;
+    // False when the library has no such material or it holds no image.
+    virtual bool GetImageSize(const MaterialId& id, int32_t& width, int32_t& height) = 0;
+    virtual std::string GetName(const MaterialId& id) = 0;
+    // The image as 8-bit RGB, row by row from the top; false when there is
+    // none. The pictures draw it masked by the colour of its top-left pixel.
+    virtual bool GetPixels(const MaterialId& id, int32_t& width, int32_t& height, std::vector<uint8_t>& rgb) = 0;
+};
+MaterialImages* GetMaterialImages(); // null when none is installed
+MaterialImages* SetMaterialImages(MaterialImages* images);
 
 } // namespace tarvik

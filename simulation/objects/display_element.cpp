@@ -739,6 +739,14 @@ void NODrawingData::CopyFieldsFrom(const NODrawingData& source) {
     byteAfterSize = source.byteAfterSize;
     furtherText3 = source.furtherText3;
     furtherRecord = source.furtherRecord;
+    orderNumber = source.orderNumber;
+    clickValue = source.clickValue;
+    targetAreaId = source.targetAreaId;
+    targetZone = source.targetZone;
+    mailAddress = source.mailAddress;
+    mailSubject = source.mailSubject;
+    hotKeyCode = source.hotKeyCode;
+    hotKeyModifiers = source.hotKeyModifiers;
 }
 
 void NODrawingData::CopyFrom(NumObj* value, NumObjList* list, const NODrawingData* source, bool takeRect,

@@ -18,6 +18,15 @@ ItemShapeServices* shapeServices = nullptr;
 } // namespace
 
 ItemShapeServices* GetItemShapeServices() { return shapeServices; }
+
+namespace {
+ItemWindowFactory* itemWindowFactory = nullptr;
+}
+ItemWindowFactory* GetItemWindowFactory() { return itemWindowFactory; }
+ItemWindowFactory* SetItemWindowFactory(ItemWindowFactory* factory) {
+    std::swap(itemWindowFactory, factory);
+    return factory;
+}
 ItemShapeServices* SetItemShapeServices(ItemShapeServices* services) {
     std::swap(shapeServices, services);
     return services;
@@ -320,6 +329,7 @@ void SOBDrawingData::CopyFrom(const SOBDrawingData* source, ScopeChain* scopeCha
         procedures.CopyFrom(source->procedures, listOption, nullptr);
     }
     value120 = source->value120;
+    orderNumber = source->orderNumber;
     for (int32_t bit : {kFlagMarked, kFlagCopyKept, kFlagCustomSize})
         flags = (flags & ~bit) | (source->flags & bit);
     if (copyPicture && !takeRect)

@@ -321,6 +321,8 @@ void SimulationObjectSystem::ReleaseVariable(SimObjBase* item, NumObj* variable)
 void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
     if (!item)
         return;
+    for (ItemDeletionObserver* observer : std::vector<ItemDeletionObserver*>(deletionObservers_))
+        observer->OnItemDeleting(item);
     const size_t rootElements = rootDrawing.ElementCount();
     if (item->id == startAreaId)
         startAreaId = 0;
@@ -333,6 +335,9 @@ void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
     }
     if (item->id == startItem2Id)
         startItem2Id = 0;
+    for (auto& [number, zone] : changeZones)
+        if (zone.item == item)
+            zone.item = nullptr;
     for (NumObjList* list : {&item->dynamicVariables, &item->staticVariables})
         for (int i = 0; i < list->Count(); ++i)
             if (NumObj* variable = list->At(i); variable->IsInUse())
@@ -544,5 +549,31 @@ bool SimulationObjectSystem::TakeOverChangedLibraries() {
 }
 
 void SimulationObjectSystem::StoreLibraryGeneration() { libraryGeneration = CurrentLibraryGeneration(); }
+
+} // namespace tarvik
+
+namespace tarvik {
+
+std::vector<NODrawingData*> SimulationObjectSystem::ExternalElements() const {
+    std::vector<NODrawingData*> list;
+    auto take = [&list](const SOBDrawingData& drawing, bool rootDrawingItself) {
+        for (const auto& element : drawing.elements)
+            if (!element->head && (rootDrawingItself ? !element->area : element->external && !element->area))
+                list.push_back(element.get());
+    };
+    take(rootDrawing, true);
+    for (const auto& [id, item] : items_)
+        take(item->drawing, false);
+    return list;
+}
+
+void SimulationObjectSystem::AddDeletionObserver(ItemDeletionObserver* observer) {
+    if (observer && std::find(deletionObservers_.begin(), deletionObservers_.end(), observer) == deletionObservers_.end())
+        deletionObservers_.push_back(observer);
+}
+
+void SimulationObjectSystem::RemoveDeletionObserver(ItemDeletionObserver* observer) {
+    std::erase(deletionObservers_, observer);
+}
 
 } // namespace tarvik

@@ -49,6 +49,23 @@ public:
     virtual void SetTrendShape(void* trend, int32_t capacity, int32_t interval) = 0;
 };
 
+// A numbered place on the 2D pictures where code shows another item's drawing
+// (the change-zone built-ins). Zones are made only by code; they are not
+// stored with the configuration.
+struct ChangeZone {
+    int32_t number = 0;
+    int32_t x = 0, y = 0;
+    SimObjBase* item = nullptr; // not owned; cleared when the item is deleted
+};
+
+// Told before an item is deleted, while it is still whole: the 2D pictures
+// drop their copies of its drawing, which refer to it.
+class ItemDeletionObserver {
+public:
+    virtual ~ItemDeletionObserver() = default;
+    virtual void OnItemDeleting(SimObjBase* item) = 0;
+};
+
 // The start settings handed to the auto-start of the command hub.
 struct StartSettings {
     bool flagA = false;
@@ -86,6 +103,8 @@ public:
     std::vector<NODrawingData*> GetDisplayGroup(const std::string& groupName) const;
 
     void DeleteItem(SimObjBase* item);
+    void AddDeletionObserver(ItemDeletionObserver* observer);
+    void RemoveDeletionObserver(ItemDeletionObserver* observer);
     int Clear();
     void ResetSettings();
 
@@ -101,6 +120,11 @@ public:
     void ReportItemsByName(const std::string& part);
     void RemoveServerTags(const std::vector<std::string>& serverNames);
     StartSettings GetStartSettings() const;
+    // The display elements shown on the top-level picture: those of the root
+    // drawing and the external ones whose process area is gone, in item order.
+    std::vector<NODrawingData*> ExternalElements() const;
+    // The drawing that holds an element of no owner.
+    SOBDrawingData& ExternalDrawing() { return rootDrawing; }
 
     // When the procedure libraries' generation differs from the one stored
     // here, every item takes the new procedures over (its procedures compile
@@ -146,6 +170,7 @@ public:
     int32_t portTypeStamp = 0;
     int32_t borderPaneItemIds[4] = {};
     std::map<std::string, std::vector<NODrawingData*>> displayGroups;
+    std::map<int32_t, ChangeZone> changeZones; // by zone number
     int32_t soundSetCounter = 0;
     std::string configurationText;
     ProcessArea* currentArea = nullptr;
@@ -167,6 +192,7 @@ private:
     bool PlugPort(SimObj* item, Port* port);
 
     int32_t nextId_ = 1;
+    std::vector<ItemDeletionObserver*> deletionObservers_; // not owned
     std::map<int32_t, std::unique_ptr<SimObjBase>> items_; // owns; ascending id order
     std::unordered_map<int32_t, SimObjBase*> byId_;       // constant-time FindItem
     // Ids of the items of each name, ascending, so that look-up by name does not scan.

@@ -1,0 +1,155 @@
+// studio with the sample plant in its run-time layout: the picture view opens
+// on the plant's operator display, whose level bar, numbers and trend follow
+// the running plant, and whose pump switch runs its click procedure. A
+// screenshot of the running display is kept in the build tree.
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/stopwatch.h>
+
+#include "app/central_command.h"
+#include "app/document/simulation_document.h"
+#include "app/generic_event.h"
+#include "app/main_frame.h"
+#include "app/tests/throwing_assert_app.h"
+#include "app/views/install_views.h"
+#include "app/views/picture_base_2d.h"
+#include "app/views/picture_view.h"
+#include "language/values/numobj.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/runtime/executive.h"
+
+namespace tarvik {
+
+std::string g_plantFile;
+
+class PlantApp : public ThrowingAssertApp {
+protected:
+    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile}; }
+};
+
+} // namespace tarvik
+
+wxIMPLEMENT_APP_NO_MAIN(tarvik::PlantApp);
+
+namespace tarvik {
+namespace {
+
+template <class Done>
+bool RunEventsUntil(Done done, long milliseconds)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->Yield(true);
+        if (done())
+            return true;
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+SimObj* Unit(const std::string& name)
+{
+    SimObjBase* item = GetSimulationExecutive().system.FindItemByName(name, 0);
+    return item && item->IsKindOf(kTypeSimObj) ? static_cast<SimObj*>(item) : nullptr;
+}
+
+TEST(SampleDisplay, OpensOnTheOperatorDisplayAndFollowsThePlant)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<wxPictureView*>(frame->pictureView);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetParent(), frame); // the run-time layout
+    SimulationExecutive& executive = GetSimulationExecutive();
+    ASSERT_TRUE(RunEventsUntil([&] { return executive.runState == 1 && executive.intervalCounter >= 1; }, 15000));
+
+    PictureBase_2D& picture = view->Picture();
+    SimObj* tank = Unit("T101 Feed tank");
+    SimObj* pump = Unit("P101 Feed pump");
+    ASSERT_NE(tank, nullptr);
+    ASSERT_NE(pump, nullptr);
+    std::vector<int32_t> kinds;
+    for (NODrawingData* e : picture.Elements())
+        kinds.push_back(e->displayKind);
+    for (int32_t kind : {0, 2, 3, 4, 5})
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << "display kind " << kind;
+    EXPECT_GE(picture.ObjectDrawings().size(), 5u);
+
+    // The level moves as the plant runs.
+    const float level = tank->FindVariable("Level")->GetFloat();
+    const uint32_t interval = executive.intervalCounter;
+    ASSERT_TRUE(RunEventsUntil([&] { return executive.intervalCounter >= interval + 2; }, 10000));
+    EXPECT_NE(tank->FindVariable("Level")->GetFloat(), level);
+
+    wxRect rect = frame->GetScreenRect();
+    wxScreenDC screen;
+    wxBitmap shot(rect.width, rect.height);
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    EXPECT_TRUE(shot.SaveFile(TARVIK_SCREENSHOT, wxBITMAP_TYPE_PNG));
+
+    // The pump's switch runs its click procedure, which flips the run switch.
+    NODrawingData* button = nullptr;
+    for (NODrawingData* e : picture.Elements())
+        if (e->displayKind == 4 && e->owner == pump)
+            button = e;
+    ASSERT_NE(button, nullptr);
+    const int16_t running = pump->FindVariable("Running")->GetShort();
+    GenericEvent click(2);
+    click.value = pump->id;
+    click.secondValue = button->id;
+    EXPECT_TRUE(view->GetEventHandler()->ProcessEvent(click));
+    EXPECT_EQ(pump->FindVariable("Running")->GetShort(), 1 - running);
+
+    g_CentralCommand.RequestStop();
+}
+
+} // namespace
+} // namespace tarvik
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("tarvik_sample_display_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    for (const char* name : {"plant.sos", "plant.sos.dcs"})
+        fs::copy_file(fs::path(TARVIK_SAMPLE_PLANT).parent_path() / name, folder / name,
+                      fs::copy_options::overwrite_existing);
+    tarvik::g_plantFile = (folder / "plant.sos").string();
+    tarvik::InstallSimulationDocument();
+    tarvik::InstallPictureViews();
+
+    int wxArgc = 1;
+    char name[] = "studio";
+    char* wxArgv[] = {name, nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return 2;
+    if (!wxTheApp->CallOnInit())
+        return 3;
+    int result = RUN_ALL_TESTS();
+    tarvik::g_CentralCommand.SetModified(false);
+    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
+    if (!frame || !frame->Close(false))
+        result = 4;
+    wxTheApp->OnRun();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    fs::remove_all(folder);
+    return result;
+}
