@@ -15,15 +15,19 @@
 #include "launcher/launcher.h"
 #include "platform/process_start.h"
 
-namespace {
-
-using tarvik::launcher::Notice;
+namespace tarvik::launcher {
 
 // wxWidgets starts only for a message; the checks and the start need no display.
 class LauncherApp final : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
+
+} // namespace tarvik::launcher
+
+namespace {
+
+using tarvik::launcher::Notice;
 
 class MessageBoxNotice final : public tarvik::UserNotice {
 public:
@@ -71,7 +75,7 @@ std::optional<std::string> OwnPath()
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(LauncherApp);
+wxIMPLEMENT_APP_NO_MAIN(tarvik::launcher::LauncherApp);
 
 int main(int argc, char** argv)
 {
