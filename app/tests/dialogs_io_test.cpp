@@ -43,6 +43,7 @@
 #include "app/dialogs/key_text_ctrl.h"
 #include "app/document/simulation_document.h"
 #include "app/main_frame.h"
+#include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/user_options.h"
 #include "core/base/user_notice.h"
@@ -67,15 +68,6 @@ namespace {
 
 std::filesystem::path g_folder;
 
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
-}
 
 wxWindow* Frame()
 {
@@ -1202,31 +1194,14 @@ TEST_F(GridOptions, ThePictureViewsCommandMarksTheDocumentModified)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    namespace fs = std::filesystem;
-    tarvik::g_folder = fs::temp_directory_path() / ("tarvik_dialogs_io_" + std::to_string(getpid()));
-    fs::create_directories(tarvik::g_folder);
-    setenv("XDG_CONFIG_HOME", tarvik::g_folder.c_str(), 1);
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_dialogs_io_";
     // Typed numbers are read the same under a desktop whose decimal mark is a comma.
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    fs::current_path(tarvik::g_folder);
-    tarvik::InstallSimulationDocument();
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 2;
-    std::setlocale(LC_ALL, "");
-    if (!wxTheApp->CallOnInit())
-        return 3;
-    int result = RUN_ALL_TESTS();
-    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
-    if (frame)
-        frame->Destroy();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    fs::remove_all(tarvik::g_folder);
-    return result;
+    program.germanLocale = true;
+    program.end = tarvik::GuiTestProgram::End::Destroy;
+    program.beforeStart = [] {
+        tarvik::g_folder = tarvik::GuiTestFolder();
+        tarvik::InstallSimulationDocument();
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
 }

@@ -51,6 +51,7 @@
 #include "app/main_frame.h"
 #include "app/menus.h"
 #include "app/subsystem_links.h"
+#include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "core/base/user_notice.h"
 #include "language/units/unit_converter.h"
@@ -77,15 +78,6 @@ namespace {
 namespace fs = std::filesystem;
 fs::path g_folder;
 
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
-}
 
 wxWindow* Frame()
 {
@@ -1407,27 +1399,12 @@ TEST(SmallDialogs, AboutComboAndYesToAllAnswer)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    namespace fs = std::filesystem;
-    tarvik::g_folder = fs::temp_directory_path() / ("tarvik_dialogs_ports_" + std::to_string(getpid()));
-    fs::create_directories(tarvik::g_folder);
-    setenv("XDG_CONFIG_HOME", tarvik::g_folder.c_str(), 1);
-    fs::current_path(tarvik::g_folder);
-    tarvik::InstallSimulationDocument();
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 2;
-    if (!wxTheApp->CallOnInit())
-        return 3;
-    int result = RUN_ALL_TESTS();
-    if (tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull())
-        frame->Destroy();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    fs::remove_all(tarvik::g_folder);
-    return result;
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_dialogs_ports_";
+    program.end = tarvik::GuiTestProgram::End::Destroy;
+    program.beforeStart = [] {
+        tarvik::g_folder = tarvik::GuiTestFolder();
+        tarvik::InstallSimulationDocument();
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
 }

@@ -31,6 +31,7 @@
 #include "app/main_frame.h"
 #include "app/shell_state.h"
 #include "app/subsystem_links.h"
+#include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/user_options.h"
 #include "app/views/install_views.h"
@@ -79,15 +80,6 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::TestApp);
 namespace tarvik {
 namespace {
 
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
-}
 
 // --- Fakes of the windows and of the material library -------------------------
 
@@ -1395,45 +1387,23 @@ TEST_F(PictureTest, AFloatingWindowWithoutDestroyOnCloseOnlyHides)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-
-    namespace fs = std::filesystem;
-    fs::path config = fs::temp_directory_path() / ("tarvik_picture_" + std::to_string(getpid()));
-    fs::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    fs::current_path(config);
-
-    tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::CountingDocument>(); });
-    tarvik::InstallPictureViews();
-    auto editor = std::make_unique<tarvik::EditorLink>();
-    tarvik::g_editor = editor.get();
-    tarvik::InstallEngineLink(std::move(editor));
-    auto handlers = std::make_unique<tarvik::HandlerLink>();
-    tarvik::g_handlers = handlers.get();
-    tarvik::InstallSimulationLink(std::move(handlers));
-
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 2;
-    if (!wxTheApp->CallOnInit())
-        return 3;
-    // Windows of our own in place of the program's, so that the pictures' lists can be read back.
-    tarvik::SetElementWindowFactory(&tarvik::g_elementFactory);
-    tarvik::SetItemWindowFactory(&tarvik::g_imageFactory);
-    tarvik::SetMaterialImages(&tarvik::g_materials);
-    int result = RUN_ALL_TESTS();
-    // The drags marked the document changed; the frame closes without asking.
-    tarvik::g_CentralCommand.SetModified(false);
-    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
-    if (!frame || !frame->Close(false))
-        result = 4;
-    wxTheApp->OnRun();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    fs::remove_all(config);
-    return result;
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_picture_";
+    program.beforeStart = [] {
+        tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::CountingDocument>(); });
+        tarvik::InstallPictureViews();
+        auto editor = std::make_unique<tarvik::EditorLink>();
+        tarvik::g_editor = editor.get();
+        tarvik::InstallEngineLink(std::move(editor));
+        auto handlers = std::make_unique<tarvik::HandlerLink>();
+        tarvik::g_handlers = handlers.get();
+        tarvik::InstallSimulationLink(std::move(handlers));
+    };
+    program.afterStart = [] {
+        // Windows of our own in place of the program's, so that the pictures' lists can be read back.
+        tarvik::SetElementWindowFactory(&tarvik::g_elementFactory);
+        tarvik::SetItemWindowFactory(&tarvik::g_imageFactory);
+        tarvik::SetMaterialImages(&tarvik::g_materials);
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
 }

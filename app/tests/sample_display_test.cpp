@@ -17,6 +17,7 @@
 #include "app/document/simulation_document.h"
 #include "app/generic_event.h"
 #include "app/main_frame.h"
+#include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
 #include "app/views/picture_base_2d.h"
@@ -120,36 +121,12 @@ TEST(SampleDisplay, OpensOnTheOperatorDisplayAndFollowsThePlant)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-
-    namespace fs = std::filesystem;
-    fs::path folder = fs::temp_directory_path() / ("tarvik_sample_display_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    for (const char* name : {"plant.sos", "plant.sos.dcs"})
-        fs::copy_file(fs::path(TARVIK_SAMPLE_PLANT).parent_path() / name, folder / name,
-                      fs::copy_options::overwrite_existing);
-    tarvik::g_plantFile = (folder / "plant.sos").string();
-    tarvik::InstallSimulationDocument();
-    tarvik::InstallPictureViews();
-
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 2;
-    if (!wxTheApp->CallOnInit())
-        return 3;
-    int result = RUN_ALL_TESTS();
-    tarvik::g_CentralCommand.SetModified(false);
-    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
-    if (!frame || !frame->Close(false))
-        result = 4;
-    wxTheApp->OnRun();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    fs::remove_all(folder);
-    return result;
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_sample_display_";
+    program.samplePlant = &tarvik::g_plantFile;
+    program.beforeStart = [] {
+        tarvik::InstallSimulationDocument();
+        tarvik::InstallPictureViews();
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
 }
