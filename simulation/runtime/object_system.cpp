@@ -1,5 +1,6 @@
 #include "simulation/runtime/object_system.h"
 
+#include "core/base/wrapping.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/display_item.h"
 #include "simulation/objects/io_values.h"
@@ -128,7 +129,8 @@ SimObjBase* SimulationObjectSystem::Add(int32_t typeId, bool registerItem) {
 void SimulationObjectSystem::RegisterNewItem(SimObjBase* item) {
     if (!item)
         return;
-    const int32_t newId = nextId_++;
+    const int32_t newId = nextId_;
+    nextId_ = WrapAdd(newId, 1);
     item->ClaimId(newId, this);
     auto [it, inserted] = items_.try_emplace(newId, item);
     if (inserted) {
@@ -148,8 +150,9 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
         return false;
     byId_.emplace(raw->id, raw);
     IndexName(raw);
+    // An id at the 32-bit top wraps as stored numbers do.
     if (raw->id >= nextId_)
-        nextId_ = raw->id + 1;
+        nextId_ = WrapAdd(raw->id, 1);
     return true;
 }
 
