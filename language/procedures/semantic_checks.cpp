@@ -275,6 +275,9 @@ bool IsPassKind(int32_t kind)
         node.child0 = CompileProcedureText(context, entry->GetProcedureText(kind), errorText, errorFlag, kind, &includes);
         if (!node.child0) {
             context.ReportError("While including procedure '" + name + "' errors occured.", node.line);
+            // The parser's own text says where in the template; its line is the template's.
+            if (errorFlag && !errorText.empty())
+                context.ReportError(errorText, -1);
             result = false;
         }
     }
