@@ -450,10 +450,18 @@ void SimulationDocument::Load()
 
     bool ok = true;
     if (reads) {
-        ok = executive.Open(fileName, true, executable);
-        if (ok)
-            ok = executive.Build(false);
-        else
+        // Whatever a damaged file makes the reading or the build throw ends
+        // as a failed load, with an empty simulation.
+        bool opened = false;
+        try {
+            opened = executive.Open(fileName, true, executable);
+            ok = opened && executive.Build(false);
+        } catch (...) {
+            Post(DescribeCurrentException());
+            executive.system.Clear();
+            opened = ok = false;
+        }
+        if (!opened)
             executive.runState = -1;
     }
     // The items now hold the procedures of the libraries just loaded.
