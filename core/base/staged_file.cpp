@@ -114,7 +114,10 @@ StagedFile::StagedFile(const std::string& target)
     SplitFolder(target_, folder, name);
     const mode_t mode = ModeForSave(target_);
 #ifdef O_TMPFILE
-    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    // The unnamed file is named later through /proc, which a container may lack.
+    static const bool canName = ::access("/proc/self/fd", F_OK) == 0;
+    if (canName)
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 #endif
     if (fd_ < 0) {
         // File systems without unnamed files (and a missing folder, reported below).
