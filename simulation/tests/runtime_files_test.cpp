@@ -892,6 +892,17 @@ TEST_F(IoDatabaseFiles, ASaveFailingBetweenTheTwoRenamesLeavesTheOldPair) {
     EXPECT_TRUE(std::filesystem::is_directory(sos + "/inside"));
     EXPECT_EQ(Entries(), (std::set<std::string>{"plant.sos", "plant.sos.dcs"}));
 
+    // An IO database that cannot be written at all stops the save before the
+    // simulation file changes.
+    std::filesystem::remove_all(sos);
+    Write(sos, "old simulation");
+    notice.shown.clear();
+    const std::string unwritable = Path("no/such/folder/plant.sos.dcs");
+    EXPECT_FALSE(executive->Save(&sos, &unwritable, 0, false));
+    EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Unable to save to I/O database file '" + unwritable + "'."});
+    EXPECT_EQ(Read(sos), "old simulation");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"plant.sos", "plant.sos.dcs"}));
+
     // With the way clear the same save goes through and replaces both.
     std::filesystem::remove_all(sos);
     notice.shown.clear();
