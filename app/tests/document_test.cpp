@@ -455,6 +455,7 @@ TEST_F(Document, DamagedOpenPathInputsEndInAMessageAndAnEmptyDocument)
          write(configuration.substr(0, configuration.find("SimObj") + 6) +
                bytesOf([](Archive& ar) { ar.WriteString("x"); })),
          stringForNumber},
+        {"cut after its first items", write(configuration.substr(0, configuration.size() * 2 / 3)), ""},
         {"empty", write(""), ""},
         {"folder", [](const fs::path& path) { fs::create_directories(path / "inside"); }, ""},
         {"FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, ""},
@@ -466,8 +467,9 @@ TEST_F(Document, DamagedOpenPathInputsEndInAMessageAndAnEmptyDocument)
         c.make(damaged);
         notice.shown.clear();
         EXPECT_NO_THROW(Open(damaged)) << c.name;
-        EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Problems loading simulation file: '" +
-                                                         damaged.string() + "'.  Please check the error messages."})
+        ASSERT_FALSE(notice.shown.empty()) << c.name;
+        EXPECT_EQ(notice.shown.back(), "Tarvik: Problems loading simulation file: '" + damaged.string() +
+                                           "'.  Please check the error messages.")
             << c.name;
         if (!c.logged.empty()) {
             const std::vector<std::string> log = Log();

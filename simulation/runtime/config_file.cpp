@@ -382,6 +382,9 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
     }
     table.ClearIds();
     LoadDynamicBlock(executive, ar, 1);
+    // A file that ended before its last section is damaged, however much of it read.
+    if (!ar.Good())
+        return -1.0f;
 
     std::vector<SimObjBase*> lost;
     for (const auto& [id, item] : system.Items()) {

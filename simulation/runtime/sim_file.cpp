@@ -117,7 +117,10 @@ bool SimulationExecutive::ReadSimulation(bool quiet, const std::string& executab
     }
     const float version = DeserializeConfiguration(*this, ar, 0);
     if (version < 0.0f) {
+        // A failed load leaves the object system emptied: the items read
+        // before the damage may refer to ones that never came.
         ar.Close();
+        system.Clear();
         return false;
     }
     bool sceneRead = false;
