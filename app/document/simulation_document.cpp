@@ -463,6 +463,9 @@ void SimulationDocument::Load()
         }
         if (!opened)
             executive.runState = -1;
+        openFailed = !opened && !fileName.empty();
+    } else {
+        openFailed = false;
     }
     // The items now hold the procedures of the libraries just loaded.
     executive.system.StoreLibraryGeneration();
@@ -901,6 +904,7 @@ bool SimulationDocument::SaveAs(const std::string& name)
     if (!executive.Save(&name, nullptr, 0, false))
         return false;
     fileName = name;
+    openFailed = false;
     executive.simulationFileName = name;
     executive.ioDatabaseFileName = name + ".dcs";
     SetLoadedFile(name);

@@ -916,6 +916,42 @@ TEST_F(Document, YesToTheSaveQuestionSavesAsTheSaveCommandDoes)
     SetConfigurationFileChooser(previous);
 }
 
+// A file that failed to load keeps its name in the title, but neither the
+// build's save nor File/Save writes the empty simulation over it unasked.
+TEST_F(Document, AFileThatFailedToLoadIsNotReplacedUnasked)
+{
+    ConfigurationFileChooser previous = SetConfigurationFileChooser(&AnsweringChooser);
+    const fs::path damaged = folder / "damaged.sos";
+    const std::string bytes = "damaged but maybe recoverable";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    const auto content = [&damaged] {
+        std::ifstream in(damaged, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Open(damaged);
+    ASSERT_EQ(document->fileName, damaged.string());
+
+    BuildAndSave(*document);
+    EXPECT_EQ(content(), bytes);
+
+    // File/Save asks for the name first; cancelling writes nothing.
+    g_chooserDefaults.clear();
+    g_chooserAnswer.clear();
+    EXPECT_FALSE(SaveCommand(*document, nullptr));
+    EXPECT_EQ(g_chooserDefaults, (std::vector<std::string>{damaged.string() + " (save)"}));
+    EXPECT_EQ(content(), bytes);
+
+    // Confirming the name replaces the file, and the document is an ordinary one again.
+    g_chooserAnswer = damaged.string();
+    EXPECT_TRUE(SaveCommand(*document, nullptr));
+    EXPECT_NE(content(), bytes);
+    EXPECT_FALSE(document->openFailed);
+    g_chooserDefaults.clear();
+    EXPECT_TRUE(SaveCommand(*document, nullptr));
+    EXPECT_TRUE(g_chooserDefaults.empty());
+    SetConfigurationFileChooser(previous);
+}
+
 TEST_F(Document, IOSystemListIsCompletedWithTheDefaultIOSystem)
 {
     // A file with no IO systems of its own.
