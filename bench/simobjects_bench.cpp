@@ -337,6 +337,16 @@ void BuildDisplayedPlant(SimulationObjectSystem& system, int items) {
     }
 }
 
+// glibc merges freed small blocks only when a larger block is freed later, so
+// a close that frees its memory in small blocks leaves part of its cost to
+// whoever frees a large block next (in the untimed teardown, or inside the
+// next close). Every close measured here settles that work inside its own
+// timed part, so that no side of a comparison hands it to the untimed part.
+void SettleFreedMemory() {
+    auto block = std::make_unique<char[]>(100 * 1024);
+    benchmark::DoNotOptimize(block.get());
+}
+
 // The close is timed; building the plant is not.
 void BM_Close(benchmark::State& state) {
     SetUpMeasurementSystem();
@@ -348,6 +358,7 @@ void BM_Close(benchmark::State& state) {
         BuildDisplayedPlant(*system, items);
         state.ResumeTiming();
         system->Clear();
+        SettleFreedMemory();
         benchmark::DoNotOptimize(system->ItemCount());
         state.PauseTiming();
         system.reset();
@@ -371,6 +382,7 @@ void BM_ClosePlain(benchmark::State& state) {
         BuildPlant(*system, items);
         state.ResumeTiming();
         system->Clear();
+        SettleFreedMemory();
         benchmark::DoNotOptimize(system->ItemCount());
         state.PauseTiming();
         system.reset();
@@ -394,6 +406,8 @@ void BM_ClosePlainBoundDestroy(benchmark::State& state) {
             taken.push_back(system->UnregisterItem(system->Items().begin()->second.get()));
         for (auto& item : taken)
             item.reset();
+        taken.clear();
+        SettleFreedMemory();
         benchmark::DoNotOptimize(taken.data());
         state.PauseTiming();
         system.reset();
