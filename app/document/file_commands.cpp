@@ -56,8 +56,10 @@ bool ConfirmDiscardChanges(SimulationDocument& document, wxFrame* frame)
 
 bool SaveCommand(SimulationDocument& document, wxFrame* frame)
 {
-    // An unnamed configuration is saved under the name the user chooses.
-    return SaveConfiguration(document, document.fileName.empty() ? ChooseSaveName(frame, document) : document.fileName);
+    // An unnamed configuration is saved under the name the user chooses; so is
+    // one whose file could not be read, so that the user confirms replacing it.
+    const bool choose = document.fileName.empty() || document.openFailed;
+    return SaveConfiguration(document, choose ? ChooseSaveName(frame, document) : document.fileName);
 }
 
 bool OpenConfiguration(SimulationDocument& document, const std::string& file)
@@ -82,7 +84,8 @@ bool SaveConfiguration(SimulationDocument& document, const std::string& chosenNa
 
 void BuildAndSave(SimulationDocument& document)
 {
-    if (document.Build() && !document.fileName.empty())
+    // A build never writes its (empty) simulation over a file that failed to load.
+    if (document.Build() && !document.fileName.empty() && !document.openFailed)
         SaveConfiguration(document, document.fileName);
 }
 

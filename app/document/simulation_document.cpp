@@ -461,11 +461,22 @@ void SimulationDocument::Load()
 
     bool ok = true;
     if (reads) {
-        ok = executive.Open(fileName, true, executable);
-        if (ok)
-            ok = executive.Build(false);
-        else
+        // Whatever a damaged file makes the reading or the build throw ends
+        // as a failed load, with an empty simulation.
+        bool opened = false;
+        try {
+            opened = executive.Open(fileName, true, executable);
+            ok = opened && executive.Build(false);
+        } catch (...) {
+            Post(DescribeCurrentException());
+            executive.system.Clear();
+            opened = ok = false;
+        }
+        if (!opened)
             executive.runState = -1;
+        openFailed = !opened && !fileName.empty();
+    } else {
+        openFailed = false;
     }
     // The items now hold the procedures of the libraries just loaded.
     executive.system.StoreLibraryGeneration();
@@ -904,6 +915,7 @@ bool SimulationDocument::SaveAs(const std::string& name)
     if (!executive.Save(&name, nullptr, 0, false))
         return false;
     fileName = name;
+    openFailed = false;
     executive.simulationFileName = name;
     executive.ioDatabaseFileName = name + ".dcs";
     SetLoadedFile(name);

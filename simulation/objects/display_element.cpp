@@ -217,6 +217,22 @@ void NODrawingData::RemoveMembersShowing(NumObj* value) {
     }
 }
 
+void NODrawingData::RemoveMembersShowingAny(const std::unordered_set<const NumObj*>& values) {
+    for (NODrawingData* before = this; before->next;) {
+        NODrawingData* member = before->next.get();
+        if (!values.count(member->variable)) {
+            before = member;
+            continue;
+        }
+        if (member->area)
+            member->area->RemoveElement(member);
+        std::unique_ptr<NODrawingData> doomed = std::move(before->next);
+        before->next = std::move(doomed->next);
+        if (before->next)
+            before->next->head = before;
+    }
+}
+
 void NODrawingData::ReplaceVariable(NumObj* old, NumObj* replacement) {
     for (NODrawingData* e = this; e; e = e->next.get())
         if (e->variable == old) {

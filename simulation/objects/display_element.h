@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class wxWindow;
@@ -120,6 +121,7 @@ public:
     void BindVariable(NumObj* value, int32_t atX, int32_t atY);
     NODrawingData* AddMember(SimObjBase* memberOwner);
     void RemoveMembersShowing(NumObj* value);
+    void RemoveMembersShowingAny(const std::unordered_set<const NumObj*>& values);
     void RemoveMember(NODrawingData* member);
     void ReplaceVariable(NumObj* old, NumObj* replacement);
     void Renumber();

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,12 @@ public:
     void GetExtent(int32_t& outRight, int32_t& outBottom) const;
     void MarkBoundVariablesUsed();
     void OnVariableRemoved(NumObj* variable);
+    // The same for many variables, items or areas at once (an item with many
+    // variables, or a whole configuration, going away): each element and
+    // member is looked at once.
+    void OnVariablesRemoved(const std::unordered_set<const NumObj*>& variables);
+    void RemoveElementsOfAny(const std::unordered_set<const SimObjBase*>& items);
+    void RemoveElementsShowingAreas(const std::unordered_set<const ProcessArea*>& areas);
     void OnVariableChanged(int32_t a, int32_t b);
     void OnVariableReplaced(NumObj* old, NumObj* replacement);
     std::pair<ProcessArea*, float> AreaEntry(int index) const;
@@ -162,6 +169,10 @@ public:
     int32_t centreX = 0, centreY = 0;
 
 private:
+    // Removes every element for which `doomed` holds, in one pass; the
+    // removed elements are destroyed once the list is whole again.
+    template <class Doomed>
+    void RemoveElementsWhere(Doomed doomed);
     void Recentre();
     void Refresh();
     void RecomputeLastElementId();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <unordered_set>
 
@@ -50,22 +51,33 @@ size_t NumberStart(const std::string& portName) {
     return digits;
 }
 
-// Splits "in12" into "in" and 12; a name without trailing digits has no number.
+// Splits "in12" into "in" and 12. Leading zeros are part of the number
+// ("in007" is number 7 of "in"). A name without trailing digits, or whose
+// digits do not read as a 32-bit decimal number, has no number: the whole
+// name is its base.
 bool SplitNumberedName(const std::string& portName, std::string& base, int32_t& number) {
     const size_t digits = NumberStart(portName);
-    base = portName.substr(0, digits);
-    if (digits == portName.size() || portName.size() - digits > 9)
+    int64_t value = 0;
+    for (size_t i = digits; i < portName.size(); ++i) {
+        value = value * 10 + (portName[i] - '0');
+        if (value > std::numeric_limits<int32_t>::max())
+            break;
+    }
+    if (digits == portName.size() || value > std::numeric_limits<int32_t>::max()) {
+        base = portName;
         return false;
-    number = std::stoi(portName.substr(digits));
+    }
+    base = portName.substr(0, digits);
+    number = static_cast<int32_t>(value);
     return true;
 }
 
-// The template base a port of this name belongs to: "in" for "in" and "in12"
-// (the split above, without converting the number).
+// The template base a port of this name belongs to: "in" for "in" and "in12".
 std::string TemplateBaseOf(const std::string& portName) {
-    const size_t digits = NumberStart(portName);
-    const size_t numberLength = portName.size() - digits;
-    return numberLength == 0 || numberLength > 9 ? portName : portName.substr(0, digits);
+    std::string base;
+    int32_t number = 0;
+    SplitNumberedName(portName, base, number);
+    return base;
 }
 
 bool IsFreePort(const Port& port) {

@@ -209,7 +209,17 @@ public:
     // The updated-items counter shown while a server updates its tags.
     int32_t updatedItems = -1;
 
+    // The IO database that the last load found but could not read, and the IO
+    // systems' structure as that load left them: a save keeps the file unless
+    // the structure has changed since, so that a damaged or unreadable file is
+    // never replaced by an empty one. Empty names: nothing is kept.
+    std::string keptIoDatabase;
+    std::string keptIoStructure;
+
 private:
+    bool ReadSimulation(bool quiet, const std::string& executableName);
+    // The IO systems' structure as the IO database would store it; empty when it cannot be written.
+    std::string IoStructureBytes();
     template <bool Profiled>
     void RunStepBody();
     template <bool Profiled>

@@ -1,5 +1,6 @@
 #include "simulation/runtime/object_system.h"
 
+#include "core/base/wrapping.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/display_item.h"
 #include "simulation/objects/io_values.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
 
 namespace tarvik {
@@ -128,7 +130,8 @@ SimObjBase* SimulationObjectSystem::Add(int32_t typeId, bool registerItem) {
 void SimulationObjectSystem::RegisterNewItem(SimObjBase* item) {
     if (!item)
         return;
-    const int32_t newId = nextId_++;
+    const int32_t newId = nextId_;
+    nextId_ = WrapAdd(newId, 1);
     item->ClaimId(newId, this);
     auto [it, inserted] = items_.try_emplace(newId, item);
     if (inserted) {
@@ -148,8 +151,9 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
         return false;
     byId_.emplace(raw->id, raw);
     IndexName(raw);
+    // An id at the 32-bit top wraps as stored numbers do.
     if (raw->id >= nextId_)
-        nextId_ = raw->id + 1;
+        nextId_ = WrapAdd(raw->id, 1);
     return true;
 }
 
@@ -304,18 +308,33 @@ std::vector<NODrawingData*> SimulationObjectSystem::GetDisplayGroup(const std::s
     return it == displayGroups.end() ? std::vector<NODrawingData*>{} : it->second;
 }
 
-void SimulationObjectSystem::ReleaseVariable(SimObjBase* item, NumObj* variable) {
+namespace {
+
+// The variables of an item that procedures or displays use.
+void CollectInUseVariables(SimObjBase& item, std::vector<NumObj*>& into) {
+    for (NumObjList* list : {&item.dynamicVariables, &item.staticVariables})
+        for (int i = 0; i < list->Count(); ++i)
+            if (NumObj* variable = list->At(i); variable->IsInUse())
+                into.push_back(variable);
+}
+
+} // namespace
+
+void SimulationObjectSystem::ReleaseVariables(const std::vector<NumObj*>& variables) {
+    if (variables.empty())
+        return;
     if (services)
-        services->ReleaseTrendsOf(variable);
+        for (NumObj* variable : variables)
+            services->ReleaseTrendsOf(variable);
     // Every drawing is told, not only the item's own: an element anywhere that
-    // still showed the variable would point into a deleted item.
-    item->OnVariableRemoved(variable);
-    for (auto& [id, other] : items_)
-        if (other.get() != item)
-            other->OnVariableRemoved(variable);
-    rootDrawing.OnVariableRemoved(variable);
+    // still showed a variable would point into a deleted item.
+    const std::unordered_set<const NumObj*> released(variables.begin(), variables.end());
+    for (auto& [id, item] : items_)
+        item->drawing.OnVariablesRemoved(released);
+    rootDrawing.OnVariablesRemoved(released);
     if (services)
-        services->ForgetVariable(variable);
+        for (NumObj* variable : variables)
+            services->ForgetVariable(variable);
 }
 
 void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
@@ -338,10 +357,9 @@ void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
     for (auto& [number, zone] : changeZones)
         if (zone.item == item)
             zone.item = nullptr;
-    for (NumObjList* list : {&item->dynamicVariables, &item->staticVariables})
-        for (int i = 0; i < list->Count(); ++i)
-            if (NumObj* variable = list->At(i); variable->IsInUse())
-                ReleaseVariable(item, variable);
+    std::vector<NumObj*> inUse;
+    CollectInUseVariables(*item, inUse);
+    ReleaseVariables(inUse);
 
     if (item->processAreaId != 0) {
         SimObjBase* area = FindItem(item->processAreaId);
@@ -389,8 +407,47 @@ void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
 int SimulationObjectSystem::Clear() {
     if (services)
         services->ClearServices();
-    while (!items_.empty())
-        DeleteItem(items_.begin()->second.get());
+    // Every item goes: what items hold of each other (variables shown by
+    // drawings, areas and their members, the root display's elements) is
+    // dropped in one pass over everything, not once per deleted item, which
+    // would make closing a large configuration quadratic.
+    std::vector<NumObj*> inUse;
+    std::unordered_set<const SimObjBase*> all;
+    std::vector<ProcessArea*> areaList;
+    all.reserve(items_.size());
+    for (auto& [id, item] : items_) {
+        CollectInUseVariables(*item, inUse);
+        all.insert(item.get());
+        if (item->IsKindOf(kTypeProcessArea))
+            areaList.push_back(static_cast<ProcessArea*>(item.get()));
+    }
+    const std::unordered_set<const ProcessArea*> areas(areaList.begin(), areaList.end());
+    ReleaseVariables(inUse);
+    for (auto& [id, item] : items_) {
+        item->drawing.RemoveElementsShowingAreas(areas);
+        item->processArea = nullptr;
+    }
+    rootDrawing.RemoveElementsShowingAreas(areas);
+    rootDrawing.RemoveElementsOfAny(all);
+    for (ProcessArea* area : areaList) {
+        area->members.clear();
+        if (services)
+            services->RemoveAreaHotKeys(area);
+    }
+    currentArea = nullptr;
+    // The registry and its indexes are emptied at once; the items are then
+    // destroyed in id order, as every traversal of the items goes.
+    std::map<int32_t, std::unique_ptr<SimObjBase>> doomed = std::move(items_);
+    items_.clear();
+    byId_.clear();
+    byName_.clear();
+    for (auto& [id, item] : doomed) {
+        if (services)
+            services->ForgetItem(item.get());
+        item.reset();
+    }
+    if (!displayGroups.empty())
+        GroupDisplayElements();
     nextId_ = 1;
     ResetSettings();
     return 1;

@@ -188,7 +188,9 @@ public:
 private:
     void IndexName(SimObjBase* item);
     void UnindexName(SimObjBase* item, const std::string& itemName);
-    void ReleaseVariable(SimObjBase* item, NumObj* variable);
+    // Drops the variables from the run-time services and from every drawing,
+    // visiting each drawing once for all of them.
+    void ReleaseVariables(const std::vector<NumObj*>& variables);
     bool PlugPort(SimObj* item, Port* port);
 
     int32_t nextId_ = 1;
