@@ -411,6 +411,13 @@ int SimulationObjectSystem::Clear() {
     // drawings, areas and their members, the root display's elements) is
     // dropped in one pass over everything, not once per deleted item, which
     // would make closing a large configuration quadratic.
+    // Pictures that show these items drop their copies before anything goes.
+    const std::vector<ItemDeletionObserver*> observers(deletionObservers_);
+    for (auto& [id, item] : items_)
+        for (ItemDeletionObserver* observer : observers)
+            observer->OnItemDeleting(item.get());
+    // Change zones belong to the configuration that made them.
+    changeZones.clear();
     std::vector<NumObj*> inUse;
     std::unordered_set<const SimObjBase*> all;
     std::vector<ProcessArea*> areaList;

@@ -182,6 +182,24 @@ TEST_F(ObjectSystem, ClearDropsEveryCrossReferenceAtOnce) {
     EXPECT_EQ(system.Add(kTypeSimObj, true)->id, 1);
 }
 
+// A close is a deletion of every item: whoever watches deletions hears of
+// each item while it is whole, and the configuration's zones go with it.
+TEST_F(ObjectSystem, ClearTellsDeletionObserversAndDropsTheZones) {
+    struct Recorder : ItemDeletionObserver {
+        std::vector<std::string> names;
+        void OnItemDeleting(SimObjBase* item) override { names.push_back(item->GetName()); }
+    } recorder;
+    ProcessArea* area = MakeArea("A");
+    MakeObject("Pump", area);
+    system.AddDeletionObserver(&recorder);
+    system.changeZones[1] = ChangeZone{1, 10, 20, area};
+    system.Clear();
+    system.RemoveDeletionObserver(&recorder);
+    std::sort(recorder.names.begin(), recorder.names.end());
+    EXPECT_EQ(recorder.names, (std::vector<std::string>{"A", "Pump"}));
+    EXPECT_TRUE(system.changeZones.empty());
+}
+
 TEST_F(ObjectSystem, DisplayGroupsByNameAndAfterDeletion) {
     SimObj* pump = MakeObject("Pump");
     pump->dynamicVariables.AddLocalFloat("pa_01_level");
