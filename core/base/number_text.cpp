@@ -43,4 +43,15 @@ double LeadingDouble(const char* text)
     return text == nullptr ? 0.0 : strtod_l(text, nullptr, CLocale());
 }
 
+std::optional<float> ReadLeadingFloat(const char* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    char* end = nullptr;
+    const float value = strtof_l(text, &end, CLocale());
+    if (end == text)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace tarvik
