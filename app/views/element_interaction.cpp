@@ -138,6 +138,11 @@ void wxDisplayNO::PressAt(const wxPoint& at, bool editor)
         pressed_ = false;
         return;
     }
+    if (editor && resizeHover_) {
+        // The press on the handle resizes once the mouse moves.
+        pressPosition_ = at;
+        return;
+    }
     pressPosition_ = at;
     pressed_ = true;
     dragging_ = editor;
