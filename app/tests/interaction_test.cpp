@@ -750,6 +750,26 @@ TEST_F(EditTest, TheBoxOutlivesItsOwnKeyEventAndCommitsOnce)
     EXPECT_FALSE(box);
 }
 
+// While the box is open, a new value shows in it until the user types.
+TEST_F(EditTest, AnOpenBoxFollowsTheValueUntilTheUserTypes)
+{
+    NODrawingData* e = EditableNumber();
+    Show();
+    ClickOn(e);
+    wxDisplayNO* w = WindowOf(e);
+    ASSERT_NE(EditBoxOf(w), nullptr);
+    plant.unit->FindVariable("Level")->SetFloat(4);
+    w->Update(false);
+    EXPECT_EQ(EditBoxOf(w)->GetValue(), "4.00");
+    Type("8");
+    plant.unit->FindVariable("Level")->SetFloat(5);
+    w->Update(false);
+    EXPECT_EQ(EditBoxOf(w)->GetValue(), "8");
+    mouse.Char(WXK_RETURN);
+    Settle();
+    EXPECT_FLOAT_EQ(Value(plant, "Level"), 8.0f);
+}
+
 TEST_F(EditTest, DuringARunTheValueChangesAtTheNextIntervalAndNotBefore)
 {
     NODrawingData* e = EditableNumber();
