@@ -17,12 +17,20 @@ constexpr int32_t kBackgroundBlinking = 0x200;
 
 enum class Colour { Background, Foreground, Blink };
 
+void Store(int32_t (&triple)[3], int32_t r, int32_t g, int32_t b)
+{
+    triple[0] = r;
+    triple[1] = g;
+    triple[2] = b;
+}
+
+// Inline here: a call over every element of a large drawing is the built-in's whole cost.
 void SetColour(NODrawingData& element, Colour which, int32_t r, int32_t g, int32_t b)
 {
     switch (which) {
     case Colour::Background: element.SetBackground(r, g, b); break; // also down a trend head's chain
-    case Colour::Foreground: element.SetForeground(r, g, b); break;
-    case Colour::Blink: element.SetBlink(r, g, b); break;
+    case Colour::Foreground: Store(element.format.foreground, r, g, b); break;
+    case Colour::Blink: Store(element.format.blink, r, g, b); break;
     }
 }
 
