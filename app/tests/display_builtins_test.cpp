@@ -272,6 +272,12 @@ TEST_F(DisplayTest, The3DPictureKeys)
     up.SetControlDown(true);
     EXPECT_TRUE(walk.OnKey(down));
     EXPECT_FALSE(walk.OnKey(up));
+    // The hub routes keys to the current picture: the walk window's while it holds the focus.
+    walk.MakeCurrent();
+    EXPECT_TRUE(g_CentralCommand.RouteKey(down));
+    walk.HotKeys().clear();
+    EXPECT_FALSE(g_CentralCommand.RouteKey(down));
+    walk.HotKeys() = {onArea, onElement};
     // Hot keys switched off, or only while running: the key is not used.
     g_UserOptions.SetFlag(0x10, false);
     EXPECT_FALSE(walk.HandleVirtualKey('A', 1));
@@ -280,7 +286,7 @@ TEST_F(DisplayTest, The3DPictureKeys)
     GetSimulationExecutive().runState = 0;
     EXPECT_FALSE(walk.HandleVirtualKey('A', 1));
     g_UserOptions.hotKeysOnlyRunning = 0;
-    EXPECT_EQ(owner.activations.size(), 2u);
+    EXPECT_EQ(owner.activations.size(), 3u);
 }
 
 // Drawn shapes on an element of the main picture; a colour beyond 255 is drawn at 255.

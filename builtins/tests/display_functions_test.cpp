@@ -330,6 +330,26 @@ TEST_F(DisplayBuiltInsTest, VisibleStateAndThe3DItem)
     EXPECT_EQ(world.existence.size(), 1u); // the -1 call is its own call site
 }
 
+// One call site remembers its element by number: once the element is gone, -1 does nothing.
+TEST_F(DisplayBuiltInsTest, VisibleStateForgetsAnElementThatWent)
+{
+    NODrawingData* seven = Element(x, 7);
+    seven->item3D = std::make_unique<FakeShape>();
+    NumObj* n = probe->dynamicVariables.AddLocalFloat("n");
+    n->SetFloat(7.0f);
+    Program(probe, {"_SetSubImageVisibleState(n, 1)"});
+    RunOnce();
+    EXPECT_EQ(R(probe, 0), 1.0f);
+    ASSERT_EQ(world.existence.size(), 1u);
+    n->SetFloat(-1.0f);
+    executive().RunStep();
+    EXPECT_EQ(world.existence.size(), 2u); // the remembered element's 3D item again
+    probe->drawing.RemoveElement(seven);
+    executive().RunStep();
+    EXPECT_EQ(R(probe, 0), 1.0f);
+    EXPECT_EQ(world.existence.size(), 2u);
+}
+
 TEST_F(DisplayBuiltInsTest, DrawnShapes)
 {
     NODrawingData* second = Element(x, 2); // list order: the later element comes first
