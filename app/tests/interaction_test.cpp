@@ -279,8 +279,10 @@ TEST_F(InteractionTest, DraggingMovesAndTheHandleResizesMovableElementsOnly)
     }
 }
 
-// Opens the element menu with a real right click and notes its items as it shows.
-std::vector<std::pair<int, bool>> RightClickMenu(wxWindow* window, const wxPoint& at)
+// Opens the element menu with a real right click, notes its items as it
+// shows, and then types `keys` into it.
+std::vector<std::pair<int, bool>> RightClickMenu(wxWindow* window, const wxPoint& at,
+                                                 std::vector<int> keys = {WXK_ESCAPE})
 {
     std::vector<std::pair<int, bool>> items;
     auto record = [&items](wxMenuEvent& event) {
@@ -291,9 +293,15 @@ std::vector<std::pair<int, bool>> RightClickMenu(wxWindow* window, const wxPoint
         event.Skip();
     };
     window->Bind(wxEVT_MENU_OPEN, record);
+    wxWeakRef<wxWindow> self(window);
     // The menu's own loop runs until Escape closes it.
     wxTimer closer;
-    closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    closer.Bind(wxEVT_TIMER, [&keys](wxTimerEvent&) {
+        for (int key : keys) {
+            wxUIActionSimulator().Char(key);
+            wxMilliSleep(50);
+        }
+    });
     closer.Start(400, wxTIMER_ONE_SHOT);
     wxUIActionSimulator mouse;
     mouse.MouseMove(window->ClientToScreen(at));
@@ -302,7 +310,9 @@ std::vector<std::pair<int, bool>> RightClickMenu(wxWindow* window, const wxPoint
     Settle();
     wxMilliSleep(600);
     Settle();
-    window->Unbind(wxEVT_MENU_OPEN, record);
+    // A command may have rebuilt the picture, and the window gone with it.
+    if (self)
+        self->Unbind(wxEVT_MENU_OPEN, record);
     return items;
 }
 
@@ -368,6 +378,25 @@ TEST_F(InteractionTest, TheElementMenuEnablesItsItemsByKindChainAndLegendRow)
     } else {
         EXPECT_TRUE(items.empty());
     }
+}
+
+TEST_F(InteractionTest, ACommandChosenInTheRealMenuRunsOnceTheMenuIsClosed)
+{
+    if (!EditorLayout())
+        GTEST_SKIP() << "the element menu is the editor's";
+    NODrawingData* first = AddElement(plant.unit, "Level", 10, 10, 0);
+    NODrawingData* second = AddElement(plant.unit, "Flow", 30, 20, 0);
+    first->orderNumber = 1;
+    second->orderNumber = 2;
+    Show();
+    ASSERT_LT(first->orderNumber, second->orderNumber);
+    // Down to the fourth enabled item, "Move to bottom", and choose it; the
+    // picture rebuilds from inside the command.
+    RightClickMenu(WindowOf(second), wxPoint(40, 15), {WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN});
+    Settle();
+    EXPECT_LT(second->orderNumber, first->orderNumber);
+    ASSERT_NE(WindowOf(second), nullptr);
+    EXPECT_TRUE(WindowOf(second)->IsShown());
 }
 
 void Command(wxDisplayNO* window, int id)

@@ -367,8 +367,16 @@ void wxDisplayNO::OnRightDown(wxMouseEvent& event)
         return;
     g_CentralCommand.SetCurrentPictureFromWindow(GetParent());
     std::unique_ptr<wxMenu> menu = MakePopupMenu(event.GetPosition());
-    // Its commands may rebuild the picture: nothing of this window is used afterwards.
-    PopupMenu(menu.get(), event.GetPosition());
+    // The chosen command runs once the menu's own loop is over, so that a
+    // command that rebuilds the picture never has this window go inside it;
+    // nothing of the window is used after the command.
+    const int chosen = GetPopupMenuSelectionFromUser(*menu, event.GetPosition());
+    menu.reset();
+    if (chosen == wxID_NONE)
+        return;
+    wxCommandEvent command(wxEVT_MENU, chosen);
+    command.SetEventObject(this);
+    ProcessWindowEvent(command);
 }
 
 NODrawingData* wxDisplayNO::SelectedSource() const
