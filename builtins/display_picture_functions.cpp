@@ -57,11 +57,17 @@ public:
         parameters.AddBound("item", &itemId_);
     }
     bool NeedsOwnInstance() const override { return false; }
-    // Every call site is told when the simulation has no zones to set; the call still compiles.
+    // Every call site is told when the simulation has no zones to set. A
+    // notice, not an error: the call still compiles and runs.
     void CheckCall(AlphaNode*, ProcedureContext& context) override
     {
-        if (Executive().system.changeZones.empty())
-            context.ReportError("There are no change zones defined.", -1);
+        if (!Executive().system.changeZones.empty())
+            return;
+        MessageLocation notice;
+        notice.text = "There are no change zones defined.";
+        notice.itemId = context.OwnerItemNumber() < 0 ? 0 : context.OwnerItemNumber();
+        notice.category = context.kind;
+        GetMessageLog().PostMessage(notice);
     }
     float Evaluate() override
     {

@@ -530,8 +530,10 @@ TEST_F(DisplayBuiltInsTest, CurrentPictureAndZones)
 TEST_F(DisplayBuiltInsTest, SetChangeZoneWithoutZonesIsReportedAtCompile)
 {
     Program(probe, {"_SetChangeZone(1, 5)"});
-    executive().Build(false);
+    RunOnce(); // a notice, not a compile error: the call runs
     EXPECT_TRUE(Logged("There are no change zones defined."));
+    EXPECT_EQ(R(probe, 0), 0.0f);
+    EXPECT_EQ(pictures.zonesSet.size(), 1u);
 }
 
 TEST_F(DisplayBuiltInsTest, CentreMoveAndDimensions)
