@@ -17,6 +17,7 @@
 
 #include "app/central_command.h"
 #include "app/document.h"
+#include "app/floating_panes.h"
 #include "app/generic_event.h"
 #include "app/main_frame.h"
 #include "app/tests/throwing_assert_app.h"
@@ -26,6 +27,7 @@
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_base_3d.h"
 #include "app/views/picture_view.h"
+#include "app/views/picture_window.h"
 #include "builtins/display_builtins.h"
 #include "builtins/simulation_builtins.h"
 #include "core/exception_code.h"
@@ -213,6 +215,33 @@ TEST_F(DisplayTest, ZonesGoThroughTheViewAndNotToA3DPicture)
     EXPECT_EQ(g_CentralCommand.GetCurrentPicture(), &picture);
     EXPECT_TRUE(Function::GetCurrent2DWindowRect(position, size));
     EXPECT_EQ(size[0], MainView()->GetSize().x);
+}
+
+// A floating window's picture as the current one: zones go through its pane,
+// and the 3D windows open over the floating window.
+TEST_F(DisplayTest, ZonesOfAFloatingWindowGoThroughItsPane)
+{
+    System().changeZones[2] = ChangeZone{2, 200, 20, nullptr};
+    wxWindow* window = g_CentralCommand.OpenFloatingWindow(wxPoint(60, 70), wxSize(420, 300));
+    ASSERT_NE(window, nullptr);
+    Settle();
+    auto* centre = static_cast<wxPictureWindow*>(g_CentralCommand.PanesOf(window)->panes[FloatingViewPanes::Centre]);
+    centre->Picture().ShowArea(unit);
+    g_CentralCommand.SetCurrentPicture(&centre->Picture());
+    const std::string T = std::to_string(tank->id);
+    Run(probe, {"_SetChangeZone(2, " + T + ")", "_GetCurrent2DDisplay()"});
+    EXPECT_EQ(centre->Picture().ZoneObject(2), tank);
+    EXPECT_EQ(MainView()->Picture().ZoneContent(2), nullptr);
+    EXPECT_EQ(R(probe, 1), static_cast<float>(unit->id));
+    int32_t position[2], size[2];
+    ASSERT_TRUE(Function::GetCurrent2DWindowRect(position, size));
+    EXPECT_EQ(size[0], window->GetSize().x);
+    EXPECT_EQ(size[1], window->GetSize().y);
+    Run(probe, {"_ClearChangeZone(2)"});
+    EXPECT_EQ(centre->Picture().ZoneContent(2), nullptr);
+    g_CentralCommand.SetCurrentPicture(&MainView()->Picture());
+    g_CentralCommand.CloseFloatingWindows();
+    Settle();
 }
 
 TEST_F(DisplayTest, The3DPictureGivesTheCurrentPictureBackOnlyWhenItHoldsIt)
