@@ -24,6 +24,7 @@
 
 #include "app/central_command.h"
 #include "app/document.h"
+#include "app/floating_panes.h"
 #include "app/main_frame.h"
 #include "app/menus.h"
 #include "app/shell_state.h"
@@ -35,6 +36,7 @@
 #include "app/views/install_views.h"
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_view.h"
+#include "app/views/picture_window.h"
 #include "language/procedures/procedure_kinds.h"
 #include "language/values/numobj.h"
 #include "simulation/objects/process_area.h"
@@ -562,6 +564,43 @@ TEST_F(InteractionTest, ClicksAndDoubleClicksReachTheirProcedures)
         Settle();
         wxMilliSleep(600);
     }
+}
+
+// An element in a floating window hands its clicks to the window's pane, and
+// offers no element menu there.
+TEST_F(InteractionTest, AFloatingWindowsElementsReachTheirProceduresThroughThePane)
+{
+    NODrawingData* e = AddElement(plant.unit, "Level", 10, 10, 4);
+    e->format.state |= wxDisplayNO::kB_Clickable;
+    SetHandler(e, ProcedureKind::LeftClick2D, "Clicks = Clicks + 1;\n");
+    SetHandler(e, ProcedureKind::LeftDoubleClick, "Doubles = Doubles + 1;\n");
+    Show();
+    wxWindow* window = g_CentralCommand.OpenFloatingWindow(wxPoint(560, 120), wxSize(400, 300));
+    ASSERT_NE(window, nullptr);
+    g_CentralCommand.SetSelectedObject(plant.area, true);
+    Settle();
+    auto* centre = static_cast<wxPictureWindow*>(g_CentralCommand.PanesOf(window)->panes[FloatingViewPanes::Centre]);
+    wxDisplayNO* w = nullptr;
+    for (NODrawingData* shown : centre->Picture().Elements())
+        if (shown->source == e)
+            w = DisplayWindowOf(shown);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->GetParent(), centre);
+    StartRun();
+    mouse.MouseMove(w->ClientToScreen(wxPoint(20, 10)));
+    Settle();
+    mouse.MouseClick();
+    Settle();
+    EXPECT_EQ(Value(plant, "Clicks"), 1);
+    wxMilliSleep(600);
+    mouse.MouseDblClick();
+    Settle();
+    EXPECT_EQ(Value(plant, "Clicks"), 2);
+    EXPECT_EQ(Value(plant, "Doubles"), 1);
+    GetSimulationExecutive().runState = -1;
+    EXPECT_TRUE(RightClickMenu(w, wxPoint(20, 10)).empty());
+    g_CentralCommand.CloseFloatingWindows();
+    Settle();
 }
 
 // Every procedure that the mouse runs may rebuild the picture, which takes the
