@@ -1,9 +1,5 @@
 #include "app/dialogs/user_input_dialog.h"
 
-#include <charconv>
-#include <cmath>
-#include <system_error>
-
 #include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -36,30 +32,6 @@ std::string Trimmed(const std::string& text)
 constexpr std::size_t kLongestNumberText = 39;
 
 } // namespace
-
-std::optional<float> ReadLeadingFloat(const std::string& text)
-{
-    const char* at = text.data();
-    const char* end = at + text.size();
-    while (at < end && IsBlank(*at))
-        ++at;
-    bool negative = false;
-    if (at < end && (*at == '+' || *at == '-'))
-        negative = *at++ == '-';
-    float value = 0.0f;
-    std::from_chars_result read{};
-    if (end - at > 2 && at[0] == '0' && (at[1] == 'x' || at[1] == 'X')) {
-        read = std::from_chars(at + 2, end, value, std::chars_format::hex);
-        if (read.ec == std::errc::invalid_argument) // "0x" without hex digits reads as 0
-            read = std::from_chars(at, at + 1, value);
-    } else {
-        read = std::from_chars(at, end, value);
-    }
-    // An infinity or a NaN would reach unit factors and stored values: no number either.
-    if (read.ec != std::errc() || !std::isfinite(value))
-        return std::nullopt;
-    return negative ? -value : value;
-}
 
 wxBEGIN_EVENT_TABLE(wxGenericUserInputDlg, wxDialog)
     EVT_BUTTON(XRCID("ID_USER_INPUT_OK_BUTTON"), wxGenericUserInputDlg::OnOk)
@@ -130,7 +102,7 @@ void wxGenericUserInputDlg::OnOk(wxCommandEvent&)
         return;
     }
     if (text.size() <= kLongestNumberText)
-        if (std::optional<float> number = ReadLeadingFloat(text))
+        if (std::optional<float> number = ReadTypedNumber(text))
             resultNumber = *number;
     resultText = text;
     EndModal(wxID_OK);

@@ -12,11 +12,6 @@ class wxTextCtrl;
 
 namespace tarvik {
 
-// The number a text begins with, read as "%f" reads it in the "C" locale:
-// blanks, a sign, digits with a point and an exponent. Nothing when the text
-// begins with no number, or with one beyond a float, an infinity or a NaN.
-std::optional<float> ReadLeadingFloat(const std::string& text);
-
 class wxGenericUserInputDlg : public wxDialog {
 public:
     // Starts from a text; a maximum length of 0 or less sets no limit.

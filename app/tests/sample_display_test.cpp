@@ -1,7 +1,10 @@
-// studio with the sample plant in its run-time layout: the picture view opens
-// on the plant's operator display, whose level bar, numbers and trend follow
-// the running plant, and whose pump switch runs its click procedure. A
-// screenshot of the running display is kept in the build tree.
+// studio with the sample plant in the layout that PICTURE_LAYOUT names
+// ("runtime", the default, or "editor"): the picture view opens on the
+// plant's operator display, whose level bar, numbers and trend follow the
+// running plant, and whose pump switch runs its click procedure, also when
+// clicked with the mouse. A screenshot of the running display is kept in the
+// build tree.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/stopwatch.h>
+#include <wx/uiaction.h>
 
 #include "app/central_command.h"
 #include "app/document/simulation_document.h"
@@ -21,6 +25,7 @@
 #include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
 #include "app/views/picture_base_2d.h"
+#include "app/views/display_element_window.h"
 #include "app/views/picture_view.h"
 #include "language/values/numobj.h"
 #include "simulation/objects/simobj.h"
@@ -30,9 +35,20 @@ namespace tarvik {
 
 std::string g_plantFile;
 
+bool EditorLayout()
+{
+    const char* layout = std::getenv("PICTURE_LAYOUT");
+    return layout && std::string(layout) == "editor";
+}
+
 class PlantApp : public ThrowingAssertApp {
 protected:
-    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile}; }
+    std::vector<std::string> Arguments() const override
+    {
+        if (EditorLayout())
+            return {"studio", g_plantFile, "/editor"};
+        return {"studio", g_plantFile};
+    }
 };
 
 } // namespace tarvik
@@ -70,7 +86,11 @@ TEST(SampleDisplay, OpensOnTheOperatorDisplayAndFollowsThePlant)
     ASSERT_NE(frame, nullptr);
     auto* view = dynamic_cast<wxPictureView*>(frame->pictureView);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->GetParent(), frame); // the run-time layout
+    if (EditorLayout()) {
+        EXPECT_EQ(view->GetParent(), frame->pictureContainer);
+    } else {
+        EXPECT_EQ(view->GetParent(), frame);
+    }
     SimulationExecutive& executive = GetSimulationExecutive();
     ASSERT_TRUE(RunEventsUntil([&] { return executive.runState == 1 && executive.intervalCounter >= 1; }, 15000));
 
@@ -98,7 +118,8 @@ TEST(SampleDisplay, OpensOnTheOperatorDisplayAndFollowsThePlant)
     wxMemoryDC memory(shot);
     memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     memory.SelectObject(wxNullBitmap);
-    EXPECT_TRUE(shot.SaveFile(TARVIK_SCREENSHOT, wxBITMAP_TYPE_PNG));
+    const std::string shotName = EditorLayout() ? std::string(TARVIK_SCREENSHOT) + ".editor.png" : TARVIK_SCREENSHOT;
+    EXPECT_TRUE(shot.SaveFile(shotName, wxBITMAP_TYPE_PNG));
 
     // The pump's switch runs its click procedure, which flips the run switch.
     NODrawingData* button = nullptr;
@@ -112,6 +133,38 @@ TEST(SampleDisplay, OpensOnTheOperatorDisplayAndFollowsThePlant)
     click.secondValue = button->id;
     EXPECT_TRUE(view->GetEventHandler()->ProcessEvent(click));
     EXPECT_EQ(pump->FindVariable("Running")->GetShort(), 1 - running);
+}
+
+TEST(SampleDisplay, ThePumpSwitchClickedWithTheMouseStartsThePump)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<wxPictureView*>(frame->pictureView);
+    ASSERT_NE(view, nullptr);
+    SimulationExecutive& executive = GetSimulationExecutive();
+    ASSERT_TRUE(RunEventsUntil([&] { return executive.runState == 1; }, 15000));
+    SimObj* pump = Unit("P101 Feed pump");
+    ASSERT_NE(pump, nullptr);
+    NumObj* running = pump->FindVariable("Running");
+    NumObj* flow = executive.system.globalDynamic.Find("FeedFlow");
+    ASSERT_NE(flow, nullptr);
+    running->SetShort(0);
+    ASSERT_TRUE(RunEventsUntil([&] { return flow->GetFloat() == 0.0f; }, 10000));
+
+    wxDisplayNO* button = nullptr;
+    for (NODrawingData* e : view->Picture().Elements())
+        if (e->displayKind == 4 && e->owner == pump)
+            button = DisplayWindowOf(e);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsShown());
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(button->ClientToScreen(wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2)));
+    RunEventsUntil([] { return false; }, 200);
+    mouse.MouseClick();
+    EXPECT_TRUE(RunEventsUntil([&] { return running->GetShort() == 1; }, 5000));
+    // The next intervals pump.
+    EXPECT_TRUE(RunEventsUntil([&] { return flow->GetFloat() > 0.0f; }, 10000));
+    mouse.MouseMove(wxPoint(0, 0));
 
     g_CentralCommand.RequestStop();
 }

@@ -299,17 +299,17 @@ TEST_F(ElementTest, OverlayShapesGoOverTheElement)
     SetTriple(element->shapes.back().brush, *wxRED);
     element->AddCircle(yellow, 2, 70, 20, 10);
     element->shapes.back().brushOn = false;
-    DrawnShape unknown;
-    unknown.kind = 4;
-    unknown.points = {{0, 0}, {99, 39}};
-    element->shapes.push_back(unknown); // ellipses and lines are not drawn here
+    DrawnShape line;
+    line.kind = 4; // without the ellipse mark: the line through its two points
+    line.points = {{0, 0}, {99, 39}};
+    element->shapes.push_back(line);
     element->label.clear();
     Show(3); // a label without text: the background, then the shapes
     wxImage image = Draw(100, 40);
     EXPECT_TRUE(Near(PixelAt(image, 20, 20), *wxRED));       // inside the filled polygon
     EXPECT_TRUE(ColourNear(image, 80, 20, *wxYELLOW));          // on the circle
     EXPECT_FALSE(ColourNear(image, 70, 20, *wxYELLOW, 3));      // inside the open circle
-    EXPECT_FALSE(ColourNear(image, 50, 20, wxColour(0, 0, 0), 0)); // no line across
+    EXPECT_TRUE(ColourNear(image, 50, 20, wxColour(0, 0, 0), 1));  // the line across
 }
 
 // --- Updates --------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <wx/dcmemory.h>
 #include <wx/weakref.h>
 
+#include "app/menus.h"
 #include "app/user_options.h"
 #include "app/views/picture_base_2d.h"
 #include "app/views/window_limits.h"
@@ -137,6 +138,11 @@ public:
         wxDisplayNO* w = Window();
         return w ? w->Update(force) : false;
     }
+    void BeginEdit() override
+    {
+        if (wxDisplayNO* w = Window())
+            w->BeginEdit(false);
+    }
 
 private:
     wxWeakRef<wxDisplayNO> alive_;
@@ -172,8 +178,23 @@ wxDisplayNO* DisplayWindowOf(const NODrawingData* element)
 }
 
 wxBEGIN_EVENT_TABLE(wxDisplayNO, wxWindow)
+    EVT_RIGHT_DOWN(wxDisplayNO::OnRightDown)
     EVT_PAINT(wxDisplayNO::OnPaint)
+    EVT_LEFT_DOWN(wxDisplayNO::OnLeftDown)
+    EVT_LEFT_UP(wxDisplayNO::OnLeftUp)
+    EVT_MOTION(wxDisplayNO::OnMotion)
+    EVT_LEFT_DCLICK(wxDisplayNO::OnLeftDClick)
+    EVT_LEAVE_WINDOW(wxDisplayNO::OnLeaveWindow)
+    EVT_MOUSE_CAPTURE_LOST(wxDisplayNO::OnCaptureLost)
     EVT_ERASE_BACKGROUND(wxDisplayNO::OnEraseBackground)
+    EVT_MENU(kIdElementProperties, wxDisplayNO::OnNothing)
+    EVT_MENU(kIdElementCopyToDefault, wxDisplayNO::OnCopyToDefault)
+    EVT_MENU(kIdElementResizeToDefault, wxDisplayNO::OnResizeToDefault)
+    EVT_MENU(kIdElementAddTrend, wxDisplayNO::OnNothing)
+    EVT_MENU(kIdElementRemoveTrend, wxDisplayNO::OnRemoveTrend)
+    EVT_MENU(kIdElementMoveToBottom, wxDisplayNO::OnMoveToBottom)
+    EVT_MENU(kIdElementMoveToTop, wxDisplayNO::OnMoveToTop)
+    EVT_MENU(kIdElementDelete, wxDisplayNO::OnDelete)
 wxEND_EVENT_TABLE()
 
 wxDisplayNO::wxDisplayNO() = default;
@@ -479,6 +500,8 @@ bool wxDisplayNO::Update(bool force)
     }
     if (changed && (kind == 5 || kind == 8))
         trendSignature_ = TrendSignature(kind);
+    if (changed && editBox_)
+        BeginEdit(true);
     return changed;
 }
 

@@ -23,6 +23,7 @@
 
 class wxDC;
 class wxMemoryDC;
+class wxMenu;
 class wxRect;
 
 namespace tarvik {
@@ -30,6 +31,7 @@ namespace tarvik {
 class NumObj;
 class PictureBase_2D;
 class SimObjBase;
+class wxEditWindow;
 
 // The video of a kind-7 element: a child window that plays one local file.
 class ElementVideoPlayer {
@@ -116,9 +118,55 @@ public:
     wxRect GetLegendRect() const;
     int GetRowHeight() const { return rowHeight_; }
 
+    // --- What the user does with the element (element_interaction.cpp).
+    // Lays the edit box over the element with the value to edit, all of it
+    // selected; with `refresh` only an open box that the user has not typed
+    // into yet takes the value again.
+    void BeginEdit(bool refresh = false);
+    // Applies what the edit box holds and closes it; nothing once it is closed.
+    void CommitEdit();
+    wxEditWindow* GetEditBox() const { return editBox_; }
+    // The element menu for a right click at `at` (window coordinates), its
+    // items enabled by the element's kind, its trend chain and the legend row
+    // under the mouse; the clicked row becomes the selected row.
+    std::unique_ptr<wxMenu> MakePopupMenu(const wxPoint& at);
+    int GetSelectedRow() const { return selectedRow_; }
+    bool IsDragging() const { return dragging_; }
+    bool IsPressed() const { return pressed_; }
+    bool IsHovering() const { return hover_; }
+    bool IsResizeHover() const { return resizeHover_; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent&) {}
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnLeftDClick(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnNothing(wxCommandEvent&) {}
+    void OnCopyToDefault(wxCommandEvent& event);
+    void OnResizeToDefault(wxCommandEvent& event);
+    void OnRemoveTrend(wxCommandEvent& event);
+    void OnMoveToBottom(wxCommandEvent& event);
+    void OnMoveToTop(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    // The mouse as the editor and the run time see it.
+    void EditorMotion(const wxMouseEvent& event);
+    void RunTimeMotion(const wxMouseEvent& event);
+    void PressAt(const wxPoint& at, bool editor);
+    void FinishClick();
+    void EndHover();
+    void Capture();
+    void ReleaseCapture();
+    // Runs the element's handler of that kind; false when the window lost its
+    // element meanwhile (the handler rebuilt the picture) or there was none.
+    bool RunElementHandler(int32_t kind, bool& ran);
+    // The original of the element in the menu's selected row.
+    NODrawingData* SelectedSource() const;
+    bool CanMoveOrResize() const;
     void RefreshIfCreated();
     // Takes the value's number, text or image; true when it differs from the shown one.
     bool TakeValue(int kind);
@@ -141,7 +189,12 @@ private:
     bool static_ = false;
     int32_t seenChangeCount_ = 0;
     std::unique_ptr<wxBitmap> paintBitmap_;
+    bool dragging_ = false;
+    int selectedRow_ = -1;
+    bool resizeHover_ = false;
+    bool hover_ = false;
     bool clickable_ = false;
+    bool pressed_ = false;
     bool coloursOverridden_ = false;
     float rangeMinimum_ = 0.0f;
     float rangeSpan_ = 1.0f;
@@ -149,6 +202,7 @@ private:
     int rowHeight_ = 5;
     int legendX_ = 0, legendY_ = 0, legendWidth_ = 0, legendHeight_ = 0;
     int legendLaidOutFor_ = -1; // the width the legend was laid out for; -1 after new attributes
+    wxEditWindow* editBox_ = nullptr; // a child window: its parent owns it
     int mediaState_ = kNothing;
     uint64_t trendSignature_ = 0;
     PictureBase_2D* ownerPicture_ = nullptr;
@@ -156,6 +210,7 @@ private:
     wxColour foreground_, background_, blink_;
     wxFont font_;
     wxFont scaledFont_;        // font_ as the screen wants it, made on first use
+    wxPoint pressPosition_;
     std::unique_ptr<ElementVideoPlayer> videoPlayer_;
     wxBitmap sourceBitmap_;    // the image last scaled, and its scaled copy
     wxBitmap scaledBitmap_;
@@ -175,6 +230,10 @@ private:
 // as the rectangle stands on a line of its own.
 std::vector<wxString> WrapTextLines(const wxString& text, int width,
                                     const std::function<int(const wxString&)>& widthOf);
+
+// The attributes new 2D elements start from: "Copy to default" overwrites
+// them and "Resize to default" takes their size.
+NODrawingData& DefaultElementAttributes();
 
 // Elements get their windows from here once the program starts.
 void InstallDisplayElementWindows();

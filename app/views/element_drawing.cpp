@@ -471,12 +471,30 @@ void wxDisplayNO::DrawImage(wxDC& dc, const wxRect& rect, int kind)
     dc.DrawBitmap(*bitmap, rect.x, rect.y, masked);
 }
 
+namespace {
+
+// An ellipse in the box of a shape's two points, or the line through them.
+void DrawTwoPointShape(wxDC& dc, const wxRect& rect, const DrawnShape& shape)
+{
+    if (shape.points.size() < 2)
+        return;
+    const int x1 = rect.x + ToPixel(shape.points[0].first), y1 = rect.y + ToPixel(shape.points[0].second);
+    const int x2 = rect.x + ToPixel(shape.points[1].first), y2 = rect.y + ToPixel(shape.points[1].second);
+    if (shape.ellipse)
+        dc.DrawEllipse(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
+    else
+        dc.DrawLine(x1, y1, x2, y2);
+}
+
+} // namespace
+
 void wxDisplayNO::DrawShapes(wxDC& dc, const wxRect& rect)
 {
-    const std::vector<DrawnShape>& shapes = element_->shapes;
+    // The shapes live on the element the picture's copy was made from.
+    const std::vector<DrawnShape>& shapes = (source_ ? source_ : element_)->shapes;
     std::vector<wxPoint> points;
     for (const DrawnShape& shape : shapes) {
-        if ((shape.kind != 1 && shape.kind != 3) || shape.points.empty())
+        if ((shape.kind != 1 && shape.kind != 3 && shape.kind != 4) || shape.points.empty())
             continue;
         dc.SetPen(wxPen(ColourOf(shape.outline), std::clamp(shape.penWidth, 1, 64), wxPENSTYLE_SOLID));
         if (shape.brushOn)
@@ -488,10 +506,12 @@ void wxDisplayNO::DrawShapes(wxDC& dc, const wxRect& rect)
             for (const auto& [px, py] : shape.points)
                 points.emplace_back(rect.x + ToPixel(px), rect.y + ToPixel(py));
             dc.DrawPolygon(static_cast<int>(points.size()), points.data());
-        } else {
+        } else if (shape.kind == 3) {
             const auto& [cx, cy] = shape.points.front();
             const double radius = shape.points.size() > 1 ? shape.points[1].first : 0.0;
             dc.DrawCircle(rect.x + ToPixel(cx), rect.y + ToPixel(cy), std::clamp(ToPixel(radius), 0, 1 << 15));
+        } else {
+            DrawTwoPointShape(dc, rect, shape);
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "app/floating_panes.h"
 #include "app/subsystem_links.h"
+#include "app/views/display_builtins_link.h"
 #include "app/views/install_views.h"
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_view.h"
@@ -69,6 +70,7 @@ public:
 void InstallPictureViews()
 {
     InstallViewLink(std::make_unique<PictureViewLink>());
+    InstallDisplayBuiltInsLink();
     // An element's mail: its one recipient and subject, no sender, body or attachment.
     PictureBase_2D::SetMailSender([](const std::string& recipient, const std::string& subject) {
         MailMessage message;

@@ -437,7 +437,9 @@ int32_t NODrawingData::AddLine(const int32_t outline[3], int32_t pen, float x1, 
 }
 
 int32_t NODrawingData::AddEllipse(const int32_t outline[3], int32_t pen, float x1, float y1, float x2, float y2) {
-    return AddLine(outline, pen, x1, y1, x2, y2); // the same record: a kind-4 shape through two points
+    const int32_t number = AddLine(outline, pen, x1, y1, x2, y2); // the same record, marked as an ellipse
+    shapes.back().ellipse = true;
+    return number;
 }
 
 DrawnShape* NODrawingData::FindShape(int32_t number) {

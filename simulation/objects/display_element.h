@@ -102,6 +102,7 @@ struct DrawnShape {
     int32_t penWidth = 1;
     int32_t brush[3] = {0, 0, 0};
     bool brushOn = false;
+    bool ellipse = false; // kind 4: the ellipse in the box of its two points, else the line through them
     std::vector<std::pair<float, float>> points;
 };
 
@@ -154,6 +155,13 @@ public:
               int32_t atTop, float version, int depth = 0);
     void CopyFrom(NumObj* value, NumObjList* list, const NODrawingData* source, bool takeRect, int elementOption,
                   int shapeMode);
+    // Every attribute of the other element that decides how it looks and acts,
+    // its display kind included; not its value, chain, handlers or shapes.
+    void CopyAttributesFrom(const NODrawingData& source)
+    {
+        CopyFieldsFrom(source);
+        displayKind = source.displayKind;
+    }
 
     bool keepMark = false;
     int32_t id = 0;

@@ -115,6 +115,10 @@ public:
     void Seed(int32_t value);
     float Random(float low, float high);
     void AddUserEntry(const UserEntry& entry) { userEntries.push_back(entry); }
+    // What the user typed into a display element, for the next run step: a
+    // number as the value shows it (in its display unit), or a text.
+    void QueueUserEntry(NumObj* value, double number);
+    void QueueUserEntry(NumObj* value, const std::string& text) { AddUserEntry({value, text, 0.0f, 0}); }
     void ProcessUserEntries();
 
     // --- Run step (run_step.cpp).
