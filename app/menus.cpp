@@ -9,6 +9,8 @@
 #include "app/central_command.h"
 #include "app/forms.h"
 #include "app/subsystem_links.h"
+#include "app/main_frame.h"
+#include "app/tarvik_app.h"
 
 namespace tarvik {
 namespace {
@@ -223,6 +225,32 @@ void CreateMainToolBar(wxToolBar* toolbar, wxScenarioChoice** choice)
     AddToolWithImage(toolbar, 6147, "Edit Scenarios", ToolImage('7'), "Edit Scenarios", wxITEM_NORMAL);
     toolbar->Realize();
     *choice = scenarios;
+}
+
+void UpdatePaneToolStates()
+{
+    SceneEditorLink& editor = SceneEditor();
+    wxFrame* frame = GetMainFrameOrNull();
+    wxToolBar* toolbar = frame ? frame->GetToolBar() : nullptr;
+    if (!editor.HasEditorDocument() || !toolbar)
+        return;
+    struct PaneTool {
+        int id;
+        int pane;
+        int otherPane; // -1: none
+    };
+    static constexpr PaneTool kPaneTools[] = {
+        {6132, 0, -1}, {6133, 1, 2}, {6134, 3, -1},  {6135, 4, -1},  {6136, 5, -1},  {6137, 6, -1},
+        {6140, 7, -1}, {6141, 8, -1}, {6143, 9, -1}, {6144, 10, -1}, {6145, 11, -1}, {6146, 15, -1},
+    };
+    for (const PaneTool& row : kPaneTools) {
+        wxToolBarToolBase* tool = toolbar->FindById(row.id);
+        if (!tool || tool->GetClientData() != reinterpret_cast<wxObject*>(tool))
+            continue;
+        const bool shown = editor.IsPaneShown(row.pane) || (row.otherPane >= 0 && editor.IsPaneShown(row.otherPane));
+        toolbar->ToggleTool(row.id, shown);
+    }
+    toolbar->Realize();
 }
 
 namespace {

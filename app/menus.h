@@ -45,6 +45,10 @@ void CreateMainToolBar(wxToolBar* toolbar, wxScenarioChoice** choice);
 void AddToolWithImage(wxToolBar* toolbar, int id, const wxString& label, std::string_view image,
                       const wxString& tooltip, wxItemKind kind);
 
+// Shows in the pane tools which of the 3D editor's tool panes are shown; the
+// editor calls it whenever it chooses the panes for the selected shape.
+void UpdatePaneToolStates();
+
 wxMenu* CreatePortListPopupMenu();
 wxMenu* CreateMoveUpDownPopupMenu();
 wxMenu* CreateDisplayElementPopupMenu();

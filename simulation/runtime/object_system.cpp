@@ -9,8 +9,11 @@
 #include "simulation/objects/simio.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/message_log.h"
+#include "core/base/atomic_file.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <cstdio>
 #include <utility>
 
@@ -510,6 +513,56 @@ void SimulationObjectSystem::ReportItemsByName(const std::string& part) {
         GetMessageLog().PostMessage(MessageLocation(fullName, item, -1, -1));
 }
 
+namespace {
+
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Item names come from the configuration: only letters, digits, '-' and '_'
+// reach a file name, so that no name leaves the folder or hides as a dot file.
+std::string SafeFileStem(const std::string& name) {
+    std::string stem;
+    for (char c : name)
+        stem += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    return stem;
+}
+
+} // namespace
+
+std::vector<MessageLocation> SimulationObjectSystem::FindItems(const std::string& text) const {
+    std::vector<MessageLocation> found;
+    if (text.empty())
+        return found;
+    const std::string wanted = Lowered(text);
+    std::map<std::string, const SimObjBase*> byFullName;
+    for (auto& [id, item] : items_)
+        if (item->IsKindOf(kTypeSimObj) && Lowered(item->GetName()).find(wanted) != std::string::npos)
+            byFullName.try_emplace(GetItemFullName(item.get()), item.get());
+    for (auto& [fullName, item] : byFullName)
+        found.emplace_back(fullName, item, -1, -1);
+    return found;
+}
+
+int SimulationObjectSystem::DumpToFiles(const std::string& folder) const {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    int written = 0;
+    for (auto& [id, item] : items_) {
+        if (!item->IsKindOf(kTypeSimObj))
+            continue;
+        std::string text = "Name: " + GetItemFullName(item.get()) + "\nType: " + item->GetTypeName() +
+                           "\nId: " + std::to_string(id) + "\n";
+        const std::string path =
+            (std::filesystem::path(folder) / (std::to_string(id) + "_" + SafeFileStem(item->GetName()) + ".txt")).string();
+        if (WriteFileAtomically(path, text))
+            ++written;
+    }
+    return written;
+}
+
 void SimulationObjectSystem::RemoveServerTags(const std::vector<std::string>& serverNames) {
     for (const std::string& serverName : serverNames)
         for (auto& [id, item] : items_)
@@ -521,6 +574,14 @@ void SimulationObjectSystem::RemoveServerTags(const std::vector<std::string>& se
                     if (tags.ServerNameOf(i) == serverName)
                         tags.RemoveConnection(i);
             }
+}
+
+void SimulationObjectSystem::ReleaseIOTagLinks() {
+    for (auto& [id, item] : items_)
+        for (SimObjBase* attached : item->attachedItems)
+            if (attached->IsKindOf(kTypeSimIO))
+                for (Ptr<DCSIItem>& link : static_cast<SimIO*>(attached)->tagList.items)
+                    link = {};
 }
 
 StartSettings SimulationObjectSystem::GetStartSettings() const {
