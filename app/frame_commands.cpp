@@ -4,10 +4,12 @@
 // notice.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
@@ -115,6 +117,58 @@ void PostSearchResult(const std::vector<MessageLocation>& locations, std::size_t
 } // namespace
 
 wxMainFrame::FileChooser wxMainFrame::chooseFile = &HubFileChooser;
+
+namespace {
+
+const wxMenuItem* FindAccelerated(const wxMenu& menu, int keyCode, int flags)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (const wxMenu* sub = item->GetSubMenu()) {
+            if (const wxMenuItem* found = FindAccelerated(*sub, keyCode, flags))
+                return found;
+            continue;
+        }
+        std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        if (accel && accel->GetKeyCode() == keyCode && accel->GetFlags() == flags)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool wxMainFrame::RunAccelerator(const wxKeyEvent& key)
+{
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar)
+        return false;
+    int flags = wxACCEL_NORMAL;
+    if (key.ControlDown())
+        flags |= wxACCEL_CTRL;
+    if (key.AltDown())
+        flags |= wxACCEL_ALT;
+    if (key.ShiftDown())
+        flags |= wxACCEL_SHIFT;
+    int code = key.GetKeyCode();
+    if (code >= 'a' && code <= 'z')
+        code -= 'a' - 'A';
+    for (std::size_t i = 0; i < bar->GetMenuCount(); ++i) {
+        const wxMenuItem* item = FindAccelerated(*bar->GetMenu(i), code, flags);
+        if (!item)
+            continue;
+        if (!item->IsEnabled())
+            return true;
+        // After the key's own dispatch, so that a dialog the command opens starts from the event loop.
+        const int id = item->GetId();
+        CallAfter([this, id] {
+            wxCommandEvent command(wxEVT_MENU, id);
+            command.SetEventObject(this);
+            ProcessWindowEvent(command);
+        });
+        return true;
+    }
+    return false;
+}
 
 // --- File commands
 

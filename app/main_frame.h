@@ -34,6 +34,9 @@ public:
     // View/Refresh: items take changed libraries over (a build is then required).
     void OnRefresh(wxCommandEvent& event);
 
+    // Runs the enabled menu item whose accelerator the key is; false when none is.
+    bool RunAccelerator(const wxKeyEvent& key);
+
     // --- Menu and toolbar commands (frame_commands.cpp).
     void OnShowGrid(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);

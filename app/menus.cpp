@@ -215,7 +215,9 @@ void CreateMainToolBar(wxToolBar* toolbar, wxScenarioChoice** choice)
         if (row.id == 0)
             toolbar->AddSeparator();
         else
-            AddToolWithImage(toolbar, row.id, row.label, ToolImage(row.face), row.tooltip, wxITEM_NORMAL);
+            // The pane tools show whether their pane is shown, so they hold a toggled state.
+            AddToolWithImage(toolbar, row.id, row.label, ToolImage(row.face), row.tooltip,
+                             row.id >= 6132 && row.id <= 6146 ? wxITEM_CHECK : wxITEM_NORMAL);
     }
     toolbar->AddSeparator();
     toolbar->AddSeparator();

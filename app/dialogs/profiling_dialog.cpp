@@ -73,6 +73,8 @@ wxEND_EVENT_TABLE()
 ProfilingDialog::ProfilingDialog(wxWindow* parent)
 {
     wxXmlResource::Get()->LoadDialog(this, parent, "ID_PROFILING_DIALOG");
+    // The form's sizers would fit the dialog to its texts; it keeps its own size.
+    SetSize(wxSize(500, 400));
     systemList = XRCCTRL(*this, "ID_PROFILING_SYSTEM_LIST", wxListCtrl);
     itemList = XRCCTRL(*this, "ID_PROFILING_ITEM_LIST", wxListCtrl);
     targetText = XRCCTRL(*this, "ID_PROFILING_TARGET_TEXT", wxTextCtrl);

@@ -34,6 +34,8 @@ wxEND_EVENT_TABLE()
 RunBurstDialog::RunBurstDialog(wxWindow* parent)
 {
     wxXmlResource::Get()->LoadDialog(this, parent, "ID_RUN_BURST_DIALOG");
+    // The form's sizers would fit the dialog to its texts; it keeps its own size.
+    SetSize(wxSize(315, 250));
     iterationsText = XRCCTRL(*this, "ID_RUNBURST_ITERATIONS_TEXT", wxTextCtrl);
     audibleCheck = XRCCTRL(*this, "ID_RUNBURST_AUDIBLE_CHECK", wxCheckBox);
     runForeverCheck = XRCCTRL(*this, "ID_RUNBURST_RUNFOREVER_CHECK", wxCheckBox);
