@@ -494,13 +494,29 @@ void SimulationObjectSystem::ClearAllIoTags() {
 }
 
 int SimulationObjectSystem::FindTextInItems(const std::string& text, std::vector<std::string>& list) {
-    std::map<std::string, SimObj*> byFullName;
-    for (auto& [id, item] : items_)
-        if (item->IsKindOf(kTypeSimObj))
-            byFullName.try_emplace(GetItemFullName(item.get()), static_cast<SimObj*>(item.get()));
+    // Hits are listed by the full names of their objects; only objects with a
+    // hit have their full names made and sorted.
+    struct Hits {
+        std::string fullName;
+        std::vector<std::string> lines;
+    };
+    std::vector<Hits> withHits;
+    std::vector<std::string> lines;
     int found = 0;
-    for (auto& [fullName, item] : byFullName)
-        found += item->FindText(text, list);
+    for (auto& [id, item] : items_) {
+        if (!item->IsKindOf(kTypeSimObj))
+            continue;
+        const int hits = static_cast<SimObj*>(item.get())->FindText(text, lines);
+        if (hits == 0 && lines.empty())
+            continue;
+        found += hits;
+        withHits.push_back({GetItemFullName(item.get()), std::move(lines)});
+        lines.clear();
+    }
+    std::stable_sort(withHits.begin(), withHits.end(),
+                     [](const Hits& a, const Hits& b) { return a.fullName < b.fullName; });
+    for (Hits& hits : withHits)
+        list.insert(list.end(), std::make_move_iterator(hits.lines.begin()), std::make_move_iterator(hits.lines.end()));
     return found;
 }
 
