@@ -42,6 +42,9 @@ private:
 };
 
 void CreateMainToolBar(wxToolBar* toolbar, wxScenarioChoice** choice);
+// The same with one of our own tool pictures (tool_icons.h).
+void AddToolWithIcon(wxToolBar* toolbar, int id, const wxString& label, const wxBitmapBundle& icon,
+                     const wxString& tooltip, wxItemKind kind);
 void AddToolWithImage(wxToolBar* toolbar, int id, const wxString& label, std::string_view image,
                       const wxString& tooltip, wxItemKind kind);
 

@@ -509,8 +509,22 @@ int SimulationObjectSystem::FindTextInItems(const std::string& text, std::vector
         const int hits = static_cast<SimObj*>(item.get())->FindText(text, lines);
         if (hits == 0 && lines.empty())
             continue;
-        found += hits;
-        withHits.push_back({GetItemFullName(item.get()), std::move(lines)});
+        std::string fullName = GetItemFullName(item.get());
+        // Of objects that share a full name only the first is searched.
+        bool shadowed = false;
+        if (auto named = byName_.find(item->GetName()); named != byName_.end())
+            for (auto& [otherId, other] : named->second) {
+                if (otherId >= id)
+                    break;
+                if (other->IsKindOf(kTypeSimObj) && GetItemFullName(other) == fullName) {
+                    shadowed = true;
+                    break;
+                }
+            }
+        if (!shadowed) {
+            found += hits;
+            withHits.push_back({std::move(fullName), std::move(lines)});
+        }
         lines.clear();
     }
     std::stable_sort(withHits.begin(), withHits.end(),
