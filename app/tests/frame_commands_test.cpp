@@ -16,6 +16,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/radiobut.h>
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
@@ -30,6 +32,8 @@
 #include "app/dialogs/profiling_dialog.h"
 #include "app/dialogs/run_burst_dialog.h"
 #include "app/dialogs/small_dialogs.h"
+#include "app/dialogs/io_default_dialog.h"
+#include "app/dialogs/io_options_dialog.h"
 #include "app/dialogs/metric_dialog.h"
 #include "app/dialogs/user_input_dialog.h"
 #include "app/document/simulation_document.h"
@@ -142,22 +146,24 @@ private:
     UserNotice* previous_;
 };
 
-// Runs `command` (which opens a modal dialog) and `steps` inside the dialog's
-// loop once it is up. A loop still running after the time is ended and fails the test.
-void WithModal(const std::function<void()>& command, const std::function<void(wxDialog&)>& steps,
-               int milliseconds = 10000)
+// Runs `command` and, in turn, one of `steps` inside each modal dialog that
+// comes up. A loop still running after the time is ended and fails the test.
+void WithModals(const std::function<void()>& command, const std::vector<std::function<void(wxDialog&)>>& steps,
+                int milliseconds = 10000)
 {
     bool hung = false;
-    bool ran = false;
+    std::size_t ran = 0;
+    wxDialog* last = nullptr;
     wxTimer poll;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (ran)
+        if (ran == steps.size())
             return;
         for (wxWindow* window : wxTopLevelWindows)
-            if (auto* open = dynamic_cast<wxDialog*>(window); open && open->IsModal() && open->IsShownOnScreen()) {
-                ran = true;
+            if (auto* open = dynamic_cast<wxDialog*>(window);
+                open && open != last && open->IsModal() && open->IsShownOnScreen()) {
+                last = open;
                 Settle();
-                steps(*open);
+                steps[ran++](*open);
                 return;
             }
     });
@@ -174,8 +180,14 @@ void WithModal(const std::function<void()>& command, const std::function<void(wx
     command();
     poll.Stop();
     watchdog.Stop();
-    EXPECT_TRUE(ran) << "no modal dialog came up";
+    EXPECT_EQ(ran, steps.size()) << "fewer modal dialogs came up than expected";
     EXPECT_FALSE(hung) << "a modal loop did not end";
+}
+
+void WithModal(const std::function<void()>& command, const std::function<void(wxDialog&)>& steps,
+               int milliseconds = 10000)
+{
+    WithModals(command, {steps}, milliseconds);
 }
 
 void Command(int id)
@@ -770,6 +782,36 @@ TEST(FrameCommands, ProfilingShowsAProfiledRunAndArmsWhenItCloses)
     });
     EXPECT_TRUE(executive.profiling);
     executive.profiling = false;
+}
+
+// Last: this test replaces the plant's IO systems.
+TEST(FrameCommands, ChangeIOSystemConnectsTheChosenSystemsThroughTheRealFactory)
+{
+    Stopped();
+    ScriptedNotice notice;
+    WithModals([] { Command(6110); },
+               {[](wxDialog& dialog) {
+                    auto* options = dynamic_cast<wxIOOptionsDlg*>(&dialog);
+                    ASSERT_NE(options, nullptr);
+                    wxCheckListBox* list = options->CheckList();
+                    ASSERT_NE(list, nullptr);
+                    for (unsigned row = 0; row < list->GetCount(); ++row) {
+                        const wxString family = list->GetString(row);
+                        list->Check(row, family == "Fisher" || family == "User Defined");
+                    }
+                    Click(XRCCTRL(dialog, "ID_IOOPTIONS_OK_BUTTON", wxButton));
+                },
+                [](wxDialog& dialog) {
+                    // Fisher exists live and as a dummy: the user takes the dummy.
+                    ASSERT_NE(dynamic_cast<wxIODefaultDlg*>(&dialog), nullptr);
+                    Click(XRCCTRL(dialog, "ID_IODEFAULT_OPTION_2_RADIO", wxRadioButton));
+                    Click(XRCCTRL(dialog, "ID_IODEFAULT_OK_BUTTON", wxButton));
+                }});
+    std::vector<int> types;
+    for (const Ptr<DCSIServer>& server : Executive().ioSystems)
+        types.push_back(server->GetServerType());
+    EXPECT_EQ(types, (std::vector<int>{kFisherDummy, kUserDefined}));
+    EXPECT_TRUE(notice.shown.empty()) << notice.shown.front();
 }
 
 } // namespace
