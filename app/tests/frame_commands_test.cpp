@@ -49,6 +49,8 @@
 #include "core/base/clock.h"
 #include "core/base/user_notice.h"
 #include "dcs/ud_server.h"
+#include "language/procedures/procedure_kinds.h"
+#include "simulation/objects/simobj.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
 
@@ -368,6 +370,24 @@ TEST(FrameCommands, BuildCleanAsksLogsAndSavesOnlyANamedGoodBuild)
         Command(6094);
         EXPECT_EQ(LogTexts(), (std::vector<std::string>{"Starting build.", "Build clean complete."}));
         EXPECT_EQ(Executive().runState, 0);
+        EXPECT_TRUE(std::filesystem::exists(g_plantFile));
+    }
+    {
+        // A procedure that does not compile fails the build: nothing is saved.
+        auto* broken = static_cast<SimObj*>(Executive().system.Add(kTypeSimObj, true));
+        broken->SetName("Broken");
+        broken->programBlocks->DefaultBlock().Get(ProcedureKind::Init)->SetText("this is ((( not code\n");
+        broken->MarkChangedAndRecompile();
+        ScriptedNotice notice;
+        std::filesystem::remove(g_plantFile);
+        Command(6094);
+        EXPECT_EQ(LogTexts().front(), "Starting build.");
+        EXPECT_EQ(LogTexts().back(), "*** Build FAILED ***.");
+        EXPECT_EQ(Executive().runState, -1);
+        EXPECT_FALSE(std::filesystem::exists(g_plantFile));
+        Executive().system.DeleteItem(broken);
+        Command(6094);
+        EXPECT_EQ(LogTexts().back(), "Build clean complete.");
         EXPECT_TRUE(std::filesystem::exists(g_plantFile));
     }
 }
