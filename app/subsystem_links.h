@@ -179,6 +179,25 @@ public:
     // objects' procedures; the hub's shutdown calls it once. The scene editor
     // creates its caller when it installs its link.
     virtual void ReleaseProcedureCaller() {}
+
+    // --- The main frame's 3D commands. Without a 3D editor document the
+    // editor operations do nothing.
+    virtual bool HasEditorDocument() const { return false; }
+    // The document's editing mode (3: walk).
+    virtual void SetEditorMode(int /*mode*/) {}
+    // True when the editor's selected shape is a portal stairway.
+    virtual bool IsStairwaySelected() const { return false; }
+    virtual void TogglePane(int /*pane*/) {}
+    virtual bool IsPaneShown(int /*pane*/) const { return false; }
+    // Each true flips that view toggle; false keeps it.
+    virtual void SetEditorViewToggles(bool /*flipFirst*/, bool /*flipSecond*/) {}
+    virtual bool IsPerspectiveReady() const { return false; }
+    // Flips the byte flag of the editor's view state; it exists without a document.
+    virtual void ToggleEditorFlag() {}
+    virtual void OpenSettingsDialog() {}
+    virtual void OpenInputDevicesDialog() {}
+    virtual void ExportVRMLWithPrompt() {}
+    virtual void OpenShaderLibrary() {}
 };
 
 class ViewLink {

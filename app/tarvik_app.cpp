@@ -222,6 +222,12 @@ int wxTarvikApp::FilterEvent(wxEvent& event)
             Engine().EditorKeyUp(code, key.ControlDown(), key.ShiftDown());
         return Event_Skip;
     }
+    // A text control takes keys before the menu bar does on GTK (F7 turns its
+    // caret browsing on); the frame's accelerators still go to the frame.
+    if (keyDown && dynamic_cast<wxTextCtrl*>(focused))
+        if (wxMainFrame* frame = GetMainFrameOrNull(); frame && wxGetTopLevelParent(focused) == frame &&
+                                                      frame->RunAccelerator(key))
+            return Event_Processed;
     if (dynamic_cast<wxButton*>(focused) || dynamic_cast<wxTextCtrl*>(focused))
         return Event_Skip;
     if (g_ShellState.show3DPane && Engine().IsInOutputWindow(focused)) {

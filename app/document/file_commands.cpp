@@ -17,7 +17,6 @@ enum : int {
     kCommandSaveAs = 6063,
     kCommandBuild = 6093,
     kCommandRun = 6095,
-    kCommandStop = 6098,
 };
 
 const char kConfigurationFiles[] = "Simulation files (*.sos)|*.sos|All files (*)|*";
@@ -110,7 +109,6 @@ void BindFileCommands(wxFrame* frame, SimulationDocument* document)
     }, kCommandSaveAs);
     frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { BuildAndSave(*document); }, kCommandBuild);
     frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { document->Run(); }, kCommandRun);
-    frame->Bind(wxEVT_MENU, [](wxCommandEvent&) { g_CentralCommand.RequestStop(); }, kCommandStop);
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == frame)
             g_boundFrame = nullptr;

@@ -3,6 +3,7 @@
 
 #include "app/floating_panes.h"
 #include "app/subsystem_links.h"
+#include "app/dialogs/grid_options_dialog.h"
 #include "app/views/display_builtins_link.h"
 #include "app/views/install_views.h"
 #include "app/views/picture_base_2d.h"
@@ -71,6 +72,9 @@ void InstallPictureViews()
 {
     InstallViewLink(std::make_unique<PictureViewLink>());
     InstallDisplayBuiltInsLink();
+    // "Properties" of the picture view edits the shown area's background and grid.
+    wxPictureView::SetPropertiesDialog(
+        [](wxWindow* parent, ProcessArea* area) { return EditBackgroundOptions(area, parent); });
     // An element's mail: its one recipient and subject, no sender, body or attachment.
     PictureBase_2D::SetMailSender([](const std::string& recipient, const std::string& subject) {
         MailMessage message;

@@ -837,15 +837,19 @@ ItemLibrary* SetItemLibrary(ItemLibrary* library) {
 }
 
 int SimObj::FindText(const std::string& text, std::vector<std::string>& list) {
-    const std::string full = FullName();
+    // The full name is made only for a hit: most objects of a search have none.
+    std::string full;
     int found = 0;
     auto scan = [&](const NumObjList& variables, const char* heading) {
         bool first = true;
         for (const auto& value : variables.Values()) {
             if (value->GetName().find(text) == std::string::npos)
                 continue;
-            if (first)
+            if (first) {
+                if (full.empty())
+                    full = FullName();
                 list.push_back(full + heading);
+            }
             first = false;
             list.push_back("   " + value->GetName());
             ++found;
@@ -854,15 +858,18 @@ int SimObj::FindText(const std::string& text, std::vector<std::string>& list) {
     scan(staticVariables, ", static variable: ");
     scan(dynamicVariables, ", dynamic variable: ");
     found += programBlocks->FindText(text, list);
+    if (procedures.empty())
+        return found;
     // The blocks searched their lists, whose procedures are registered too;
     // each procedure is searched once.
-    std::unordered_set<const ProcedureForSimObj*> searched;
+    std::vector<const ProcedureForSimObj*> searched;
     for (const auto& [scenario, block] : programBlocks->blocks)
         for (const auto& procedure : block.list.Procedures())
-            searched.insert(procedure.get());
+            searched.push_back(procedure.get());
+    std::sort(searched.begin(), searched.end());
     std::vector<MessageRecord> hits;
     for (ProcedureForSimObj* procedure : procedures)
-        if (!searched.count(procedure))
+        if (!std::binary_search(searched.begin(), searched.end(), procedure))
             found += procedure->FindText(text, hits, this);
     for (const MessageRecord& hit : hits)
         list.push_back(MessageLocationFromRecord(hit).GetText(true));

@@ -100,6 +100,13 @@ Ptr<DCSIServer> SimulationExecutive::FindIOSystem(int32_t family) const {
     return nullptr;
 }
 
+Ptr<DCSIServer> SimulationExecutive::GetIOServer(int32_t type) const {
+    for (const auto& s : ioSystems)
+        if (ServerKind(s.get()) == type)
+            return s;
+    return nullptr;
+}
+
 Ptr<DCSIServer> SimulationExecutive::FindIOSystemByName(const std::string& serverName) const {
     for (const auto& s : ioSystems) {
         const char* n = s->GetName();

@@ -82,6 +82,8 @@ public:
     // --- IO systems.
     void AddIOSystem(Ptr<DCSIServer> server);
     Ptr<DCSIServer> FindIOSystem(int32_t family) const;
+    // The first server in use whose own type code (not its family) is `type`.
+    Ptr<DCSIServer> GetIOServer(int32_t type) const;
     Ptr<DCSIServer> FindIOSystemByName(const std::string& serverName) const;
     void RemoveIOSystem(DCSIServer* server);
     std::vector<Ptr<DCSIServer>>& IOSystems() { return ioSystems; }

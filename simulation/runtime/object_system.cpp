@@ -10,8 +10,11 @@
 #include "simulation/objects/simio.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/message_log.h"
+#include "core/base/atomic_file.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <cstdio>
 #include <unordered_set>
 #include <utility>
@@ -555,13 +558,43 @@ void SimulationObjectSystem::ClearAllIoTags() {
 }
 
 int SimulationObjectSystem::FindTextInItems(const std::string& text, std::vector<std::string>& list) {
-    std::map<std::string, SimObj*> byFullName;
-    for (auto& [id, item] : items_)
-        if (item->IsKindOf(kTypeSimObj))
-            byFullName.try_emplace(GetItemFullName(item.get()), static_cast<SimObj*>(item.get()));
+    // Hits are listed by the full names of their objects; only objects with a
+    // hit have their full names made and sorted.
+    struct Hits {
+        std::string fullName;
+        std::vector<std::string> lines;
+    };
+    std::vector<Hits> withHits;
+    std::vector<std::string> lines;
     int found = 0;
-    for (auto& [fullName, item] : byFullName)
-        found += item->FindText(text, list);
+    for (auto& [id, item] : items_) {
+        if (!item->IsKindOf(kTypeSimObj))
+            continue;
+        const int hits = static_cast<SimObj*>(item.get())->FindText(text, lines);
+        if (hits == 0 && lines.empty())
+            continue;
+        std::string fullName = GetItemFullName(item.get());
+        // Of objects that share a full name only the first is searched.
+        bool shadowed = false;
+        if (auto named = byName_.find(item->GetName()); named != byName_.end())
+            for (auto& [otherId, other] : named->second) {
+                if (otherId >= id)
+                    break;
+                if (other->IsKindOf(kTypeSimObj) && GetItemFullName(other) == fullName) {
+                    shadowed = true;
+                    break;
+                }
+            }
+        if (!shadowed) {
+            found += hits;
+            withHits.push_back({std::move(fullName), std::move(lines)});
+        }
+        lines.clear();
+    }
+    std::stable_sort(withHits.begin(), withHits.end(),
+                     [](const Hits& a, const Hits& b) { return a.fullName < b.fullName; });
+    for (Hits& hits : withHits)
+        list.insert(list.end(), std::make_move_iterator(hits.lines.begin()), std::make_move_iterator(hits.lines.end()));
     return found;
 }
 
@@ -572,6 +605,56 @@ void SimulationObjectSystem::ReportItemsByName(const std::string& part) {
             byFullName.try_emplace(GetItemFullName(item.get()), item.get());
     for (auto& [fullName, item] : byFullName)
         GetMessageLog().PostMessage(MessageLocation(fullName, item, -1, -1));
+}
+
+namespace {
+
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Item names come from the configuration: only letters, digits, '-' and '_'
+// reach a file name, so that no name leaves the folder or hides as a dot file.
+std::string SafeFileStem(const std::string& name) {
+    std::string stem;
+    for (char c : name)
+        stem += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    return stem;
+}
+
+} // namespace
+
+std::vector<MessageLocation> SimulationObjectSystem::FindItems(const std::string& text) const {
+    std::vector<MessageLocation> found;
+    if (text.empty())
+        return found;
+    const std::string wanted = Lowered(text);
+    std::map<std::string, const SimObjBase*> byFullName;
+    for (auto& [id, item] : items_)
+        if (item->IsKindOf(kTypeSimObj) && Lowered(item->GetName()).find(wanted) != std::string::npos)
+            byFullName.try_emplace(GetItemFullName(item.get()), item.get());
+    for (auto& [fullName, item] : byFullName)
+        found.emplace_back(fullName, item, -1, -1);
+    return found;
+}
+
+int SimulationObjectSystem::DumpToFiles(const std::string& folder) const {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    int written = 0;
+    for (auto& [id, item] : items_) {
+        if (!item->IsKindOf(kTypeSimObj))
+            continue;
+        std::string text = "Name: " + GetItemFullName(item.get()) + "\nType: " + item->GetTypeName() +
+                           "\nId: " + std::to_string(id) + "\n";
+        const std::string path =
+            (std::filesystem::path(folder) / (std::to_string(id) + "_" + SafeFileStem(item->GetName()) + ".txt")).string();
+        if (WriteFileAtomically(path, text))
+            ++written;
+    }
+    return written;
 }
 
 void SimulationObjectSystem::RemoveServerTags(const std::vector<std::string>& serverNames) {
@@ -585,6 +668,14 @@ void SimulationObjectSystem::RemoveServerTags(const std::vector<std::string>& se
                     if (tags.ServerNameOf(i) == serverName)
                         tags.RemoveConnection(i);
             }
+}
+
+void SimulationObjectSystem::ReleaseIOTagLinks() {
+    for (auto& [id, item] : items_)
+        for (SimObjBase* attached : item->attachedItems)
+            if (attached->IsKindOf(kTypeSimIO))
+                for (Ptr<DCSIItem>& link : static_cast<SimIO*>(attached)->tagList.items)
+                    link = {};
 }
 
 StartSettings SimulationObjectSystem::GetStartSettings() const {

@@ -118,7 +118,17 @@ public:
     void ClearAllIoTags();
     int FindTextInItems(const std::string& text, std::vector<std::string>& list);
     void ReportItemsByName(const std::string& part);
+    // The simulation items whose names hold `text`, whatever the case, as
+    // message locations in full-name order; an empty text finds nothing.
+    std::vector<class MessageLocation> FindItems(const std::string& text) const;
+    // Writes one text file per simulation item into `folder` (made when
+    // missing), each named after its item's id and a safe form of its name;
+    // answers how many were written.
+    int DumpToFiles(const std::string& folder) const;
     void RemoveServerTags(const std::vector<std::string>& serverNames);
+    // Drops every IO tag connection's reference to its DCS item; the
+    // connections stay, to be bound again to the servers connected next.
+    void ReleaseIOTagLinks();
     StartSettings GetStartSettings() const;
     // The display elements shown on the top-level picture: those of the root
     // drawing and the external ones whose process area is gone, in item order.
