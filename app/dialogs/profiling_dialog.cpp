@@ -127,7 +127,8 @@ void ProfilingDialog::RefreshLists()
                    Format(profile.count));
         systemList->SetItem(row, 2, phase.name);
     }
-    // The last column takes the rest of the width.
+    // Averages show whole; the last column takes the rest of the width.
+    systemList->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
     systemList->SetColumnWidth(2, wxLIST_AUTOSIZE_USEHEADER);
 
     struct Record {
@@ -155,6 +156,8 @@ void ProfilingDialog::RefreshLists()
         const std::string name = statistic.item ? executive.system.GetItemFullName(statistic.item) : std::string();
         itemList->SetItem(row, 3, wxString::From8BitData(name.c_str()));
     }
+    itemList->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
+    itemList->SetColumnWidth(2, wxLIST_AUTOSIZE_USEHEADER);
     itemList->SetColumnWidth(3, wxLIST_AUTOSIZE_USEHEADER);
 }
 
