@@ -167,6 +167,10 @@ int main(int argc, char** argv)
     Clock::time_point idle = Clock::now();
 
     if (!shot.empty()) {
+        // Answering a ping comes before the first paint: give the frame a
+        // moment, and a second ping, so that the shot shows it drawn.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        WaitForPingAnswer(display, window, std::chrono::seconds(10));
         std::string command = "import -window root '" + shot + "'";
         if (std::system(command.c_str()) != 0)
             std::fprintf(stderr, "window_probe: no screenshot\n");
