@@ -20,6 +20,7 @@
 #include "app/floating_panes.h"
 #include "app/generic_event.h"
 #include "app/main_frame.h"
+#include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/user_options.h"
 #include "app/views/display_element_window.h"
@@ -42,14 +43,6 @@
 
 namespace tarvik {
 
-class QuietDocument : public CTarvikDoc {
-public:
-    void New() override {}
-    void Tick() override {}
-    void RefreshTitle() override {}
-    void EndOfRun() override {}
-};
-
 class TestApp : public ThrowingAssertApp {
 protected:
     std::vector<std::string> Arguments() const override { return {"studio"}; }
@@ -61,16 +54,6 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::TestApp);
 
 namespace tarvik {
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
-}
 
 SimulationObjectSystem& System()
 {
@@ -353,37 +336,19 @@ TEST_F(DisplayTest, ScreenshotOfDrawnShapes)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    namespace fs = std::filesystem;
-    fs::path config = fs::temp_directory_path() / ("tarvik_display_" + std::to_string(getpid()));
-    fs::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    fs::current_path(config);
-    tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::QuietDocument>(); });
-    tarvik::InstallPictureViews();
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 2;
-    if (!wxTheApp->CallOnInit())
-        return 3;
-    if (!tarvik::GetUnitConverter().IsInitialized())
-        tarvik::GetUnitConverter().Initialize();
-    tarvik::InstallSimulationBuiltIns();
-    tarvik::GetFunctionLibrary().CreateBuiltIns();
-    tarvik::GetSimulationExecutive().system.BuildTypeLibrary();
-    tarvik::ConnectProcedureMessages();
-    int result = RUN_ALL_TESTS();
-    tarvik::g_CentralCommand.SetModified(false);
-    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
-    if (!frame || !frame->Close(false))
-        result = 4;
-    wxTheApp->OnRun();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    fs::remove_all(config);
-    return result;
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_display_";
+    program.beforeStart = [] {
+        tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::QuietDocument>(); });
+        tarvik::InstallPictureViews();
+    };
+    program.afterStart = [] {
+        if (!tarvik::GetUnitConverter().IsInitialized())
+            tarvik::GetUnitConverter().Initialize();
+        tarvik::InstallSimulationBuiltIns();
+        tarvik::GetFunctionLibrary().CreateBuiltIns();
+        tarvik::GetSimulationExecutive().system.BuildTypeLibrary();
+        tarvik::ConnectProcedureMessages();
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
 }

@@ -43,6 +43,7 @@
 #include "app/shell_state.h"
 #include "app/subsystem_links.h"
 #include "app/tarvik_app.h"
+#include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/user_options.h"
 #include "app/views/install_views.h"
@@ -69,16 +70,6 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::PlantApp);
 
 namespace tarvik {
 namespace {
-
-void Settle(int rounds = 10)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
-}
 
 template <class Done>
 bool RunEventsUntil(Done done, long milliseconds)
@@ -839,36 +830,12 @@ TEST(FrameCommands, ChangeIOSystemConnectsTheChosenSystemsThroughTheRealFactory)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-
-    namespace fs = std::filesystem;
-    fs::path folder = fs::temp_directory_path() / ("tarvik_frame_commands_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    for (const char* name : {"plant.sos", "plant.sos.dcs"})
-        fs::copy_file(fs::path(TARVIK_SAMPLE_PLANT).parent_path() / name, folder / name,
-                      fs::copy_options::overwrite_existing);
-    tarvik::g_plantFile = (folder / "plant.sos").string();
-    tarvik::InstallSimulationDocument();
-    tarvik::InstallPictureViews();
-
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 2;
-    if (!wxTheApp->CallOnInit())
-        return 3;
-    int result = RUN_ALL_TESTS();
-    tarvik::g_CentralCommand.SetModified(false);
-    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
-    if (!frame || !frame->Close(true))
-        result = 4;
-    wxTheApp->OnRun();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    fs::remove_all(folder);
-    return result;
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_frame_commands_";
+    program.samplePlant = &tarvik::g_plantFile;
+    program.beforeStart = [] {
+        tarvik::InstallSimulationDocument();
+        tarvik::InstallPictureViews();
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
 }

@@ -29,6 +29,7 @@
 #include "app/menus.h"
 #include "app/shell_state.h"
 #include "app/subsystem_links.h"
+#include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/user_options.h"
 #include "app/views/display_element_window.h"
@@ -45,35 +46,7 @@
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/object_system.h"
 
-namespace tarvik {
-
-class QuietDocument : public CTarvikDoc {
-public:
-    void New() override {}
-    void Tick() override {}
-    void RefreshTitle() override {}
-    void EndOfRun() override {}
-};
-
-bool EditorLayout()
-{
-    const char* layout = std::getenv("PICTURE_LAYOUT");
-    return !layout || std::string(layout) != "runtime";
-}
-
-class TestApp : public ThrowingAssertApp {
-protected:
-    std::vector<std::string> Arguments() const override
-    {
-        if (EditorLayout())
-            return {"studio", "/editor"};
-        return {"studio"};
-    }
-};
-
-} // namespace tarvik
-
-wxIMPLEMENT_APP_NO_MAIN(tarvik::TestApp);
+wxIMPLEMENT_APP_NO_MAIN(tarvik::LayoutTestApp);
 
 namespace tarvik {
 namespace {
@@ -896,37 +869,14 @@ TEST_F(EditTest, ScreenshotWithAnOpenEditBox)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-
-    namespace fs = std::filesystem;
-    fs::path config = fs::temp_directory_path() / ("tarvik_interaction_" + std::to_string(getpid()));
-    fs::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    fs::current_path(config);
-
-    tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::QuietDocument>(); });
-    tarvik::InstallPictureViews();
-    auto link = std::make_unique<tarvik::RebuildingLink>();
-    tarvik::g_link = link.get();
-    tarvik::InstallSimulationLink(std::move(link));
-
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 2;
-    if (!wxTheApp->CallOnInit())
-        return 3;
-    int result = RUN_ALL_TESTS();
-    tarvik::g_CentralCommand.SetModified(false);
-    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
-    if (!frame || !frame->Close(false))
-        result = 4;
-    wxTheApp->OnRun();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    fs::remove_all(config);
-    return result;
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_interaction_";
+    program.beforeStart = [] {
+        tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::QuietDocument>(); });
+        tarvik::InstallPictureViews();
+        auto link = std::make_unique<tarvik::RebuildingLink>();
+        tarvik::g_link = link.get();
+        tarvik::InstallSimulationLink(std::move(link));
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
 }

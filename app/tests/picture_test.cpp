@@ -47,39 +47,10 @@
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/object_system.h"
 
-namespace tarvik {
-
-class CountingDocument : public CTarvikDoc {
-public:
-    void New() override {}
-    void Tick() override {}
-    void RefreshTitle() override {}
-    void EndOfRun() override {}
-};
-
-bool EditorLayout()
-{
-    const char* layout = std::getenv("PICTURE_LAYOUT");
-    return !layout || std::string(layout) != "runtime";
-}
-
-class TestApp : public ThrowingAssertApp {
-protected:
-    std::vector<std::string> Arguments() const override
-    {
-        if (EditorLayout())
-            return {"studio", "/editor"};
-        return {"studio"};
-    }
-};
-
-} // namespace tarvik
-
-wxIMPLEMENT_APP_NO_MAIN(tarvik::TestApp);
+wxIMPLEMENT_APP_NO_MAIN(tarvik::LayoutTestApp);
 
 namespace tarvik {
 namespace {
-
 
 // --- Fakes of the windows and of the material library -------------------------
 
@@ -1390,7 +1361,7 @@ int main(int argc, char** argv)
     tarvik::GuiTestProgram program;
     program.folderPrefix = "tarvik_picture_";
     program.beforeStart = [] {
-        tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::CountingDocument>(); });
+        tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::QuietDocument>(); });
         tarvik::InstallPictureViews();
         auto editor = std::make_unique<tarvik::EditorLink>();
         tarvik::g_editor = editor.get();

@@ -35,7 +35,7 @@ namespace tarvik {
 
 std::string g_plantFile;
 
-bool EditorLayout()
+bool EditorLayoutAsked()
 {
     const char* layout = std::getenv("PICTURE_LAYOUT");
     return layout && std::string(layout) == "editor";
@@ -45,7 +45,7 @@ class PlantApp : public ThrowingAssertApp {
 protected:
     std::vector<std::string> Arguments() const override
     {
-        if (EditorLayout())
+        if (EditorLayoutAsked())
             return {"studio", g_plantFile, "/editor"};
         return {"studio", g_plantFile};
     }
@@ -86,7 +86,7 @@ TEST(SampleDisplay, OpensOnTheOperatorDisplayAndFollowsThePlant)
     ASSERT_NE(frame, nullptr);
     auto* view = dynamic_cast<wxPictureView*>(frame->pictureView);
     ASSERT_NE(view, nullptr);
-    if (EditorLayout()) {
+    if (EditorLayoutAsked()) {
         EXPECT_EQ(view->GetParent(), frame->pictureContainer);
     } else {
         EXPECT_EQ(view->GetParent(), frame);
@@ -118,7 +118,7 @@ TEST(SampleDisplay, OpensOnTheOperatorDisplayAndFollowsThePlant)
     wxMemoryDC memory(shot);
     memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     memory.SelectObject(wxNullBitmap);
-    const std::string shotName = EditorLayout() ? std::string(TARVIK_SCREENSHOT) + ".editor.png" : TARVIK_SCREENSHOT;
+    const std::string shotName = EditorLayoutAsked() ? std::string(TARVIK_SCREENSHOT) + ".editor.png" : TARVIK_SCREENSHOT;
     EXPECT_TRUE(shot.SaveFile(shotName, wxBITMAP_TYPE_PNG));
 
     // The pump's switch runs its click procedure, which flips the run switch.

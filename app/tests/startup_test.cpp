@@ -37,14 +37,6 @@
 
 namespace tarvik {
 
-class QuietDocument : public CTarvikDoc {
-public:
-    void New() override {}
-    void Tick() override {}
-    void RefreshTitle() override {}
-    void EndOfRun() override {}
-};
-
 class StartUpApp : public ThrowingAssertApp {
 protected:
     std::vector<std::string> Arguments() const override { return {"studio", "/editor"}; }
