@@ -1,6 +1,7 @@
 #include "app/virtual_keys.h"
 
 #include <wx/defs.h>
+#include <wx/event.h>
 
 namespace tarvik {
 namespace {
@@ -48,6 +49,18 @@ int VirtualKeyFromWxKey(int wxKeyCode)
             return pair.virtualKey;
     }
     return 0;
+}
+
+uint16_t HotKeyModifiers(const wxKeyEvent& event)
+{
+    uint16_t modifiers = 0;
+    if (event.ControlDown())
+        modifiers |= 1;
+    if (event.AltDown())
+        modifiers |= 2;
+    if (event.ShiftDown())
+        modifiers |= 4;
+    return modifiers;
 }
 
 } // namespace tarvik

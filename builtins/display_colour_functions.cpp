@@ -2,6 +2,7 @@
 // an element shows (or a display group's name) and by element number.
 #include "builtins/display_links.h"
 #include "builtins/display_support.h"
+#include "language/eval/call_nodes.h"
 #include "builtins/simulation_builtins.h"
 #include "core/exception_code.h"
 #include "simulation/objects/simobj_base.h"
@@ -65,7 +66,7 @@ public:
     }
     float Evaluate() override
     {
-        const NumObj* target = ArgumentValue(this->arguments, 0);
+        const NumObj* target = ArgumentTarget(this->arguments, 0);
         bool set = false;
         if (SOBDrawingData* drawing = DrawingOf(item_); drawing && target)
             for (auto& element : drawing->elements)
@@ -132,7 +133,7 @@ public:
     }
     float Evaluate() override
     {
-        const NumObj* target = ArgumentValue(this->arguments, 0);
+        const NumObj* target = ArgumentTarget(this->arguments, 0);
         if (SOBDrawingData* drawing = DrawingOf(item_); drawing && target)
             for (auto& element : drawing->elements)
                 if (element->variable == target) {

@@ -2,6 +2,7 @@
 // and the calling object's place and size on it.
 #include "builtins/display_links.h"
 #include "builtins/display_support.h"
+#include "language/eval/call_nodes.h"
 #include "builtins/simulation_builtins.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/executive.h"
@@ -122,8 +123,8 @@ public:
             const SOBDrawingData& drawing = item_->drawing;
             const auto centreX = static_cast<int32_t>(drawing.left + (int64_t{drawing.right} - drawing.left + 1) / 2);
             const auto centreY = static_cast<int32_t>(drawing.top + (int64_t{drawing.bottom} - drawing.top + 1) / 2);
-            AssignInteger(ArgumentValue(arguments, 0), centreX);
-            AssignInteger(ArgumentValue(arguments, 1), centreY);
+            AssignInteger(ArgumentTarget(arguments, 0), centreX);
+            AssignInteger(ArgumentTarget(arguments, 1), centreY);
         }
         return 1.0f;
     }
@@ -215,7 +216,7 @@ public:
     }
     float Evaluate() override
     {
-        NODrawingData* element = FirstElementShowing(DrawingOf(item_), ArgumentValue(arguments, 0));
+        NODrawingData* element = FirstElementShowing(DrawingOf(item_), ArgumentTarget(arguments, 0));
         if (!element && byName_) {
             const std::vector<NODrawingData*> group = Executive().system.GetDisplayGroup(a_);
             if (!group.empty())

@@ -5,6 +5,7 @@
 
 #include "builtins/display_links.h"
 #include "builtins/display_support.h"
+#include "language/eval/call_nodes.h"
 #include "builtins/simulation_builtins.h"
 #include "language/eval/resource_lookup.h"
 #include "language/values/queue_values.h"
@@ -49,7 +50,7 @@ public:
     }
     float Evaluate() override
     {
-        NODrawingData* element = FirstElementShowing(DrawingOf(item_), ArgumentValue(this->arguments, 0));
+        NODrawingData* element = FirstElementShowing(DrawingOf(item_), ArgumentTarget(this->arguments, 0));
         if (!element && byName_) {
             const std::vector<NODrawingData*> group = Executive().system.GetDisplayGroup(a_);
             if (!group.empty())

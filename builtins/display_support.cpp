@@ -9,17 +9,6 @@
 
 namespace tarvik {
 
-NumObj* ArgumentValue(HSANParameter* argument, int index)
-{
-    for (int i = 0; i < index && argument; ++i)
-        argument = argument->nextArgument.get();
-    if (!argument || !argument->argumentVariable)
-        return nullptr;
-    if (argument->indexedNode)
-        return argument->argumentVariable->GetElement(argument->indexedNode->currentIndex);
-    return argument->argumentVariable;
-}
-
 uint8_t CheckVariableOrGroup(const Function& function, AlphaNode* callNode, ProcedureContext& context)
 {
     AlphaNode* argument = callNode ? callNode->child0.get() : nullptr;

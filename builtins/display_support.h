@@ -14,10 +14,6 @@ class AlphaNode;
 class HSANParameter;
 class NumObj;
 
-// The value object behind argument `index` of the call being evaluated: its
-// variable, or the element at the current index of an indexed argument.
-NumObj* ArgumentValue(HSANParameter* arguments, int index);
-
 // The first argument of the by-variable built-ins: 1 when it is a string
 // variable or a text that is not a variable (it names a display group),
 // 0 for any other variable. Reports when it is neither.

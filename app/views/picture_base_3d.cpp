@@ -43,14 +43,7 @@ bool PictureBase_3D::HandleKey(wxKeyEvent& event)
 {
     if (event.GetEventType() != wxEVT_KEY_DOWN)
         return false;
-    uint16_t modifiers = 0;
-    if (event.ControlDown())
-        modifiers |= 1;
-    if (event.AltDown())
-        modifiers |= 2;
-    if (event.ShiftDown())
-        modifiers |= 4;
-    return HandleVirtualKey(VirtualKeyFromWxKey(event.GetKeyCode()), modifiers);
+    return HandleVirtualKey(VirtualKeyFromWxKey(event.GetKeyCode()), HotKeyModifiers(event));
 }
 
 bool PictureBase_3D::HandleVirtualKey(int32_t keyCode, uint16_t modifiers)

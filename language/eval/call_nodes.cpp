@@ -1,6 +1,7 @@
 #include "language/eval/call_nodes.h"
 
 #include "core/exception_code.h"
+#include "language/eval/value_nodes.h"
 #include "language/functions/function.h"
 
 #include <algorithm>
@@ -213,6 +214,17 @@ void HSANFunctionCall::Reset()
 {
     if (argumentChain && argumentChain->first)
         argumentChain->first->Reset();
+}
+
+NumObj* ArgumentTarget(HSANParameter* argument, int index)
+{
+    for (int i = 0; i < index && argument; ++i)
+        argument = argument->nextArgument.get();
+    if (!argument || !argument->argumentVariable)
+        return nullptr;
+    if (argument->indexedNode)
+        return argument->argumentVariable->GetElement(argument->indexedNode->currentIndex);
+    return argument->argumentVariable;
 }
 
 } // namespace tarvik

@@ -84,4 +84,9 @@ private:
     std::unique_ptr<Function> ownClone_;
 };
 
+// The variable behind argument `index` of a call's argument chain (its element
+// when the argument is an indexed element), or null: for functions that act
+// on the caller's variable.
+NumObj* ArgumentTarget(HSANParameter* arguments, int index);
+
 } // namespace tarvik

@@ -26,19 +26,6 @@ protected:
     const char* help_;
 };
 
-// The variable behind argument `index` of the call being evaluated (its
-// element when the argument is an indexed element), or null.
-NumObj* ArgumentTarget(HSANParameter* argument, int index)
-{
-    for (int i = 0; i < index && argument; ++i)
-        argument = argument->nextArgument.get();
-    if (!argument || !argument->argumentVariable)
-        return nullptr;
-    if (argument->indexedNode)
-        return argument->argumentVariable->GetElement(argument->indexedNode->currentIndex);
-    return argument->argumentVariable;
-}
-
 std::tm LocalNow()
 {
     std::time_t now = GetClock().Now();
