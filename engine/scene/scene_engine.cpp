@@ -1,0 +1,332 @@
+#include "engine/scene/scene_engine.h"
+
+#include "core/archive/archive.h"
+#include "engine/gfx/node_modifier.h"
+#include "engine/gfx/object_factory.h"
+#include "engine/gfx/sound.h"
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/item_kinds.h"
+#include "engine/scene/item_link.h"
+#include "engine/scene/version_gate.h"
+#include "engine/scene/walking_area.h"
+
+#include <cstring>
+#include <map>
+
+namespace tarvik {
+
+SceneEngine TheSceneEngine;
+
+namespace {
+
+std::set<ScheduledCall*>& Live()
+{
+    static std::set<ScheduledCall*> calls;
+    return calls;
+}
+
+std::unique_ptr<TimeEvent> MakeTimeEvent()
+{
+    return TheObjectFactory ? TheObjectFactory->CreateTimeEvent() : nullptr;
+}
+
+std::unique_ptr<TimeEvent> CloneOf(const TimeEvent* event)
+{
+    return std::unique_ptr<TimeEvent>(event ? event->Clone() : nullptr);
+}
+
+} // namespace
+
+ScheduledCall::ScheduledCall(int32_t delayMilliseconds, const ProcedureHook& hook)
+    : start(MakeTimeEvent()), delay(delayMilliseconds), hook(hook)
+{
+    if (start)
+        start->Mark();
+    Live().insert(this);
+}
+
+ScheduledCall::ScheduledCall(const ScheduledCall& other)
+    : start(CloneOf(other.start.get())), delay(other.delay), hook(other.hook)
+{
+    Live().insert(this);
+}
+
+ScheduledCall& ScheduledCall::operator=(const ScheduledCall& other)
+{
+    if (this != &other) {
+        start = CloneOf(other.start.get());
+        delay = other.delay;
+        hook = other.hook;
+    }
+    return *this;
+}
+
+ScheduledCall::~ScheduledCall()
+{
+    Live().erase(this);
+}
+
+const std::set<ScheduledCall*>& ScheduledCall::LiveCalls()
+{
+    return Live();
+}
+
+bool ScheduledCall::IsDue(const TimeEvent& now, int64_t& lateness) const
+{
+    if (!start) {
+        lateness = 100;
+        return true;
+    }
+    const int64_t elapsed = start->MillisecondsTo(now);
+    if (elapsed < delay)
+        return false;
+    lateness = delay - elapsed;
+    return true;
+}
+
+void WalkSettings::Save(Archive& archive) const
+{
+    archive.WriteFloat(forwardSpeed);
+    archive.WriteFloat(sideSpeed);
+    archive.WriteFloat(verticalSpeed);
+    archive.WriteBool(flag);
+    archive.WriteLong(sixthValue);
+    archive.WriteLong(unitFlag);
+}
+
+void WalkSettings::Load(Archive& archive, float version)
+{
+    forwardSpeed = archive.ReadFloat();
+    sideSpeed = archive.ReadFloat();
+    verticalSpeed = archive.ReadFloat();
+    flag = archive.ReadBool();
+    sixthValue = archive.ReadLong();
+    if (VersionAbove(version, 2.275))
+        unitFlag = archive.ReadLong();
+}
+
+SceneEngine::SceneEngine()
+{
+    SetSceneDirectory(this);
+}
+
+SceneEngine::~SceneEngine()
+{
+    if (GetSceneDirectory() == this)
+        SetSceneDirectory(nullptr);
+    DeleteTimeStamps();
+    scheduledCalls.clear();
+    itemLinks.clear();
+    walkingAreas.clear();
+    delete geometryRoot;
+    geometryRoot = nullptr;
+    delete worldRoot;
+    worldRoot = nullptr;
+}
+
+void SceneEngine::CreateSceneGraph()
+{
+    auto* world = new EngineSlot(nullptr, true);
+    new EmptyItem(nullptr, world, false);
+    worldRoot = world;
+    auto* geometry = new EngineSlot(nullptr, true);
+    auto* geometryItem = new EmptyItem(nullptr, geometry, false);
+    geometryItem->SetName("Geometry Root");
+    geometryRoot = geometry;
+}
+
+void SceneEngine::DeleteTimeStamps()
+{
+    now.reset();
+    pauseStart.reset();
+    lastTick.reset();
+}
+
+void SceneEngine::DeleteSceneGraph()
+{
+    DeleteTimeStamps();
+    itemLinks.clear();
+    walkingAreas.clear();
+    hooksAfter.clear();
+    hooksBefore.clear();
+    delete geometryRoot;
+    geometryRoot = nullptr;
+    delete worldRoot;
+    worldRoot = nullptr;
+}
+
+void SceneEngine::ClearScene()
+{
+    lightBase = 0;
+    walkingAreas.clear();
+    itemLinks.clear();
+    if (geometryRoot) {
+        const std::list<EngineSlot*> children = geometryRoot->GetChildren();
+        for (EngineSlot* child : children)
+            delete child;
+    }
+}
+
+namespace {
+
+void SplitAt(const std::string& path, const char* separator, std::string& head, std::string& tail)
+{
+    const std::size_t at = path.find(separator);
+    if (at == std::string::npos) {
+        head = path;
+        tail.clear();
+    } else {
+        head = path.substr(0, at);
+        tail = path.substr(at + std::strlen(separator));
+    }
+}
+
+} // namespace
+
+ItemLink* SceneEngine::FindByPath(const std::string& path) const
+{
+    if (path.find(AreaPathSeparator) != std::string::npos) {
+        std::string areaName, rest;
+        SplitAt(path, AreaPathSeparator, areaName, rest);
+        // Only an area of that name may resolve the rest, whatever the
+        // top-level links are called; areas hold no links of their own yet.
+        const WalkingAreaReference area = FindWalkingAreaByName(areaName, walkingAreas);
+        (void)area;
+        return nullptr;
+    }
+    std::string head, tail;
+    SplitAt(path, ChildPathSeparator, head, tail);
+    for (const ItemLinkReference& link : itemLinks) {
+        if (link.IsEmpty() || link->GetName() != head)
+            continue;
+        return tail.empty() ? link.Get() : link->FindChild(tail);
+    }
+    return nullptr;
+}
+
+bool SceneEngine::RemoveWalkingArea(const WalkingAreaReference& reference)
+{
+    if (reference.IsEmpty())
+        return false;
+    for (auto it = walkingAreas.begin(); it != walkingAreas.end(); ++it) {
+        if (it->SameTarget(reference)) {
+            walkingAreas.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SceneEngine::RemoveItemLink(const ItemLinkReference& reference)
+{
+    if (reference.IsEmpty())
+        return false;
+    // The caller's reference keeps the link alive while it leaves every list.
+    const ItemLinkReference hold = reference.Counted();
+    bool removed = false;
+    for (auto it = itemLinks.begin(); it != itemLinks.end(); ++it) {
+        if (it->SameTarget(hold)) {
+            itemLinks.erase(it);
+            removed = true;
+            break;
+        }
+        if (!it->IsEmpty() && (*it)->RemoveFromTree(hold)) {
+            removed = true;
+            break;
+        }
+    }
+    return removed;
+}
+
+void SceneEngine::ScheduleCall(int32_t delayMilliseconds, const ProcedureHook& hook)
+{
+    scheduledCalls.emplace_back(delayMilliseconds, hook);
+}
+
+int64_t SceneEngine::ElapsedSinceLastTick(const TimeEvent* stamp)
+{
+    if (!stamp)
+        return -1;
+    if (!lastTick) {
+        lastTick = MakeTimeEvent();
+        if (!lastTick)
+            return -1;
+        lastTick->Mark();
+    }
+    const int64_t d = lastTick->MillisecondsTo(*stamp);
+    if (d <= 15)
+        return -1;
+    lastTick->CopyFrom(*stamp);
+    return d;
+}
+
+void SceneEngine::Tick()
+{
+    if (paused)
+        return;
+    if (!now)
+        now = MakeTimeEvent();
+    if (!now)
+        return;
+    now->Mark();
+    const int64_t frame = ElapsedSinceLastTick(now.get());
+    SetFrameTime(frame);
+    if (frame < 0)
+        return;
+    ProcedureCaller* caller = GetProcedureCaller();
+    std::multimap<int64_t, ProcedureHook> due;
+    for (auto it = scheduledCalls.begin(); it != scheduledCalls.end();) {
+        int64_t lateness = 0;
+        if (it->IsDue(*now, lateness)) {
+            if (caller)
+                due.emplace(lateness, it->GetHook());
+            it = scheduledCalls.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The caller is asked again for each call: a procedure may end the
+    // simulation and take the caller with it.
+    for (const auto& [lateness, hook] : due) {
+        if (ProcedureCaller* current = GetProcedureCaller())
+            current->Run(hook);
+    }
+    UpdateFlashColour();
+    AdvanceNodeModifiers();
+}
+
+void SceneEngine::Pause(bool pauseSounds)
+{
+    if (paused)
+        return;
+    paused = true;
+    if (!pauseStart)
+        pauseStart = MakeTimeEvent();
+    if (pauseStart)
+        pauseStart->Mark();
+    if (pauseSounds)
+        PauseAllSounds();
+    soundsPausedWith = pauseSounds;
+}
+
+void SceneEngine::Resume()
+{
+    if (!pauseStart || !paused)
+        return;
+    std::unique_ptr<TimeEvent> resumed = MakeTimeEvent();
+    if (resumed) {
+        resumed->Mark();
+        for (ScheduledCall* call : ScheduledCall::LiveCalls()) {
+            if (TimeEvent* start = call->GetStart())
+                start->Shift(*pauseStart, *resumed);
+        }
+    }
+    if (soundsPausedWith)
+        ResumeAllSounds();
+    if (lastTick && resumed)
+        lastTick->Shift(*pauseStart, *resumed);
+    paused = false;
+    soundsPausedWith = true;
+}
+
+} // namespace tarvik

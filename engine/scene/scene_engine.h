@@ -1,0 +1,152 @@
+#pragma once
+// The one container of the 3D scene, `TheSceneEngine`: the two root slots, the
+// walking areas and top-level item links, the render hooks, the scheduled
+// procedure calls, the walk settings, and scene time (tick, pause, resume).
+// It holds no back-end object beyond its own time stamps.
+//
+// Walk settings record: float, float, float (the first three values), long
+// flag, long, long unit flag (the last only in files above 2.275).
+#include "engine/gfx/time_event.h"
+#include "engine/scene/pointer.h"
+#include "engine/scene/procedure_hook.h"
+
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class Archive;
+class EngineSlot;
+class ItemLink;
+class ViewSurface;
+
+// Drawn into a view before or after the scene graph; the scene engine owns it.
+class RenderHook {
+public:
+    virtual ~RenderHook() = default;
+    virtual void Draw(ViewSurface* view) = 0;
+};
+
+// A procedure hook waiting for its delay. Every live call is entered in one
+// set, so that a pause can move all of their start stamps.
+class ScheduledCall {
+public:
+    // The start stamp is marked now (a call made without a factory has none
+    // and is due at once).
+    ScheduledCall(int32_t delayMilliseconds, const ProcedureHook& hook);
+    ScheduledCall(const ScheduledCall& other);
+    ScheduledCall& operator=(const ScheduledCall& other);
+    ~ScheduledCall();
+
+    // Due when the delay has passed by now; lateness is delay - elapsed (0 or
+    // below), 100 for a call without a stamp.
+    bool IsDue(const TimeEvent& now, int64_t& lateness) const;
+    const ProcedureHook& GetHook() const { return hook; }
+    TimeEvent* GetStart() const { return start.get(); }
+
+    static const std::set<ScheduledCall*>& LiveCalls();
+
+private:
+    std::unique_ptr<TimeEvent> start;
+    int32_t delay;
+    ProcedureHook hook;
+};
+
+struct WalkSettings {
+    float forwardSpeed = 180.0f;
+    float sideSpeed = 0.45f;
+    float verticalSpeed = 0.18f;
+    float fourthValue = 0.15f;
+    float fifthValue = 3.5f;
+    bool flag = false;
+    int32_t sixthValue = 2;
+    int32_t unitFlag = 0;
+
+    // The first four values, divided by 2.5 when the unit flag is 1.
+    float GetForwardSpeed() const { return forwardSpeed / Scale(); }
+    float GetSideSpeed() const { return sideSpeed / Scale(); }
+    float GetVerticalSpeed() const { return verticalSpeed / Scale(); }
+    float GetFourthValue() const { return fourthValue / Scale(); }
+
+    void Save(Archive& archive) const;
+    void Load(Archive& archive, float version);
+
+private:
+    float Scale() const { return unitFlag == 1 ? 2.5f : 1.0f; }
+};
+
+class SceneEngine : public SceneDirectory {
+public:
+    SceneEngine();
+    ~SceneEngine() override;
+    SceneEngine(const SceneEngine&) = delete;
+    SceneEngine& operator=(const SceneEngine&) = delete;
+
+    // The world root and the geometry root, each a slot with an empty item;
+    // the geometry root's item is named "Geometry Root".
+    void CreateSceneGraph();
+    void DeleteSceneGraph();
+    // Empties the scene before a load; both roots stay.
+    void ClearScene();
+
+    EngineSlot* GetWorldRoot() const { return worldRoot; }
+    EngineSlot* GetGeometryRoot() const { return geometryRoot; }
+
+    // SceneDirectory: the references bind names and paths through these.
+    const WalkingAreaReferenceList& WalkingAreas() const override { return walkingAreas; }
+    ItemLink* FindByPath(const std::string& path) const override;
+    WalkingAreaReferenceList& GetWalkingAreas() { return walkingAreas; }
+    ItemLinkReferenceList& GetItemLinks() { return itemLinks; }
+
+    bool RemoveWalkingArea(const WalkingAreaReference& reference);
+    bool RemoveItemLink(const ItemLinkReference& reference);
+
+    void AddRenderHookBefore(std::unique_ptr<RenderHook> hook) { hooksBefore.push_back(std::move(hook)); }
+    void AddRenderHookAfter(std::unique_ptr<RenderHook> hook) { hooksAfter.push_back(std::move(hook)); }
+    const std::vector<std::unique_ptr<RenderHook>>& GetRenderHooksBefore() const { return hooksBefore; }
+    const std::vector<std::unique_ptr<RenderHook>>& GetRenderHooksAfter() const { return hooksAfter; }
+
+    void ScheduleCall(int32_t delayMilliseconds, const ProcedureHook& hook);
+    const std::list<ScheduledCall>& GetScheduledCalls() const { return scheduledCalls; }
+
+    // Milliseconds since the last accepted frame when more than 15 have
+    // passed (the frame is then accepted), else -1.
+    int64_t ElapsedSinceLastTick(const TimeEvent* now);
+    void Tick();
+    void Pause(bool pauseSounds);
+    void Resume();
+    bool IsPaused() const { return paused; }
+
+    WalkSettings& GetWalkSettings() { return walkSettings; }
+    int32_t GetLightBase() const { return lightBase; }
+    void SetLightBase(int32_t base) { lightBase = base; }
+    const std::string& GetMediaFolder() const { return mediaFolder; }
+    void SetMediaFolder(const std::string& folder) { mediaFolder = folder; }
+
+private:
+    void DeleteTimeStamps();
+
+    std::unique_ptr<TimeEvent> lastTick;
+    std::unique_ptr<TimeEvent> now;
+    std::unique_ptr<TimeEvent> pauseStart;
+    bool paused = false;
+    bool soundsPausedWith = true;
+    int32_t lightBase = 0;
+    std::string spareText;
+    std::string mediaFolder;
+    WalkingAreaReferenceList walkingAreas;
+    ItemLinkReferenceList itemLinks;
+    std::vector<std::unique_ptr<RenderHook>> hooksBefore;
+    std::vector<std::unique_ptr<RenderHook>> hooksAfter;
+    EngineSlot* worldRoot = nullptr;    // owned
+    EngineSlot* geometryRoot = nullptr; // owned
+    std::list<ScheduledCall> scheduledCalls;
+    WalkSettings walkSettings;
+};
+
+extern SceneEngine TheSceneEngine;
+
+} // namespace tarvik
