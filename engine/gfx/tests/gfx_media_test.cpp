@@ -1,0 +1,124 @@
+#include "engine/gfx/media.h"
+#include "engine/gfx/testing/recording_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tarvik {
+namespace {
+
+using testing::FakeSound;
+using testing::FakeSoundSystem;
+
+void Put32(std::string& s, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+void Put16(std::string& s, uint16_t v)
+{
+    s.push_back(static_cast<char>(v));
+    s.push_back(static_cast<char>(v >> 8));
+}
+
+struct WaveSpec {
+    uint16_t formatTag = 1;
+    uint32_t formatChunkSize = 16;
+    bool junkChunk = false;
+    uint32_t declaredData = 4;
+    std::string samples = "abcd";
+};
+
+std::string Wave(const WaveSpec& spec)
+{
+    std::string s = "RIFF";
+    Put32(s, 0);
+    s += "WAVE";
+    if (spec.junkChunk) {
+        s += "LIST";
+        Put32(s, 3);
+        s += "xyz"; // odd size: no padding byte
+    }
+    s += "fmt ";
+    Put32(s, spec.formatChunkSize);
+    Put16(s, spec.formatTag);
+    Put16(s, 2);
+    Put32(s, 22050);
+    Put32(s, 88200);
+    Put16(s, 4);
+    Put16(s, 16);
+    s.append(spec.formatChunkSize - 16, '\0');
+    s += "data";
+    Put32(s, spec.declaredData);
+    s += spec.samples;
+    return s;
+}
+
+TEST(GfxMedia, ReadsPcmWavesAndRefusesOthers)
+{
+    const struct {
+        const char* what;
+        WaveSpec spec;
+        bool loads;
+        uint32_t dataSize;
+    } cases[] = {
+        {"plain", {}, true, 4},
+        {"long format chunk", {.formatChunkSize = 18}, true, 4},
+        {"chunk before the format", {.junkChunk = true}, true, 4},
+        {"not PCM", {.formatTag = 3}, false, 0},
+        {"data cut short", {.declaredData = 0xFFFFFFF0u, .samples = "ab"}, true, 2},
+    };
+    for (const auto& c : cases) {
+        FakeSoundSystem system;
+        FakeSound sound(&system);
+        std::istringstream in(Wave(c.spec));
+        EXPECT_EQ(LoadMediaStream(sound, in, "x.wav"), c.loads) << c.what;
+        if (!c.loads)
+            continue;
+        EXPECT_EQ(sound.dataSize, c.dataSize) << c.what;
+        EXPECT_EQ(sound.format.channels, 2);
+        EXPECT_EQ(sound.format.samplesPerSecond, 22050u);
+        EXPECT_EQ(sound.format.averageBytesPerSecond, 88200u);
+        EXPECT_EQ(sound.format.blockAlignment, 4);
+        EXPECT_EQ(sound.format.bitsPerSample, 16);
+        EXPECT_EQ(std::string(sound.samples.begin(), sound.samples.end()), c.spec.samples.substr(0, c.dataSize));
+        EXPECT_EQ(sound.unlocks, 1);
+    }
+    const std::string whole = Wave({});
+    for (size_t cut : {0u, 4u, 11u, 12u, 20u, 35u, 40u}) {
+        FakeSound sound(nullptr);
+        std::istringstream in(whole.substr(0, cut));
+        EXPECT_FALSE(LoadMediaStream(sound, in, "x.wav")) << cut;
+    }
+}
+
+TEST(GfxMedia, NamesAreTriedAsGivenThenInTheMediaFolders)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "tarvik-gfx-media";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "scene");
+    std::filesystem::create_directories(root / "program" / "media");
+    std::ofstream(root / "scene" / "near.wav", std::ios::binary) << Wave({});
+    std::ofstream(root / "program" / "media" / "far.wav", std::ios::binary) << Wave({});
+    SetMediaFolder((root / "scene").string() + "\\");
+    SetProgramFolder((root / "program").string());
+    FakeSoundSystem system;
+    for (const std::string& name : {(root / "scene" / "near.wav").string(), std::string("near.wav"),
+                                    std::string("far.wav")}) {
+        FakeSound sound(&system);
+        EXPECT_TRUE(OpenMediaFile(sound, name)) << name;
+        EXPECT_EQ(sound.fileName, name);
+    }
+    FakeSound missing(&system);
+    EXPECT_FALSE(OpenMediaFile(missing, "none.wav"));
+    SetMediaFolder("");
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
+} // namespace tarvik
