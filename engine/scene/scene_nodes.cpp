@@ -77,7 +77,7 @@ VertexStream* SceneNodeTriMesh::FindStream(uint32_t frame, bool create)
         return found->second.get();
     if (!create || !TheObjectFactory)
         return nullptr;
-    std::unique_ptr<VertexStream> stream = TheObjectFactory->CreateVertexStream(this);
+    std::unique_ptr<VertexStream> stream(TheObjectFactory->CreateVertexStream(this));
     if (!stream)
         return nullptr;
     return streams.emplace(frame, std::move(stream)).first->second.get();
@@ -236,7 +236,7 @@ void SceneNodeTriMesh::Load(Archive& archive, float version)
             const uint32_t frame = static_cast<uint32_t>(archive.ReadLong());
             if (!archive.Good() || !TheObjectFactory)
                 break;
-            std::unique_ptr<VertexStream> stream = TheObjectFactory->CreateVertexStream(this);
+            std::unique_ptr<VertexStream> stream(TheObjectFactory->CreateVertexStream(this));
             if (!stream) {
                 archive.MarkFailed();
                 break;
