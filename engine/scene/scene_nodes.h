@@ -173,7 +173,8 @@ public:
 
     void AddOutline(const ClosedPolygon& polygon, const Vec4& colour, bool closed);
     // The quadrilateral of the polygon's first four points with an arrow from
-    // side P0-P1 to side P3-P2 inside it; 30 vertices. Needs four points.
+    // side P0-P1 to side P3-P2 inside it: 8 vertices for the sides and 14 for
+    // the closed seven-point arrow. Needs four points.
     void AddTransitionOutline(const ClosedPolygon& polygon, const Vec4& colour);
 
     bool preTransformed;
