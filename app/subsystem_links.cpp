@@ -5,6 +5,7 @@
 #include <wx/panel.h>
 
 #include "app/document.h"
+#include "engine/scene/procedure_caller.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/port.h"
 #include "simulation/objects/simobj.h"
@@ -238,6 +239,11 @@ void SimulationLink::RunHandler(ProcedureForSimObj* handler)
 bool SimulationLink::IsRunActive() const
 {
     return GetSimulationExecutive().runState == 1;
+}
+
+void SceneEditorLink::ReleaseProcedureCaller()
+{
+    ReleaseSimulationProcedureCaller();
 }
 
 wxWindow* ViewLink::CreatePictureView(wxWindow* parent, CTarvikDoc*, const wxSize& size)

@@ -162,7 +162,7 @@ public:
     // Deletes the procedure caller through which the scene engine runs the
     // objects' procedures; the hub's shutdown calls it once. The scene editor
     // creates its caller when it installs its link.
-    virtual void ReleaseProcedureCaller() {}
+    virtual void ReleaseProcedureCaller();
 };
 
 class ViewLink {

@@ -21,6 +21,8 @@
 #include "app/user_options.h"
 #include "core/archive/paths.h"
 #include "core/base/float_to_int.h"
+#include "engine/scene/box_fitting.h"
+#include "engine/scene/procedure_caller.h"
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "platform/single_instance.h"
@@ -128,6 +130,9 @@ bool wxTarvikApp::OnInit()
     }
     g_DefaultFont = wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
 
+    // The scene fits its boxes and runs the objects' procedures through these.
+    InstallSceneBoxFitter();
+    InstallSimulationProcedureCaller();
     if (InitializeProgram() < 0) {
         wxMessageBox("Initialization error, the program will exit.", "Tarvik", wxOK);
         return false;
