@@ -4,6 +4,7 @@
 #include "engine/gfx/node_modifier.h"
 #include "engine/gfx/object_factory.h"
 #include "engine/gfx/sound.h"
+#include "engine/scene/engine_log.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/item_kinds.h"
 #include "engine/scene/item_link.h"
@@ -147,6 +148,7 @@ void SceneEngine::DeleteSceneGraph()
     DeleteTimeStamps();
     itemLinks.clear();
     walkingAreas.clear();
+    GetEngineLog().Write("Deleting scene graph");
     hooksAfter.clear();
     hooksBefore.clear();
     delete geometryRoot;
