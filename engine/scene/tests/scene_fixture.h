@@ -1,15 +1,14 @@
 #pragma once
-// What the scene tests share: a fake back end installed as the live factory,
-// vertex streams in plain memory, group materials and material references of
-// a few longs, the scene graph built for each test, and record helpers that
-// compare what a save wrote with a sequence of tagged values.
+// What the scene tests share: the fake scene of scene_fakes.h for each test,
+// and record helpers that compare what a save wrote with a sequence of
+// tagged values.
 #include "core/archive/archive.h"
-#include "engine/gfx/testing/recording_backend.h"
 #include "engine/scene/engine_item.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/item_kinds.h"
 #include "engine/scene/material_group.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/testing/scene_fakes.h"
 #include "engine/scene/vertex_stream.h"
 #include "language/values/scene_links.h"
 
@@ -22,73 +21,8 @@
 
 namespace tarvik::testing {
 
-// Vertex bytes on the heap.
-class MemoryVertexStream : public VertexStream {
-public:
-    using VertexStream::VertexStream;
-    ~MemoryVertexStream() override { FreeBuffer(); }
-    void Allocate(uint32_t size) override { bytes.assign(size, 0); }
-    void Release() override { bytes.clear(); }
-    void* Lock() override { return bytes.empty() ? nullptr : bytes.data(); }
-    void Unlock() override {}
-
-    std::vector<unsigned char> bytes;
-};
-
-// A group's materials as one long (an id) and the flag: enough to tell
-// groups apart and to see the flag's gate.
-class LongGroupMaterial : public GroupMaterial {
-public:
-    bool Equals(const GroupMaterial& other) const override
-    {
-        return id == static_cast<const LongGroupMaterial&>(other).id;
-    }
-    void Write(Archive& archive) const override
-    {
-        archive.WriteLong(id);
-        archive.WriteBool(flag);
-    }
-    void Read(Archive& archive, float version) override
-    {
-        id = archive.ReadLong();
-        if (version > 2.233f)
-            flag = archive.ReadBool();
-    }
-    void SetFlag(bool value) override { flag = value; }
-
-    int32_t id = 0;
-    bool flag = false;
-};
-
-// Material references as their id.
-class LongMaterialReferences : public ValueMaterials {
-public:
-    void WriteReference(Archive& archive, const MaterialId& id) override { archive.WriteLong(id.GetId()); }
-    MaterialId ReadReference(Archive& archive, float) override { return MaterialId::Untracked(archive.ReadLong()); }
-    MaterialId FindByName(const std::string&) override { return {}; }
-    MaterialId MaterialFromImage(const std::string&, const std::string&) override { return {}; }
-};
-
 class SceneTest : public ::testing::Test {
 protected:
-    SceneTest() : scoped(&factory)
-    {
-        factory.makeVertexStream = [](VertexStreamOwner* owner) -> VertexStream* {
-            return new MemoryVertexStream(owner);
-        };
-        previousMaker = SetGroupMaterialMaker([]() -> std::unique_ptr<GroupMaterial> {
-            return std::make_unique<LongGroupMaterial>();
-        });
-        previousMaterials = SetValueMaterials(&materials);
-        TheSceneEngine.CreateSceneGraph();
-    }
-    ~SceneTest() override
-    {
-        TheSceneEngine.DeleteSceneGraph();
-        SetValueMaterials(previousMaterials);
-        SetGroupMaterialMaker(previousMaker);
-    }
-
     EngineSlot* Root() { return TheSceneEngine.GetGeometryRoot(); }
     // A named empty item in a new slot below parent (the geometry root by default).
     EmptyItem* Group(const std::string& name, EngineSlot* parent = nullptr)
@@ -98,11 +32,8 @@ protected:
         return item;
     }
 
-    FakeObjectFactory factory;
-    ScopedObjectFactory scoped;
-    LongMaterialReferences materials;
-    GroupMaterialMaker previousMaker = nullptr;
-    ValueMaterials* previousMaterials = nullptr;
+    FakeScene scene;
+    FakeObjectFactory& factory = scene.factory;
 };
 
 // One tagged value of a record.
