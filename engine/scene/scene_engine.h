@@ -6,6 +6,7 @@
 //
 // Walk settings record: float, float, float (the first three values), long
 // flag, long, long unit flag (the last only in files above 2.275).
+#include "engine/gfx/media.h"
 #include "engine/gfx/time_event.h"
 #include "engine/scene/pointer.h"
 #include "engine/scene/procedure_hook.h"
@@ -124,7 +125,12 @@ public:
     int32_t GetLightBase() const { return lightBase; }
     void SetLightBase(int32_t base) { lightBase = base; }
     const std::string& GetMediaFolder() const { return mediaFolder; }
-    void SetMediaFolder(const std::string& folder) { mediaFolder = folder; }
+    // The sound-file opener tries the folder too.
+    void SetMediaFolder(const std::string& folder)
+    {
+        mediaFolder = folder;
+        tarvik::SetMediaFolder(folder);
+    }
 
 private:
     void DeleteTimeStamps();
