@@ -172,7 +172,7 @@ namespace {
 bool PickableHit(ItemLink& link, const Vec3& origin, const Vec3& direction, float& distance)
 {
     const EngineItem* item = link.GetItem();
-    if (!item || item->GetType() != PointerTypeTriMeshItem && item->GetType() != PointerTypeAnimatedTriMeshItem)
+    if (!item || (item->GetType() != PointerTypeTriMeshItem && item->GetType() != PointerTypeAnimatedTriMeshItem))
         return false;
     if (!link.GetProcedure().IsValid())
         return false;

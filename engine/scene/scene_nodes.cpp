@@ -182,7 +182,7 @@ void SceneNodeTriMesh::Save(Archive& archive) const
     archive.WriteLong(static_cast<int32_t>(streams.size()));
     for (const auto& [frame, stream] : streams) {
         archive.WriteLong(static_cast<int32_t>(frame));
-        stream->Save(archive);
+        stream->Save(archive, *this);
     }
     archive.WriteLong(static_cast<int32_t>(lights.size()));
     for (const int32_t light : lights)
@@ -241,7 +241,7 @@ void SceneNodeTriMesh::Load(Archive& archive, float version)
                 archive.MarkFailed();
                 break;
             }
-            stream->Load(archive, version);
+            stream->Load(archive, version, *this);
             auto& slot = streams[frame];
             if (slot)
                 slot->FreeBuffer();
@@ -252,7 +252,7 @@ void SceneNodeTriMesh::Load(Archive& archive, float version)
     } else {
         archive.ReadLong();
         if (VertexStream* stream = FindStream(0, true))
-            stream->Load(archive, version);
+            stream->Load(archive, version, *this);
         else
             archive.MarkFailed();
     }

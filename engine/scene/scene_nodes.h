@@ -36,7 +36,6 @@
 #include "engine/scene/material_group.h"
 #include "language/values/scene_links.h"
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -125,8 +124,8 @@ public:
     uint32_t GetLastFrame() const;
 
     const std::map<uint32_t, std::unique_ptr<VertexStream>>& GetStreams() const { return streams; }
-    const std::deque<std::unique_ptr<MaterialGroup>>& GetGroups() const { return groups; }
-    std::deque<std::unique_ptr<MaterialGroup>>& Groups() { return groups; }
+    const std::vector<std::unique_ptr<MaterialGroup>>& GetGroups() const { return groups; }
+    std::vector<std::unique_ptr<MaterialGroup>>& Groups() { return groups; }
     const std::vector<DrawBatch>& GetBatches() const { return batches; }
     ShaderProgram* GetProgram() const { return program; }
     ObjectCubeTexture* GetCubeTexture() const { return cubeTexture; }
@@ -146,7 +145,7 @@ public:
     float alphaRef = 0.0f;
     int32_t alphaFunc = 4;
     int32_t primitiveKind = 1;
-    std::deque<int32_t> lights;
+    std::vector<int32_t> lights; // light numbers: positions in the scene's light list
     int32_t renderBatch = 0;
     bool batchUsesBox = false;
 
@@ -159,7 +158,7 @@ private:
     ShaderProgram* program = nullptr; // not owned
     ObjectCubeTexture* cubeTexture = nullptr;
     MaterialId material;
-    std::deque<std::unique_ptr<MaterialGroup>> groups;
+    std::vector<std::unique_ptr<MaterialGroup>> groups;
 };
 
 struct ColouredVertex {

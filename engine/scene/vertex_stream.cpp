@@ -59,17 +59,11 @@ void VertexStream::UnlockVertices()
         Unlock();
 }
 
-void VertexStream::Save(Archive& archive) const
+void VertexStream::Save(Archive& archive, const SceneNodeTriMesh& node)
 {
-    const auto* node = dynamic_cast<const SceneNodeTriMesh*>(owner);
-    if (!node) {
-        archive.MarkFailed();
-        return;
-    }
-    auto* self = const_cast<VertexStream*>(this);
-    if (node->GetVertexCount() != 0) {
-        const uint32_t bytes = WantedBytes(*owner);
-        const void* data = self->LockVertices();
+    if (node.GetVertexCount() != 0) {
+        const uint32_t bytes = WantedBytes(node);
+        const void* data = LockVertices();
         if (data) {
             archive.WriteBinary(data, static_cast<int32_t>(bytes));
         } else {
@@ -78,10 +72,10 @@ void VertexStream::Save(Archive& archive) const
             const std::string zeros(bytes, '\0');
             archive.WriteBinary(zeros.data(), static_cast<int32_t>(bytes));
         }
-        self->UnlockVertices();
+        UnlockVertices();
     }
-    archive.WriteLong(static_cast<int32_t>(node->GetGroups().size()));
-    for (const auto& group : node->GetGroups()) {
+    archive.WriteLong(static_cast<int32_t>(node.GetGroups().size()));
+    for (const auto& group : node.GetGroups()) {
         archive.WriteLong(group->count);
         archive.WriteLong(group->first);
         archive.WriteLong(group->key);
@@ -93,13 +87,9 @@ void VertexStream::Save(Archive& archive) const
     }
 }
 
-void VertexStream::Load(Archive& archive, float version)
+void VertexStream::Load(Archive& archive, float version, SceneNodeTriMesh& mesh)
 {
-    auto* node = dynamic_cast<SceneNodeTriMesh*>(owner);
-    if (!node) {
-        archive.MarkFailed();
-        return;
-    }
+    SceneNodeTriMesh* node = &mesh;
     const bool oldHeader = !NodeKeepsFormat(version);
     bool groupsFlag = false;
     if (oldHeader) {
@@ -116,7 +106,7 @@ void VertexStream::Load(Archive& archive, float version)
         // The block is read first: its length is checked against the node's
         // vertex bytes before a buffer of that size is made.
         const std::optional<std::string> block = archive.ReadLongBinaryString();
-        if (!block || block->size() != WantedBytes(*owner)) {
+        if (!block || block->size() != WantedBytes(*node)) {
             archive.MarkFailed();
             return;
         }

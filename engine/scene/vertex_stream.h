@@ -15,6 +15,7 @@
 namespace tarvik {
 
 class Archive;
+class SceneNodeTriMesh;
 
 class VertexStream {
 public:
@@ -36,11 +37,11 @@ public:
     void* LockVertices();
     void UnlockVertices();
 
-    // The owner must be a tri-mesh node: the record carries the node's groups
-    // (and, in old files, its format). Loading replaces the node's groups; a
-    // damaged record marks the archive failed.
-    void Save(Archive& archive) const;
-    void Load(Archive& archive, float version);
+    // The record carries the groups of node, the owner (and, in old files,
+    // its format). Loading replaces the node's groups; a damaged record marks
+    // the archive failed.
+    void Save(Archive& archive, const SceneNodeTriMesh& node);
+    void Load(Archive& archive, float version, SceneNodeTriMesh& node);
 
     uint32_t GetAllocatedSize() const { return allocatedSize; }
     VertexStreamOwner* GetOwner() const { return owner; }

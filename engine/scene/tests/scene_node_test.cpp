@@ -218,7 +218,7 @@ TEST_F(NodeTest, LightsAreOffsetByTheLightBase)
     TriMeshItem* copy = Mesh();
     ReadBack(bytes, [&](Archive& a) { copy->mesh.Load(a, CurrentFileVersion); });
     TheSceneEngine.SetLightBase(0);
-    EXPECT_EQ(copy->mesh.lights, (std::deque<int32_t>{3, 5}));
+    EXPECT_EQ(copy->mesh.lights, (std::vector<int32_t>{3, 5}));
 }
 
 TEST_F(NodeTest, FramesAreTheStreamKeys)
