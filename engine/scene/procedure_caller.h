@@ -1,8 +1,9 @@
 #pragma once
 // The procedure caller over the simulation run-time: a hook's object id names
 // a simulation object of the loaded configuration (looked up again on every
-// call, since a procedure may delete objects), its procedure set one of the
-// object's program blocks, and its procedure id a procedure of that block.
+// call, since a procedure may delete objects), its procedure set a scenario
+// by index (-1: the current one; a blank procedure there falls back to the
+// object's default block), and its procedure id the kind of the procedure.
 // Runs go through the run-time's handler runner, which reports failures to
 // the message log.
 #include "engine/scene/procedure_hook.h"

@@ -8,6 +8,7 @@
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
+#include "simulation/runtime/scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,43 @@ TEST_F(SceneSimulationCaller, RunsTheNamedProcedureThroughTheHandlerRunner)
         EXPECT_FALSE(caller.Check(other)) << u.objectId << " " << u.procedureId;
         EXPECT_EQ(caller.Run(other), 0);
     }
+}
+
+TEST_F(SceneSimulationCaller, ProcedureSetsAreScenariosFallingBackToTheDefault)
+{
+    AddProcedure(1000, "x = 1;\n");
+    ScenarioTable& scenarios = executive->tables.scenarios;
+    Scenario* drill = scenarios.AddScenario("Drill", "");
+    scenarios.AddScenario("Empty", "");
+    ProcedureForSimObj* own = item->programBlocks->BlockFor(drill).list.FindOrCreate(1000);
+    own->SetText("x = 2;\n");
+    ASSERT_TRUE(own->Compile());
+    ProcedureForSimObj* init = item->programBlocks->DefaultBlock().Get(ProcedureKind::Init);
+    init->SetText("x = 3;\n");
+    ASSERT_TRUE(init->Compile());
+
+    SimulationProcedureCaller caller(*executive);
+    const struct {
+        int32_t subIndex, procedureId;
+        Scenario* current;
+        float x;
+    } cases[] = {
+        {-1, 1000, nullptr, 1.0f}, // no scenario: the default block
+        {-1, 1000, drill, 2.0f},   // the current scenario's own
+        {0, 1000, nullptr, 2.0f},  // scenario 0 by index
+        {1, 1000, drill, 1.0f},    // a scenario without it: the default block
+        {-1, ProcedureKind::Init, drill, 3.0f},
+    };
+    for (const auto& c : cases) {
+        scenarios.SetCurrentScenario(c.current);
+        ProcedureHook hook;
+        hook.objectId = item->GetItemNumber();
+        hook.procedureId = c.procedureId;
+        hook.subIndex = c.subIndex;
+        EXPECT_EQ(caller.Run(hook), 1);
+        EXPECT_EQ(item->FindVariable("x")->GetFloat(), c.x) << c.subIndex << " " << c.procedureId;
+    }
+    scenarios.SetCurrentScenario(nullptr);
 }
 
 TEST_F(SceneSimulationCaller, TheProgramsCallerIsInstalledAndReleased)
