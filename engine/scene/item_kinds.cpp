@@ -36,6 +36,11 @@ TriMeshItem::TriMeshItem(EngineSlot* parent, EngineSlot* slot, bool firstPass)
 {
 }
 
+TriMeshItem::~TriMeshItem()
+{
+    delete *FlashModifierSlot(); // its destructor clears the field
+}
+
 NodeModifier* TriMeshItem::MakeSelectionFlash()
 {
     return new NodeModifierFlashNT(this, FlashModifierSlot());

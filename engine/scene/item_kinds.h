@@ -37,6 +37,8 @@ public:
 class TriMeshItem : public EngineItem {
 public:
     TriMeshItem(EngineSlot* parent, EngineSlot* slot, bool firstPass);
+    // Deletes the selection flash while the highlight it clears still exists.
+    ~TriMeshItem() override;
     int GetType() const override { return PointerTypeTriMeshItem; }
     NodeModifier* MakeSelectionFlash() override;
     const Matrix4& GetWorldMatrix() const override { return mesh.matrix; }

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace tarvik {
 
@@ -117,6 +118,8 @@ SceneEngine::~SceneEngine()
         SetSceneDirectory(nullptr);
     DeleteTimeStamps();
     scheduledCalls.clear();
+    sceneGroups.clear();
+    lights.clear();
     itemLinks.clear();
     walkingAreas.clear();
     delete geometryRoot;
@@ -146,8 +149,10 @@ void SceneEngine::DeleteTimeStamps()
 void SceneEngine::DeleteSceneGraph()
 {
     DeleteTimeStamps();
+    sceneGroups.clear();
     itemLinks.clear();
     walkingAreas.clear();
+    DeleteLights();
     GetEngineLog().Write("Deleting scene graph");
     hooksAfter.clear();
     hooksBefore.clear();
@@ -160,8 +165,11 @@ void SceneEngine::DeleteSceneGraph()
 void SceneEngine::ClearScene()
 {
     lightBase = 0;
+    sceneGroups.clear();
+    sceneGroups.emplace_back();
     walkingAreas.clear();
     itemLinks.clear();
+    DeleteLights();
     if (geometryRoot) {
         const std::list<EngineSlot*> children = geometryRoot->GetChildren();
         for (EngineSlot* child : children)
@@ -329,6 +337,80 @@ void SceneEngine::Resume()
         lastTick->Shift(*pauseStart, *resumed);
     paused = false;
     soundsPausedWith = true;
+}
+
+void SceneEngine::SaveLights(Archive& archive) const
+{
+    archive.WriteLong(static_cast<int32_t>(lights.size()));
+    for (const auto& light : lights)
+        light->Save(archive);
+}
+
+void SceneEngine::LoadLights(Archive& archive, bool deleteFirst, float version)
+{
+    if (deleteFirst)
+        DeleteLights();
+    lightBase = static_cast<int32_t>(lights.size());
+    const int32_t count = archive.ReadLong();
+    // One light at a time: a count beyond the data ends at the first failed read.
+    for (int32_t i = 0; i < count && archive.Good(); ++i) {
+        lights.push_back(std::make_unique<ObjectLight>());
+        lights.back()->Load(archive, version);
+    }
+}
+
+void SceneEngine::DeleteLights()
+{
+    lights.clear();
+}
+
+namespace {
+
+template <class Visit>
+void ForEachTriMesh(EngineSlot* root, const Visit& visit)
+{
+    std::vector<EngineSlot*> pending{root};
+    while (!pending.empty()) {
+        EngineSlot* slot = pending.back();
+        pending.pop_back();
+        for (EngineItem* item : slot->GetItems()) {
+            if (auto* mesh = dynamic_cast<TriMeshItem*>(item))
+                visit(*mesh);
+        }
+        const auto& children = slot->GetChildren();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
+} // namespace
+
+void SceneEngine::PurgeUnusedLights()
+{
+    if (!geometryRoot)
+        return;
+    std::vector<bool> used(lights.size(), false);
+    ForEachTriMesh(geometryRoot, [&](TriMeshItem& item) {
+        for (const int32_t light : item.mesh.lights) {
+            if (light >= 0 && static_cast<std::size_t>(light) < used.size())
+                used[static_cast<std::size_t>(light)] = true;
+        }
+    });
+    std::vector<int32_t> newNumber(lights.size(), -1);
+    std::deque<std::unique_ptr<ObjectLight>> kept;
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        if (used[i]) {
+            newNumber[i] = static_cast<int32_t>(kept.size());
+            kept.push_back(std::move(lights[i]));
+        }
+    }
+    lights = std::move(kept);
+    // A number that named no light names none afterwards (-1).
+    ForEachTriMesh(geometryRoot, [&](TriMeshItem& item) {
+        for (int32_t& light : item.mesh.lights) {
+            const bool valid = light >= 0 && static_cast<std::size_t>(light) < newNumber.size();
+            light = valid ? newNumber[static_cast<std::size_t>(light)] : -1;
+        }
+    });
 }
 
 } // namespace tarvik

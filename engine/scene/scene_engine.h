@@ -1,16 +1,22 @@
 #pragma once
 // The one container of the 3D scene, `TheSceneEngine`: the two root slots, the
-// walking areas and top-level item links, the render hooks, the scheduled
-// procedure calls, the walk settings, and scene time (tick, pause, resume).
-// It holds no back-end object beyond its own time stamps.
+// walking areas and top-level item links, the scene groups, the lights, the
+// render hooks, the scheduled procedure calls, the walk settings, and scene
+// time (tick, pause, resume). It holds no back-end object beyond its own time
+// stamps.
+//
+// Lights record: long count, then each light's record (object_light.h).
 //
 // Walk settings record: float, float, float (the first three values), long
 // flag, long, long unit flag (the last only in files above 2.275).
 #include "engine/gfx/media.h"
 #include "engine/gfx/time_event.h"
 #include "engine/scene/pointer.h"
+#include "engine/scene/object_light.h"
 #include "engine/scene/procedure_hook.h"
+#include "engine/scene/scene_group.h"
 
+#include <deque>
 #include <list>
 #include <memory>
 #include <set>
@@ -121,6 +127,22 @@ public:
     void Resume();
     bool IsPaused() const { return paused; }
 
+    // Lights: a light's number is its position in the list.
+    void SaveLights(Archive& archive) const;
+    // Appends the record's lights (after deleting the present ones when
+    // asked); the light base becomes the number present before, so that
+    // meshes read next offset their light numbers by it.
+    void LoadLights(Archive& archive, bool deleteFirst, float version);
+    void DeleteLights();
+    // Keeps only the lights that some tri-mesh item below the geometry root
+    // uses, in their old order, and renumbers the items' light lists.
+    void PurgeUnusedLights();
+    const std::deque<std::unique_ptr<ObjectLight>>& GetLights() const { return lights; }
+    void AddLight(std::unique_ptr<ObjectLight> light) { lights.push_back(std::move(light)); }
+
+    // Never empty, except between DeleteSceneGraph and the next ClearScene.
+    std::deque<SceneGroupList>& GetSceneGroups() { return sceneGroups; }
+
     WalkSettings& GetWalkSettings() { return walkSettings; }
     int32_t GetLightBase() const { return lightBase; }
     void SetLightBase(int32_t base) { lightBase = base; }
@@ -145,12 +167,14 @@ private:
     std::string mediaFolder;
     WalkingAreaReferenceList walkingAreas;
     ItemLinkReferenceList itemLinks;
+    std::deque<SceneGroupList> sceneGroups{1};
     std::vector<std::unique_ptr<RenderHook>> hooksBefore;
     std::vector<std::unique_ptr<RenderHook>> hooksAfter;
     EngineSlot* worldRoot = nullptr;    // owned
     EngineSlot* geometryRoot = nullptr; // owned
     std::list<ScheduledCall> scheduledCalls;
     WalkSettings walkSettings;
+    std::deque<std::unique_ptr<ObjectLight>> lights;
 };
 
 extern SceneEngine TheSceneEngine;

@@ -199,6 +199,51 @@ TEST_F(EngineTest, ClearingKeepsTheRootsAndDeletingRemovesThem)
     TheSceneEngine.CreateSceneGraph();
 }
 
+TEST_F(EngineTest, SceneGroupsAreNeverEmptyBetweenLoads)
+{
+    TheSceneEngine.ClearScene();
+    TheSceneEngine.GetSceneGroups().emplace_back();
+    TheSceneEngine.GetSceneGroups().front().groups.emplace_back("mirror");
+    TheSceneEngine.ClearScene();
+    ASSERT_EQ(TheSceneEngine.GetSceneGroups().size(), 1u);
+    EXPECT_TRUE(TheSceneEngine.GetSceneGroups().front().groups.empty());
+    TheSceneEngine.DeleteSceneGraph();
+    EXPECT_TRUE(TheSceneEngine.GetSceneGroups().empty());
+    TheSceneEngine.ClearScene();
+    EXPECT_EQ(TheSceneEngine.GetSceneGroups().size(), 1u);
+    TheSceneEngine.CreateSceneGraph();
+}
+
+TEST_F(EngineTest, LightsLoadAfterTheOnesPresentAndPurgeRenumbersMeshes)
+{
+    for (const char* name : {"a", "b", "c"}) {
+        auto light = std::make_unique<ObjectLight>();
+        light->SetName(name);
+        TheSceneEngine.AddLight(std::move(light));
+    }
+    const std::string bytes = Written([](Archive& a) { TheSceneEngine.SaveLights(a); });
+    ReadBack(bytes, [](Archive& a) { TheSceneEngine.LoadLights(a, false, CurrentFileVersion); });
+    EXPECT_EQ(TheSceneEngine.GetLights().size(), 6u);
+    EXPECT_EQ(TheSceneEngine.GetLightBase(), 3);
+    EXPECT_EQ(TheSceneEngine.GetLights()[4]->GetName(), "b");
+    ReadBack(Encoded({Value::L(0x7fffffff)}),
+             [](Archive& a) { TheSceneEngine.LoadLights(a, true, CurrentFileVersion); });
+    EXPECT_LE(TheSceneEngine.GetLights().size(), 1u) << "a hostile count reads what is there";
+    ReadBack(bytes, [](Archive& a) { TheSceneEngine.LoadLights(a, true, CurrentFileVersion); });
+    EXPECT_EQ(TheSceneEngine.GetLightBase(), 0);
+
+    auto* first = new TriMeshItem(Root(), nullptr, false);
+    first->mesh.lights = {2, 7};
+    auto* second = new TriMeshItem(first->GetSlot(), nullptr, false);
+    second->mesh.lights = {2};
+    TheSceneEngine.PurgeUnusedLights();
+    ASSERT_EQ(TheSceneEngine.GetLights().size(), 1u);
+    EXPECT_EQ(TheSceneEngine.GetLights()[0]->GetName(), "c");
+    EXPECT_EQ(first->mesh.lights, (std::vector<int32_t>{0, -1})) << "a number that named no light";
+    EXPECT_EQ(second->mesh.lights, std::vector<int32_t>{0});
+    TheSceneEngine.DeleteLights();
+}
+
 TEST_F(EngineTest, WalkSettingsRecordAndScaling)
 {
     WalkSettings settings;
