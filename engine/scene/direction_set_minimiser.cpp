@@ -7,7 +7,9 @@
 
 namespace tarvik {
 
-LineMinimiser::LineMinimiser(int depth, int divisions) : depth(std::max(depth, 0)), divisions(std::max(divisions, 2))
+LineMinimiser::LineMinimiser(int depth, int divisions)
+    : depth(std::max(depth, 1)), divisions(std::max(divisions + divisions % 2, 2)),
+      samples(std::make_unique<float[]>(this->divisions + 1)), known(std::make_unique<float[]>(this->divisions + 1))
 {
 }
 

@@ -4,6 +4,7 @@
 // cycle minimises along every direction of the set in turn, then along the
 // cycle's whole displacement, which replaces the oldest direction. All storage
 // is allocated at construction; a minimisation allocates nothing.
+#include <limits>
 #include <memory>
 
 namespace tarvik {
@@ -11,11 +12,13 @@ namespace tarvik {
 using MinimisedFunction = float (*)(const float* point, void* userData);
 
 // The one-dimensional search along a line: within [lo, hi], which holds 0, it
-// evaluates both ends and 0, then narrows around the best point found for
-// `depth` rounds, sampling the bracket at `divisions` equal steps each round.
-// The result is never worse than the value at 0.
+// evaluates 0 and the bracket at `divisions` equal steps, both ends included,
+// then narrows to the two steps around the best sample for `depth` rounds in
+// all. Samples that the narrower bracket shares with the wider are not
+// evaluated again. The result is never worse than the value at 0.
 class LineMinimiser {
 public:
+    // divisions is made even (at least 2), so that a bracket's centre is a sample.
     LineMinimiser(int depth, int divisions);
 
     template <class Line>
@@ -24,6 +27,8 @@ public:
 private:
     int depth;
     int divisions;
+    std::unique_ptr<float[]> samples; // divisions + 1 values, reused by every search
+    std::unique_ptr<float[]> known;   // the same, for the narrower bracket
 };
 
 class DirectionSetMinimiser {
@@ -62,37 +67,55 @@ float LineMinimiser::Minimise(Line&& line, float lo, float hi, float& bestValue)
     bestValue = line(0.0f);
     if (!(lo < hi))
         return bestT;
-    const auto consider = [&](float t) {
+    const int n = divisions;
+    float* value = samples.get();
+    float* kept = known.get();
+    const auto evaluate = [&](float t) {
         const float v = line(t);
         if (v < bestValue) {
             bestValue = v;
             bestT = t;
         }
+        return v;
     };
-    consider(lo);
-    consider(hi);
-    // Each round samples the bracket and keeps the two steps around its best
-    // sample, so the bracket shrinks by divisions / 2 a round.
     float a = lo, b = hi;
-    for (int round = 0; round < depth && b > a; ++round) {
-        const float step = (b - a) / static_cast<float>(divisions);
-        int bestIndex = 0;
-        float bestSample = 0.0f;
-        for (int i = 0; i <= divisions; ++i) {
-            const float t = i == divisions ? b : a + step * static_cast<float>(i);
-            const float v = line(t);
-            if (i == 0 || v < bestSample) {
-                bestSample = v;
-                bestIndex = i;
-            }
-            if (v < bestValue) {
-                bestValue = v;
-                bestT = t;
-            }
+    float step = (b - a) / static_cast<float>(n);
+    for (int i = 0; i <= n; ++i)
+        value[i] = evaluate(i == n ? b : a + step * static_cast<float>(i));
+    for (int round = 1; round < depth; ++round) {
+        int k = 0;
+        for (int i = 1; i <= n; ++i)
+            if (value[i] < value[k])
+                k = i;
+        // The new bracket spans the steps on either side of sample k (one step
+        // at an end); the samples it shares keep their values.
+        for (int i = 0; i <= n; ++i)
+            kept[i] = std::numeric_limits<float>::quiet_NaN();
+        float newA = 0.0f, newB = 0.0f;
+        if (k == 0) {
+            newA = a;
+            newB = a + step;
+            kept[0] = value[0];
+            kept[n] = value[1];
+        } else if (k == n) {
+            newA = a + step * static_cast<float>(n - 1);
+            newB = b;
+            kept[0] = value[n - 1];
+            kept[n] = value[n];
+        } else {
+            newA = a + step * static_cast<float>(k - 1);
+            newB = k + 1 == n ? b : a + step * static_cast<float>(k + 1);
+            kept[0] = value[k - 1];
+            kept[n / 2] = value[k];
+            kept[n] = value[k + 1];
         }
-        const float centre = bestIndex == divisions ? b : a + step * static_cast<float>(bestIndex);
-        a = bestIndex == 0 ? a : centre - step;
-        b = bestIndex == divisions ? b : centre + step;
+        a = newA;
+        b = newB;
+        if (!(b > a))
+            break;
+        step = (b - a) / static_cast<float>(n);
+        for (int i = 0; i <= n; ++i)
+            value[i] = kept[i] == kept[i] ? kept[i] : evaluate(a + step * static_cast<float>(i));
     }
     return bestT;
 }

@@ -30,6 +30,29 @@ float Constant(const float*, void* data)
     return 7.0f;
 }
 
+TEST(SceneMinimiser, LineSearchNarrowsAroundTheBestSample)
+{
+    const LineMinimiser search(8, 8);
+    int calls = 0;
+    const auto parabola = [&calls](float t) {
+        ++calls;
+        return (t - 0.3f) * (t - 0.3f) + 1.0f;
+    };
+    float value = 0.0f;
+    const float t = search.Minimise(parabola, -1.0f, 2.0f, value);
+    EXPECT_NEAR(t, 0.3f, 3.0f / 4096.0f); // the bracket shrinks fourfold a round
+    EXPECT_FLOAT_EQ(value, parabola(t));
+    EXPECT_EQ(calls, 1 + 9 + 7 * 6 + 1); // 0, the first samples, then six new ones a round; and the check above
+
+    // A bracket pinned at 0 evaluates 0 alone; the result is never worse than 0's.
+    calls = 0;
+    EXPECT_EQ(search.Minimise(parabola, 0.0f, 0.0f, value), 0.0f);
+    EXPECT_EQ(calls, 1);
+    const auto bump = [](float t) { return t == 0.0f ? -5.0f : 0.0f; };
+    EXPECT_EQ(search.Minimise(bump, -1.0f, 1.0f, value), 0.0f);
+    EXPECT_EQ(value, -5.0f);
+}
+
 TEST(SceneMinimiser, ReachesAQuadraticBowlInsideTheBox)
 {
     Bowl bowl{{0.3f, -0.7f, 1.2f}};
