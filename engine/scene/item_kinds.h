@@ -42,7 +42,6 @@ public:
     int GetType() const override { return PointerTypeTriMeshItem; }
     NodeModifier* MakeSelectionFlash() override;
     const Matrix4& GetWorldMatrix() const override { return mesh.matrix; }
-    bool IsHidden() const override { return mesh.IsHidden(); }
     // Queues the node in the view's render lists under its render level, or
     // draws it at once (level 0, or while the lists are being drawn).
     void Render(ViewSurface* view, int arg) override;

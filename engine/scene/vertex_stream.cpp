@@ -13,9 +13,12 @@ namespace {
 
 uint32_t vertexStreamBytes = 0;
 
+// The owner's vertex bytes; 0 for a size no buffer or record can hold (a
+// count from a damaged file), so that nothing is made from it.
 uint32_t WantedBytes(const VertexStreamOwner& owner)
 {
-    return owner.GetVertexCount() * owner.GetVertexSize();
+    const uint64_t bytes = static_cast<uint64_t>(owner.GetVertexCount()) * owner.GetVertexSize();
+    return bytes > 0x7fffffffu ? 0 : static_cast<uint32_t>(bytes);
 }
 
 } // namespace

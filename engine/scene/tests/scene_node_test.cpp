@@ -267,6 +267,21 @@ TEST_F(NodeTest, DamagedRecordsStopTheReadWithoutLeaking)
     EXPECT_EQ(GetVertexStreamBytes(), 0u) << "every buffer is gone with its node";
 }
 
+TEST_F(NodeTest, AHostileVertexCountMakesNoBuffer)
+{
+    std::vector<Value> record;
+    AppendMatrix(record, Matrix4());
+    for (int32_t x : {0, 1, 0, 0, 274, 0x7fffffff, 0, 0, 1, 0})
+        record.push_back(Value::L(x));
+    record.push_back(Value::B(VertexBytes()));
+    TriMeshItem* item = Mesh();
+    ReadBack(Encoded(record), [&](Archive& a) {
+        item->mesh.Load(a, CurrentFileVersion);
+        EXPECT_FALSE(a.Good()) << "the block is not the count's bytes";
+    });
+    EXPECT_EQ(GetVertexStreamBytes(), 0u) << "nothing was allocated for the count";
+}
+
 TEST_F(NodeTest, BatchesJoinNeighboursOfOneMaterialAndKey)
 {
     struct BatchAt {
@@ -364,7 +379,7 @@ TEST_F(NodeTest, RenderQueuesByLevelOrDrawsAtOnce)
     EXPECT_TRUE(item->mesh.Render(&view));
     EXPECT_EQ(renderer->drawn.size(), 2u) << "hidden: nothing drawn";
     SceneNode::useAltHidden = true;
-    EXPECT_FALSE(item->IsHidden());
+    EXPECT_FALSE(item->mesh.IsHidden());
     SceneNode::useAltHidden = false;
 }
 
