@@ -3,6 +3,8 @@
 // failures.
 #include "engine/scene/tests/scene_fixture.h"
 
+#include "engine/scene/item_link.h"
+
 #include <limits>
 
 using namespace tarvik;
@@ -167,6 +169,41 @@ TEST_F(SlotTest, FramesOfASubtree)
     EXPECT_EQ(item->GetSlot()->GetCurrentFrame(), 4u);
     EXPECT_EQ(item->GetSlot()->GetChildren().front()->GetCurrentFrame(), 4u);
     EXPECT_EQ(item->GetSlot()->GetLastFrame(), 0u);
+    EngineSlot empty(nullptr, true);
+    empty.Step(5); // first above last: a step that would wrap modulo 0 does nothing
+    EXPECT_EQ(empty.GetCurrentFrame(), 0u);
+}
+
+TEST_F(SlotTest, WholeSubtreesAreNamedAndLetGoOfTheirLinks)
+{
+    EmptyItem* top = Group("");
+    Group("", top->GetSlot());
+    Group("", top->GetSlot());
+    ItemLink link(top);
+    Root()->MakeUniqueNames();
+    std::vector<std::string> names;
+    for (const EngineSlot* child : top->GetSlot()->GetChildren())
+        names.push_back(child->GetItem()->GetName());
+    EXPECT_EQ(top->GetName(), "unnamed");
+    EXPECT_EQ(names, (std::vector<std::string>{"unnamed", "unnamed0"}));
+    Root()->DetachAllLinks();
+    EXPECT_EQ(link.GetItem(), nullptr);
+    EXPECT_EQ(link.GetRememberedPath(), "-g- \\ unnamed");
+
+    // The saved root's children move up into the live root.
+    auto* saved = new EngineSlot(Root(), true);
+    Group("X", saved);
+    Group("Y", saved);
+    Root()->AdoptChildrenOf(*saved);
+    delete saved;
+    ASSERT_EQ(Root()->GetChildren().size(), 3u);
+    EXPECT_EQ(Root()->GetChildren().back()->GetItem()->GetName(), "Y");
+    EXPECT_EQ(Root()->GetChildren().back()->GetRawParent(), Root());
+
+    new MarkerItem(TheSceneEngine.GetWorldRoot(), nullptr, "shape", {5, 0, 0});
+    EngineSlot::RefreshWorldRoot();
+    EXPECT_TRUE(TheSceneEngine.GetWorldRoot()->GetChildren().front()->GetItemsBox().valid);
+    EXPECT_FALSE(TheSceneEngine.GetWorldRoot()->GetSubtreeBox().valid);
 }
 
 // A small geometry tree: A (with a plain item that is not saved) holding B, an
