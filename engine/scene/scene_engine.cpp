@@ -196,12 +196,9 @@ void SplitAt(const std::string& path, const char* separator, std::string& head, 
 ItemLink* SceneEngine::FindByPath(const std::string& path) const
 {
     if (path.find(AreaPathSeparator) != std::string::npos) {
-        std::string areaName, rest;
-        SplitAt(path, AreaPathSeparator, areaName, rest);
-        // Only an area of that name may resolve the rest, whatever the
-        // top-level links are called; areas hold no links of their own yet.
-        const WalkingAreaReference area = FindWalkingAreaByName(areaName, walkingAreas);
-        (void)area;
+        // Only the walking area named before the separator may resolve the
+        // rest, among its own links, whatever the top-level links are called.
+        // Areas keep no links yet, so such a path finds nothing.
         return nullptr;
     }
     std::string head, tail;
