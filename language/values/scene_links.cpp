@@ -4,9 +4,10 @@
 
 namespace tarvik {
 
+const OwnerTagIdentity VariableReferenceTag{"VariableReference"};
+
 namespace {
 MaterialUseTracker* useTracker = nullptr;
-VariableReferenceTracker* referenceTracker = nullptr;
 ValueMaterials* valueMaterials = nullptr;
 } // namespace
 
@@ -50,23 +51,6 @@ void MaterialId::Release() const
 {
     if (tracked && id != 0 && useTracker)
         useTracker->Release(id);
-}
-
-VariableReferenceTracker* SetVariableReferenceTracker(VariableReferenceTracker* tracker)
-{
-    return std::exchange(referenceTracker, tracker);
-}
-
-void VariableReference::Track()
-{
-    if (referenceTracker)
-        referenceTracker->Track(this);
-}
-
-void VariableReference::Untrack()
-{
-    if (referenceTracker)
-        referenceTracker->Untrack(this);
 }
 
 ValueMaterials* GetValueMaterials()

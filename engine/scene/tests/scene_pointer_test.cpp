@@ -2,6 +2,7 @@
 #include "engine/scene/item_link.h"
 #include "engine/scene/pointer.h"
 #include "engine/scene/walking_area.h"
+#include "language/values/scene_links.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,50 @@ TEST(ScenePointer, RegistryTracksEachClassByTarget)
     GetReferenceRegistry().RemoveUse(nullptr, WalkingAreaReference::Tag());
     GetReferenceRegistry().AddUse(nullptr, WalkingAreaReference::Tag());
     EXPECT_FALSE(GetReferenceRegistry().HasTag(WalkingAreaReference::Tag()));
+}
+
+class CountedVariable : public SceneVariable {
+public:
+    explicit CountedVariable(int* deaths) : deaths(deaths) {}
+    ~CountedVariable() override { ++*deaths; }
+    int32_t GetVariableKind() const override { return 1; }
+    bool GetFloat(float& out) const override
+    {
+        out = 1.5f;
+        return true;
+    }
+    bool GetText(std::string&) const override { return false; }
+
+private:
+    int* deaths;
+};
+
+TEST(ScenePointer, VariableReferencesCountUnderTheirOwnTag)
+{
+    int deaths = 0;
+    auto* variable = new CountedVariable(&deaths);
+    {
+        VariableReference first(variable);
+        VariableReference second = first;
+        const auto& listed = GetReferenceRegistry().TargetsOf(VariableReference::Tag());
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed.begin()->first, variable);
+        EXPECT_EQ(listed.begin()->second, 2u);
+        EXPECT_EQ(second.Get(), variable);
+    }
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(GetReferenceRegistry().TargetsOf(VariableReference::Tag()).empty());
+
+    // A reference whose target is no variable hands out nothing.
+    int areaDeaths = 0;
+    PointerReference area(new TrackedArea(&areaDeaths), VariableReference::Tag());
+    VariableReference wrong;
+    wrong.Assign(area);
+    EXPECT_EQ(wrong.Get(), nullptr);
+    EXPECT_EQ(wrong.GetUseCount(), 2u);
+    wrong.Reset();
+    area.Reset();
+    EXPECT_EQ(areaDeaths, 1);
 }
 
 // A directory over lists a test builds.
