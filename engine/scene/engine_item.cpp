@@ -159,9 +159,7 @@ void EngineItem::SetName(std::string_view text)
         name.reset();
         return;
     }
-    if (!name)
-        name = std::make_unique<std::string>();
-    name->assign(text);
+    name.emplace(text);
 }
 
 bool EngineItem::IsNameUnique() const
@@ -227,7 +225,7 @@ void EngineItem::Save(Archive& archive) const
     archive.WriteBool(firstPass);
     archive.WriteBool(anchor);
     archive.WriteLong(0);
-    archive.WriteBool(name != nullptr);
+    archive.WriteBool(name.has_value());
     if (name)
         archive.WriteString(*name);
     box.Save(archive);
@@ -251,7 +249,7 @@ void EngineItem::Load(Archive& archive, float version)
     archive.ReadLong();
     name.reset();
     if (archive.ReadBool())
-        name = std::make_unique<std::string>(archive.ReadStringObject());
+        name = archive.ReadStringObject();
     box.Load(archive, version);
     if (VersionAbove(version, 2.145) && archive.ReadBool()) {
         // The exclusion-zone record that follows cannot be read yet; nothing

@@ -21,6 +21,7 @@
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,7 +85,7 @@ public:
     NodeModifier* GetFlashModifier(bool create);
 
     std::string GetName() const { return name ? *name : std::string(); }
-    bool HasName() const { return name != nullptr; }
+    bool HasName() const { return name.has_value(); }
     void SetName(std::string_view text);
     bool IsNameUnique() const;
     void MakeUniqueName();
@@ -118,7 +119,7 @@ private:
     OrientedBox box;
     bool anchor = false;
     bool firstPass = false;
-    std::unique_ptr<std::string> name; // null: no name; never an empty string
+    std::optional<std::string> name; // none: no name; never an empty string
     WalkDataReference walkData;
 };
 
