@@ -460,6 +460,8 @@ struct SlotReader {
             if (type != 2 || VersionAbove(version, 2.131))
                 item->Load(archive, version);
         }
+        if (!archive.Good())
+            return Fail("The scene's slot records end early.");
         slot->SubtreeBox().Load(archive, version);
         slot->ItemsBox().Load(archive, version);
         const int32_t childCount = archive.ReadLong();

@@ -257,6 +257,8 @@ void SceneNodeTriMesh::Load(Archive& archive, float version)
             archive.MarkFailed();
     }
     RebuildBatches();
+    if (!archive.Good())
+        return; // nothing after a damaged stream would be read in step
     if (VersionAboveF(version, 2.255f)) {
         const int32_t n = archive.ReadLong();
         for (int32_t i = 0; i < n && archive.Good(); ++i) {
