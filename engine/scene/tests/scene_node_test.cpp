@@ -246,11 +246,18 @@ TEST_F(NodeTest, DamagedRecordsStopTheReadWithoutLeaking)
     AppendMatrix(hostile, Matrix4());
     for (int32_t x : {0, 1, 0, 0, 2, 2, 0, 0, 0x7fffffff})
         hostile.push_back(Value::L(x));
+    std::vector<Value> hostileGroups;
+    AppendMatrix(hostileGroups, Matrix4());
+    for (int32_t x : {0, 1, 0, 0, 2, 2, 0, 0, 1, 0})
+        hostileGroups.push_back(Value::L(x));
+    hostileGroups.push_back(Value::B(VertexBytes()));
+    hostileGroups.push_back(Value::L(0x7fffffff));
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
         {"truncated", good.substr(0, good.size() / 2)},
+        {"group count beyond the data", Encoded(hostileGroups)},
         {"block of the wrong length", wrongBlock},
         {"stream count beyond the data", Encoded(hostile)},
         {"nothing", ""},
@@ -265,6 +272,28 @@ TEST_F(NodeTest, DamagedRecordsStopTheReadWithoutLeaking)
         delete item->GetSlot();
     }
     EXPECT_EQ(GetVertexStreamBytes(), 0u) << "every buffer is gone with its node";
+}
+
+TEST_F(NodeTest, WithoutAMaterialLibraryGroupsNeitherReadNorWrite)
+{
+    TriMeshItem* item = Mesh();
+    Fill(item->mesh);
+    const std::string good = Written([&](Archive& a) { item->mesh.Save(a); });
+    const GroupMaterialMaker maker = SetGroupMaterialMaker(nullptr);
+    ValueMaterials* materials = SetValueMaterials(nullptr);
+    TriMeshItem* bare = Mesh();
+    ReadBack(good, [&](Archive& a) {
+        bare->mesh.Load(a, CurrentFileVersion);
+        EXPECT_FALSE(a.Good()) << "a group's material record cannot be skipped";
+    });
+    EXPECT_TRUE(bare->mesh.GetGroups().empty());
+    MemoryStream stream;
+    Archive out(&stream, true);
+    bare->mesh.GetGroup(0);
+    bare->mesh.Save(out);
+    EXPECT_FALSE(out.Good()) << "nor written";
+    SetValueMaterials(materials);
+    SetGroupMaterialMaker(maker);
 }
 
 TEST_F(NodeTest, AHostileVertexCountMakesNoBuffer)
