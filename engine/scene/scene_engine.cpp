@@ -21,10 +21,12 @@ SceneEngine TheSceneEngine;
 
 namespace {
 
+// Never destroyed: calls still scheduled when the program ends leave it from
+// the scene container's destructor, which may run after function statics die.
 std::set<ScheduledCall*>& Live()
 {
-    static std::set<ScheduledCall*> calls;
-    return calls;
+    static auto* calls = new std::set<ScheduledCall*>;
+    return *calls;
 }
 
 std::unique_ptr<TimeEvent> MakeTimeEvent()
