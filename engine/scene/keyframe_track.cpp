@@ -129,6 +129,9 @@ void KeyframeTrack::Save(Archive& archive) const
         key.Save(archive);
 }
 
+// A track without rotation keys starts at 0 whatever its position keys say,
+// and one without position keys counts 0 for them: the frame ranges of stored
+// animations were taken so.
 uint32_t KeyframeTrack::FirstFrame() const
 {
     if (rotations.empty())
