@@ -110,6 +110,40 @@ TEST_F(LinkTest, PickingTakesTheNearestValidLinkWithinRange)
     TheSceneEngine.GetItemLinks().emplace_back(parent);
 }
 
+TEST_F(LinkTest, MeshHitsFollowThePrimitiveKind)
+{
+    // A unit square in the plane x = 50 as strip, list, fan and lines; the ray
+    // passes through its upper half.
+    const struct {
+        int32_t kind;
+        std::vector<float> corners;
+        bool hit;
+    } cases[] = {
+        {0, {50, 0, 0, 50, 1, 0, 50, 0, 1, 50, 1, 1}, true},
+        {1, {50, 0, 0, 50, 1, 0, 50, 0, 1}, false}, // the list's one triangle misses
+        {3, {50, 0, 0, 50, 0, 1, 50, 1, 1, 50, 1, 0}, true},
+        {2, {50, 0, 0, 50, 1, 1, 50, 0, 1, 50, 1, 0}, false}, // lines have no surface
+    };
+    for (const auto& c : cases) {
+        auto* item = new TriMeshItem(Root(), nullptr, false);
+        item->mesh.primitiveKind = c.kind;
+        item->mesh.SetFormat(2, static_cast<int32_t>(c.corners.size() / 3), false);
+        std::memcpy(item->mesh.FindStream(0, true)->LockVertices(), c.corners.data(), c.corners.size() * 4);
+        float distance = 0.0f;
+        EXPECT_EQ(IntersectItemMesh(*item, {0, 0.8f, 0.7f}, {2, 0, 0}, distance), c.hit) << c.kind;
+        if (c.hit) {
+            EXPECT_FLOAT_EQ(distance, 50.0f) << "in world units, whatever the direction's length";
+        }
+    }
+    auto* empty = new TriMeshItem(Root(), nullptr, false);
+    MaterialGroup* group = empty->mesh.GetGroup(2);
+    EXPECT_EQ(empty->mesh.GetGroups().size(), 3u) << "missing groups are appended";
+    EXPECT_EQ(group, empty->mesh.GetGroups()[2].get());
+    EXPECT_NE(empty->mesh.FindStream(0, false), nullptr) << "with the stream of frame 0";
+    float distance = 0.0f;
+    EXPECT_FALSE(IntersectItemMesh(*empty, {0, 0, 0}, {1, 0, 0}, distance));
+}
+
 TEST_F(LinkTest, RecordIsTheValueSequenceAndReadsBack)
 {
     EmptyItem* tank = Group("Tank");
