@@ -22,7 +22,8 @@ public:
     // The same primary and secondary materials.
     virtual bool Equals(const GroupMaterial& other) const = 0;
     virtual void Write(Archive& archive) const = 0;
-    // The flag is part of the record only in files above 2.233.
+    // The flag is part of the record only where NodeKeepsFormat(version)
+    // holds (version_gate.h), as for the node's other 2.233 fields.
     virtual void Read(Archive& archive, float version) = 0;
     // Older files give every group the flag of their stream's header.
     virtual void SetFlag(bool value) = 0;

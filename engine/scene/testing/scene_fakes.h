@@ -6,6 +6,7 @@
 #include "engine/gfx/testing/recording_backend.h"
 #include "engine/scene/material_group.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/version_gate.h"
 #include "engine/scene/vertex_stream.h"
 #include "language/values/scene_links.h"
 
@@ -41,7 +42,7 @@ public:
     void Read(Archive& archive, float version) override
     {
         id = archive.ReadLong();
-        if (version > 2.233f)
+        if (NodeKeepsFormat(version)) // the gate the object material shares with the node
             flag = archive.ReadBool();
     }
     void SetFlag(bool value) override { flag = value; }
