@@ -6,6 +6,7 @@
 #include "engine/scene/item_link.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/version_gate.h"
+#include "engine/scene/walk_data.h"
 
 #include <algorithm>
 #include <vector>
@@ -229,11 +230,9 @@ void EngineItem::Save(Archive& archive) const
     if (name)
         archive.WriteString(*name);
     box.Save(archive);
-    // Walk data comes with the exclusion zones, whose record is not read or
-    // written here yet: an item carrying some cannot be saved.
-    archive.WriteBool(false);
-    if (walkData.GetPointer())
-        archive.MarkFailed();
+    archive.WriteBool(!walkData.IsEmpty());
+    if (!walkData.IsEmpty())
+        walkData->Save(archive);
     archive.WriteBool(slot != nullptr);
     if (slot) {
         slot->itemsBox.Save(archive);
@@ -252,10 +251,8 @@ void EngineItem::Load(Archive& archive, float version)
         name = archive.ReadStringObject();
     box.Load(archive, version);
     if (VersionAbove(version, 2.145) && archive.ReadBool()) {
-        // The exclusion-zone record that follows cannot be read yet; nothing
-        // after it would be read in step.
-        archive.MarkFailed();
-        return;
+        walkData.Assign(WalkDataReference(new WalkData()));
+        walkData->Load(archive, version);
     }
     if (VersionAbove(version, 2.187) && archive.ReadBool()) {
         if (slot) {

@@ -67,6 +67,11 @@ public:
     using TypedReference::TypedReference;
     WalkDataReference() = default;
     WalkDataReference(const TypedReference& other) : TypedReference(other) {}
+
+    // Makes this reference's zones an equal copy of the source's (creating
+    // walk data when it has none; releasing it when the source has none).
+    // The walk graph is neither copied nor cleared (walk_data.cpp).
+    void CopyWalkDataFrom(const WalkDataReference& source);
 };
 
 using WalkingAreaReferenceList = std::list<WalkingAreaReference>;
