@@ -5,6 +5,7 @@
 #include <wx/panel.h>
 
 #include "app/document.h"
+#include "engine/scene/material_library.h"
 #include "engine/scene/procedure_caller.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/port.h"
@@ -239,6 +240,11 @@ void SimulationLink::RunHandler(ProcedureForSimObj* handler)
 bool SimulationLink::IsRunActive() const
 {
     return GetSimulationExecutive().runState == 1;
+}
+
+void EngineLink::ClearMaterials()
+{
+    TheMaterialContainer.Clear();
 }
 
 void SceneEditorLink::ReleaseProcedureCaller()

@@ -147,7 +147,7 @@ public:
     // The editor's 3D window, or null.
     virtual wxWindow* Get3DWindow() const { return nullptr; }
     // Empties the global material library at exit.
-    virtual void ClearMaterials() {}
+    virtual void ClearMaterials();
 };
 
 class SceneEditorLink {

@@ -22,6 +22,7 @@
 #include "core/archive/paths.h"
 #include "core/base/float_to_int.h"
 #include "engine/scene/box_fitting.h"
+#include "engine/scene/material_library.h"
 #include "engine/scene/procedure_caller.h"
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
@@ -130,9 +131,11 @@ bool wxTarvikApp::OnInit()
     }
     g_DefaultFont = wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
 
-    // The scene fits its boxes and runs the objects' procedures through these.
+    // The scene fits its boxes, runs the objects' procedures and keeps the
+    // program's materials through these.
     InstallSceneBoxFitter();
     InstallSimulationProcedureCaller();
+    InstallMaterialLibrary();
     if (InitializeProgram() < 0) {
         wxMessageBox("Initialization error, the program will exit.", "Tarvik", wxOK);
         return false;

@@ -9,6 +9,8 @@ const OwnerTagIdentity VariableReferenceTag{"VariableReference"};
 namespace {
 MaterialUseTracker* useTracker = nullptr;
 ValueMaterials* valueMaterials = nullptr;
+PictureMaterials* pictureMaterials = nullptr;
+int32_t lastMaterialId = 0;
 } // namespace
 
 MaterialUseTracker* SetMaterialUseTracker(MaterialUseTracker* tracker)
@@ -30,6 +32,33 @@ MaterialId MaterialId::Untracked(int32_t id)
     value.id = id;
     value.tracked = false;
     return value;
+}
+
+MaterialId MaterialId::New()
+{
+    return FromId(++lastMaterialId);
+}
+
+MaterialId MaterialId::FromRegistered(int32_t id)
+{
+    if (id == 0 || !useTracker || useTracker->UseCount(id) < 1)
+        return {};
+    return FromId(id);
+}
+
+int32_t MaterialId::GetLastId()
+{
+    return lastMaterialId;
+}
+
+void MaterialId::SetLastId(int32_t id)
+{
+    lastMaterialId = id;
+}
+
+int32_t MaterialId::GetUseCount() const
+{
+    return id != 0 && useTracker ? useTracker->UseCount(id) : 0;
 }
 
 void MaterialId::Assign(const MaterialId& other)
@@ -61,6 +90,16 @@ ValueMaterials* GetValueMaterials()
 ValueMaterials* SetValueMaterials(ValueMaterials* materials)
 {
     return std::exchange(valueMaterials, materials);
+}
+
+PictureMaterials* GetPictureMaterials()
+{
+    return pictureMaterials;
+}
+
+PictureMaterials* SetPictureMaterials(PictureMaterials* materials)
+{
+    return std::exchange(pictureMaterials, materials);
 }
 
 } // namespace tarvik

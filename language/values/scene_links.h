@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class wxDC;
+
 namespace tarvik {
 
 class Archive;
@@ -19,6 +21,8 @@ public:
     virtual ~MaterialUseTracker() = default;
     virtual void Register(int32_t id) = 0;
     virtual void Release(int32_t id) = 0;
+    // The id's count; 0 when it is not in the table.
+    virtual int32_t UseCount(int32_t id) const = 0;
 };
 MaterialUseTracker* SetMaterialUseTracker(MaterialUseTracker* tracker); // returns the previous one
 
@@ -38,6 +42,13 @@ public:
     static MaterialId FromId(int32_t id);
     // A plain id value that takes no part in counting (what a reference reader gives).
     static MaterialId Untracked(int32_t id);
+    // The next id after the last one handed out, counted once.
+    static MaterialId New();
+    // A counted handle of the id when the id is in use, else the empty one.
+    static MaterialId FromRegistered(int32_t id);
+    // The last id handed out; the library lowers it when it purges.
+    static int32_t GetLastId();
+    static void SetLastId(int32_t id);
 
     // Takes the other's id (an untracked value keeps its own).
     void Assign(const MaterialId& other);
@@ -45,6 +56,10 @@ public:
     bool IsEmpty() const { return id == 0; }
     bool Equals(int32_t other) const { return id == other; }
     bool operator==(const MaterialId& other) const { return id == other.id; }
+    bool IsLess(const MaterialId& other) const { return id < other.id; }
+    bool IsTracked() const { return tracked; }
+    // The uses of this id; 0 for no material or an id nobody holds.
+    int32_t GetUseCount() const;
 
 private:
     void Register() const;
@@ -95,5 +110,23 @@ public:
 };
 ValueMaterials* GetValueMaterials(); // null when none is installed
 ValueMaterials* SetValueMaterials(ValueMaterials* materials);
+
+// What the 2D pictures need of the material library's images. Installed by
+// the scene.
+class PictureMaterials {
+public:
+    virtual ~PictureMaterials() = default;
+    // The named material of that name; with create a missing one is made
+    // with an empty image and registered, else the empty handle.
+    virtual MaterialId FindByName(const std::string& name, bool create) = 0;
+    // The image's size in pixels; false when the material has no image.
+    virtual bool GetImageSize(const MaterialId& id, int& width, int& height) = 0;
+    virtual std::string GetName(const MaterialId& id) = 0;
+    // Draws the image as a bitmap whose mask colour is its top-left pixel,
+    // masked when asked; false when there is no image.
+    virtual bool DrawImage(const MaterialId& id, wxDC& dc, int x, int y, bool useMask) = 0;
+};
+PictureMaterials* GetPictureMaterials(); // null when none is installed
+PictureMaterials* SetPictureMaterials(PictureMaterials* materials);
 
 } // namespace tarvik
