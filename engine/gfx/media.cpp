@@ -39,9 +39,12 @@ bool ReadChunkHeader(std::istream& in, ChunkHeader& header)
     return true;
 }
 
+// A chunk of odd size is followed by one pad byte, as every RIFF writer puts
+// it; skipping the stated size alone would read the next header one byte off.
 bool Skip(std::istream& in, uint32_t bytes)
 {
-    return static_cast<bool>(in.seekg(static_cast<std::streamoff>(bytes), std::ios::cur));
+    const std::streamoff distance = static_cast<std::streamoff>(bytes) + (bytes & 1u);
+    return static_cast<bool>(in.seekg(distance, std::ios::cur));
 }
 
 bool FindFormat(std::istream& in, SoundFormat& format)
@@ -55,6 +58,9 @@ bool FindFormat(std::istream& in, SoundFormat& format)
         if (!Skip(in, header.size))
             return false;
     }
+    // A shorter chunk would take its fields from the next chunk's bytes.
+    if (header.size < 16)
+        return false;
     unsigned char bytes[16];
     if (!in.read(reinterpret_cast<char*>(bytes), 16))
         return false;
@@ -66,7 +72,10 @@ bool FindFormat(std::istream& in, SoundFormat& format)
     format.bitsPerSample = Little16(bytes + 14);
     if (header.size > 16 && !Skip(in, header.size - 16))
         return false;
-    return format.formatTag == 1;
+    // Seeking divides by the frame size: a frame must be a whole, non-zero
+    // number of bytes.
+    const bool wholeFrames = format.bitsPerSample != 0 && format.bitsPerSample % 8 == 0;
+    return format.formatTag == 1 && format.channels != 0 && wholeFrames;
 }
 
 bool FindData(std::istream& in, uint32_t& dataBytes)
@@ -145,8 +154,14 @@ bool LoadMediaStream(ObjectSound& sound, std::istream& in, const std::string& fi
     if (!sound.CreateBuffer())
         return true;
     if (void* buffer = sound.Lock()) {
-        in.read(static_cast<char*>(buffer), dataBytes);
+        const bool complete = static_cast<bool>(in.read(static_cast<char*>(buffer), dataBytes));
         sound.Unlock();
+        if (!complete) {
+            // Half a sound is not kept.
+            sound.ReleaseBuffer();
+            sound.dataSize = 0;
+            return false;
+        }
     }
     return true;
 }

@@ -8,7 +8,9 @@
 //   the first chunk whose id begins with "fmt" holds u16 format tag (1: PCM),
 //   u16 channels, u32 sample rate, u32 byte rate, u16 block alignment, u16 bits
 //   per sample; the "data" chunk holds the samples. Other chunks are skipped by
-//   exactly their stated size.
+//   their stated size and, when it is odd, the pad byte after it. A format
+//   chunk under 16 bytes, no channels, or bits that are not whole bytes refuse
+//   the file.
 #include "engine/gfx/sound.h"
 
 #include <cstdint>
@@ -27,7 +29,8 @@ struct WaveHeader {
 
 // True when the file was found and understood and its samples are in the
 // sound's buffer. A data chunk that claims more bytes than the file holds is
-// cut to what is there.
+// cut to what is there; a read that still comes up short fails and keeps no
+// samples.
 bool OpenMediaFile(ObjectSound& sound, const std::string& fileName);
 // The same over bytes already in hand (a file's content).
 bool LoadMediaStream(ObjectSound& sound, std::istream& in, const std::string& fileName);

@@ -2,6 +2,8 @@
 
 #include "engine/gfx/object_factory.h"
 
+#include <algorithm>
+
 namespace tarvik {
 
 namespace {
@@ -20,8 +22,11 @@ int32_t ObjectTexture::Create(int newWidth, int newHeight, int maxLevels)
 {
     int maxWidth = 0, maxHeight = 0;
     EnsureMaxTextureSize(maxWidth, maxHeight);
-    if (newWidth > maxWidth || newHeight > maxHeight || maxLevels >= 9)
-        return 0;
+    // The staging image has the maximum size: a larger texture would overrun
+    // it, so edges and levels are brought within the limits, never trusted.
+    newWidth = std::clamp(newWidth, 1, std::max(maxWidth, 1));
+    newHeight = std::clamp(newHeight, 1, std::max(maxHeight, 1));
+    maxLevels = std::clamp(maxLevels, 0, 8);
     // The level count stops at a width of 2 but at a height below 3: stored
     // textures were sized so, and their level data relies on it.
     int count = 0;
@@ -31,6 +36,7 @@ int32_t ObjectTexture::Create(int newWidth, int newHeight, int maxLevels)
     height = newHeight;
     levels = count;
     lockable = false;
+    textureMemory -= sizeBytes;
     sizeBytes = Allocate();
     textureMemory += sizeBytes;
     return sizeBytes;

@@ -30,8 +30,8 @@ public:
     virtual bool Lock(int level, int& pitch, void*& bits) = 0;                     // 9
     virtual bool Unlock() = 0;                                                     // 10
 
-    // Sizes the texture (edges within the device's maximum, fewer than 9
-    // levels) and allocates it; its bytes, 0 when refused.
+    // Sizes the texture (edges brought within 1 and the device's maximum,
+    // at most 8 levels) and allocates it; its bytes.
     int32_t Create(int width, int height, int maxLevels);
     // Releases the device texture; its bytes leave the total.
     void Release();

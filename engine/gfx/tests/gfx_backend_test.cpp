@@ -126,10 +126,31 @@ TEST(GfxTexture, CreateCountsLevelsAndBytes)
     }
     EXPECT_EQ(GetTextureMemoryTotal(), before);
 
-    FakeTexture refused;
-    EXPECT_EQ(refused.Create(2048, 16, 1), 0); // wider than the device's 1024
-    EXPECT_EQ(refused.Create(16, 16, 9), 0);
-    EXPECT_EQ(refused.allocations, 0);
+    // What the caller asks beyond the limits is brought within them: the
+    // staging image has the device's size, and a larger texture would overrun it.
+    const struct {
+        int width, height, maxLevels;
+        int clampedWidth, clampedHeight, levels;
+    } beyond[] = {
+        {2048, 16, 1, 1024, 16, 1},   // wider than the device's 1024
+        {16, 4096, 1, 16, 1024, 1},
+        {1024, 1024, 40, 1024, 1024, 8},
+        {0, -5, -3, 1, 1, 0},
+    };
+    for (const auto& c : beyond) {
+        FakeTexture clamped;
+        const int32_t bytes = clamped.Create(c.width, c.height, c.maxLevels);
+        EXPECT_EQ(clamped.GetWidth(), c.clampedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(clamped.GetHeight(), c.clampedHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(clamped.GetLevels(), c.levels) << c.width << "x" << c.height;
+        EXPECT_EQ(GetTextureMemoryTotal(), before + bytes);
+    }
+    {
+        FakeTexture again;
+        again.Create(16, 16, 1);
+        again.Create(32, 32, 1); // a second Create counts only the new size
+        EXPECT_EQ(GetTextureMemoryTotal(), before + again.GetSizeBytes());
+    }
 
     FakeTexture released;
     released.Create(16, 16, 1);

@@ -29,6 +29,8 @@ void Put16(std::string& s, uint16_t v)
 struct WaveSpec {
     uint16_t formatTag = 1;
     uint32_t formatChunkSize = 16;
+    uint16_t channels = 2;
+    uint16_t bits = 16;
     bool junkChunk = false;
     uint32_t declaredData = 4;
     std::string samples = "abcd";
@@ -42,17 +44,21 @@ std::string Wave(const WaveSpec& spec)
     if (spec.junkChunk) {
         s += "LIST";
         Put32(s, 3);
-        s += "xyz"; // odd size: no padding byte
+        s += "xyz";
+        s.push_back('\0'); // the pad byte of an odd chunk
     }
     s += "fmt ";
     Put32(s, spec.formatChunkSize);
     Put16(s, spec.formatTag);
-    Put16(s, 2);
+    Put16(s, spec.channels);
     Put32(s, 22050);
     Put32(s, 88200);
     Put16(s, 4);
-    Put16(s, 16);
-    s.append(spec.formatChunkSize - 16, '\0');
+    Put16(s, spec.bits);
+    if (spec.formatChunkSize >= 16)
+        s.append(spec.formatChunkSize - 16 + (spec.formatChunkSize & 1), '\0');
+    else
+        s.resize(s.size() - (16 - spec.formatChunkSize));
     s += "data";
     Put32(s, spec.declaredData);
     s += spec.samples;
@@ -69,8 +75,13 @@ TEST(GfxMedia, ReadsPcmWavesAndRefusesOthers)
     } cases[] = {
         {"plain", {}, true, 4},
         {"long format chunk", {.formatChunkSize = 18}, true, 4},
-        {"chunk before the format", {.junkChunk = true}, true, 4},
+        {"odd chunk before the format", {.junkChunk = true}, true, 4},
+        {"odd format chunk", {.formatChunkSize = 17}, true, 4},
         {"not PCM", {.formatTag = 3}, false, 0},
+        {"format chunk too short", {.formatChunkSize = 14}, false, 0},
+        {"no channels", {.channels = 0}, false, 0},
+        {"no bits", {.bits = 0}, false, 0},
+        {"bits not whole bytes", {.bits = 12}, false, 0},
         {"data cut short", {.declaredData = 0xFFFFFFF0u, .samples = "ab"}, true, 2},
     };
     for (const auto& c : cases) {
@@ -95,6 +106,45 @@ TEST(GfxMedia, ReadsPcmWavesAndRefusesOthers)
         std::istringstream in(whole.substr(0, cut));
         EXPECT_FALSE(LoadMediaStream(sound, in, "x.wav")) << cut;
     }
+}
+
+// A stream that claims more bytes than it delivers, as a file does that
+// shrinks while it is read.
+class ShrinkingBuffer : public std::stringbuf {
+public:
+    explicit ShrinkingBuffer(const std::string& bytes) : std::stringbuf(bytes) {}
+
+protected:
+    // Seeking to the end and asking where that is reports 100 bytes more.
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override
+    {
+        const bool asksWhere = dir == std::ios_base::cur && off == 0;
+        const pos_type at = std::stringbuf::seekoff(off, dir, which);
+        if (dir == std::ios_base::end)
+            atEnd = true;
+        else if (!asksWhere)
+            atEnd = false;
+        return atEnd && at != pos_type(-1) ? at + off_type(100) : at;
+    }
+    pos_type seekpos(pos_type at, std::ios_base::openmode which) override
+    {
+        atEnd = false;
+        return std::stringbuf::seekpos(at, which);
+    }
+
+private:
+    bool atEnd = false;
+};
+
+TEST(GfxMedia, AShortReadOfTheSamplesFailsAndKeepsNothing)
+{
+    ShrinkingBuffer buffer(Wave({.declaredData = 50}));
+    std::istream in(&buffer);
+    FakeSoundSystem system;
+    FakeSound sound(&system);
+    EXPECT_FALSE(LoadMediaStream(sound, in, "x.wav"));
+    EXPECT_EQ(sound.dataSize, 0u);
+    EXPECT_TRUE(sound.samples.empty());
 }
 
 TEST(GfxMedia, NamesAreTriedAsGivenThenInTheMediaFolders)
