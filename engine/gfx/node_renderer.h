@@ -1,6 +1,10 @@
 #pragma once
 // The drawing of one scene node: the live back end's factory makes a renderer
 // of the node's kind, and the node owns it.
+#include "core/math/vector.h"
+
+#include <vector>
+
 namespace tarvik {
 
 class SceneNode;
@@ -20,6 +24,11 @@ public:
     ~NodeRendererFloor() override = default;                        // 1
     // Drops the grid geometry; it is built again on the next draw.
     virtual void ReleaseGeometry() = 0;                             // 2
+
+    // The grid as a line list on y = 0, 4 x tileCount + 6 points: a line
+    // across and one along at every tile edge but the last, the two closing
+    // lines, and one upright line of half the grid's width at the origin.
+    std::vector<Vec3> GridLines() const;
 
     float tileSize = 60.0f;
     int tileCount = 20;
