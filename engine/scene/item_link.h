@@ -70,6 +70,8 @@ public:
     void SetName(const std::string& text) { name = text; }
     const std::string& GetRememberedPath() const { return rememberedPath; }
     const WalkingAreaReference& GetWalkingArea() const { return walkingArea; }
+    // The walking area lets go of the link before it goes.
+    void ClearWalkingArea() { walkingArea.Reset(); }
     const ItemLinkReference& GetParent() const { return parent; }
     ProcedureHook& GetProcedure() { return procedure; }
     const ProcedureHook& GetProcedure() const { return procedure; }

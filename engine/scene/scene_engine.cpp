@@ -152,6 +152,7 @@ void SceneEngine::DeleteSceneGraph()
 {
     DeleteTimeStamps();
     sceneGroups.clear();
+    variables.clear();
     itemLinks.clear();
     walkingAreas.clear();
     DeleteLights();
@@ -171,6 +172,7 @@ void SceneEngine::ClearScene()
     sceneGroups.emplace_back();
     walkingAreas.clear();
     itemLinks.clear();
+    variables.clear();
     DeleteLights();
     if (geometryRoot) {
         const std::list<EngineSlot*> children = geometryRoot->GetChildren();
@@ -197,10 +199,14 @@ void SplitAt(const std::string& path, const char* separator, std::string& head, 
 
 ItemLink* SceneEngine::FindByPath(const std::string& path) const
 {
-    if (path.find(AreaPathSeparator) != std::string::npos) {
+    if (const std::size_t at = path.find(AreaPathSeparator); at != std::string::npos) {
         // Only the walking area named before the separator may resolve the
         // rest, among its own links, whatever the top-level links are called.
-        // Areas keep no links yet, so such a path finds nothing.
+        const std::string areaName = path.substr(0, at);
+        for (const WalkingAreaReference& area : walkingAreas) {
+            if (!area.IsEmpty() && area->GetName() == areaName)
+                return area->FindLinkByPath(path.substr(at + std::strlen(AreaPathSeparator)));
+        }
         return nullptr;
     }
     std::string head, tail;
@@ -244,7 +250,21 @@ bool SceneEngine::RemoveItemLink(const ItemLinkReference& reference)
             break;
         }
     }
+    for (const WalkingAreaReference& area : walkingAreas) {
+        if (!area.IsEmpty() && area->RemoveLink(hold))
+            removed = true;
+    }
     return removed;
+}
+
+void SceneEngine::RunWalkingAreaHooks()
+{
+    // From a copy: a procedure may change the scene's list of areas.
+    const WalkingAreaReferenceList areas = walkingAreas;
+    for (const WalkingAreaReference& area : areas) {
+        if (!area.IsEmpty())
+            area->onWalkViewStart.Run();
+    }
 }
 
 void SceneEngine::ScheduleCall(int32_t delayMilliseconds, const ProcedureHook& hook)

@@ -15,6 +15,7 @@
 #include "engine/scene/object_light.h"
 #include "engine/scene/procedure_hook.h"
 #include "engine/scene/scene_group.h"
+#include "language/values/scene_links.h"
 
 #include <deque>
 #include <list>
@@ -27,6 +28,7 @@ namespace tarvik {
 
 class Archive;
 class EngineSlot;
+class LoadProgressInterface;
 class ItemLink;
 class ViewSurface;
 
@@ -99,6 +101,17 @@ public:
     // Empties the scene before a load; both roots stay.
     void ClearScene();
 
+    // The scene section of the simulation file (scene_file.cpp). Nothing is
+    // written without a geometry root. A load that fails says why in
+    // `message`; what it read stays.
+    void SaveScene(Archive& archive);
+    bool LoadScene(Archive& archive, float version, LoadProgressInterface* progress, std::string& message);
+    // The scene's share of a run-time snapshot: the variables' values.
+    void SaveDynamicState(Archive& archive) const;
+    bool LoadDynamicState(Archive& archive, float version);
+    // The scene-level variables, which procedures reach by name.
+    std::vector<VariableReference>& GetVariables() { return variables; }
+
     EngineSlot* GetWorldRoot() const { return worldRoot; }
     EngineSlot* GetGeometryRoot() const { return geometryRoot; }
 
@@ -110,6 +123,8 @@ public:
 
     bool RemoveWalkingArea(const WalkingAreaReference& reference);
     bool RemoveItemLink(const ItemLinkReference& reference);
+    // Runs every walking area's walk-view-start procedure, in list order.
+    void RunWalkingAreaHooks();
 
     void AddRenderHookBefore(std::unique_ptr<RenderHook> hook) { hooksBefore.push_back(std::move(hook)); }
     void AddRenderHookAfter(std::unique_ptr<RenderHook> hook) { hooksAfter.push_back(std::move(hook)); }
@@ -165,6 +180,7 @@ private:
     int32_t lightBase = 0;
     std::string spareText;
     std::string mediaFolder;
+    std::vector<VariableReference> variables;
     WalkingAreaReferenceList walkingAreas;
     ItemLinkReferenceList itemLinks;
     std::deque<SceneGroupList> sceneGroups{1};

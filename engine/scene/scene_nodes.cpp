@@ -26,6 +26,11 @@ CubeTextureIds* SetCubeTextureIds(CubeTextureIds* ids)
     return previous;
 }
 
+CubeTextureIds* GetCubeTextureIds()
+{
+    return installedCubeTextureIds;
+}
+
 bool SceneNode::useAltHidden = false;
 
 SceneNode::SceneNode(EngineItem* owner) : owner(owner) {}

@@ -96,6 +96,7 @@ public:
     virtual ObjectCubeTexture* Find(int32_t id) const = 0;
 };
 CubeTextureIds* SetCubeTextureIds(CubeTextureIds* ids); // returns the previous one
+CubeTextureIds* GetCubeTextureIds();
 
 class SceneNodeTriMesh : public SceneNode, public VertexStreamOwner {
 public:
