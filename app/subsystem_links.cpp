@@ -5,6 +5,7 @@
 #include <wx/panel.h>
 
 #include "app/document.h"
+#include "engine/render/engine_start.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/procedure_caller.h"
 #include "language/units/unit_converter.h"
@@ -240,6 +241,16 @@ void SimulationLink::RunHandler(ProcedureForSimObj* handler)
 bool SimulationLink::IsRunActive() const
 {
     return GetSimulationExecutive().runState == 1;
+}
+
+bool EngineLink::StartEngine(int renderer)
+{
+    return tarvik::StartEngine(renderer) && HasVideoOutput();
+}
+
+void EngineLink::StopEngine()
+{
+    tarvik::StopEngine();
 }
 
 void EngineLink::ClearMaterials()

@@ -130,9 +130,10 @@ class EngineLink {
 public:
     virtual ~EngineLink() = default;
     // Renderer 3 asks for the hardware back end; the engine falls back to its
-    // dummy renderer by itself. True when the hardware back end started.
-    virtual bool StartEngine(int /*renderer*/) { return false; }
-    virtual void StopEngine() {}
+    // dummy renderer by itself. True when the hardware back end started: on
+    // the dummy the engine runs, but without 3D output.
+    virtual bool StartEngine(int renderer);
+    virtual void StopEngine();
     virtual void PlayEngineSound(const std::string& /*name*/) {}
     virtual void StopEngineSounds() {}
     virtual bool EditorKeyDown(int /*keyCode*/, bool /*control*/, bool /*shift*/) { return false; }

@@ -1,5 +1,6 @@
 #include "engine/gfx/object_factory.h"
 
+#include "engine/gfx/sound.h"
 #include "engine/gfx/texture.h"
 
 #include <algorithm>

@@ -7,6 +7,8 @@
 #include "engine/gfx/light_parameters.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tarvik {
 
@@ -107,8 +109,38 @@ public:
     int PostStart();
     ObjectTexture* GetOwnTexture() const { return ownTexture.get(); }
 
+    // The views, oldest first. Null when a second view is asked for while
+    // the device belongs to the first, or when the view cannot be attached.
+    GFXView* CreateView(WindowHandle window, const std::string& title, int width, int height, bool fullScreen,
+                        int spare);
+    // Removes and deletes the view; a view left alone re-applies its states.
+    void DestroyView(GFXView* view);
+    // The view need not be listed.
+    void SetActiveView(GFXView* view);
+    const std::vector<GFXView*>& GetViews() const { return views; }
+    SND* GetSoundSystem() const { return soundSystem.get(); }
+    InputDevice* GetInputDevice() const { return inputDevice; }
+
+    bool cullFlip = false;        // while mirrored geometry is drawn
+    int displayWidth = -1;
+    int displayHeight = -1;
+    int multisample = 1;
+    bool devicePerView = false;   // Start's second argument
+    bool surfaceBlend = false;    // while a reflective surface is drawn over its reflection
+    float surfaceBlendFactor = 0.5f;
+    int stencilBits = 0;
+    int textureSizeLimit = 1024;
+
 protected:
+    // The shutdown every back end's destructor ends with, in this order: the
+    // own texture, the sound system, the input handlers and device, the
+    // factory. Views still listed belong to their owners.
+    void ReleaseBackEnd();
+
     std::unique_ptr<ObjectTexture> ownTexture;
+    std::vector<GFXView*> views;
+    std::unique_ptr<SND> soundSystem;
+    InputDevice* inputDevice = nullptr; // owned; only a drawing back end makes one
 };
 
 // The engine's default lights: four point lights around the scene and one
