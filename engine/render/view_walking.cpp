@@ -192,9 +192,7 @@ void GFXView::WalkTo(const Vec3& wanted)
     if (WalkingArea* area = position.GetWalkingArea(); area && area->GetWalkGraph()) {
         EngineWalkData* next = area->GetWalkGraph();
         next->ResetReported();
-        next->currentArea = position.area;
-        next->currentRegion = position.region;
-        next->currentTransition = -1;
+        next->EnterAt(position.area, position.region);
         scratch.walkingArea = WalkingAreaReference(area);
         MoveCameraTo(scratch);
         camera.SetAreaIndex(position.area);
