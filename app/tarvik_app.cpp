@@ -24,6 +24,7 @@
 #include "engine/scene/box_fitting.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/procedure_caller.h"
+#include "engine/scene/variable_list.h"
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "platform/single_instance.h"
@@ -136,6 +137,7 @@ bool wxTarvikApp::OnInit()
     InstallSceneBoxFitter();
     InstallSimulationProcedureCaller();
     InstallMaterialLibrary();
+    InstallSceneVariables();
     if (InitializeProgram() < 0) {
         wxMessageBox("Initialization error, the program will exit.", "Tarvik", wxOK);
         return false;

@@ -163,6 +163,7 @@ void SceneEngine::DeleteSceneGraph()
     geometryRoot = nullptr;
     delete worldRoot;
     worldRoot = nullptr;
+    environmentMaps.clear();
 }
 
 void SceneEngine::ClearScene()
@@ -174,6 +175,7 @@ void SceneEngine::ClearScene()
     itemLinks.clear();
     variables.clear();
     DeleteLights();
+    environmentMaps.clear();
     if (geometryRoot) {
         const std::list<EngineSlot*> children = geometryRoot->GetChildren();
         for (EngineSlot* child : children)

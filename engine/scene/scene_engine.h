@@ -29,6 +29,7 @@ namespace tarvik {
 class Archive;
 class EngineSlot;
 class LoadProgressInterface;
+class ObjectCubeTexture;
 class ItemLink;
 class ViewSurface;
 
@@ -111,6 +112,8 @@ public:
     bool LoadDynamicState(Archive& archive, float version);
     // The scene-level variables, which procedures reach by name.
     std::vector<VariableReference>& GetVariables() { return variables; }
+    // The scene's environment (cube) maps; not owned.
+    std::list<ObjectCubeTexture*>& GetEnvironmentMaps() { return environmentMaps; }
 
     EngineSlot* GetWorldRoot() const { return worldRoot; }
     EngineSlot* GetGeometryRoot() const { return geometryRoot; }
@@ -181,6 +184,7 @@ private:
     std::string spareText;
     std::string mediaFolder;
     std::vector<VariableReference> variables;
+    std::list<ObjectCubeTexture*> environmentMaps; // not owned
     WalkingAreaReferenceList walkingAreas;
     ItemLinkReferenceList itemLinks;
     std::deque<SceneGroupList> sceneGroups{1};
@@ -194,5 +198,10 @@ private:
 };
 
 extern SceneEngine TheSceneEngine;
+
+// What the run-time calls for the scene section of a simulation file; a load
+// that fails posts its reason to the message log.
+void SaveSceneSection(Archive& archive);
+bool LoadSceneSection(Archive& archive, float version, LoadProgressInterface* progress);
 
 } // namespace tarvik

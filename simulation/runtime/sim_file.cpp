@@ -86,7 +86,7 @@ bool SimulationExecutive::Load(bool quiet, const std::string& executableName) {
     }
     bool sceneRead = false;
     if (static_cast<double>(version) > 2.135 && ar.ReadLong() == 1 && ar.Good())
-        sceneRead = links->LoadScene(ar);
+        sceneRead = links->LoadScene(ar, version);
     if (!sceneRead) {
         links->SetStatusText("Loading: 3D Ex");
         links->NextProgressStep(2.0);

@@ -1,0 +1,210 @@
+// Scene variables: texts and records of every kind, the variable list and
+// its index references, and the value lists of the run-time snapshot.
+#include "engine/scene/item_link.h"
+#include "engine/scene/scene_variable.h"
+#include "engine/scene/tests/scene_fixture.h"
+#include "engine/scene/variable_list.h"
+#include "engine/scene/walking_area.h"
+
+#include <clocale>
+#include <locale>
+
+namespace tarvik::testing {
+namespace {
+
+class VariableTest : public SceneTest {
+protected:
+    VariableTest()
+    {
+        InstallSceneVariables();
+        hall = WalkingAreaReference(new WalkingArea);
+        hall.Get()->SetName("Hall");
+        TheSceneEngine.GetWalkingAreas().push_back(hall);
+        pump = Group("Pump");
+        valve = ItemLinkReference(new ItemLink);
+        valve.Get()->SetName("Valve");
+        valve.Get()->Attach(pump);
+        TheSceneEngine.GetItemLinks().push_back(valve);
+    }
+    ~VariableTest() override { CleanupVariableList(); }
+
+    template <typename T>
+    static T* Held(std::vector<VariableReference>& list, const std::string& name)
+    {
+        auto* variable = new T;
+        variable->name = name;
+        list.emplace_back(variable);
+        return variable;
+    }
+
+    WalkingAreaReference hall;
+    EmptyItem* pump = nullptr;
+    ItemLinkReference valve;
+};
+
+// Numbers as text in the "C" form even where the locale writes a comma.
+class GermanLocale {
+public:
+    GermanLocale() : previous(std::setlocale(LC_ALL, nullptr))
+    {
+        available = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    ~GermanLocale() { std::setlocale(LC_ALL, previous.c_str()); }
+    bool available = false;
+
+private:
+    std::string previous;
+};
+
+TEST_F(VariableTest, EveryKindsTextAndRecordComeBack)
+{
+    GermanLocale german;
+    ASSERT_TRUE(german.available) << "the de_DE.UTF-8 locale is installed by scripts/setup";
+
+    struct Case {
+        int32_t kind;
+        std::string text;
+        const char* keyword;
+    };
+    const std::vector<Case> cases = {
+        {1, "1.5000", "float"},
+        {1, "-273.1500", "float"},
+        {2, "-42", "int"},
+        {3, "Valve", "link"},
+        {4, "Hall:2:(1.50,-2.25,3.00):(0.10,0.20)", "location"},
+        {4, "NULL", "location"},
+        {5, "alarm.wav", "sound"},
+        {6, "Tank 3, level", "string"},
+        {7, "Hall/Trans./3", "exzone"},
+        {7, "Hall/CrossPA/0", "exzone"},
+        {7, "Hall/2/5", "exzone"},
+        {8, "proc_call", "proc_call"},
+        {9, "Light #2 @ Valve", "light"},
+        {9, "Light #0 @ [root]", "light"},
+        {9, "???", "light"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Variable> variable = MakeVariable(c.kind);
+        ASSERT_TRUE(variable) << c.kind;
+        EXPECT_STREQ(variable->GetKeyword(), c.keyword);
+        if (c.kind != 8) {
+            EXPECT_TRUE(variable->SetFromText(c.text)) << c.text;
+        }
+        EXPECT_EQ(variable->Text(), c.text);
+        variable->name = "v";
+        std::unique_ptr<Variable> read;
+        ReadBack(Written([&](Archive& archive) { variable->Save(archive); }),
+                 [&](Archive& archive) { read = CreateVariableFromArchive(archive, 2.296f); });
+        ASSERT_TRUE(read) << c.text;
+        EXPECT_EQ(read->Text(), c.text) << "record of " << c.keyword;
+        EXPECT_EQ(read->name, "v");
+        EXPECT_TRUE(read->AssignFrom(*variable));
+    }
+
+    IntegerVariable count;
+    count.SetFloat(2.9f);
+    EXPECT_EQ(count.Text(), "2");
+    count.SetFloat(std::nanf(""));
+    EXPECT_EQ(count.value, 0);
+    FloatVariable real;
+    EXPECT_FALSE(real.AssignFrom(count));
+    real.SetFromText("  +2.5x");
+    EXPECT_EQ(real.value, 2.5f);
+    LinkVariable link;
+    EXPECT_FALSE(link.SetFromText("Nowhere"));
+}
+
+TEST_F(VariableTest, RecordsOfUnknownKindsAndTheNoDynamicStateGate)
+{
+    for (int32_t kind : {0, 10, -1}) {
+        ReadBack(Encoded({Value::L(kind), Value::S("x")}), [](Archive& archive) {
+            EXPECT_EQ(CreateVariableFromArchive(archive, 2.296f), nullptr);
+        });
+    }
+    std::unique_ptr<Variable> older, newer;
+    ReadBack(Encoded({Value::L(2), Value::S("n"), Value::L(7)}),
+             [&](Archive& archive) { older = CreateVariableFromArchive(archive, 2.236f); });
+    ReadBack(Encoded({Value::L(2), Value::S("n"), Value::L(1), Value::L(7)}),
+             [&](Archive& archive) { newer = CreateVariableFromArchive(archive, 2.238f); });
+    EXPECT_EQ(older->Text(), "7");
+    EXPECT_FALSE(older->HasNoDynamicState());
+    EXPECT_EQ(newer->Text(), "7");
+    EXPECT_TRUE(newer->HasNoDynamicState());
+}
+
+TEST_F(VariableTest, TheListKeepsHeldVariablesAndReferencesByIndex)
+{
+    std::vector<VariableReference> held;
+    Held<FloatVariable>(held, "a");
+    Held<StringVariable>(held, "b");
+    Held<IntegerVariable>(held, "c");
+    held.push_back(held[1]);
+
+    std::string bytes = Written([&](Archive& archive) {
+        SaveVariableList(archive);
+        for (const VariableReference& reference : held)
+            WriteVariableReference(archive, reference);
+        WriteVariableReference(archive, VariableReference());
+        CleanupVariableList();
+    });
+    held.clear();
+
+    std::vector<VariableReference> read;
+    ReadBack(bytes, [&](Archive& archive) {
+        ASSERT_TRUE(LoadVariableList(archive, 2.296f));
+        ASSERT_EQ(GetVariableList().size(), 3u);
+        for (int i = 0; i < 5; ++i)
+            read.push_back(ReadVariableReference(archive));
+    });
+    ASSERT_NE(read[1].Get(), nullptr);
+    EXPECT_EQ(read[1].Get(), read[3].Get()) << "two references to one variable share its index";
+    EXPECT_EQ(read[4].Get(), nullptr);
+    // Only what is still held after the list lets go is saved again.
+    read.erase(read.begin() + 2);
+    CleanupVariableList();
+    std::string again = Written([](Archive& archive) { SaveVariableList(archive); });
+    ReadBack(again, [](Archive& archive) { EXPECT_EQ(archive.ReadLong(), 2); });
+    CleanupVariableList();
+
+    // Indices outside the list read as empty references.
+    ReadBack(bytes, [](Archive& archive) { ASSERT_TRUE(LoadVariableList(archive, 2.296f)); });
+    for (int32_t index : {-1, 3}) {
+        ReadBack(Encoded({Value::L(1), Value::L(index)}),
+                 [](Archive& archive) { EXPECT_TRUE(ReadVariableReference(archive).IsEmpty()); });
+    }
+}
+
+TEST_F(VariableTest, ValueListsSkipWhatIsGoneAndReadOn)
+{
+    std::vector<VariableReference> list;
+    auto* speed = Held<FloatVariable>(list, "speed");
+    auto* hidden = Held<IntegerVariable>(list, "hidden");
+    auto* count = Held<IntegerVariable>(list, "count");
+    auto* label = Held<StringVariable>(list, "label");
+    speed->value = 1.0f;
+    hidden->SetNoDynamicState(true);
+    count->value = 5;
+    label->value = "old";
+    std::string bytes = Written([&](Archive& archive) { WriteVariableValues(list, archive); });
+    ReadBack(bytes, [](Archive& archive) { EXPECT_EQ(archive.ReadLong(), 4); });
+
+    // "speed" was renamed and "label" changed kind since the snapshot.
+    speed->name = "velocity";
+    speed->value = 9.0f;
+    count->value = 0;
+    list.pop_back();
+    Held<FloatVariable>(list, "label")->value = 3.0f;
+    ReadBack(bytes, [&](Archive& archive) { EXPECT_TRUE(ReadVariableValues(list, archive, 2.296f)); });
+    EXPECT_EQ(speed->value, 9.0f);
+    EXPECT_EQ(count->value, 5);
+    EXPECT_EQ(static_cast<FloatVariable*>(list.back().Get())->value, 3.0f);
+
+    count->value = 0;
+    ReadBack(bytes, [&](Archive& archive) { EXPECT_TRUE(ReadVariableValues(list, archive, 2.238f)); });
+    EXPECT_EQ(count->value, 0) << "no value lists before 2.239";
+    ReadBack(bytes.substr(0, bytes.size() - 3),
+             [&](Archive& archive) { EXPECT_FALSE(ReadVariableValues(list, archive, 2.296f)); });
+}
+
+} // namespace
+} // namespace tarvik::testing
