@@ -35,10 +35,16 @@ void SND::DeleteSound(std::unique_ptr<ObjectSound> sound)
     sound.reset();
 }
 
-void SND::PlayFile(const std::string& fileName, bool loop)
+ObjectSound* SND::NewCurrentSound()
 {
     ReleaseCurrentSound();
     currentSound = CreateSound();
+    return currentSound.get();
+}
+
+void SND::PlayFile(const std::string& fileName, bool loop)
+{
+    NewCurrentSound();
     if (currentSound && OpenMediaFile(*currentSound, fileName)) {
         currentSound->Enable3D(false);
         currentSound->Play(loop);

@@ -47,6 +47,8 @@ public:
     // Replaces the current sound by a new one and plays the file in it (not
     // in 3D); a file that does not load leaves the new sound silent.
     void PlayFile(const std::string& fileName, bool loop);
+    // Replaces the current sound by a new, empty one; null without a factory.
+    ObjectSound* NewCurrentSound();
     void ReleaseCurrentSound();
     ObjectSound* GetCurrentSound() const { return currentSound.get(); }
 

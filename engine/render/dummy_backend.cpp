@@ -1,5 +1,6 @@
 #include "engine/render/dummy_backend.h"
 
+#include "engine/render/dummy_shaders.h"
 #include "engine/render/time_event_clock.h"
 #include "engine/scene/engine_log.h"
 
@@ -114,12 +115,12 @@ InputDevice* ObjectFactoryDummy::CreateInputDevice()
 // The shader objects of the dummy come with the shader library.
 ShaderProgram* ObjectFactoryDummy::CreateShaderProgram()
 {
-    return nullptr;
+    return new ShaderProgramDummy;
 }
 
-ShaderProcedure* ObjectFactoryDummy::CreateShaderProcedure(ShaderProgram*)
+ShaderProcedure* ObjectFactoryDummy::CreateShaderProcedure(ShaderProgram* owner)
 {
-    return nullptr;
+    return new ShaderProcedureDummy(owner);
 }
 
 std::unique_ptr<TimeEvent> ObjectFactoryDummy::CreateTimeEvent()

@@ -1,6 +1,7 @@
 #include "engine/render/engine_start.h"
 
 #include "engine/render/dummy_backend.h"
+#include "engine/render/shader_library.h"
 #include "engine/scene/engine_log.h"
 #include "engine/scene/scene_engine.h"
 
@@ -36,6 +37,9 @@ bool StartEngine(int type)
         gfx->Start(nullptr, false);
         videoOutput = false;
     }
+    // The library's programs must exist before a scene names them by id.
+    TheShaderLibrary().SetEngine(gfx);
+    TheShaderLibrary().LoadDefault();
     TheSceneEngine.CreateSceneGraph();
     return true;
 }
@@ -43,6 +47,9 @@ bool StartEngine(int type)
 void StopEngine()
 {
     TheSceneEngine.DeleteSceneGraph();
+    // The programs are back-end objects: they go before their back end.
+    TheShaderLibrary().Clear();
+    TheShaderLibrary().SetEngine(nullptr);
     if (TheObjectFactory)
         delete TheObjectFactory->GetOwner();
     TheObjectFactory = nullptr;
