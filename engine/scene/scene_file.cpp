@@ -17,6 +17,7 @@
 //   13 environment maps: long count, then cube-texture ids (files above 2.267)
 //   14 scene groups: long count, then each list (files above 2.291)
 #include "core/archive/archive.h"
+#include "core/exception_code.h"
 #include "engine/gfx/load_progress.h"
 #include "engine/scene/cube_texture.h"
 #include "engine/scene/engine_slot.h"
@@ -207,8 +208,15 @@ void SaveSceneSection(Archive& archive)
 bool LoadSceneSection(Archive& archive, float version, LoadProgressInterface* progress)
 {
     std::string message;
-    if (TheSceneEngine.LoadScene(archive, version, progress, message))
-        return true;
+    try {
+        if (TheSceneEngine.LoadScene(archive, version, progress, message))
+            return true;
+    } catch (const ExceptionCode&) {
+        // A text where a number belongs: the archive's own refusal.
+        message = "The 3D scene section is damaged.";
+        CleanupVariableList();
+        archive.MarkFailed();
+    }
     GetMessageLog().PostText(message + "\n");
     return false;
 }

@@ -421,8 +421,21 @@ void StringVariable::LoadValue(Archive& archive, float)
     value = archive.ReadStringObject();
 }
 
+WalkingAreaReference ExclusionZoneVariable::GetArea() const
+{
+    WalkingArea* live = FindLiveWalkingArea(observed, observedSerial);
+    return live ? WalkingAreaReference(live) : WalkingAreaReference();
+}
+
+void ExclusionZoneVariable::SetArea(const WalkingAreaReference& area)
+{
+    observed = area.Get();
+    observedSerial = observed ? observed->GetSerial() : 0;
+}
+
 std::string ExclusionZoneVariable::Text() const
 {
+    WalkingAreaReference area = GetArea();
     std::string text = area.IsEmpty() ? "??" : area.GetName();
     text += "/";
     if (layer == TRANSITIONS_LAYER)
@@ -450,7 +463,8 @@ bool ExclusionZoneVariable::SetFromText(const std::string& text)
     else
         layer = ParseInt(layerText);
     zone = ParseInt(std::string_view(text).substr(last + 1));
-    area = name == "??" ? WalkingAreaReference() : FindWalkingAreaByName(name);
+    WalkingAreaReference area = name == "??" ? WalkingAreaReference() : FindWalkingAreaByName(name);
+    SetArea(area);
     return name == "??" || !area.IsEmpty();
 }
 
@@ -458,7 +472,7 @@ bool ExclusionZoneVariable::AssignFrom(const Variable& other)
 {
     const auto* same = Same<ExclusionZoneVariable>(other);
     if (same) {
-        area = same->area;
+        SetArea(same->GetArea());
         layer = same->layer;
         zone = same->zone;
     }
@@ -467,15 +481,16 @@ bool ExclusionZoneVariable::AssignFrom(const Variable& other)
 
 void ExclusionZoneVariable::SaveValue(Archive& archive) const
 {
-    area.Save(archive);
+    GetArea().Save(archive);
     archive.WriteLong(layer);
     archive.WriteLong(zone);
 }
 
 void ExclusionZoneVariable::LoadValue(Archive& archive, float version)
 {
-    area.Reset();
+    WalkingAreaReference area;
     area.Load(archive);
+    SetArea(area);
     if (VersionAbove(version, 2.279)) {
         layer = archive.ReadLong();
         zone = archive.ReadLong();

@@ -198,13 +198,21 @@ public:
     bool SetFromText(const std::string& text) override;
     const char* GetKeyword() const override { return "exzone"; }
     bool AssignFrom(const Variable& other) override;
-    WalkingAreaReference area;
+    // The area is observed, not held: areas hold their variables, and a zone
+    // variable of the area would otherwise keep it alive for ever. An area
+    // that has gone reads as none.
+    WalkingAreaReference GetArea() const;
+    void SetArea(const WalkingAreaReference& area);
     int32_t layer = 0; // a layer index, or one of the two transition layer codes
     int32_t zone = 0;
 
 protected:
     void SaveValue(Archive& archive) const override;
     void LoadValue(Archive& archive, float version) override;
+
+private:
+    const WalkingArea* observed = nullptr;
+    uint64_t observedSerial = 0;
 };
 
 class ProcCallVariable final : public Variable {
