@@ -2,6 +2,7 @@
 
 #include "engine/gfx/node_modifier.h"
 #include "engine/gfx/sound.h"
+#include "engine/render/node_modifiers.h"
 #include "engine/scene/engine_item.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/procedure_hook.h"
@@ -49,9 +50,26 @@ template <typename T> void GFXView::Buckets<T>::Empty()
 GFXView::GFXView() : root(TheSceneEngine.GetGeometryRoot())
 {
     AdvanceViewGeneration();
+    walkModifier = new NodeModifierWalk(this, &walkModifier);
 }
 
-GFXView::~GFXView() = default;
+GFXView::~GFXView()
+{
+    inputHandler.reset();
+    delete walkModifier; // clears the field itself
+    overlay.reset();
+}
+
+NodeModifierWalk* GFXView::GetWalkModifier() const
+{
+    return static_cast<NodeModifierWalk*>(walkModifier);
+}
+
+WalkKeys& GetWalkKeys()
+{
+    static WalkKeys keys;
+    return keys;
+}
 
 void GFXView::AddOpaque(int level, SceneNode* node)
 {

@@ -9,6 +9,7 @@
 #include "core/math/plane.h"
 #include "engine/gfx/input_device.h"
 #include "engine/gfx/light_parameters.h"
+#include "engine/gfx/node_modifier.h"
 #include "engine/gfx/object_factory.h"
 #include "engine/gfx/view_surface.h"
 #include "engine/render/view_camera.h"
@@ -25,6 +26,7 @@
 namespace tarvik {
 
 class EngineSlot;
+class NodeModifierWalk;
 class SceneNode;
 class SceneNodePolygon;
 
@@ -42,6 +44,19 @@ enum ViewMode : int32_t {
     ViewModeScene = 0, // the editor's view
     ViewModeWalk = 1,
 };
+
+// The walk keys of the key table, in the key codes the walk settings store
+// (arrows, page up and down, the two shift keys by default).
+struct WalkKeys {
+    uint8_t forward = 0xC8;
+    uint8_t backward = 0xD0;
+    uint8_t left = 0xCB;
+    uint8_t right = 0xCD;
+    uint8_t up = 0xC9;
+    uint8_t down = 0xD1;
+    uint8_t run[2] = {0x2A, 0x36};
+};
+WalkKeys& GetWalkKeys();
 
 class GFXView : public ViewSurface {
 public:
@@ -111,6 +126,10 @@ public:
     void PickNearestLink();
     void PickNearestCandidate();
     void ReturnPitch();
+    // The held walk keys and mouse buttons set the walk modifier's directions.
+    void ReadWalkKeys();
+    // Pitch return, walk keys, then the move towards the modifier's target.
+    void WalkStep();
     // One walk step towards the wanted position through the camera's walk
     // graph, with the areas' leave, enter and region procedures.
     void WalkTo(const Vec3& wanted);
@@ -139,6 +158,8 @@ public:
     // The window's input, polled every frame; the view owns it.
     void SetInputHandler(InputDeviceHandler* handler) { inputHandler.reset(handler); }
     InputDeviceHandler* GetInputHandler() const { return inputHandler.get(); }
+    // Made with the view; null once the engine deleted every modifier.
+    NodeModifierWalk* GetWalkModifier() const;
     int GetFrameDrawnNodes() const { return framesDrawnNodes; }
 
     std::string currentRegionName;
@@ -191,6 +212,7 @@ private:
     Buckets<TransparentEntry> transparent;
     std::unique_ptr<SceneNodePolygon> overlay;
     std::unique_ptr<InputDeviceHandler> inputHandler;
+    NodeModifier* walkModifier = nullptr; // owned; the modifier clears it when deleted
     Plane frustum[6];
     bool drawingLists = false;
     int framesDrawnNodes = 0;

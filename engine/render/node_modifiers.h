@@ -37,6 +37,8 @@ public:
     void Stop();
     int32_t GetDirections() const { return directions; }
     const Vec3& GetTargetPosition() const { return targetPosition; }
+    // The view keeps the target on the camera while nothing moves it.
+    void SetTargetPosition(const Vec3& p) { targetPosition = p; }
 
     bool run = false;
 

@@ -4,6 +4,7 @@
 #include "core/base/clock.h"
 #include "engine/gfx/node_modifier.h"
 #include "engine/render/gfx_view.h"
+#include "engine/render/node_modifiers.h"
 #include "engine/scene/engine_item.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/flash_modifier.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr float FocusRange = 300.0f;
 constexpr float TargetRange = 800.0f;
 constexpr float PitchReturnPerMs = 0.0006f;
+constexpr float PickReach = 100000.0f;
 
 NodeModifierFlash* FlashOf(EngineItem* item, bool create)
 {
@@ -121,6 +123,9 @@ void GFXView::PickNearestCandidate()
     }
     Segment3 segment;
     GetPickSegment(&segment);
+    // The box test counts crossings on the segment only: stretch the view's
+    // unit segment so that boxes up to the target range can be crossed.
+    segment.p1 = segment.p0 + (segment.p1 - segment.p0) * PickReach;
     float best = std::numeric_limits<float>::max();
     const ItemLink* nearest = nullptr;
     for (const ItemLink& candidate : pickCandidates) {
@@ -162,6 +167,53 @@ void GFXView::ReturnPitch()
     else
         return;
     UpdateCameraMatrix();
+}
+
+void GFXView::ReadWalkKeys()
+{
+    NodeModifierWalk* walk = GetWalkModifier();
+    InputDeviceHandler* input = inputHandler.get();
+    if (!walk || !input || !input->IsEnabled() || !GetInputActive())
+        return;
+    const WalkKeys& keys = GetWalkKeys();
+    const bool first = input->buttons[0];
+    const bool third = input->buttons[2];
+    const struct {
+        int32_t bit;
+        bool held;
+    } directions[] = {
+        {WalkForward, first || third || input->IsKeyDown(keys.forward)},
+        {WalkBackward, input->IsKeyDown(keys.backward)},
+        {WalkLeft, input->IsKeyDown(keys.left)},
+        {WalkRight, input->IsKeyDown(keys.right)},
+        {WalkUp, input->IsKeyDown(keys.up)},
+        {WalkDown, input->IsKeyDown(keys.down)},
+    };
+    for (const auto& d : directions) {
+        if (d.held) {
+            walk->AddDirection(d.bit);
+            walk->Restart();
+        } else {
+            walk->RemoveDirection(d.bit);
+        }
+    }
+    walk->run = third || input->IsKeyDown(keys.run[0]) || input->IsKeyDown(keys.run[1]);
+}
+
+void GFXView::WalkStep()
+{
+    NodeModifierWalk* walk = GetWalkModifier();
+    if (!walkingEnabled || !walk)
+        return;
+    ReturnPitch();
+    // An idle modifier, or a held position, wants the camera where it is; a
+    // key pressed in this frame starts from there too, not from a stale target.
+    if (!walk->IsActive())
+        walk->SetTargetPosition(camera.GetPosition());
+    ReadWalkKeys();
+    if (!walk->IsActive() || holdPosition)
+        walk->SetTargetPosition(camera.GetPosition());
+    WalkTo(walk->GetTargetPosition());
 }
 
 void GFXView::WalkTo(const Vec3& wanted)
@@ -214,8 +266,7 @@ void GFXView::WalkFrame()
         PlaybackStep();
         return;
     }
-    // The walk step (pitch return, walk keys, the move through the graph)
-    // belongs here once views carry their walk modifier and input handler.
+    WalkStep();
     if (recording) {
         const std::time_t now = GetClock().Now();
         if (now - lastRecordTime >= interval) {

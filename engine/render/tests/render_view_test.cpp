@@ -65,6 +65,7 @@ protected:
     ViewFrame()
     {
         TheSceneEngine.CreateSceneGraph();
+        TheSceneEngine.ClearScene(); // one empty list of mirrors
         view = std::make_unique<RecordingView>();
         gfx.log = &view->calls;
         view->Projection().SetViewportSize(100, 100);
