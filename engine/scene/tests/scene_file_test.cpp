@@ -215,5 +215,61 @@ TEST_F(SceneFileTest, DamagedCutOrOldSectionsEndWithAMessage)
     EXPECT_NE(executive->system.FindItemByName("Pump", 0), nullptr);
 }
 
+// Meshes carry their vertex bytes per frame and their material groups in the
+// stream records, and animated items their key tracks after the mesh.
+TEST_F(SceneFileTest, MeshesWithStreamsAndKeyTracksComeBackToTheSameBytes)
+{
+    BuildScene();
+    auto* morph = new AnimatedTriMeshItem(Root(), nullptr, false);
+    morph->SetName("Flag");
+    morph->mesh.SetFormat(274, 3, false);
+    for (const uint32_t frame : {0u, 10u}) {
+        auto* bytes = static_cast<unsigned char*>(morph->mesh.FindStream(frame, true)->LockVertices());
+        ASSERT_NE(bytes, nullptr);
+        for (int i = 0; i < 3 * 32; ++i)
+            bytes[i] = static_cast<unsigned char>(i + frame);
+        morph->mesh.FindStream(frame, false)->UnlockVertices();
+    }
+    MaterialGroup* group = morph->mesh.GetGroup(0);
+    group->count = 3;
+    group->key = 2;
+    for (const uint32_t frame : {0u, 40u}) {
+        PositionKey position;
+        position.frame = frame;
+        position.position = {static_cast<float>(frame), 1.0f, 2.0f};
+        morph->track.positions.push_back(position);
+        RotationKey rotation;
+        rotation.frame = frame;
+        Matrix3 turn;
+        turn.FromAxisAngle({0, 1, 0}, static_cast<float>(frame) * 0.01f);
+        rotation.Set(turn, 1.0f + static_cast<float>(frame) / 40.0f);
+        morph->track.rotations.push_back(rotation);
+    }
+    const std::string first = Save("mesh.sos");
+
+    TheSceneEngine.ClearScene();
+    DeleteAllCubeTextures();
+    ASSERT_TRUE(executive->Open((folder / "mesh.sos").string(), true, "")) << ::testing::PrintToString(LogTexts());
+    ASSERT_TRUE(links.read) << ::testing::PrintToString(LogTexts());
+    AnimatedTriMeshItem* read = nullptr;
+    for (EngineSlot* slot : Root()->GetChildren()) {
+        if (slot->GetItem()->GetName() == "Flag")
+            read = dynamic_cast<AnimatedTriMeshItem*>(slot->GetItem());
+    }
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->mesh.GetStreams().size(), 2u);
+    const auto* bytes = static_cast<unsigned char*>(read->mesh.FindStream(10, false)->LockVertices());
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[5], 15);
+    read->mesh.FindStream(10, false)->UnlockVertices();
+    ASSERT_EQ(read->mesh.GetGroups().size(), 1u);
+    EXPECT_EQ(read->mesh.GetGroups()[0]->count, 3);
+    EXPECT_EQ(read->mesh.GetGroups()[0]->key, 2);
+    ASSERT_EQ(read->track.rotations.size(), 2u);
+    EXPECT_EQ(read->track.rotations[1].scale, 2.0f);
+    EXPECT_EQ(read->track.positions[1].position.x, 40.0f);
+    EXPECT_EQ(Save("mesh-again.sos"), first);
+}
+
 } // namespace
 } // namespace tarvik::testing
