@@ -257,7 +257,8 @@ Vec3 EngineWalkData::Move(const Vec2& from, const Vec2& to, WalkPosition& positi
     const float length = to.Subtract(from).Length();
     int32_t transition = -1, region = 0, named = -1;
     float speed = 1.0f;
-    if (!Locate(from, currentArea, transition, region, speed, named))
+    const bool walkable = Locate(from, currentArea, transition, region, speed, named);
+    if (!walkable)
         speed = 1.0f;
     Vec2 target = to;
     if (length > GeomEpsilon) {
@@ -266,7 +267,7 @@ Vec3 EngineWalkData::Move(const Vec2& from, const Vec2& to, WalkPosition& positi
         if (!IsFinite(target))
             return stay();
     }
-    if (!Locate(from, currentArea, transition, region, speed, named)) {
+    if (!walkable) {
         bool found = false;
         for (std::size_t a = 0; a < areas.size() && !found; ++a) {
             if (Locate(from, static_cast<int32_t>(a), transition, region, speed, named)) {

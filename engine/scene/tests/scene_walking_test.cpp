@@ -181,6 +181,22 @@ TEST_F(WalkingTest, TheGraphHasAnAreaPerLayerAndPerTransition)
     EXPECT_EQ(transition, 0);
 }
 
+TEST_F(WalkingTest, ATransitionOfThreePointsJoinsNothing)
+{
+    ExclusionZone triangle;
+    triangle.points = {{200, 70}, {200, 90}, {260, 80}};
+    triangle.fromLayer = 0;
+    triangle.toLayer = 1;
+    hall->GetWalkData()->GetZones().layers[2].zones.push_back(triangle);
+    hall->BuildWalkGraph();
+    const EngineWalkData& graph = *hall->GetWalkGraph();
+    ASSERT_EQ(graph.areas.size(), 4u); // still an area of its own
+    EXPECT_EQ(graph.areas[3].transitions.size(), 0u);
+    EXPECT_EQ(graph.areas[0].transitions.size(), 1u); // the ramp's foot; the crossing comes with the other areas
+    EXPECT_EQ(graph.areas[1].transitions.size(), 1u);
+    EXPECT_FLOAT_EQ(graph.GridAt(graph.transitionGrids[1]).Height({230, 80}), 180.0f); // flat
+}
+
 TEST_F(WalkingTest, MovesStepSlideAndStop)
 {
     const struct {
