@@ -11,6 +11,7 @@
 #include "engine/scene/scene_nodes.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tarvik {
 
@@ -65,6 +66,20 @@ NodeModifierWalk* GFXView::GetWalkModifier() const
     return static_cast<NodeModifierWalk*>(walkModifier);
 }
 
+float ViewDistance(const Matrix4& world, const Matrix4& node, const Matrix4& view)
+{
+    const auto rowTimes = [](const float (&row)[4], const Matrix4& m) {
+        float out[4];
+        for (int c = 0; c < 4; ++c)
+            out[c] = row[0] * m.m[0][c] + row[1] * m.m[1][c] + row[2] * m.m[2][c] + row[3] * m.m[3][c];
+        return std::to_array(out);
+    };
+    const auto placed = rowTimes(world.m[3], node);
+    const float row[4] = {placed[0], placed[1], placed[2], placed[3]};
+    const auto eye = rowTimes(row, view);
+    return Vec3{eye[0], eye[1], eye[2]}.Length();
+}
+
 WalkKeys& GetWalkKeys()
 {
     static WalkKeys keys;
@@ -81,9 +96,7 @@ void GFXView::AddTransparent(int level, SceneNode* node, const Matrix4& world)
 {
     if (level < 1)
         return;
-    const Matrix4 toEye = world * node->matrix * viewMatrix;
-    const Vec3 offset{toEye.m[3][0], toEye.m[3][1], toEye.m[3][2]};
-    transparent.At(level).push_back({offset.Length(), node});
+    transparent.At(level).push_back({ViewDistance(world, node->matrix, viewMatrix), node});
 }
 
 bool GFXView::RenderFrame(bool clear)
@@ -275,24 +288,14 @@ const Plane& GFXView::GetFrustumPlane(int index) const
     return frustum[std::clamp(index, 0, 5)];
 }
 
-uint32_t GFXView::ClassifyPoint(const Vec3& p) const
-{
-    uint32_t mask = 0;
-    for (int i = 0; i < 6; ++i)
-        if (frustum[i].normal.Dot(p) >= frustum[i].d)
-            mask |= 1u << i;
-    return mask;
-}
-
 uint32_t GFXView::CullBox(const OrientedBox& box)
 {
     if (!box.valid)
         return 0;
-    Vec3 corners[8];
-    box.Corners(corners);
+    // Corners are placed one at a time: most boxes clear the mask early.
     uint32_t mask = 0xFFFF;
-    for (const Vec3& corner : corners) {
-        mask &= ClassifyPoint(corner);
+    for (const Vec3& unit : UnitCubeCorners) {
+        mask &= ClassifyPoint(TransformCoord(unit.Modulate(box.halfSize), box.transform));
         if (mask == 0)
             break;
     }

@@ -58,6 +58,10 @@ struct WalkKeys {
 };
 WalkKeys& GetWalkKeys();
 
+// The length of the translation of world x node x view: how far a queued
+// transparent node lies from the eye. Only the bottom row is needed.
+float ViewDistance(const Matrix4& world, const Matrix4& node, const Matrix4& view);
+
 class GFXView : public ViewSurface {
 public:
     GFXView();
@@ -103,7 +107,14 @@ public:
     // Left, right, top, bottom, near, far; an index past them gives the far plane.
     const Plane& GetFrustumPlane(int index) const;
     // Bit i set when the point lies on or outside plane i.
-    uint32_t ClassifyPoint(const Vec3& p) const;
+    uint32_t ClassifyPoint(const Vec3& p) const
+    {
+        uint32_t mask = 0;
+        for (int i = 0; i < 6; ++i)
+            if (frustum[i].normal.Dot(p) >= frustum[i].d)
+                mask |= 1u << i;
+        return mask;
+    }
 
     void ApplyDefaultLights();
     // The view matrix from the camera (eye raised by the eye-height offset);
