@@ -15,11 +15,13 @@ namespace {
 
 VariableReferenceRecords* variableRecords = nullptr;
 
-// The live areas by address, each with its serial.
+// The live areas by address, each with its serial. Never destroyed: the
+// scene container, itself a static object, may release areas at exit after
+// function-local statics are gone.
 std::unordered_map<const WalkingArea*, uint64_t>& LiveAreas()
 {
-    static std::unordered_map<const WalkingArea*, uint64_t> live;
-    return live;
+    static auto* live = new std::unordered_map<const WalkingArea*, uint64_t>();
+    return *live;
 }
 uint64_t nextSerial = 1;
 
