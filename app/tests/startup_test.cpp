@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -25,6 +26,9 @@
 #include "app/user_options.h"
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
+#include "engine/render/dummy_backend.h"
+#include "engine/scene/engine_log.h"
+#include "engine/scene/scene_engine.h"
 #include "language/parser/syntax_analyzer.h"
 #include "language/procedures/procedure_kinds.h"
 #include "language/units/unit_converter.h"
@@ -221,6 +225,27 @@ TEST_F(StartUp, SaveTrendDataIsTheExecutivesTrendHistorySwitch)
     EXPECT_TRUE(settings.trendHistory);
 }
 
+std::string EngineLogText()
+{
+    GetEngineLog().Close(); // flushed; the engine writes nothing more at run time
+    std::ifstream in("kyf.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(EngineStartUp, TheEngineRunsOnTheDummyBackEndWithoutVideo)
+{
+    ASSERT_NE(TheObjectFactory, nullptr);
+    EXPECT_NE(dynamic_cast<GFX_Dummy*>(TheObjectFactory->GetOwner()), nullptr);
+    EXPECT_FALSE(g_CentralCommand.videoCapable) << "the dummy gives no 3D output";
+    EXPECT_NE(TheSceneEngine.GetGeometryRoot(), nullptr);
+    EXPECT_NE(TheSceneEngine.GetWorldRoot(), nullptr);
+    const std::string log = EngineLogText();
+    EXPECT_NE(log.find("KYF LOG File\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Starting Dummy renderer\n"), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace tarvik
 
@@ -258,6 +283,11 @@ int main(int argc, char** argv)
     wxTheApp->OnRun();
     wxTheApp->OnExit();
     wxEntryCleanup();
+    // The engine stopped with the program: its back end and factory are gone.
+    if (tarvik::TheObjectFactory || tarvik::TheSceneEngine.GetGeometryRoot()) {
+        std::fputs("the shutdown left the engine running\n", stderr);
+        result = 7;
+    }
     if (tarvik::SharedParseTable() || tarvik::SharedLexer()) {
         std::fputs("the shutdown left the parser tables loaded\n", stderr);
         result = 6;
