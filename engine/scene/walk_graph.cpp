@@ -5,6 +5,7 @@
 #include "engine/scene/walk_data.h"
 #include "engine/scene/walking_area.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -32,11 +33,11 @@ bool IsFinite(const Vec2& p)
 
 // The index of the breakpoint interval that holds t: the number of leading
 // breakpoints strictly below it, up to the second-last, less one, at least 0.
+// The breakpoints ascend, so the leading ones below t are all those below it.
 std::size_t IntervalOf(const std::vector<float>& breaks, float t)
 {
-    std::size_t below = 0;
-    while (below + 1 < breaks.size() && breaks[below] < t)
-        ++below;
+    const auto searched = breaks.begin() + static_cast<std::ptrdiff_t>(breaks.size() - 1);
+    const auto below = static_cast<std::size_t>(std::lower_bound(breaks.begin(), searched, t) - breaks.begin());
     return below > 0 ? below - 1 : 0;
 }
 
@@ -70,14 +71,14 @@ void SetViewerFreeze(int32_t freeze)
 float HeightGrid::Height(const Vec2& point) const
 {
     const std::size_t rows = vBreaks.size(), columns = uBreaks.size();
-    bool shaped = rows >= 2 && columns >= 2 && heights.size() == rows;
-    for (std::size_t j = 0; shaped && j < rows; ++j)
-        shaped = heights[j].size() == columns;
-    if (!shaped)
+    if (rows < 2 || columns < 2 || heights.size() != rows)
         return EyeHeight();
     const Vec3 uvw = TransformByMatrix3(point.ToHomogeneous(), transform);
     const float u = UnitClamp(uvw.x), v = UnitClamp(uvw.y);
     const std::size_t i = IntervalOf(uBreaks, u), j = IntervalOf(vBreaks, v);
+    // Only the two rows read need their full width.
+    if (heights[j].size() != columns || heights[j + 1].size() != columns)
+        return EyeHeight();
     const float s = Fraction(uBreaks, i, u), t = Fraction(vBreaks, j, v);
     const float near = (1.0f - s) * heights[j][i] + s * heights[j][i + 1];
     const float far = (1.0f - s) * heights[j + 1][i] + s * heights[j + 1][i + 1];
