@@ -21,6 +21,50 @@ void EnsureImageHandlers()
 
 namespace {
 
+// Stored images are PNG or JPEG; their size is read from the header before
+// anything is decoded, so that a damaged or hostile record cannot ask for
+// gigabytes of pixels.
+constexpr uint32_t MaxImageEdge = 16384;
+constexpr uint64_t MaxImagePixels = 64ull << 20;
+
+bool SizeFits(uint32_t width, uint32_t height)
+{
+    return width > 0 && height > 0 && width <= MaxImageEdge && height <= MaxImageEdge &&
+           static_cast<uint64_t>(width) * height <= MaxImagePixels;
+}
+
+uint32_t BigEndian(const unsigned char* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+bool StoredImageFits(const unsigned char* bytes, size_t size)
+{
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+    if (size >= 24 && std::memcmp(bytes, png, 8) == 0 && std::memcmp(bytes + 12, "IHDR", 4) == 0)
+        return SizeFits(BigEndian(bytes + 16, 4), BigEndian(bytes + 20, 4));
+    if (size < 4 || bytes[0] != 0xff || bytes[1] != 0xd8)
+        return false;
+    // JPEG: the frame header's height and width.
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (bytes[at] != 0xff)
+            return false;
+        unsigned char marker = bytes[at + 1];
+        size_t length = BigEndian(bytes + at + 2, 2);
+        bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame)
+            return at + 9 <= size && SizeFits(BigEndian(bytes + at + 7, 2), BigEndian(bytes + at + 5, 2));
+        if (length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
 // Decoding failures are answered by the caller; the image library's own
 // message boxes would stop a load.
 wxImage Decode(const void* bytes, size_t size)
@@ -87,6 +131,8 @@ bool MaterialImage::LoadFile(const std::string& path, bool jpeg)
 bool MaterialImage::SetFromBytes(const std::string& bytes)
 {
     Clear();
+    if (!StoredImageFits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+        return false;
     wxImage picture = Decode(bytes.data(), bytes.size());
     if (!picture.IsOk())
         return false;

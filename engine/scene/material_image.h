@@ -28,7 +28,8 @@ public:
     void SetFromPicture(const wxImage& picture);
     // Any format the image library reads; kept as JPEG or PNG bytes.
     bool LoadFile(const std::string& path, bool useJpeg);
-    // Encoded bytes of any readable format; false (and empty) when they do not decode.
+    // PNG or JPEG bytes of at most 16384 pixels an edge; false (and empty)
+    // when they are anything else or do not decode.
     bool SetFromBytes(const std::string& bytes);
 
     // The decoded picture (invalid when the image is empty or does not decode).

@@ -104,7 +104,8 @@ public:
 
     // The scene section of the simulation file (scene_file.cpp). Nothing is
     // written without a geometry root. A load that fails says why in
-    // `message`; what it read stays.
+    // `message` (empty when the section holds nothing at all); what it read
+    // stays.
     void SaveScene(Archive& archive);
     bool LoadScene(Archive& archive, float version, LoadProgressInterface* progress, std::string& message);
     // The scene's share of a run-time snapshot: the variables' values.

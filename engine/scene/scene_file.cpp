@@ -95,16 +95,39 @@ bool SceneEngine::LoadScene(Archive& archive, float version, LoadProgressInterfa
         return fail("The 3D scene of this file is too old to be read.");
     if (!geometryRoot)
         return fail("The 3D engine is not running; the 3D scene was not read.");
-    if (VersionAbove(version, 2.243))
+    // A file written while no engine ran holds the flag of a scene section
+    // and nothing after it: that is no scene, and no damage either.
+    // The first value read at the end of the data reads as 0 and fails.
+    bool first = true;
+    auto endedBeforeAnything = [&](bool readNothing) {
+        bool ended = first && !archive.Good() && readNothing;
+        first = false;
+        return ended;
+    };
+    auto noScene = [&] {
+        message.clear();
+        return false;
+    };
+    if (VersionAbove(version, 2.243)) {
         LoadLights(archive, true, version);
+        if (endedBeforeAnything(lights.empty()))
+            return noScene();
+    }
     if (VersionAbove(version, 2.267)) {
         DeleteAllCubeTextures();
         ReadAllCubeTextures(archive, version);
+        if (endedBeforeAnything(GetCubeTextures().empty()))
+            return noScene();
     }
-    if (!VersionBelow(version, 2.179))
+    if (!VersionBelow(version, 2.179)) {
         walkSettings.Load(archive, version);
+        if (endedBeforeAnything(walkSettings.forwardSpeed == 0.0f))
+            return noScene();
+    }
     TheMaterialContainer.BeginRead(false);
     archive.ReadLong(); // reserved
+    if (endedBeforeAnything(true))
+        return noScene();
     int32_t total = archive.ReadLong();
     if (!archive.Good())
         return fail("The 3D scene section ends early.");
@@ -217,7 +240,8 @@ bool LoadSceneSection(Archive& archive, float version, LoadProgressInterface* pr
         CleanupVariableList();
         archive.MarkFailed();
     }
-    GetMessageLog().PostText(message + "\n");
+    if (!message.empty())
+        GetMessageLog().PostText(message + "\n");
     return false;
 }
 

@@ -194,7 +194,7 @@ TEST_F(SceneFileTest, DamagedCutOrOldSectionsEndWithAMessage)
         {"too old", scene, 2.160f},
         {"cut in the scene graph", scene.substr(0, scene.size() / 3), 2.296f},
         {"cut at the end", scene.substr(0, scene.size() - 2), 2.296f},
-        {"empty", std::string(), 2.296f},
+        {"ends after the lights", scene.substr(0, 10), 2.296f},
     };
     for (const Case& c : cases) {
         GetMessageLog().ClearLog();
@@ -202,6 +202,11 @@ TEST_F(SceneFileTest, DamagedCutOrOldSectionsEndWithAMessage)
         EXPECT_EQ(LogTexts().size(), 1u) << c.what;
         EXPECT_FALSE(TheSceneEngine.GetSceneGroups().empty()) << c.what;
     }
+
+    // A section written while no engine ran is empty: no scene, no message.
+    GetMessageLog().ClearLog();
+    EXPECT_FALSE(LoadSection(std::string(), 2.296f));
+    EXPECT_TRUE(LogTexts().empty());
 
     // Through the run-time: the configuration loads and keeps its items.
     auto* item = static_cast<SimObj*>(executive->system.Add(kTypeSimObj, true));

@@ -428,6 +428,7 @@ TEST_F(MaterialTest, NamesAreMadeUniqueIgnoringCase)
 
 TEST_F(MaterialTest, ImageFilesBecomeMaterialsOnce)
 {
+    EnsureImageHandlers();
     std::string path = ::testing::TempDir() + "tarvik_material_test.png";
     ASSERT_TRUE(Picture(5, 3, 9).SaveFile(path, wxBITMAP_TYPE_PNG));
     MaterialId made = TheMaterialContainer.FromImageFile(path, true);
