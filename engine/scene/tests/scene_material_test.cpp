@@ -463,6 +463,16 @@ TEST_F(MaterialTest, MaterialImageRecordsAtTheirGates)
     ReadBack(Encoded({Value::L(0), Value::L(3), Value::B("abc")}),
              [&](Archive& archive) { EXPECT_FALSE(bad.Read(archive, 2.296f)); });
     EXPECT_TRUE(bad.IsEmpty());
+
+    // A PNG whose header asks for ten billion pixels is refused before decoding.
+    std::string huge(bytes.begin(), bytes.begin() + 33);
+    for (int at : {16, 20}) {
+        const unsigned char edge[4] = {0x00, 0x01, 0x86, 0xa0}; // 100000
+        std::memcpy(&huge[static_cast<size_t>(at)], edge, 4);
+    }
+    EXPECT_FALSE(bad.SetFromBytes(huge));
+    EXPECT_FALSE(bad.SetFromBytes("GIF89a"));
+    EXPECT_TRUE(bad.SetFromBytes(bytes));
 }
 
 TEST_F(MaterialTest, CubeTexturesAreRenumberedAndReadBackInOrder)
