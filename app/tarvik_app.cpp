@@ -25,6 +25,7 @@
 #include "engine/scene/material_library.h"
 #include "engine/scene/procedure_caller.h"
 #include "engine/scene/variable_list.h"
+#include "app/template_scene_services.h"
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "platform/single_instance.h"
@@ -138,6 +139,7 @@ bool wxTarvikApp::OnInit()
     InstallSimulationProcedureCaller();
     InstallMaterialLibrary();
     InstallSceneVariables();
+    InstallTemplateSceneServices();
     if (InitializeProgram() < 0) {
         wxMessageBox("Initialization error, the program will exit.", "Tarvik", wxOK);
         return false;

@@ -83,6 +83,15 @@ TEST_F(WalkDataTest, ZoneRecordFieldsFollowTheirGates)
         {2.1395f, false, true, true, true, true, true, false, false},
         {2.1695f, false, true, true, true, true, true, true, false},
         {2.1975f, false, true, true, true, true, true, true, true},
+        // At each threshold the stored float, widened, lies below it or above it.
+        {1.806f, true, false, false, false, false, false, false, false},
+        {2.089f, true, true, false, false, false, false, false, false},
+        {2.093f, true, true, true, false, false, false, false, false},
+        {2.119f, true, true, true, true, false, false, false, false},
+        {2.121f, true, true, true, true, true, true, false, false},
+        {2.139f, true, true, true, true, true, true, false, false},
+        {2.169f, false, true, true, true, true, true, false, false},
+        {2.197f, false, true, true, true, true, true, true, true},
     };
     for (const ZoneGate& g : gates) {
         SCOPED_TRACE(g.version);

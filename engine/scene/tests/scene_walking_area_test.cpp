@@ -2,6 +2,7 @@
 // gate, links named apart, paths through the scene, variable references and
 // links that outlive their area.
 #include "engine/scene/tests/scene_fixture.h"
+#include "engine/scene/version_gate.h"
 #include "engine/scene/walk_data.h"
 #include "engine/scene/walking_area.h"
 
@@ -106,18 +107,19 @@ struct AreaGate {
     bool placement, anchor, enterLeave, walkStart, regionChange, simItem, maps;
 };
 
+// The anchor link's record as the link reader takes it at version v.
 std::vector<Value> AnchorRecord(float v)
 {
     std::vector<Value> values{V::S("A"), V::L(0)};
-    if (v > 2.205f)
+    if (VersionAbove(v, 2.205))
         values.push_back(V::S(""));
-    if (v > 2.219f)
+    if (VersionAbove(v, 2.219))
         values.push_back(V::L(0));
-    if (v > 2.235f)
+    if (VersionAbove(v, 2.235))
         values.push_back(V::L(1));
-    if (v > 2.225f)
+    if (VersionAbove(v, 2.225))
         values.insert(values.end(), {V::L(0), V::L(-1)});
-    if (v > 2.229f)
+    if (VersionAbove(v, 2.229))
         values.push_back(V::L(0));
     return values;
 }
@@ -136,6 +138,14 @@ TEST_F(WalkingAreaTest, AreaRecordFieldsFollowTheirGates)
         {2.2415f, true, true, true, true, true, true, false},
         {2.2665f, true, true, true, true, true, true, false},
         {2.2675f, true, true, true, true, true, true, true},
+        // At each threshold the stored float, widened, lies below it or above it.
+        {2.189f, false, false, false, false, false, false, false},
+        {2.199f, true, false, false, false, false, false, false},
+        {2.217f, true, true, true, false, false, false, false},
+        {2.219f, true, true, true, false, false, true, false},
+        {2.231f, true, true, true, false, false, true, false},
+        {2.241f, true, true, true, true, false, true, false},
+        {2.267f, true, true, true, true, true, true, false},
     };
     for (const AreaGate& g : gates) {
         SCOPED_TRACE(g.version);
