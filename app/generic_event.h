@@ -15,6 +15,9 @@ public:
     void* payload = nullptr;
     int32_t value = 0;
     int32_t action;
+    // The pictures' events carry ids: action 1 the area (value), action 2 the
+    // element's owner (value) and the element (secondValue).
+    int32_t secondValue = 0;
 };
 
 } // namespace tarvik

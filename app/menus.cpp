@@ -9,6 +9,9 @@
 #include "app/central_command.h"
 #include "app/forms.h"
 #include "app/subsystem_links.h"
+#include "app/tool_icons.h"
+#include "app/main_frame.h"
+#include "app/tarvik_app.h"
 
 namespace tarvik {
 namespace {
@@ -152,24 +155,6 @@ void wxScenarioChoice::OnChoice(wxCommandEvent&)
     g_CentralCommand.Broadcast(kNotifyScenarioChanged);
 }
 
-namespace {
-
-// Tool pictures: a dark frame around a face in one of the palette's colours,
-// with the corners left transparent.
-std::string ToolImage(char face)
-{
-    std::string image(256, face);
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            bool edge = x == 1 || x == 14 || y == 1 || y == 14;
-            bool outside = x == 0 || x == 15 || y == 0 || y == 15;
-            image[y * 16 + x] = outside ? '.' : edge ? '1' : face;
-        }
-    }
-    return image;
-}
-
-} // namespace
 
 void AddToolWithImage(wxToolBar* toolbar, int id, const wxString& label, std::string_view image,
                       const wxString& tooltip, wxItemKind kind)
@@ -180,49 +165,84 @@ void AddToolWithImage(wxToolBar* toolbar, int id, const wxString& label, std::st
         tool->SetClientData(reinterpret_cast<wxObject*>(tool));
 }
 
+void AddToolWithIcon(wxToolBar* toolbar, int id, const wxString& label, const wxBitmapBundle& icon,
+                     const wxString& tooltip, wxItemKind kind)
+{
+    wxToolBarToolBase* tool = toolbar->AddTool(id, label, icon, wxNullBitmap, kind, tooltip, wxEmptyString);
+    if (tool)
+        tool->SetClientData(reinterpret_cast<wxObject*>(tool));
+}
+
 void CreateMainToolBar(wxToolBar* toolbar, wxScenarioChoice** choice)
 {
     struct ToolRow {
         int id; // 0: separator
         const char* label;
         const char* tooltip;
-        char face;
     };
     static const ToolRow kTools[] = {
-        {6059, "New", "Create a new document", '3'}, {6060, "Open", "Open an existing document", '2'},
-        {6062, "Save", "Save the active document", '9'}, {0, nullptr, nullptr, 0},
-        {6118, "GlobalStatic", "Static global variables", 'D'},
-        {6119, "GlobalDynamic", "Dynamic global variables", 'A'},
-        {6078, "Notes", "Display the 'Notes' window", 'z'}, {0, nullptr, nullptr, 0},
-        {6120, "Quickaccess1", "Shows quick access list #1", '7'},
-        {6121, "Quickaccess2", "Shows quick access list #2", 'F'}, {0, nullptr, nullptr, 0},
-        {6095, "Run", "Start the simulation", '7'}, {6098, "Stop", "Stop the simulation", '8'},
-        {0, nullptr, nullptr, 0}, {6122, "SoundStop", "Stop the current sound", 'C'},
-        {6045, "ShowGrid", "Show or hide the grid", '6'}, {0, nullptr, nullptr, 0},
-        {6123, "", "Launch 2D window", 'E'}, {6124, "", "Launch 3D window", '5'}, {0, nullptr, nullptr, 0},
-        {6128, "Walk", "Launch the walk window", '4'}, {6125, "Toggle", "Switch between the 2D and 3D view", 'B'},
-        {6126, "Reset camera", "Reset the camera", 'x'}, {6127, "Camera options", "Camera options", 'D'},
-        {0, nullptr, nullptr, 0}, {6132, "Main", "Main", '3'}, {6135, "Placement", "Placement", '2'},
-        {6133, "Textures", "Textures", 'G'}, {6134, "Lights", "Lights", 'z'},
-        {6136, "Polygon editor", "Polygon editor", 'A'}, {6143, "Images", "Images", 'F'},
-        {6137, "Connections", "Connections", '9'}, {6144, "Placeholder", "Placeholder", '6'},
-        {6140, "Stairway", "Stairway", 'B'}, {6145, "Pipes", "Pipes", 'E'}, {6141, "Empty", "Empty", 'D'},
-        {6146, "Pick", "Pick", 'C'},
+        {6059, "New", "Create a new document"}, {6060, "Open", "Open an existing document"},
+        {6062, "Save", "Save the active document"}, {0, nullptr, nullptr},
+        {6118, "GlobalStatic", "Static global variables"},
+        {6119, "GlobalDynamic", "Dynamic global variables"},
+        {6078, "Notes", "Display the 'Notes' window"}, {0, nullptr, nullptr},
+        {6120, "Quickaccess1", "Shows quick access list #1"},
+        {6121, "Quickaccess2", "Shows quick access list #2"}, {0, nullptr, nullptr},
+        {6095, "Run", "Start the simulation"}, {6098, "Stop", "Stop the simulation"},
+        {0, nullptr, nullptr}, {6122, "SoundStop", "Stop the current sound"},
+        {6045, "ShowGrid", "Show or hide the grid"}, {0, nullptr, nullptr},
+        {6123, "", "Launch 2D window"}, {6124, "", "Launch 3D window"}, {0, nullptr, nullptr},
+        {6128, "Walk", "Launch the walk window"}, {6125, "Toggle", "Switch between the 2D and 3D view"},
+        {6126, "Reset camera", "Reset the camera"}, {6127, "Camera options", "Camera options"},
+        {0, nullptr, nullptr}, {6132, "Main", "Main"}, {6135, "Placement", "Placement"},
+        {6133, "Textures", "Textures"}, {6134, "Lights", "Lights"},
+        {6136, "Polygon editor", "Polygon editor"}, {6143, "Images", "Images"},
+        {6137, "Connections", "Connections"}, {6144, "Placeholder", "Placeholder"},
+        {6140, "Stairway", "Stairway"}, {6145, "Pipes", "Pipes"}, {6141, "Empty", "Empty"},
+        {6146, "Pick", "Pick"},
     };
     for (const ToolRow& row : kTools) {
         if (row.id == 0)
             toolbar->AddSeparator();
         else
-            AddToolWithImage(toolbar, row.id, row.label, ToolImage(row.face), row.tooltip, wxITEM_NORMAL);
+            // The pane tools show whether their pane is shown, so they hold a toggled state.
+            AddToolWithIcon(toolbar, row.id, row.label, ToolIcon(row.id), row.tooltip,
+                            row.id >= 6132 && row.id <= 6146 ? wxITEM_CHECK : wxITEM_NORMAL);
     }
     toolbar->AddSeparator();
     toolbar->AddSeparator();
     toolbar->AddControl(new wxStaticText(toolbar, wxID_ANY, "Scenario: "));
     auto* scenarios = new wxScenarioChoice(toolbar);
     toolbar->AddControl(scenarios);
-    AddToolWithImage(toolbar, 6147, "Edit Scenarios", ToolImage('7'), "Edit Scenarios", wxITEM_NORMAL);
+    AddToolWithIcon(toolbar, 6147, "Edit Scenarios", ToolIcon(6147), "Edit Scenarios", wxITEM_NORMAL);
     toolbar->Realize();
     *choice = scenarios;
+}
+
+void UpdatePaneToolStates()
+{
+    SceneEditorLink& editor = SceneEditor();
+    wxFrame* frame = GetMainFrameOrNull();
+    wxToolBar* toolbar = frame ? frame->GetToolBar() : nullptr;
+    if (!editor.HasEditorDocument() || !toolbar)
+        return;
+    struct PaneTool {
+        int id;
+        int pane;
+        int otherPane; // -1: none
+    };
+    static constexpr PaneTool kPaneTools[] = {
+        {6132, 0, -1}, {6133, 1, 2}, {6134, 3, -1},  {6135, 4, -1},  {6136, 5, -1},  {6137, 6, -1},
+        {6140, 7, -1}, {6141, 8, -1}, {6143, 9, -1}, {6144, 10, -1}, {6145, 11, -1}, {6146, 15, -1},
+    };
+    for (const PaneTool& row : kPaneTools) {
+        wxToolBarToolBase* tool = toolbar->FindById(row.id);
+        if (!tool || tool->GetClientData() != reinterpret_cast<wxObject*>(tool))
+            continue;
+        const bool shown = editor.IsPaneShown(row.pane) || (row.otherPane >= 0 && editor.IsPaneShown(row.otherPane));
+        toolbar->ToggleTool(row.id, shown);
+    }
+    toolbar->Realize();
 }
 
 namespace {

@@ -42,8 +42,15 @@ private:
 };
 
 void CreateMainToolBar(wxToolBar* toolbar, wxScenarioChoice** choice);
+// The same with one of our own tool pictures (tool_icons.h).
+void AddToolWithIcon(wxToolBar* toolbar, int id, const wxString& label, const wxBitmapBundle& icon,
+                     const wxString& tooltip, wxItemKind kind);
 void AddToolWithImage(wxToolBar* toolbar, int id, const wxString& label, std::string_view image,
                       const wxString& tooltip, wxItemKind kind);
+
+// Shows in the pane tools which of the 3D editor's tool panes are shown; the
+// editor calls it whenever it chooses the panes for the selected shape.
+void UpdatePaneToolStates();
 
 wxMenu* CreatePortListPopupMenu();
 wxMenu* CreateMoveUpDownPopupMenu();

@@ -67,10 +67,10 @@ wxMessageView::wxMessageView(wxWindow* parent, const wxSize& size) : wxWindow(pa
 
 void wxMessageView::OnNotify(const NotificationCode*)
 {
-    Refresh();
+    RebuildText();
 }
 
-void wxMessageView::Refresh()
+void wxMessageView::RebuildText()
 {
     SimulationLink& log = Simulation();
     if (log.MessageViewUpToDate())

@@ -32,9 +32,8 @@ class wxMessageView : public wxWindow, public wxTarvikView {
 public:
     wxMessageView(wxWindow* parent, const wxSize& size);
     void OnNotify(const NotificationCode* code) override;
-    using wxWindow::Refresh;
     // Rebuilds the text when the log changed since the last rebuild.
-    void Refresh();
+    void RebuildText();
     wxMessageTextCtrl* TextCtrl() const { return text_; }
 
 private:

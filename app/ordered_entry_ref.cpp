@@ -9,6 +9,7 @@ wxEvent* GenericEvent::Clone() const
     auto* copy = new GenericEvent(action);
     copy->payload = payload;
     copy->value = value;
+    copy->secondValue = secondValue;
     return copy;
 }
 

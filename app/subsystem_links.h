@@ -20,6 +20,7 @@ namespace tarvik {
 
 class CTarvikDoc;
 class FloatingViewPanes;
+class ItemShape;
 class PictureBase;
 class Port;
 class ProcedureForSimObj;
@@ -149,6 +150,21 @@ public:
     virtual wxWindow* Get3DWindow() const { return nullptr; }
     // Empties the global material library at exit.
     virtual void ClearMaterials();
+
+    // --- What the 2D picture view asks of the 3D world editor. While the
+    // editor is busy the view asks nothing of it.
+    virtual bool IsEditorBusy() const { return false; }
+    // Selects the item's 3D counterpart; null clears the editor's selection.
+    virtual void SelectEditorItem(ItemShape* /*item*/, bool /*force*/) {}
+    // Makes the 3D counterparts that the items lack, innermost first.
+    virtual void CreateMissingEditorItems(const std::vector<SimObjBase*>& /*chain*/) {}
+    // Selects the editor's current selection again (editing mode 0 without one).
+    virtual void ReselectEditorSelection() {}
+    // The 3D output window's size, kept for later while it is not shown.
+    virtual void ResizeEditorOutput(int /*width*/, int /*height*/) {}
+    virtual void RefreshEditorOutput() {}
+    // Redraws the 2D texts of the 3D objects that show display elements; true when any changed.
+    virtual bool RefreshAllPolyObjectTexts() { return false; }
 };
 
 class SceneEditorLink {
@@ -164,6 +180,25 @@ public:
     // objects' procedures; the hub's shutdown calls it once. The scene editor
     // creates its caller when it installs its link.
     virtual void ReleaseProcedureCaller();
+
+    // --- The main frame's 3D commands. Without a 3D editor document the
+    // editor operations do nothing.
+    virtual bool HasEditorDocument() const { return false; }
+    // The document's editing mode (3: walk).
+    virtual void SetEditorMode(int /*mode*/) {}
+    // True when the editor's selected shape is a portal stairway.
+    virtual bool IsStairwaySelected() const { return false; }
+    virtual void TogglePane(int /*pane*/) {}
+    virtual bool IsPaneShown(int /*pane*/) const { return false; }
+    // Each true flips that view toggle; false keeps it.
+    virtual void SetEditorViewToggles(bool /*flipFirst*/, bool /*flipSecond*/) {}
+    virtual bool IsPerspectiveReady() const { return false; }
+    // Flips the byte flag of the editor's view state; it exists without a document.
+    virtual void ToggleEditorFlag() {}
+    virtual void OpenSettingsDialog() {}
+    virtual void OpenInputDevicesDialog() {}
+    virtual void ExportVRMLWithPrompt() {}
+    virtual void OpenShaderLibrary() {}
 };
 
 class ViewLink {

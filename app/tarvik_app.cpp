@@ -19,6 +19,8 @@
 #include "app/shell_state.h"
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
+#include "app/views/display_element_window.h"
+#include "app/views/image_window.h"
 #include "core/archive/paths.h"
 #include "core/base/float_to_int.h"
 #include "engine/scene/box_fitting.h"
@@ -145,6 +147,8 @@ bool wxTarvikApp::OnInit()
         return false;
     }
     InitImagePalette();
+    InstallDisplayElementWindows();
+    InstallImageWindows();
     g_UserOptions.SetFlag(0x800, true);
 
     commandLine_.SetArguments(Arguments());
@@ -230,6 +234,12 @@ int wxTarvikApp::FilterEvent(wxEvent& event)
             Engine().EditorKeyUp(code, key.ControlDown(), key.ShiftDown());
         return Event_Skip;
     }
+    // A text control takes keys before the menu bar does on GTK (F7 turns its
+    // caret browsing on); the frame's accelerators still go to the frame.
+    if (keyDown && dynamic_cast<wxTextCtrl*>(focused))
+        if (wxMainFrame* frame = GetMainFrameOrNull(); frame && wxGetTopLevelParent(focused) == frame &&
+                                                      frame->RunAccelerator(key))
+            return Event_Processed;
     if (dynamic_cast<wxButton*>(focused) || dynamic_cast<wxTextCtrl*>(focused))
         return Event_Skip;
     if (g_ShellState.show3DPane && Engine().IsInOutputWindow(focused)) {

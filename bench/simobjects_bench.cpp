@@ -5,7 +5,9 @@
 // own plain write and read of exactly the fields the save produced.
 #include "core/archive/archive.h"
 #include "language/units/unit_converter.h"
+#include "simulation/objects/display_element.h"
 #include "simulation/objects/plugs.h"
+#include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/object_system.h"
 
@@ -300,6 +302,120 @@ void BM_PlugSparePorts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * items);
 }
 BENCHMARK(BM_PlugSparePorts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Closing a configuration: every item deleted with every reference that
+// others hold to it. The plant of a real configuration: each item shows its
+// flow on its own drawing and, with its rating as a chained member, on its
+// neighbour's (cross references); the variables are in use; a tenth of the
+// items show on the root display; the items sit in process areas of 100
+// members each.
+void BuildDisplayedPlant(SimulationObjectSystem& system, int items) {
+    BuildPlant(system, items);
+    std::vector<SimObj*> made;
+    for (auto& [id, item] : system.Items())
+        made.push_back(static_cast<SimObj*>(item.get()));
+    ProcessArea* area = nullptr;
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (i % 100 == 0) {
+            area = static_cast<ProcessArea*>(system.Add(kTypeProcessArea, true));
+            area->SetName("Area" + std::to_string(i / 100));
+        }
+        area->AddMember(made[i]);
+        NumObj* flow = made[i]->FindVariable("Flow");
+        made[i]->drawing.AddElement()->BindVariable(flow, 0, 0);
+        SimObj* neighbour = made[(i + 1) % made.size()];
+        NODrawingData* cross = neighbour->drawing.AddElement();
+        cross->BindVariable(flow, 0, 20);
+        cross->next = std::make_unique<NODrawingData>(&neighbour->drawing);
+        cross->next->head = cross;
+        cross->next->BindVariable(made[i]->FindVariable("Rated"), 0, 40);
+        if (i % 10 == 0) {
+            NODrawingData* shown = system.rootDrawing.AddElement();
+            shown->BindVariable(flow, 0, 0);
+            shown->owner = made[i];
+        }
+    }
+}
+
+// glibc merges freed small blocks only when a larger block is freed later, so
+// a close that frees its memory in small blocks leaves part of its cost to
+// whoever frees a large block next (in the untimed teardown, or inside the
+// next close). Every close measured here settles that work inside its own
+// timed part, so that no side of a comparison hands it to the untimed part.
+void SettleFreedMemory() {
+    auto block = std::make_unique<char[]>(100 * 1024);
+    benchmark::DoNotOptimize(block.get());
+}
+
+// The close is timed; building the plant is not.
+void BM_Close(benchmark::State& state) {
+    SetUpMeasurementSystem();
+    const int items = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto system = std::make_unique<SimulationObjectSystem>();
+        system->BuildTypeLibrary();
+        BuildDisplayedPlant(*system, items);
+        state.ResumeTiming();
+        system->Clear();
+        SettleFreedMemory();
+        benchmark::DoNotOptimize(system->ItemCount());
+        state.PauseTiming();
+        system.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+BENCHMARK(BM_Close)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The bound: the same items taken out of the registry one by one and
+// destroyed in id order, without any reference between them looked at. Its
+// plant has no cross references (they would be left dangling), so the close
+// of the same plain plant is measured beside it.
+void BM_ClosePlain(benchmark::State& state) {
+    SetUpMeasurementSystem();
+    const int items = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto system = std::make_unique<SimulationObjectSystem>();
+        system->BuildTypeLibrary();
+        BuildPlant(*system, items);
+        state.ResumeTiming();
+        system->Clear();
+        SettleFreedMemory();
+        benchmark::DoNotOptimize(system->ItemCount());
+        state.PauseTiming();
+        system.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+BENCHMARK(BM_ClosePlain)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ClosePlainBoundDestroy(benchmark::State& state) {
+    SetUpMeasurementSystem();
+    const int items = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto system = std::make_unique<SimulationObjectSystem>();
+        system->BuildTypeLibrary();
+        BuildPlant(*system, items);
+        std::vector<std::unique_ptr<SimObjBase>> taken;
+        state.ResumeTiming();
+        while (system->ItemCount() > 0)
+            taken.push_back(system->UnregisterItem(system->Items().begin()->second.get()));
+        for (auto& item : taken)
+            item.reset();
+        taken.clear();
+        SettleFreedMemory();
+        benchmark::DoNotOptimize(taken.data());
+        state.PauseTiming();
+        system.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+BENCHMARK(BM_ClosePlainBoundDestroy)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace tarvik

@@ -1,7 +1,9 @@
 // Text files read and written by procedures, by names relative to the
 // configuration's folder.
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "core/archive/paths.h"
 #include "core/base/atomic_file.h"
@@ -9,6 +11,7 @@
 #include "builtins/builtin_support.h"
 #include "builtins/engine_builtins.h"
 #include "language/eval/call_nodes.h"
+#include "language/functions/procedure_limits.h"
 
 namespace tarvik {
 namespace {
@@ -65,27 +68,32 @@ public:
         std::FILE* file = std::fopen(MakeFullPath(name).c_str(), "r");
         if (!file)
             return 1.0f;
+        // Closed on every way out, also when the text grows past the limit.
+        struct Closer {
+            std::FILE*& file;
+            ~Closer()
+            {
+                if (file)
+                    std::fclose(file);
+            }
+        } closer{file};
         std::string text;
         char buffer[4096];
         bool ended = false;
         while (!ended) {
             const std::size_t count = std::fread(buffer, 1, sizeof buffer, file);
-            for (std::size_t i = 0; i < count; ++i) {
-                // The text ends at the first NUL byte.
-                if (buffer[i] == '\0') {
-                    ended = true;
-                    break;
-                }
-                text += buffer[i];
-            }
-            if (count < sizeof buffer)
-                ended = true;
+            // The text ends at the first NUL byte.
+            const auto kept = static_cast<std::size_t>(std::find(buffer, buffer + count, '\0') - buffer);
+            CheckTextSize(GetName(), text.size() + kept);
+            text.append(buffer, kept);
+            ended = kept < count || count < sizeof buffer;
         }
         text = WithoutCarriageReturns(text);
         // Written through the argument, so an indexed queue element receives it.
         if (arguments && arguments->nextArgument && arguments->nextArgument->argumentVariable)
             arguments->nextArgument->argumentVariable->SetString(text);
-        return std::fclose(file) == 0 ? 0.0f : 2.0f;
+        const bool closed = std::fclose(std::exchange(file, nullptr)) == 0;
+        return closed ? 0.0f : 2.0f;
     }
 };
 

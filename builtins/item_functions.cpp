@@ -1,6 +1,7 @@
 // Item identity and run-time growth: ids and path names of items, new
 // process areas and new items made from procedure-library templates.
 #include "builtins/builtin_support.h"
+#include "builtins/display_builtins.h"
 #include "builtins/engine_builtins.h"
 #include "builtins/simulation_builtins.h"
 #include "simulation/objects/process_area.h"
@@ -230,6 +231,9 @@ void InstallSimulationBuiltIns()
     InstallBuiltInFamily(AddMessageBuiltIns);
     InstallBuiltInFamily(AddHotKeyBuiltIns);
     InstallBuiltInFamily(AddTestBuiltIns);
+    InstallBuiltInFamily(AddDisplayColourBuiltIns);
+    InstallBuiltInFamily(AddDisplayShapeBuiltIns);
+    InstallBuiltInFamily(AddDisplayPictureBuiltIns);
 }
 
 } // namespace tarvik

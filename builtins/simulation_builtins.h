@@ -13,7 +13,8 @@ void AddItemBuiltIns(std::vector<BuiltInEntry>& entries);
 void AddPortBuiltIns(std::vector<BuiltInEntry>& entries);
 void AddIOBuiltIns(std::vector<BuiltInEntry>& entries);
 
-// Installs every family above, and those of engine_builtins.h, into the registry.
+// Installs every family above, and those of engine_builtins.h and
+// display_builtins.h, into the registry.
 void InstallSimulationBuiltIns();
 
 // The rule for names of new items: the shell's; until one is installed, a

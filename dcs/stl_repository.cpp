@@ -18,17 +18,6 @@ static_assert(std::endian::native == std::endian::little, "the stored encoding i
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-// A save keeps the target's own mode; a new file gets what the umask gives
-// any other new file (mkstemp alone would make it private).
-mode_t ModeForSave(const std::string& target)
-{
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0)
-        return existing.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
 } // namespace
 
 STLRepository::~STLRepository()
@@ -53,11 +42,12 @@ bool STLRepository::Open(const std::string& path, int mode, int32_t offset)
     if (in == out)
         return false;
     if (in) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Only a regular file is read: the open must not wait on a FIFO.
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return false;
         struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
             ::close(fd);
             return false;
         }
@@ -76,33 +66,11 @@ bool STLRepository::Open(const std::string& path, int mode, int32_t offset)
         state_ = kReading;
         return true;
     }
-    // Saving through a symbolic link replaces the file it points to and keeps the link.
-    std::string target = path;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    // A file the user made read-only stays as it is, as it would for a write in place.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+    auto staged = std::make_unique<StagedFile>(path);
+    if (!staged->ok())
         return false;
-    // A temporary beside the target, so that the final rename stays on one file system.
-    std::string folder, name = target;
-    if (auto slash = target.find_last_of('/'); slash != std::string::npos) {
-        folder = target.substr(0, slash + 1);
-        name = target.substr(slash + 1);
-    }
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        return false;
-    fchmod(fd, ModeForSave(target));
-    fd_ = fd;
+    staged_ = std::move(staged);
     exceptionsAtOpen_ = std::uncaught_exceptions();
-    target_ = target;
-    temporary_ = pattern;
     output_.resize(kBufferSize);
     outputUsed_ = 0;
     state_ = kWriting;
@@ -112,14 +80,9 @@ bool STLRepository::Open(const std::string& path, int mode, int32_t offset)
 void STLRepository::Close()
 {
     if (state_ == kWriting) {
-        bool good = !failed_ && FlushOutput() && fsync(fd_) == 0;
-        good = ::close(fd_) == 0 && good;
-        fd_ = -1;
-        if (good && std::rename(temporary_.c_str(), target_.c_str()) == 0)
-            temporary_.clear();
-        else
+        if (failed_ || !FlushOutput() || !staged_->Publish())
             failed_ = true;
-        Discard();
+        staged_.reset();
     } else if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -132,19 +95,6 @@ void STLRepository::Close()
     output_.shrink_to_fit();
     outputUsed_ = 0;
     state_ = kClosed;
-}
-
-void STLRepository::Discard()
-{
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!temporary_.empty()) {
-        std::remove(temporary_.c_str());
-        temporary_.clear();
-    }
-    target_.clear();
 }
 
 bool STLRepository::Refill()
@@ -241,18 +191,8 @@ void STLRepository::WriteBytes(const void* data, std::size_t size)
 
 bool STLRepository::WriteAll(const char* data, std::size_t size)
 {
-    while (size > 0) {
-        ssize_t put = ::write(fd_, data, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
+    return staged_ && staged_->Write(data, size);
 }
-
 bool STLRepository::FlushOutput()
 {
     if (!WriteAll(output_.data(), outputUsed_))

@@ -2,12 +2,14 @@
 // The repository over a file. Reading streams the file through a buffer and
 // knows how many bytes remain, so a stored length larger than the rest of the
 // file is refused before anything is allocated for it. Writing is atomic: the
-// bytes go to a temporary file beside the target, which replaces the target
-// at Close only when every write succeeded.
+// bytes go to a staged file (core/base/staged_file.h), which replaces the
+// target at Close only when every write succeeded.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/base/staged_file.h"
 #include "dcs/repository.h"
 
 namespace tarvik {
@@ -61,7 +63,6 @@ private:
     void WriteBytes(const void* data, std::size_t size);
     bool FlushOutput();
     bool WriteAll(const char* data, std::size_t size);
-    void Discard();
 
     int fd_ = -1;
     int exceptionsAtOpen_ = 0; // exceptions in flight when the save began
@@ -70,7 +71,7 @@ private:
     std::size_t pos_ = 0, end_ = 0;
     uint64_t remaining_ = 0; // bytes of the file not yet in the buffer
     // Writing
-    std::string target_, temporary_;
+    std::unique_ptr<StagedFile> staged_;
     std::vector<char> output_;
     std::size_t outputUsed_ = 0;
 };

@@ -79,6 +79,8 @@ bool UDTag::Shutdown()
 
 bool UDTag::SetName(const char* name)
 {
+    if (!name_.empty())
+        ++renames_;
     name_ = name ? name : "";
     return true;
 }
@@ -188,6 +190,8 @@ bool UDServer::Shutdown()
     Disconnect();
     std::vector<Entry> tags;
     tags.swap(tags_);
+    byName_.clear();
+    foreign_.clear();
     for (auto& entry : tags) {
         entry.item->Shutdown();
         entry.item->SetParent({});
@@ -195,16 +199,49 @@ bool UDServer::Shutdown()
     return true;
 }
 
+void UDServer::IndexEntry(const Entry& entry)
+{
+    if (entry.tag)
+        byName_.try_emplace(entry.tag->GetName(), entry.item.get());
+    else
+        foreign_.push_back(entry.item.get());
+}
+
+void UDServer::RebuildIndex()
+{
+    byName_.clear();
+    foreign_.clear();
+    byName_.reserve(tags_.size());
+    for (const Entry& entry : tags_)
+        IndexEntry(entry);
+    indexedRenames_ = UDTag::Renames();
+    indexStale_ = false;
+}
+
 Ptr<DCSIItem> UDServer::FindItem(const char* name)
 {
     if (!name)
         return {};
-    for (auto& entry : tags_) {
-        const char* tagName = entry.tag ? entry.tag->GetName() : entry.item->GetName();
-        if (tagName && std::strcmp(tagName, name) == 0)
-            return entry.item;
+    if (indexStale_ || indexedRenames_ != UDTag::Renames())
+        RebuildIndex();
+    // The first item of the name in list order, as a walk of the list finds it.
+    DCSIItem* found = nullptr;
+    if (auto it = byName_.find(name); it != byName_.end())
+        found = it->second;
+    if (!foreign_.empty()) {
+        for (const Entry& entry : tags_) {
+            if (entry.item.get() == found)
+                break;
+            if (entry.tag)
+                continue;
+            const char* itemName = entry.item->GetName();
+            if (itemName && std::strcmp(itemName, name) == 0) {
+                found = entry.item.get();
+                break;
+            }
+        }
     }
-    return {};
+    return Ptr<DCSIItem>(found);
 }
 
 bool UDServer::Add(DCSIItem* item)
@@ -212,6 +249,8 @@ bool UDServer::Add(DCSIItem* item)
     if (!item)
         return false;
     tags_.push_back({Ptr<DCSIItem>(item), dynamic_cast<UDTag*>(item)});
+    if (!indexStale_ && indexedRenames_ == UDTag::Renames())
+        IndexEntry(tags_.back());
     return true;
 }
 
@@ -221,6 +260,7 @@ bool UDServer::Remove(DCSIItem* item)
     if (!item || it == tags_.end())
         return false;
     tags_.erase(it);
+    indexStale_ = true;
     return true;
 }
 
@@ -337,6 +377,7 @@ SerializeStatus UDServer::Serialize(IRepository* repository)
         UDTag* own = tag.get();
         tags_.push_back({Ptr<DCSIItem>(std::move(tag)), own});
     }
+    indexStale_ = true;
     return 1;
 }
 

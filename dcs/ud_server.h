@@ -15,7 +15,9 @@
 //   float  version   1.06
 //   int32  count
 //   count x { string name; double value (version 1.03 or later) }
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dcs/bases.h"
@@ -24,6 +26,10 @@ namespace tarvik {
 
 class UDTag final : public DCSItem, public Bits16 {
 public:
+    // Counts the renames of named tags, so that the servers' name indexes
+    // know when to rebuild themselves.
+    static uint64_t Renames() { return renames_; }
+
     // Flag 9 records that SetValue stored a value.
     static constexpr unsigned kStoredBit = 9;
     static constexpr int kCreatedFlags = 0x808;
@@ -50,6 +56,7 @@ public:
     bool WriteValues() override { return true; }
 
 private:
+    static inline uint64_t renames_ = 0;
     std::string name_;
     Ptr<DCSIItem> parent_;
     CValueFloat value_;
@@ -121,6 +128,16 @@ private:
         UDTag* tag;
     };
     std::vector<Entry> tags_;
+    // Look-up by name without a scan: the first of the server's own tags of
+    // each name. Items of other kinds may rename themselves unseen, so they
+    // are kept apart and looked through. Rebuilt when a tag was renamed or
+    // removed since it was made.
+    void RebuildIndex();
+    void IndexEntry(const Entry& entry);
+    std::unordered_map<std::string, DCSIItem*> byName_;
+    std::vector<DCSIItem*> foreign_;
+    uint64_t indexedRenames_ = 0;
+    bool indexStale_ = false;
     std::string diagnostics_; // nothing in this server writes to it
 };
 

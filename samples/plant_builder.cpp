@@ -36,6 +36,73 @@ Tag* AttachTag(SimulationObjectSystem& system, SimObj* owner, int32_t type, cons
     return io;
 }
 
+// One display element of an item's drawing at (x, y) on the picture.
+NODrawingData* ShowValue(SimulationObjectSystem& system, SimObj* owner, const std::string& variable,
+                         int32_t displayKind, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    NODrawingData* e = owner->drawing.AddElement();
+    e->BindVariable(owner->FindVariable(variable), x, y);
+    e->SetDisplayKind(displayKind, &system);
+    e->width = width;
+    e->height = height;
+    e->SetForeground(20, 30, 60);
+    e->SetBackground(235, 240, 248);
+    return e;
+}
+
+NODrawingData* Caption(SimulationObjectSystem& system, SimObj* owner, const std::string& variable,
+                       const std::string& text, int32_t x, int32_t y)
+{
+    NODrawingData* e = ShowValue(system, owner, variable, 3, x, y, 150, 18);
+    e->label = text;
+    e->SetBackground(210, 215, 225);
+    return e;
+}
+
+// The operator display: the units in a row with their captions, the tank's
+// level as a bar, a number and a trend, the valve opening and the heater's
+// outlet temperature as numbers, and the pump's run switch as a button.
+void AddOperatorDisplay(SimulationObjectSystem& system, SimObj* pump, SimObj* tank, SimObj* valve, SimObj* heater,
+                        SimObj* controller)
+{
+    const int32_t top = 40;
+    pump->drawing.SetRect(40, top, 79, top + 39);
+    tank->drawing.SetRect(240, top, 279, top + 39);
+    valve->drawing.SetRect(440, top, 479, top + 39);
+    heater->drawing.SetRect(640, top, 679, top + 39);
+    controller->drawing.SetRect(440, top + 220, 479, top + 259);
+
+    Caption(system, pump, "Running", "Run switch", 40, top + 50);
+    NODrawingData* run = ShowValue(system, pump, "Running", 4, 40, top + 75, 100, 30);
+    run->label = "Run / stop";
+    run->format.state |= 0x800; // clickable while the plant runs
+    run->handlers.FindOrCreate(ProcedureKind::LeftClick2D, &system)->SetText("Running = 1 - Running;\n");
+
+    Caption(system, tank, "Level", "Level (m)", 240, top + 50);
+    NODrawingData* bar = ShowValue(system, tank, "Level", 2, 240, top + 75, 40, 140);
+    bar->lowLimit = 0.0f;
+    bar->highLimit = 8.0f;
+    bar->SetFlagsA(bar->FlagsA() | (1u << 9)); // grows from the bottom
+    bar->SetForeground(30, 110, 200);
+    NODrawingData* level = ShowValue(system, tank, "Level", 0, 290, top + 75, 90, 24);
+    level->formatText = "%.2f";
+
+    Caption(system, valve, "Opening", "Opening", 440, top + 50);
+    NODrawingData* opening = ShowValue(system, valve, "Opening", 0, 440, top + 75, 90, 24);
+    opening->formatText = "%.3f";
+
+    Caption(system, heater, "OutletTemp", "Outlet (deg F)", 640, top + 50);
+    NODrawingData* outlet = ShowValue(system, heater, "OutletTemp", 0, 640, top + 75, 90, 24);
+    outlet->formatText = "%.1f";
+
+    Caption(system, tank, "Level", "Tank level trend", 40, top + 250);
+    NODrawingData* trend = ShowValue(system, tank, "Level", 5, 40, top + 275, 360, 150);
+    trend->lowLimit = 0.0f;
+    trend->highLimit = 8.0f;
+    trend->SetBackground(250, 250, 250);
+    trend->SetForeground(30, 110, 200);
+}
+
 void SetTag(DCSIServer& server, const char* name, const CValue& value)
 {
     if (Ptr<DCSIItem> item = server.FindItem(name))
@@ -93,6 +160,8 @@ bool BuildSamplePlant(SimulationExecutive& executive, const SamplePlantValues& v
     SetProcedure(heater, ProcedureKind::Simulate,
                  "SteamTemp = _SteamTemperatureFromPressure(static.SteamPressure, 1);\n"
                  "OutletTemp = InletTemp + static.Effectiveness * (SteamTemp - InletTemp);\n");
+
+    AddOperatorDisplay(system, pump, tank, valve, heater, controller);
 
     Ptr<DCSIServerFactory> factory = GetDCSIServerFactory();
     const char* connection = factory ? factory->GetConnectionName(kUserDefined) : nullptr;

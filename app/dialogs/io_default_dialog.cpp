@@ -9,6 +9,14 @@
 
 namespace tarvik {
 
+wxBEGIN_EVENT_TABLE(wxIODefaultDlg, wxDialog)
+    EVT_RADIOBUTTON(XRCID("ID_IODEFAULT_OPTION_1_RADIO"), wxIODefaultDlg::OnLive)
+    EVT_RADIOBUTTON(XRCID("ID_IODEFAULT_OPTION_2_RADIO"), wxIODefaultDlg::OnDummy)
+    EVT_CHECKBOX(XRCID("ID_IODEFAULT_DATABASE_CHECK"), wxIODefaultDlg::OnSkipScan)
+    EVT_BUTTON(XRCID("ID_IODEFAULT_OK_BUTTON"), wxIODefaultDlg::OnOk)
+    EVT_CLOSE(wxIODefaultDlg::OnClose)
+wxEND_EVENT_TABLE()
+
 bool IsIOStructureChanged(Ptr<DCSIServerFactory> factory, int type, int* liveType)
 {
     if (!factory)
@@ -49,12 +57,36 @@ wxIODefaultDlg::wxIODefaultDlg(int type, wxWindow* parent, Ptr<DCSIServerFactory
         liveOption_->Enable(false);
     }
     skipCheck_->SetValue(skipScan_);
+}
 
-    liveOption_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseLive(); });
-    dummyOption_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseDummy(); });
-    skipCheck_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) { skipScan_ = event.IsChecked(); });
-    if (wxWindow* ok = FindWindow(XRCID("ID_IODEFAULT_OK_BUTTON")))
-        ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
+void wxIODefaultDlg::OnLive(wxCommandEvent&)
+{
+    if (liveOption_)
+        ChooseLive();
+}
+
+void wxIODefaultDlg::OnDummy(wxCommandEvent&)
+{
+    if (dummyOption_)
+        ChooseDummy();
+}
+
+void wxIODefaultDlg::OnSkipScan(wxCommandEvent& event)
+{
+    skipScan_ = event.IsChecked();
+}
+
+void wxIODefaultDlg::OnOk(wxCommandEvent&)
+{
+    EndModal(wxID_OK);
+}
+
+void wxIODefaultDlg::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto())
+        event.Veto();
+    else
+        EndModal(wxID_CANCEL);
 }
 
 void wxIODefaultDlg::ChooseLive()

@@ -25,6 +25,11 @@ public:
 private:
     void ChooseLive();
     void ChooseDummy();
+    void OnLive(wxCommandEvent& event);
+    void OnDummy(wxCommandEvent& event);
+    void OnSkipScan(wxCommandEvent& event);
+    void OnOk(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
 
     Ptr<DCSIServerFactory> factory_;
     int liveType_ = 0, dummyType_ = 0, chosenType_ = 0;
@@ -32,6 +37,8 @@ private:
     wxRadioButton* liveOption_ = nullptr;
     wxRadioButton* dummyOption_ = nullptr;
     wxCheckBox* skipCheck_ = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
 };
 
 } // namespace tarvik

@@ -17,7 +17,6 @@ enum : int {
     kCommandSaveAs = 6063,
     kCommandBuild = 6093,
     kCommandRun = 6095,
-    kCommandStop = 6098,
 };
 
 const char kConfigurationFiles[] = "Simulation files (*.sos)|*.sos|All files (*)|*";
@@ -56,8 +55,10 @@ bool ConfirmDiscardChanges(SimulationDocument& document, wxFrame* frame)
 
 bool SaveCommand(SimulationDocument& document, wxFrame* frame)
 {
-    // An unnamed configuration is saved under the name the user chooses.
-    return SaveConfiguration(document, document.fileName.empty() ? ChooseSaveName(frame, document) : document.fileName);
+    // An unnamed configuration is saved under the name the user chooses; so is
+    // one whose file could not be read, so that the user confirms replacing it.
+    const bool choose = document.fileName.empty() || document.openFailed;
+    return SaveConfiguration(document, choose ? ChooseSaveName(frame, document) : document.fileName);
 }
 
 bool OpenConfiguration(SimulationDocument& document, const std::string& file)
@@ -82,7 +83,8 @@ bool SaveConfiguration(SimulationDocument& document, const std::string& chosenNa
 
 void BuildAndSave(SimulationDocument& document)
 {
-    if (document.Build() && !document.fileName.empty())
+    // A build never writes its (empty) simulation over a file that failed to load.
+    if (document.Build() && !document.fileName.empty() && !document.openFailed)
         SaveConfiguration(document, document.fileName);
 }
 
@@ -107,7 +109,6 @@ void BindFileCommands(wxFrame* frame, SimulationDocument* document)
     }, kCommandSaveAs);
     frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { BuildAndSave(*document); }, kCommandBuild);
     frame->Bind(wxEVT_MENU, [document](wxCommandEvent&) { document->Run(); }, kCommandRun);
-    frame->Bind(wxEVT_MENU, [](wxCommandEvent&) { g_CentralCommand.RequestStop(); }, kCommandStop);
     frame->Bind(wxEVT_DESTROY, [frame](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == frame)
             g_boundFrame = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's File commands as the document carries them out: New and Open
 // ask about unsaved changes first, Save and Save As write the configuration.
-// The Build, Run and Stop commands go to the document as well.
+// The Build and Run commands go to the document as well.
 #include <string>
 
 class wxFrame;
@@ -10,7 +10,7 @@ namespace tarvik {
 
 class SimulationDocument;
 
-// Binds New, Open, Save, Save As, Build, Run and Stop of `frame` to the
+// Binds New, Open, Save, Save As, Build and Run of `frame` to the
 // document (once per frame).
 void BindFileCommands(wxFrame* frame, SimulationDocument* document);
 

@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "app/central_command.h"
+#include "app/dialogs/io_changes_dialog.h"
 #include "app/dialogs/io_default_dialog.h"
 #include "app/document/file_commands.h"
 #include "app/main_frame.h"
@@ -172,6 +173,16 @@ public:
     void ReadUserOptionDefaults(Archive& archive) override { g_UserOptions.ReadFromArchive(archive); }
     void LoadUserOptionsFile() override { g_UserOptions.LoadFile(); }
     void PlayEngineSound(const std::string& name) override { Engine().PlayEngineSound(name); }
+    // The scan of a server met while a configuration loads; without a frame
+    // there is nobody to ask, and nothing is applied.
+    bool ShowIOChanges(DCSIServer* server) override
+    {
+        wxMainFrame* frame = GetMainFrameOrNull();
+        if (!frame)
+            return false;
+        wxIOChangesDetectedDlg dialog(&GetSimulationExecutive(), Ptr<DCSIServer>(server), frame);
+        return dialog.ShowModal() == wxID_OK;
+    }
 
     // The scene is the last section of the configuration; the material marks
     // are reset between sections in either direction.
@@ -492,11 +503,22 @@ void SimulationDocument::Load()
 
     bool ok = true;
     if (reads) {
-        ok = executive.Open(fileName, true, executable);
-        if (ok)
-            ok = executive.Build(false);
-        else
+        // Whatever a damaged file makes the reading or the build throw ends
+        // as a failed load, with an empty simulation.
+        bool opened = false;
+        try {
+            opened = executive.Open(fileName, true, executable);
+            ok = opened && executive.Build(false);
+        } catch (...) {
+            Post(DescribeCurrentException());
+            executive.system.Clear();
+            opened = ok = false;
+        }
+        if (!opened)
             executive.runState = -1;
+        openFailed = !opened && !fileName.empty();
+    } else {
+        openFailed = false;
     }
     // The items now hold the procedures of the libraries just loaded.
     executive.system.StoreLibraryGeneration();
@@ -935,6 +957,7 @@ bool SimulationDocument::SaveAs(const std::string& name)
     if (!executive.Save(&name, nullptr, 0, false))
         return false;
     fileName = name;
+    openFailed = false;
     executive.simulationFileName = name;
     executive.ioDatabaseFileName = name + ".dcs";
     SetLoadedFile(name);

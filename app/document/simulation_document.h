@@ -92,6 +92,9 @@ public:
     bool built = false;
     // Set by the first load: the one of the simulation named at launch.
     bool loadedBefore = false;
+    // The named file could not be read: the document keeps its name, but
+    // nothing replaces that file unasked (it may still be recoverable).
+    bool openFailed = false;
 
 private:
     void ConnectIOSystems(const std::string& file);

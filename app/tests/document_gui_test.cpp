@@ -22,6 +22,7 @@
 #include "app/main_frame.h"
 #include "app/message_view.h"
 #include "app/tarvik_app.h"
+#include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "libraries/item_library_service.h"
 #include "libraries/library_entry.h"
@@ -223,34 +224,10 @@ TEST(SamplePlant, ClosingWithUnsavedChangesAsksAndSavesOnYes)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-
-    namespace fs = std::filesystem;
-    fs::path folder = fs::temp_directory_path() / ("tarvik_plant_gui_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    for (const char* name : {"plant.sos", "plant.sos.dcs"})
-        fs::copy_file(fs::path(TARVIK_SAMPLE_PLANT).parent_path() / name, folder / name,
-                      fs::copy_options::overwrite_existing);
-    tarvik::g_plantFile = (folder / "plant.sos").string();
-    tarvik::InstallSimulationDocument();
-
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 2;
-    if (!wxTheApp->CallOnInit())
-        return 3;
-    int result = RUN_ALL_TESTS();
-    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
-    if (!tarvik::g_frameClosed && (!frame || !frame->Close(false)))
-        result = 4;
-    wxTheApp->OnRun();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    fs::remove_all(folder);
-    return result;
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_plant_gui_";
+    program.samplePlant = &tarvik::g_plantFile;
+    program.frameClosedByTests = &tarvik::g_frameClosed;
+    program.beforeStart = [] { tarvik::InstallSimulationDocument(); };
+    return tarvik::RunGuiTests(argc, argv, program);
 }

@@ -33,6 +33,7 @@
 #include "language/procedures/procedure.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
+#include "simulation/runtime/config_file.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
 #include "simulation/runtime/scenario.h"
@@ -398,6 +399,117 @@ TEST_F(Document, DamagedFilesAreReportedAndLeaveNoHalfWrittenFile)
     EXPECT_FALSE(SaveConfiguration(*document, unwritable.string()));
     EXPECT_FALSE(fs::exists(unwritable));
     EXPECT_EQ(notice.shown.back(), "Tarvik: Problems saving simulation to file '" + unwritable.string() + "'");
+}
+
+// Every read of the open path meets damage in its turn: each ends in the
+// message box and the log's reason, with an empty document, and no
+// exception leaves the load.
+TEST_F(Document, DamagedOpenPathInputsEndInAMessageAndAnEmptyDocument)
+{
+    // The plant's configuration as it is stored, without the scene behind it.
+    Open(folder / "plant.sos");
+    std::string configuration;
+    {
+        std::stringbuf buffer;
+        {
+            Archive ar(&buffer, true);
+            SerializeConfiguration(GetSimulationExecutive(), ar, 0);
+        }
+        configuration = buffer.str();
+    }
+    const auto bytesOf = [](const std::function<void(Archive&)>& write) {
+        std::stringbuf buffer;
+        {
+            Archive ar(&buffer, true);
+            write(ar);
+        }
+        return buffer.str();
+    };
+    // A version and a text where the marker is read: twelve bytes are enough.
+    const std::string twelveBytes = bytesOf([](Archive& ar) {
+        ar.WriteFloat(2.296f);
+        ar.WriteString("x");
+    });
+    ASSERT_EQ(twelveBytes.size(), 12u);
+    const std::string stringForNumber = "Archive::ReadLong() Not expecting a string.";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string logged; // a line the log must hold; empty: the box alone says it
+    };
+    const auto write = [](const std::string& bytes) {
+        return [bytes](const fs::path& path) { std::ofstream(path, std::ios::binary) << bytes; };
+    };
+    const Case cases[] = {
+        {"twelve bytes", write(twelveBytes), stringForNumber},
+        {"text for the IO-system count",
+         write(bytesOf([](Archive& ar) {
+             ar.WriteFloat(2.296f);
+             ar.WriteLong(1);
+             ar.WriteString("x");
+         })),
+         stringForNumber},
+        {"text for the scene flag", write(configuration + bytesOf([](Archive& ar) { ar.WriteString("x"); })),
+         stringForNumber},
+        {"text for the first item's id",
+         write(configuration.substr(0, configuration.find("SimObj") + 6) +
+               bytesOf([](Archive& ar) { ar.WriteString("x"); })),
+         stringForNumber},
+        {"cut after its first items", write(configuration.substr(0, configuration.size() * 2 / 3)), ""},
+        {"empty", write(""), ""},
+        {"folder", [](const fs::path& path) { fs::create_directories(path / "inside"); }, ""},
+        {"FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, ""},
+        {"device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, ""},
+    };
+    const fs::path damaged = folder / "damaged.sos";
+    for (const Case& c : cases) {
+        fs::remove_all(damaged);
+        c.make(damaged);
+        notice.shown.clear();
+        EXPECT_NO_THROW(Open(damaged)) << c.name;
+        ASSERT_FALSE(notice.shown.empty()) << c.name;
+        EXPECT_EQ(notice.shown.back(), "Tarvik: Problems loading simulation file: '" + damaged.string() +
+                                           "'.  Please check the error messages.")
+            << c.name;
+        if (!c.logged.empty()) {
+            const std::vector<std::string> log = Log();
+            EXPECT_NE(std::find(log.begin(), log.end(), c.logged), log.end()) << c.name << ::testing::PrintToString(log);
+        }
+        EXPECT_EQ(GetSimulationExecutive().system.ItemCount(), 0u) << c.name;
+        EXPECT_EQ(document->fileName, damaged.string()) << c.name;
+        EXPECT_EQ(GetSimulationExecutive().runState, -1) << c.name;
+    }
+}
+
+// A library or an IO database that is no regular file is refused at once,
+// and the plant loads without it.
+TEST_F(Document, LibrariesAndIODatabasesAreReadOnlyFromRegularFiles)
+{
+    const std::string libraryPath = SavePumpLibrary();
+    ASSERT_FALSE(libraryPath.empty());
+    Open(folder / "plant.sos");
+    ASSERT_TRUE(GetLibrarySet().LoadLibraryFile(libraryPath));
+    GetLibrarySet().Recombine();
+    const fs::path named = folder / "named.sos";
+    ASSERT_TRUE(SaveConfiguration(*document, named.string()));
+    const size_t items = GetSimulationExecutive().system.ItemCount();
+    fs::remove(libraryPath);
+    ASSERT_EQ(::mkfifo(libraryPath.c_str(), 0600), 0);
+    const fs::path dcs = named.string() + ".dcs";
+    fs::remove(dcs);
+    ASSERT_EQ(::mkfifo(dcs.c_str(), 0600), 0);
+    notice.shown.clear();
+    Open(named);
+    EXPECT_EQ(GetSimulationExecutive().system.ItemCount(), items);
+    EXPECT_EQ(GetMergedTemplateLibrary().Find("Pump"), nullptr);
+    const std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Problem loading I/O database file '" + dcs.string() + "'."), log.end())
+        << ::testing::PrintToString(log);
+    // The FIFO is kept through a save of the unchanged plant.
+    ASSERT_TRUE(SaveConfiguration(*document, named.string()));
+    struct stat info {};
+    ASSERT_EQ(::lstat(dcs.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(Document, RunWordingsByStopCondition)
@@ -801,6 +913,42 @@ TEST_F(Document, YesToTheSaveQuestionSavesAsTheSaveCommandDoes)
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(g_chooserDefaults.size(), 2u);
     g_CentralCommand.SetModified(false);
+    SetConfigurationFileChooser(previous);
+}
+
+// A file that failed to load keeps its name in the title, but neither the
+// build's save nor File/Save writes the empty simulation over it unasked.
+TEST_F(Document, AFileThatFailedToLoadIsNotReplacedUnasked)
+{
+    ConfigurationFileChooser previous = SetConfigurationFileChooser(&AnsweringChooser);
+    const fs::path damaged = folder / "damaged.sos";
+    const std::string bytes = "damaged but maybe recoverable";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    const auto content = [&damaged] {
+        std::ifstream in(damaged, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Open(damaged);
+    ASSERT_EQ(document->fileName, damaged.string());
+
+    BuildAndSave(*document);
+    EXPECT_EQ(content(), bytes);
+
+    // File/Save asks for the name first; cancelling writes nothing.
+    g_chooserDefaults.clear();
+    g_chooserAnswer.clear();
+    EXPECT_FALSE(SaveCommand(*document, nullptr));
+    EXPECT_EQ(g_chooserDefaults, (std::vector<std::string>{damaged.string() + " (save)"}));
+    EXPECT_EQ(content(), bytes);
+
+    // Confirming the name replaces the file, and the document is an ordinary one again.
+    g_chooserAnswer = damaged.string();
+    EXPECT_TRUE(SaveCommand(*document, nullptr));
+    EXPECT_NE(content(), bytes);
+    EXPECT_FALSE(document->openFailed);
+    g_chooserDefaults.clear();
+    EXPECT_TRUE(SaveCommand(*document, nullptr));
+    EXPECT_TRUE(g_chooserDefaults.empty());
     SetConfigurationFileChooser(previous);
 }
 

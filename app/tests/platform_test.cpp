@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,45 @@
 namespace tarvik {
 namespace {
 
+// The lock lives in a folder of this test alone. In the shared default (the
+// home folder) a lock file of the same name left by another run, whose
+// recorded process number now belongs to a live process (numbers are reused,
+// and other containers count their own), made the first instance believe
+// another one runs.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder()
+    {
+        const char* saved = std::getenv("XDG_RUNTIME_DIR");
+        hadSaved_ = saved != nullptr;
+        saved_ = saved ? saved : "";
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvik_lock_XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+        ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+    }
+    ~PrivateRuntimeFolder()
+    {
+        if (hadSaved_)
+            ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string saved_;
+    bool hadSaved_ = false;
+};
+
 TEST(SingleInstanceLock, SecondInstanceRunsButIsNotTheFirst)
 {
-    std::string name = "tarvik_lock_test_" + std::to_string(::getpid());
+    PrivateRuntimeFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string name = "tarvik_lock_test";
     int toChild[2], toParent[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(toParent), 0);
@@ -42,10 +79,43 @@ TEST(SingleInstanceLock, SecondInstanceRunsButIsNotTheFirst)
     char go = 'x';
     ASSERT_EQ(write(toChild[1], &go, 1), 1);
     int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
     // With the first gone, the next start is the first again.
     SingleInstanceLock again(name);
     EXPECT_TRUE(again.createdHere());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/" + name));
+}
+
+// A lock file left behind whose recorded process is alive stands for a running
+// first instance; one whose process is gone is taken over.
+TEST(SingleInstanceLock, LeftLockFilesCountOnlyWhileTheirProcessLives)
+{
+    PrivateRuntimeFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    struct Case {
+        pid_t recorded;
+        bool firstHere;
+    };
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const Case cases[] = {{::getppid(), false}, {gone, true}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.recorded);
+        const std::string file = folder.Path() + "/tarvik_left_lock";
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << row.recorded << '\0';
+        }
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        SingleInstanceLock lock("tarvik_left_lock");
+        EXPECT_TRUE(lock.held());
+        EXPECT_EQ(lock.createdHere(), row.firstHere);
+        if (!row.firstHere)
+            std::filesystem::remove(file);
+    }
 }
 
 TEST(UserFolders, FollowTheXdgVariable)

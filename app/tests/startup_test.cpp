@@ -22,6 +22,7 @@
 #include "app/main_frame.h"
 #include "app/message_view.h"
 #include "app/tarvik_app.h"
+#include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/user_options.h"
 #include "core/archive/archive.h"
@@ -251,47 +252,31 @@ TEST(EngineStartUp, TheEngineRunsOnTheDummyBackEndWithoutVideo)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-
-    std::filesystem::path config =
-        std::filesystem::temp_directory_path() / ("tarvik_startup_" + std::to_string(getpid()));
-    std::filesystem::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    std::filesystem::current_path(config);
-
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::QuietDocument>(); });
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 2;
-    if (!wxTheApp->CallOnInit())
-        return 3;
-    tarvik::g_startUpMessages = tarvik::LogTexts();
-    // The simulation document fills the function library; this one does not.
-    tarvik::PrepareFunctionLibrary();
-    int result = RUN_ALL_TESTS();
-
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_startup_";
+    program.beforeStart = [] {
+        tarvik::InstallDocumentFactory([] { return std::make_unique<tarvik::QuietDocument>(); });
+    };
+    program.afterStart = [] {
+        tarvik::g_startUpMessages = tarvik::LogTexts();
+        // The simulation document fills the function library; this one does not.
+        tarvik::PrepareFunctionLibrary();
+    };
     // The procedures above loaded the parser's shared tables; the shutdown lets them go.
-    if (!tarvik::SharedParseTable() || !tarvik::SharedLexer())
-        result = 5;
-    tarvik::wxMainFrame* frame = tarvik::GetMainFrameOrNull();
-    if (!frame || !frame->Close(false))
-        result = 4;
-    wxTheApp->OnRun();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    // The engine stopped with the program: its back end and factory are gone.
-    if (tarvik::TheObjectFactory || tarvik::TheSceneEngine.GetGeometryRoot()) {
-        std::fputs("the shutdown left the engine running\n", stderr);
-        result = 7;
-    }
-    if (tarvik::SharedParseTable() || tarvik::SharedLexer()) {
-        std::fputs("the shutdown left the parser tables loaded\n", stderr);
-        result = 6;
-    }
-    std::filesystem::remove_all(config);
-    return result;
+    program.afterTests = [](int result) {
+        return !tarvik::SharedParseTable() || !tarvik::SharedLexer() ? 5 : result;
+    };
+    program.afterShutdown = [](int result) {
+        // The engine stopped with the program: its back end and factory are gone.
+        if (tarvik::TheObjectFactory || tarvik::TheSceneEngine.GetGeometryRoot()) {
+            std::fputs("the shutdown left the engine running\n", stderr);
+            return 7;
+        }
+        if (tarvik::SharedParseTable() || tarvik::SharedLexer()) {
+            std::fputs("the shutdown left the parser tables loaded\n", stderr);
+            return 6;
+        }
+        return result;
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
 }

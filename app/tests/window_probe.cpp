@@ -1,8 +1,9 @@
 // Starts a program, waits until its top-level window with the given title
 // (alone, or after a document name and " - ") is shown, optionally saves a screenshot, then asks the window to close as a
 // window manager's close box does and waits for the program to end. Prints the
-// times and succeeds only when the program ended by itself with status 0.
-//   window_probe --title TITLE [--shot FILE] -- PROGRAM [ARGS...]
+// times and succeeds only when the program ended by itself with status 0 (or
+// the one given).
+//   window_probe --title TITLE [--shot FILE] [--exit-status N] -- PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -115,19 +116,22 @@ int IgnoreXError(Display*, XErrorEvent*)
 int main(int argc, char** argv)
 {
     std::string title, shot;
+    int expectedStatus = 0;
     int first = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc)
             title = argv[++i];
         else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
             shot = argv[++i];
+        else if (std::strcmp(argv[i], "--exit-status") == 0 && i + 1 < argc)
+            expectedStatus = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--") == 0) {
             first = i + 1;
             break;
         }
     }
     if (title.empty() || first < 0 || first >= argc) {
-        std::fprintf(stderr, "usage: window_probe --title TITLE [--shot FILE] -- PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: window_probe --title TITLE [--shot FILE] [--exit-status N] -- PROGRAM [ARGS...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -185,7 +189,7 @@ int main(int argc, char** argv)
 
     std::printf("shown_ms=%.1f idle_ms=%.1f shutdown_ms=%.1f%s\n", Milliseconds(start, shown),
                 Milliseconds(start, idle), Milliseconds(closing, ended), answered ? "" : " (no ping answer)");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedStatus) {
         std::fprintf(stderr, "window_probe: the program ended with status %d\n", status);
         return 1;
     }

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -44,6 +47,8 @@ public:
     }
     bool ok() const { return file_.ok(); }
     bool Commit() { return Drain() && file_.Commit(); }
+    bool Finish() { return Drain() && file_.Finish(); }
+    bool Publish() { return file_.Publish(); }
 
 protected:
     int_type overflow(int_type c) override
@@ -90,9 +95,22 @@ public:
         if (file_ != nullptr)
             std::fclose(file_);
     }
+    // Only a regular file is read: a FIFO would wait for a writer for ever and
+    // a device would never end. The open itself must not block on a FIFO.
     bool Open(const char* name)
     {
-        file_ = std::fopen(name, "rb");
+        const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            return false;
+        }
+        file_ = ::fdopen(fd, "rb");
+        if (file_ == nullptr)
+            ::close(fd);
         return file_ != nullptr;
     }
 
@@ -258,14 +276,31 @@ void Archive::Close()
     }
     if (file_) {
         // A save whose writes failed or were refused leaves the old file.
-        if (auto* written = dynamic_cast<AtomicFileBuffer*>(file_.get()); written && (!good_ || !written->Commit()))
-            good_ = false;
+        if (auto* written = dynamic_cast<AtomicFileBuffer*>(file_.get())) {
+            if (holdPublish_) {
+                if (good_ && written->Finish())
+                    held_ = std::move(file_);
+                else
+                    good_ = false;
+            } else if (!good_ || !written->Commit()) {
+                good_ = false;
+            }
+        }
         file_.reset();
     }
+    holdPublish_ = false;
     stream_ = nullptr;
     direct_ = nullptr;
     blocks_.reset();
     open_ = 0;
+}
+
+bool Archive::PublishHeld()
+{
+    auto* held = dynamic_cast<AtomicFileBuffer*>(held_.get());
+    const bool published = held && held->Publish();
+    held_.reset();
+    return published;
 }
 
 // ---------------------------------------------------------------- byte level

@@ -118,6 +118,14 @@ public:
     // file written through Open replaces its target only here, and only when
     // every write succeeded; Good() then tells whether it did.
     void Close();
+    // For a save that goes in place together with another file: the next Close
+    // only finishes the file (every byte written and synced, Good() telling
+    // whether it was), and PublishHeld or DiscardHeld then decides its fate.
+    void HoldPublish() { holdPublish_ = true; }
+    // Replaces the target with the held file; false when that failed (the
+    // target keeps its old bytes) or when no file is held.
+    bool PublishHeld();
+    void DiscardHeld() { held_.reset(); }
     bool IsOpen() const { return open_ != 0; }
     bool IsWriting() const { return writing_ != 0; }
     bool IsCompressed() const { return compressed_; }
@@ -248,6 +256,8 @@ private:
 
     std::streambuf* stream_ = nullptr;        // current stream: file or memory
     std::unique_ptr<std::streambuf> file_;    // owned file buffer (Open)
+    std::unique_ptr<std::streambuf> held_;    // a finished save waiting for PublishHeld
+    bool holdPublish_ = false;
     bool compressed_ = false;
     bool markerless_ = false;
     std::unique_ptr<BlockCompressor> blocks_; // null when uncompressed

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvik {
 
@@ -110,13 +111,11 @@ bool FileExists(std::string_view path)
         return false;
     const std::string name = WithSlashes(path);
     struct stat info;
-    if (::stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
-        return false; // a folder opens for reading on Linux, but it is no file
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr)
+    // A folder opens for reading on Linux, a FIFO would block the open and a
+    // device never ends: only a regular file is a file here.
+    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    std::fclose(file);
-    return true;
+    return ::access(name.c_str(), R_OK) == 0;
 }
 
 } // namespace tarvik

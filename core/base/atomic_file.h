@@ -1,39 +1,45 @@
 #pragma once
-// Every save is atomic: the data goes to a temporary file beside the target,
-// every write and the close are checked, and only then is the temporary renamed
-// over the target. A failed save leaves the target as it was and no temporary.
+// Every save is atomic: the data goes to a staged file beside the target
+// (core/base/staged_file.h), every write and the sync are checked, and only
+// then does the file replace the target. A failed save leaves the target as
+// it was and no temporary.
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "core/base/staged_file.h"
 
 namespace tarvik {
 
 class AtomicFile {
 public:
-    // Opens a temporary file in the target's folder. ok() tells whether it worked.
+    // Prepares the staged file in the target's folder. ok() tells whether it worked.
     explicit AtomicFile(std::string target);
-    ~AtomicFile(); // discards the temporary unless Commit succeeded
+    ~AtomicFile(); // discards the staged file unless Commit succeeded
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    bool ok() const { return file_ != nullptr && !failed_; }
-    std::FILE* stream() { return file_; } // for writers that want stdio
+    bool ok() const { return file_.ok(); }
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
-    // Flushes, closes and renames over the target. False when anything failed;
-    // then the target is untouched and the temporary is gone.
+    // Writes out and syncs what was written; after it the save can be put in
+    // place with Publish, together with another file's. False when anything failed.
+    bool Finish();
+    // Replaces the target with the finished file.
+    bool Publish() { return Finish() && file_.Publish(); }
+    // Finish and Publish. False when anything failed; then the target is
+    // untouched and the temporary is gone.
     bool Commit();
-    const std::string& error() const { return error_; }
+    // Drops what was written; the target keeps its old bytes.
+    void Discard() { file_.Discard(); }
+    const std::string& target() const { return file_.target(); }
+    const std::string& error() const { return file_.error(); }
 
 private:
-    void Discard();
+    bool Drain();
 
-    std::string target_;
-    std::string temporary_;
-    std::FILE* file_ = nullptr;
-    bool failed_ = false;
-    std::string error_;
+    StagedFile file_;
+    std::string buffer_;
 };
 
 // Writes the whole of `data` to `path` atomically.

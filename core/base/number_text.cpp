@@ -1,5 +1,6 @@
 #include "core/base/number_text.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -41,6 +42,25 @@ int64_t LeadingInt64(const char* text)
 double LeadingDouble(const char* text)
 {
     return text == nullptr ? 0.0 : strtod_l(text, nullptr, CLocale());
+}
+
+std::optional<float> ReadLeadingFloat(const char* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    char* end = nullptr;
+    const float value = strtof_l(text, &end, CLocale());
+    if (end == text)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<float> ReadTypedNumber(const std::string& text)
+{
+    const std::optional<float> value = ReadLeadingFloat(text.c_str());
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace tarvik

@@ -8,6 +8,8 @@ namespace tarvik {
 
 // The folder, without a trailing '/'. It is not created here.
 std::string UserConfigFolder();
+// $HOME, or without it the home folder of the user's account.
+std::string UserHomeFolder();
 // The folder joined with a file name; creates the folder when `create` is set.
 std::string UserConfigFile(const std::string& name, bool create = false);
 

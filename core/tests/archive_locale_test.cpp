@@ -41,6 +41,18 @@ TEST(ArchiveLocale, NumbersAsTextIgnoreTheUserLocale)
     EXPECT_EQ(Multivalue("3,75").AsDouble(), 3.0);
     EXPECT_EQ(FixedText(2.5), "2.500000");
     EXPECT_EQ(FixedText(-0.5, 2), "-0.50");
+    // What a user types into a display element.
+    EXPECT_EQ(ReadLeadingFloat(" 2.75 bar"), 2.75f);
+    EXPECT_EQ(ReadLeadingFloat("2,75"), 2.0f);
+    EXPECT_EQ(ReadLeadingFloat("-1e3"), -1000.0f);
+    EXPECT_FALSE(ReadLeadingFloat("bar 2.75").has_value());
+    EXPECT_FALSE(ReadLeadingFloat("").has_value());
+    EXPECT_FALSE(ReadLeadingFloat(nullptr).has_value());
+    // What a user types is a number only when it is finite.
+    EXPECT_EQ(ReadTypedNumber(" 2.75 bar"), 2.75f);
+    EXPECT_FALSE(ReadTypedNumber("inf").has_value());
+    EXPECT_FALSE(ReadTypedNumber("nan").has_value());
+    EXPECT_FALSE(ReadTypedNumber("1e39").has_value());
 
     std::setlocale(LC_ALL, "C");
 }

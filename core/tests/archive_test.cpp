@@ -1,5 +1,6 @@
 #include "core/archive/archive.h"
 #include "core/archive/block_compressor.h"
+#include "core/archive/paths.h"
 #include "core/exception_code.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -307,6 +309,42 @@ TEST(Archive, WrongTagsAndStringsWhereNumbersStand)
         EXPECT_EQ(e.text, std::string(49, 'x'));
     }
     EXPECT_FALSE(r.ar.Good());
+}
+
+// Only regular files are read: a FIFO would hold the open until a writer
+// came, a device would be read without end, a folder is no file.
+TEST(Archive, OnlyRegularFilesOpenForReading)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("archive_special_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "folder.sos");
+    ASSERT_EQ(::mkfifo((folder / "fifo.sos").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.sos");
+    {
+        Archive writer;
+        ASSERT_TRUE(writer.Open((folder / "plain.sos").string(), "w"));
+        writer.WriteLong(5);
+        writer.Close();
+    }
+    std::filesystem::create_symlink(folder / "plain.sos", folder / "link.sos");
+    struct Case {
+        const char* name;
+        bool opens;
+    } cases[] = {{"folder.sos", false}, {"fifo.sos", false}, {"zero.sos", false}, {"plain.sos", true},
+                 {"link.sos", true}};
+    for (const Case& c : cases) {
+        const std::string path = (folder / c.name).string();
+        Archive archive;
+        EXPECT_EQ(archive.Open(path, "r") != 0, c.opens) << c.name;
+        EXPECT_EQ(FileReadable(path), c.opens) << c.name;
+        if (c.opens) {
+            EXPECT_EQ(archive.ReadLong(), 5) << c.name;
+        }
+    }
+    Archive device;
+    EXPECT_FALSE(device.Open("/dev/null", "r"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Archive, TruncatedAndHostileInputFailsCleanly)

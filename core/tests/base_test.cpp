@@ -1,15 +1,22 @@
+#include "core/archive/archive.h"
 #include "core/base/atomic_file.h"
 #include "core/base/float_to_int.h"
 #include "core/base/number_text.h"
 #include "core/base/text_lines.h"
+#include "core/base/user_folders.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <sstream>
 
 namespace tarvik {
@@ -117,6 +124,118 @@ TEST_F(AtomicFileTest, AReadOnlyFileIsNotReplaced)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(Contents(), "old");
     EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// A save killed while it writes leaves nothing beside the target: the
+// archive's bytes go to a file without a name until the save puts it in place.
+TEST_F(AtomicFileTest, ASaveKilledWhileWritingLeavesNoTemporary)
+{
+    ASSERT_TRUE(WriteFileAtomically(target, "original"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Archive archive;
+        if (!archive.Open(target, "w", 0, true))
+            ::_exit(2);
+        for (int i = 0; i < 100000; ++i)
+            archive.WriteString("a line of the simulation that is being written");
+        const char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Contents(), "original");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// What a killed save could still leave (a file system without unnamed files,
+// or the moment between link and rename) goes with the next good save; other
+// hidden files of the folder stay.
+TEST_F(AtomicFileTest, TheNextSaveRemovesStaleTemporariesOfItsTarget)
+{
+    ASSERT_TRUE(WriteFileAtomically(target, "old"));
+    const std::vector<std::string> stale = {".data.bin.Ab12Zx", ".data.bin.000000"};
+    const std::vector<std::string> kept = {".data.bin.toolong7", ".data.bin.dcs.Ab12Zx", ".other.bin.Ab12Zx",
+                                           "data.bin.Ab12Zx"};
+    for (const auto& names : {stale, kept})
+        for (const std::string& name : names)
+            std::ofstream(folder / name) << "x";
+    std::filesystem::create_directory(folder / ".data.bin.Folder");
+    ASSERT_TRUE(WriteFileAtomically(target, "new"));
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / ".data.bin.Folder"));
+    EXPECT_EQ(Contents(), "new");
+}
+
+// Two files that must change together: both are finished before either is put in place.
+TEST_F(AtomicFileTest, AHeldArchiveReplacesItsTargetOnlyWhenPublished)
+{
+    ASSERT_TRUE(WriteFileAtomically(target, "old"));
+    Archive archive;
+    ASSERT_TRUE(archive.Open(target, "w"));
+    archive.HoldPublish();
+    archive.WriteLong(7);
+    archive.Close();
+    EXPECT_TRUE(archive.Good());
+    EXPECT_EQ(Contents(), "old");
+    EXPECT_EQ(FilesInFolder(), 1u);
+    ASSERT_TRUE(archive.PublishHeld());
+    EXPECT_NE(Contents(), "old");
+    EXPECT_FALSE(archive.PublishHeld());
+
+    const std::string published = Contents();
+    ASSERT_TRUE(archive.Open(target, "w"));
+    archive.HoldPublish();
+    archive.WriteLong(8);
+    archive.Close();
+    archive.DiscardHeld();
+    EXPECT_EQ(Contents(), published);
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST(UserFolders, WithoutHomeOrXdgTheAccountsHomeFolderHoldsTheSettings)
+{
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    } saved[] = {{"HOME", {}}, {"XDG_CONFIG_HOME", {}}};
+    for (Saved& variable : saved)
+        if (const char* value = std::getenv(variable.name))
+            variable.value = value;
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_CONFIG_HOME");
+    const std::string folder = UserConfigFolder();
+    ::setenv("HOME", "", 1);
+    const std::string withEmptyHome = UserConfigFolder();
+    ::setenv("HOME", "/home/someone", 1);
+    const std::string withHome = UserConfigFolder();
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    const std::string withRelativeXdg = UserConfigFolder();
+    for (const Saved& variable : saved) {
+        if (variable.value)
+            ::setenv(variable.name, variable.value->c_str(), 1);
+        else
+            ::unsetenv(variable.name);
+    }
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(folder, std::string(account->pw_dir) + "/.config/tarvik");
+    EXPECT_EQ(withEmptyHome, folder);
+    EXPECT_EQ(withHome, "/home/someone/.config/tarvik");
+    EXPECT_EQ(withRelativeXdg, withHome);
 }
 
 TEST_F(AtomicFileTest, AFolderThatDoesNotExistIsReported)

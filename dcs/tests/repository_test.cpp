@@ -185,6 +185,19 @@ TEST_F(RepositoryTest, SavesAreAtomic)
     EXPECT_FALSE(out.IsReading() || out.IsWriting());
 }
 
+// An IO database is read only from a regular file: a FIFO would hold the open
+// until a writer came, a device would never end.
+TEST_F(RepositoryTest, OnlyRegularFilesAreRead)
+{
+    const std::string fifo = folder.File("fifo.dcs");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.File("folder.dcs").c_str(), 0700), 0);
+    for (const std::string& name : {fifo, folder.File("folder.dcs"), std::string("/dev/zero")}) {
+        STLRepository in;
+        EXPECT_FALSE(in.Open(name, IRepository::kRead, 0)) << name;
+    }
+}
+
 TEST_F(RepositoryTest, AReadOnlyFileIsNotReplaced)
 {
     if (::geteuid() == 0)

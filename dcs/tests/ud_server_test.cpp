@@ -196,3 +196,61 @@ TEST_F(UDServerTest, ShutdownReleasesEveryTag)
 
 } // namespace
 } // namespace tarvik
+
+namespace tarvik {
+namespace {
+
+// An item of another kind in a user-defined server, free to change its name.
+class PlainItem final : public DCSIItem {
+public:
+    explicit PlainItem(std::string name) : name(std::move(name)) {}
+    const char* GetName() override { return name.c_str(); }
+    int GetBits() const override { return 0; }
+    int ApplyBits(int, int) override { return 0; }
+    void SetBit(unsigned, bool) override {}
+    bool TestBit(unsigned, bool expected) const override { return !expected; }
+    SerializeStatus Serialize(IRepository*) override { return 1; }
+    std::string name;
+};
+
+// The look-up by name finds what a walk of the list in order would find,
+// through renames, removals, loads and items of other kinds.
+TEST_F(UDServerTest, LookUpByNameFollowsEveryChangeOfTheList)
+{
+    Create({"A", "B", "C"});
+    EXPECT_EQ(server->FindItem("B").get(), Tag(1));
+
+    Tag(1)->SetName("B2");
+    EXPECT_FALSE(server->FindItem("B"));
+    EXPECT_EQ(server->FindItem("B2").get(), Tag(1));
+
+    // Two tags of one name: the first in the list, then the other once it goes.
+    Tag(2)->SetName("A");
+    EXPECT_EQ(server->FindItem("A").get(), Tag(0));
+    ASSERT_TRUE(server->SaveStructureFile(path.c_str()));
+    ASSERT_TRUE(server->Remove(Tag(0)));
+    EXPECT_EQ(server->FindItem("A").get(), Tag(1));
+
+    Ptr<PlainItem> plain(new PlainItem("P"));
+    ASSERT_TRUE(server->Add(plain.get()));
+    EXPECT_EQ(server->FindItem("P").get(), plain.get());
+    plain->name = "A"; // renamed unseen, and ahead of no tag of that name
+    EXPECT_EQ(server->FindItem("A").get(), Tag(1));
+    EXPECT_FALSE(server->FindItem("P"));
+    ASSERT_TRUE(server->Remove(Tag(1)));
+    EXPECT_EQ(server->FindItem("A").get(), plain.get());
+
+    Ptr<UDServer> other(new UDServer);
+    other->CreateItem({"stale"});
+    EXPECT_TRUE(other->FindItem("stale"));
+    ASSERT_TRUE(other->LoadStructureFile(path.c_str()));
+    EXPECT_FALSE(other->FindItem("stale"));
+    EXPECT_EQ(other->FindItem("A").get(), other->GetItem(0));
+    EXPECT_EQ(other->FindItem("B2").get(), other->GetItem(1));
+    server->Shutdown();
+    EXPECT_FALSE(server->FindItem("B2"));
+    EXPECT_EQ(server->GetCount(), 0);
+}
+
+} // namespace
+} // namespace tarvik

@@ -946,19 +946,15 @@ public:
     }
 };
 
-class LibraryPictureMaterials final : public PictureMaterials {
+class LibraryMaterialImages final : public MaterialImages {
 public:
-    MaterialId FindByName(const std::string& name, bool create) override
+    bool GetImageSize(const MaterialId& id, int32_t& width, int32_t& height) override
     {
-        return TheMaterialContainer.GetByName(name, create);
-    }
-    bool GetImageSize(const MaterialId& id, int& width, int& height) override
-    {
-        Material* material = TheMaterialContainer.Find(id);
-        if (!material || !material->image || material->image->IsEmpty())
+        const MaterialImage* image = ImageOf(id);
+        if (!image)
             return false;
-        width = material->image->GetWidth();
-        height = material->image->GetHeight();
+        width = image->GetWidth();
+        height = image->GetHeight();
         return true;
     }
     std::string GetName(const MaterialId& id) override
@@ -966,13 +962,28 @@ public:
         Material* material = TheMaterialContainer.Find(id);
         return material ? material->name : std::string();
     }
-    bool DrawImage(const MaterialId& id, wxDC& dc, int x, int y, bool useMask) override
+    bool GetPixels(const MaterialId& id, int32_t& width, int32_t& height, std::vector<uint8_t>& rgb) override
+    {
+        const MaterialImage* image = ImageOf(id);
+        if (!image)
+            return false;
+        wxImage picture = image->GetPicture();
+        if (!picture.IsOk())
+            return false;
+        width = picture.GetWidth();
+        height = picture.GetHeight();
+        const unsigned char* data = picture.GetData();
+        rgb.assign(data, data + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+        return true;
+    }
+
+private:
+    static const MaterialImage* ImageOf(const MaterialId& id)
     {
         Material* material = TheMaterialContainer.Find(id);
-        if (!material || !material->GetPreviewBitmap())
-            return false;
-        material->DrawPreview(dc, x, y, useMask);
-        return true;
+        if (!material || !material->image || material->image->IsEmpty())
+            return nullptr;
+        return material->image.get();
     }
 };
 
@@ -982,11 +993,11 @@ void InstallMaterialLibrary()
 {
     static LibraryValueMaterials values;
     static LibraryRegistryView registry;
-    static LibraryPictureMaterials pictures;
+    static LibraryMaterialImages images;
     SetMaterialUseTracker(&UseTable());
     SetValueMaterials(&values);
     SetMaterialRegistryView(&registry);
-    SetPictureMaterials(&pictures);
+    SetMaterialImages(&images);
     InstallObjectMaterials();
     InstallCubeTextureIds();
 }

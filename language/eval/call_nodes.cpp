@@ -3,6 +3,10 @@
 #include "core/exception_code.h"
 #include "language/functions/function.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace tarvik {
 
 HSANParameter::HSANParameter() = default;
@@ -41,6 +45,35 @@ void HSANParameter::Store()
     }
 }
 
+HSANParameter::Value HSANParameter::Fetch() const
+{
+    Value value;
+    switch (argumentKind) {
+    case DeliverNumber: value.number = first->GetNumber(); break;
+    case DeliverText: value.text = first->GetString(); break;
+    case DeliverLocation3D: value.location = first->GetLocation3D(); break;
+    case DeliverResource: value.resource = first->GetResource(); break;
+    case Deliver3D: value.reference = first->Get3D(); break;
+    default: break;
+    }
+    return value;
+}
+
+void HSANParameter::Put(const Value& value)
+{
+    switch (argumentKind) {
+    case DeliverNumber: holderValue->SetFloat(value.number); break;
+    case DeliverText: holderValue->SetString(value.text); break;
+    case DeliverLocation3D: holderValue->SetLocation3D(value.location); break;
+    case DeliverResource: holderValue->SetResource(value.resource); break;
+    case Deliver3D:
+        if (holderValue->Kind() == Kind3D)
+            holderValue->As3D() = value.reference;
+        break;
+    default: break;
+    }
+}
+
 float HSANParameter::GetNumber()
 {
     for (HSANParameter* argument = this; argument; argument = argument->nextArgument.get())
@@ -59,10 +92,89 @@ HSANFunctionCall::~HSANFunctionCall()
     ownClone_.reset();
 }
 
+namespace {
+
+// The values of a function's declared parameters at the moment a nested call
+// of it begins. Numbers keep their exact storage kind (an int32 parameter
+// round-trips through double unchanged); parameters of other kinds receive no
+// argument values and are left alone.
+class KeptParameters {
+public:
+    explicit KeptParameters(NumObjList& parameters) : parameters_(parameters)
+    {
+        const int count = parameters.Count();
+        kept_.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            NumObj* parameter = parameters.At(i);
+            Kept& kept = kept_[static_cast<std::size_t>(i)];
+            if (IsNumericKind(parameter->Kind()))
+                kept.number = parameter->GetDouble();
+            else if (parameter->Kind() == KindString)
+                kept.text = parameter->GetString();
+        }
+    }
+    ~KeptParameters()
+    {
+        const int count = std::min(parameters_.Count(), static_cast<int>(kept_.size()));
+        for (int i = 0; i < count; ++i) {
+            NumObj* parameter = parameters_.At(i);
+            const Kept& kept = kept_[static_cast<std::size_t>(i)];
+            if (IsNumericKind(parameter->Kind()))
+                parameter->SetDouble(kept.number);
+            else if (parameter->Kind() == KindString)
+                parameter->SetString(kept.text);
+        }
+    }
+    KeptParameters(const KeptParameters&) = delete;
+    KeptParameters& operator=(const KeptParameters&) = delete;
+
+private:
+    struct Kept {
+        double number = 0.0;
+        std::string text;
+    };
+    NumObjList& parameters_;
+    std::vector<Kept> kept_;
+};
+
+// Counts a call as running while its arguments are stored, so that a call of
+// the same function inside an argument takes the nested path.
+struct CallMark {
+    explicit CallMark(Function& function) : calls(function.activeCalls) { ++calls; }
+    ~CallMark() { --calls; }
+    CallMark(const CallMark&) = delete;
+    CallMark& operator=(const CallMark&) = delete;
+    int32_t& calls;
+};
+
+} // namespace
+
+template <typename Result, typename Evaluate>
+Result HSANFunctionCall::NestedCall(Evaluate evaluate)
+{
+    KeptParameters kept(function_->parameters);
+    struct KeptArguments {
+        Function& function;
+        HSANParameter* arguments;
+        ~KeptArguments() { function.arguments = arguments; }
+    } keptArguments{*function_, function_->arguments};
+    // Every argument is evaluated before any is stored: the argument
+    // expressions may read the parameters of the call that is running.
+    std::vector<HSANParameter::Value> values;
+    for (HSANParameter* argument = argumentChain.get(); argument; argument = argument->nextArgument.get())
+        values.push_back(argument->Fetch());
+    std::size_t at = 0;
+    for (HSANParameter* argument = argumentChain.get(); argument; argument = argument->nextArgument.get())
+        argument->Put(values[at++]);
+    function_->arguments = argumentChain.get();
+    return evaluate(*function_);
+}
+
 Function& HSANFunctionCall::Prepare()
 {
     if (!function_)
         throw ExceptionCode(6, -1, "Call of a function that was not found.");
+    CallMark mark(*function_);
     for (HSANParameter* argument = argumentChain.get(); argument; argument = argument->nextArgument.get())
         argument->Store();
     function_->arguments = argumentChain.get();
@@ -71,21 +183,29 @@ Function& HSANFunctionCall::Prepare()
 
 float HSANFunctionCall::GetNumber()
 {
+    if (function_ && function_->activeCalls > 0)
+        return NestedCall<float>([](Function& function) { return function.Evaluate(); });
     return Prepare().Evaluate();
 }
 
 std::string HSANFunctionCall::GetString()
 {
+    if (function_ && function_->activeCalls > 0)
+        return NestedCall<std::string>([](Function& function) { return function.EvaluateString(); });
     return Prepare().EvaluateString();
 }
 
 Location3D HSANFunctionCall::GetLocation3D()
 {
+    if (function_ && function_->activeCalls > 0)
+        return NestedCall<Location3D>([](Function& function) { return function.EvaluateLocation3D(); });
     return Prepare().EvaluateLocation3D();
 }
 
 MaterialHandle HSANFunctionCall::GetResource()
 {
+    if (function_ && function_->activeCalls > 0)
+        return NestedCall<MaterialHandle>([](Function& function) { return function.EvaluateResource(); });
     return Prepare().EvaluateResource();
 }
 

@@ -29,6 +29,17 @@ public:
     float GetNumber() override;
     // Stores this argument only.
     void Store();
+    // The two halves of Store, for a call whose arguments must all be
+    // evaluated before any of them lands in the parameters.
+    struct Value {
+        float number = 0.0f;
+        std::string text;
+        Location3D location;
+        MaterialHandle resource;
+        VariableReference reference;
+    };
+    Value Fetch() const;
+    void Put(const Value& value);
 
     std::unique_ptr<HSANParameter> nextArgument;
     // The value through which the argument lands in the declared parameter ("x").
@@ -63,6 +74,12 @@ public:
 
 private:
     Function& Prepare();
+    // Prepare and `evaluate` for a call of a function that is already running
+    // or storing the arguments of another call: the arguments are evaluated
+    // while the parameters still hold that call's values, and those values
+    // are given back when this call returns.
+    template <typename Result, typename Evaluate>
+    Result NestedCall(Evaluate evaluate);
     Function* function_;
     std::unique_ptr<Function> ownClone_;
 };

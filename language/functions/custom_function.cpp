@@ -210,9 +210,15 @@ float CustomFunction::Evaluate()
                             "Function '" + GetName() + "' was called more than " +
                                 std::to_string(MaxFunctionCallDepth) + " times within itself.");
     ++callDepth_;
+    ++activeCalls;
     struct Leave {
-        ~Leave() { --callDepth_; }
-    } leave;
+        int32_t& calls;
+        ~Leave()
+        {
+            --callDepth_;
+            --calls;
+        }
+    } leave{activeCalls};
     try {
         return procedure->Run();
     } catch (const ExceptionCode&) {

@@ -72,6 +72,10 @@ public:
     NumObjList parameters{ScopeLocal};
     // The argument chain of the call being evaluated.
     HSANParameter* arguments = nullptr;
+    // Calls whose body is running (only user-defined functions have one). A
+    // call made while it is non-zero keeps the running calls' parameter values
+    // and gives them back when it returns.
+    int32_t activeCalls = 0;
     uint8_t flag = 0;
 
 protected:

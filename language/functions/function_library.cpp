@@ -149,16 +149,33 @@ void FunctionLibrary::MergeCustomFunctions(const FunctionLibrary& other)
 
 bool FunctionLibrary::CompileCustomFunctions()
 {
-    bool allCompiled = true;
+    // Every prototype first: a body may call a function defined after it, or
+    // one that calls it back, and a call site binds to the parameters that
+    // the prototype declares (parsing it again would replace them).
+    struct Outcome {
+        CustomFunction* function;
+        bool prototype;
+        bool body = false;
+    };
+    std::vector<Outcome> outcomes;
     for (const auto& function : functions) {
-        CustomFunction* custom = AsCustom(function.get());
-        if (!custom)
+        if (CustomFunction* custom = AsCustom(function.get()))
+            outcomes.push_back({custom, custom->ParsePrototype(custom->GetName())});
+    }
+    for (Outcome& outcome : outcomes)
+        outcome.body = outcome.prototype && outcome.function->CompileBody();
+    bool allCompiled = true;
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.body)
             continue;
-        if (!custom->ParsePrototype(custom->GetName()) || !custom->CompileBody()) {
-            PostMessage("The following function does not compile properly.");
-            PostMessage(custom->GetName());
-            allCompiled = false;
+        PostMessage("The following function does not compile properly.");
+        PostMessage(outcome.function->GetName());
+        // What the parser and the checks found in the body, with its lines.
+        if (outcome.prototype) {
+            for (const MessageRecord& record : outcome.function->procedure->messages)
+                PostMessageRecord(record);
         }
+        allCompiled = false;
     }
     return allCompiled;
 }

@@ -2,6 +2,7 @@
 
 #include "language/eval/call_nodes.h"
 #include "language/eval/value_nodes.h"
+#include "language/functions/procedure_limits.h"
 #include "language/parser/alpha_node.h"
 #include "language/values/queue_values.h"
 
@@ -163,6 +164,7 @@ public:
     float Evaluate() override
     {
         NumObjQueue& queue = this->Queue();
+        CheckQueueRoom(this->GetName(), queue, static_cast<std::size_t>(queue.Size()));
         if (this->elementQueue) {
             if (valueClass_ == ClassText)
                 Push(queue, ValueText());

@@ -1,6 +1,7 @@
 #include "language/functions/string_functions.h"
 
 #include "core/base/xml_entities.h"
+#include "language/functions/procedure_limits.h"
 #include "language/values/queue_values.h"
 
 #include <charconv>
@@ -49,6 +50,8 @@ public:
     }
     std::string EvaluateString() override
     {
+        const std::size_t returns = returnCount_ > 0 ? static_cast<std::size_t>(returnCount_) : 0;
+        CheckTextSize(GetName(), string1_.size() + returns + string2_.size());
         if (returnCount_ > 0) {
             string1_.append(static_cast<std::size_t>(returnCount_), '\n');
             returnCount_ = 0;
@@ -161,13 +164,17 @@ public:
             return 1.0f;
         }
         std::size_t position = 0;
+        std::size_t pieces = 0;
         for (std::size_t found; (found = base.find(delimiter, position)) != std::string::npos;) {
             std::size_t end = trim_ != 0 ? found : found + delimiter.size();
+            CheckQueueRoom(GetName(), *results_, pieces++);
             results_->PushBack(base.substr(position, end - position));
             position = found + delimiter.size();
         }
-        if (position < base.size())
+        if (position < base.size()) {
+            CheckQueueRoom(GetName(), *results_, pieces);
             results_->PushBack(base.substr(position));
+        }
         return static_cast<float>(results_->GetElementCount());
     }
 
@@ -237,6 +244,13 @@ public:
     }
     std::string EvaluateString() override
     {
+        if constexpr (ToXml) {
+            // Each special character becomes an entity of at most six characters ("&quot;").
+            std::size_t specials = 0;
+            for (char c : value_)
+                specials += c == '&' || c == '<' || c == '>' || c == '"';
+            CheckTextSize(GetName(), value_.size() + 5 * specials);
+        }
         return (ToXml ? xmlEscape : xmlUnescape)(value_);
     }
 

@@ -7,7 +7,7 @@ namespace tarvik {
 
 std::unique_ptr<AlphaNode> CompileProcedureText(CompileContext& context, const std::string& text,
                                                 std::string& errorText, bool& errorFlag, int32_t procedureKind,
-                                                IncludeStack* includes) {
+                                                IncludeStack* includes, int32_t* errorLine) {
     if (text.empty()) {
         auto empty = std::make_unique<AlphaNode>();
         empty->kind = AlphaKind::Empty;
@@ -24,6 +24,8 @@ std::unique_ptr<AlphaNode> CompileProcedureText(CompileContext& context, const s
         parsed = true;
     } catch (const ParserException& e) {
         errorText = e.GetText();
+        if (errorLine)
+            *errorLine = e.line;
     } catch (...) {
         errorText = "General Syntax Error.";
     }

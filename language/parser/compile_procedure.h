@@ -31,13 +31,14 @@ public:
 // Parses and checks one procedure text. Returns the checked tree, or none:
 //   - an empty text gives an Empty node and leaves errorText and errorFlag alone;
 //   - a parse error sets errorText to the parser's exception text (any other
-//     failure: "General Syntax Error."), and errorFlag;
+//     failure: "General Syntax Error."), and errorFlag; errorLine, when given,
+//     receives the line of the offending token (-1 when the error has none);
 //   - a parse without a program sets "Compile error." and errorFlag;
 //   - failed checks, or messages in the context's error list, give none and
 //     leave errorFlag as it was (the messages are in the error list).
 // errorText is assigned, never appended to. Nothing is thrown.
 std::unique_ptr<AlphaNode> CompileProcedureText(CompileContext& context, const std::string& text,
                                                 std::string& errorText, bool& errorFlag, int32_t procedureKind,
-                                                IncludeStack* includes);
+                                                IncludeStack* includes, int32_t* errorLine = nullptr);
 
 } // namespace tarvik

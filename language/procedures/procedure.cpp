@@ -153,13 +153,16 @@ bool Procedure::Recompile()
     return Compile();
 }
 
-bool Procedure::Parse()
+bool Procedure::Parse(bool report)
 {
     syntaxTree.reset();
     std::string errorText;
     bool errorFlag = false;
+    int32_t errorLine = -1;
     IncludeStack includes{nullptr};
-    syntaxTree = CompileProcedureText(context, text, errorText, errorFlag, kind, &includes);
+    syntaxTree = CompileProcedureText(context, text, errorText, errorFlag, kind, &includes, &errorLine);
+    if (report && !syntaxTree && errorFlag && !errorText.empty())
+        context.ReportError(errorText, errorLine);
     return syntaxTree != nullptr;
 }
 
@@ -180,7 +183,7 @@ bool Procedure::BuildFromText()
         program = std::make_unique<HSANComputeTerminate>();
         return Finish();
     }
-    if (!Parse())
+    if (!Parse(true))
         return false;
     program = BuildStatementList(syntaxTree.get(), context);
     if (!messages.empty())

@@ -63,8 +63,10 @@ public:
 protected:
     bool BuildFromText();
     bool BuildFromTree();
-    // Parses `text` again into `syntaxTree`; false on a syntax error.
-    bool Parse();
+    // Parses `text` again into `syntaxTree`; false on a syntax error. With
+    // `report`, a text that does not parse adds the parser's text (with its
+    // line and column) to `messages`, so that every owner can show it.
+    bool Parse(bool report = false);
     bool Finish();
 };
 

@@ -162,6 +162,13 @@ NumObj* ProcedureContext::DeclareLocal(const std::string& name, const std::strin
     return localList->AddLocalFloat(name);
 }
 
+NumObj* ProcedureContext::DeclareLocalVector(const std::string& name, int32_t count)
+{
+    if (!localList || name.empty())
+        return nullptr;
+    return localList->AddVector(name, nullptr, KindInt, count);
+}
+
 PortView* ProcedureContext::FindPort(const std::string& name) const
 {
     if (!portList || name.empty())

@@ -133,6 +133,10 @@ public:
     void ReportError(const std::string& text, int32_t line = -1) const;
     // A local of that name: int for the type word "int", float otherwise.
     NumObj* DeclareLocal(const std::string& name, const std::string& typeWord);
+    // A declared local with an index ("int v[3];"): a vector of `count`
+    // integers; none when there is no local list, the name is empty or held
+    // by another kind.
+    NumObj* DeclareLocalVector(const std::string& name, int32_t count);
     // Binds a name; `member` receives the part the caller still applies.
     NumObj* ResolveVariable(const std::string& name, std::string& member, int32_t line);
     PortView* FindPort(const std::string& name) const;

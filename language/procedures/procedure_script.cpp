@@ -312,6 +312,9 @@ ScriptOutcome ProcedureScript::Run()
         custom->SetSourceText(equals == std::string::npos ? std::string() : function.substr(equals + 3));
         library.Add(std::move(custom));
     }
+    // As a loaded procedure library does: the bodies once every prototype is known.
+    if (!functions_.empty())
+        library.CompileCustomFunctions();
     ++library.changeCounter;
 
     outcome.compiled = procedure_->Compile();

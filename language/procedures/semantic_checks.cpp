@@ -10,6 +10,7 @@
 #include "language/values/object_values.h"
 #include "language/values/scope_chain.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -143,15 +144,39 @@ Step CheckVariableUse(AlphaNode& node, ProcedureContext& context)
     return {};
 }
 
+// The element count of a declaration's index ("int v[3];"): a whole
+// constant from 1 up to the limit, else 0.
+int32_t DeclaredElementCount(const AlphaNode& index)
+{
+    if (index.kind != AlphaKind::Constant || index.next)
+        return 0;
+    const float count = index.value;
+    if (!(count >= 1.0f && count <= static_cast<float>(kMaxLocalVectorElements)) || count != std::floor(count))
+        return 0;
+    return static_cast<int32_t>(count);
+}
+
 Step CheckDeclaration(AlphaNode& node, ProcedureContext& context)
 {
-    NumObj* variable = context.DeclareLocal(node.name, node.kind == AlphaKind::TypeName ? node.text2 : "int");
+    const AlphaNode* index = node.kind == AlphaKind::Declaration ? node.child1.get() : nullptr;
+    NumObj* variable = nullptr;
+    if (!index) {
+        variable = context.DeclareLocal(node.name, node.kind == AlphaKind::TypeName ? node.text2 : "int");
+    } else if (int32_t count = DeclaredElementCount(*index)) {
+        variable = context.DeclareLocalVector(node.name, count);
+    }
     if (!variable) {
         context.ReportError("Unable to create variable '" + node.name + "'.", node.line);
         return {false, Outcome::Continue};
     }
-    if (node.kind == AlphaKind::Declaration && node.child0)
-        variable->SetFloat(node.child0->value);
+    if (node.kind == AlphaKind::Declaration && node.child0) {
+        if (index) {
+            for (int i = 0; i < variable->GetElementCount(); ++i)
+                variable->GetElement(i)->SetFloat(node.child0->value);
+        } else {
+            variable->SetFloat(node.child0->value);
+        }
+    }
     return {};
 }
 
@@ -275,6 +300,9 @@ bool IsPassKind(int32_t kind)
         node.child0 = CompileProcedureText(context, entry->GetProcedureText(kind), errorText, errorFlag, kind, &includes);
         if (!node.child0) {
             context.ReportError("While including procedure '" + name + "' errors occured.", node.line);
+            // The parser's own text says where in the template; its line is the template's.
+            if (errorFlag && !errorText.empty())
+                context.ReportError(errorText, -1);
             result = false;
         }
     }

@@ -23,4 +23,8 @@ bool CheckAlphaTree(AlphaNode* node, ProcedureContext& context, int32_t kind, In
 // Otherwise reports the nesting (once per compile).
 bool CheckNesting(const AlphaNode& root, ProcedureContext& context);
 
+// The most elements a declared local vector ("int v[3];") may have: each
+// element is a value object of its own.
+inline constexpr int32_t kMaxLocalVectorElements = 1 << 20;
+
 } // namespace tarvik

@@ -481,7 +481,10 @@ TEST_F(ProcedureTest, IncludesMergeVariablesAndRunTheTemplate)
                                         "In some fashion the invoked template is invoking itself.",
                                         "While including procedure 'Loop' errors occured."}));
     EXPECT_FALSE(Compile("#include(Bad);"));
-    EXPECT_EQ(Texts(procedure.messages), std::vector<std::string>{"While including procedure 'Bad' errors occured."});
+    EXPECT_EQ(Texts(procedure.messages),
+              (std::vector<std::string>{"While including procedure 'Bad' errors occured.",
+                                        "Parser exception (error string: 'Syntax error', message: '', bad lexeme: '', "
+                                        "line: 1, row: 6')"}));
     procedure.Bind(this, true, 12, 6, 0);
     EXPECT_FALSE(Compile("#include(Shared);"));
     EXPECT_EQ(Texts(procedure.messages), std::vector<std::string>{"'#include' not allowed in this location."});
@@ -716,6 +719,37 @@ TEST_F(ProcedureTest, ConversionReportsWhatTheChecksLetThrough)
         EXPECT_EQ(x->GetFloat(), 5.0f); // nothing ran
     }
     ASSERT_TRUE(Compile("for (x = 0; x < 3; x = x + 1) y = y + 1;"));
+}
+
+// A text that does not parse keeps the parser's own text, with the line and
+// column of the offending token, among the procedure's messages.
+const TextCase kSyntaxErrorCases[] = {
+    {"x = = 2;",
+     {{"Parser exception (error string: 'Syntax error', message: '', bad lexeme: '', line: 1, row: 5')", 1}}},
+    {"x = 1;\n\n  y = (x;",
+     {{"Parser exception (error string: 'Syntax error', message: '', bad lexeme: '', line: 3, row: 9')", 3}}},
+    {"x = 1;\r\nif (x) {\r\n  y = 2;\r\n",
+     {{"Parser exception (error string: 'Unexpected end of file', message: '', bad lexeme: '', line: 4, row: 1')",
+       4}}},
+    {"x = 1e5;",
+     {{"Parser exception (error string: 'Syntax error', message: '', bad lexeme: '', line: 1, row: 6')", 1}}},
+};
+
+TEST_F(ProcedureTest, SyntaxErrorsKeepTheParsersTextAndPosition)
+{
+    NumObj* x = dynamics.AddLocalFloat("x");
+    dynamics.AddLocalFloat("y");
+    for (const TextCase& row : kSyntaxErrorCases) {
+        SCOPED_TRACE(row.text);
+        x->SetFloat(5.0f);
+        EXPECT_FALSE(Compile(row.text));
+        EXPECT_EQ(TextsAndLines(procedure.messages), row.messages);
+        EXPECT_EQ(procedure.Run(), 0.0f);
+        EXPECT_EQ(x->GetFloat(), 5.0f);
+    }
+    // A later compile that succeeds leaves no stale message behind.
+    EXPECT_TRUE(Compile("x = 1;"));
+    EXPECT_TRUE(procedure.messages.empty());
 }
 
 // Stored trees (the tree form of a saved configuration) are checked and then

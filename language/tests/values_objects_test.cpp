@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "language/tests/values_test_support.h"
@@ -129,6 +131,20 @@ TEST(Objects, LongChainsOfRecordsAreFreedWithoutDeepRecursion)
         EXPECT_EQ(table.Count(), 0);
         EXPECT_EQ(last.GetMembers()->Count(), 1);
     }
+}
+
+// Static objects are destroyed after the program's thread-locals: a record
+// they hold is still freed cleanly at exit.
+TEST(Objects, RecordsHeldByStaticObjectsAreFreedAtExit)
+{
+    EXPECT_EXIT(
+        {
+            static ObjectRef held = ObjectRef::MakeEmpty();
+            held.GetMembers()->AddObject("inner", ObjectRef::MakeEmpty());
+            ObjectRef::MakeEmpty().Release(); // the freeing path has run once before exit
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Objects, DefinitionsAndMemberIndexes)

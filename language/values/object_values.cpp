@@ -11,21 +11,24 @@ namespace {
 
 // A record's members may hold the last reference to another record, and that
 // one to the next: deleting inside a delete would recurse once per link of a
-// chain read from a file. Records freed meanwhile wait for the outermost call.
+// chain read from a file. Records freed meanwhile wait in the outermost call's
+// list. That list lives on its stack, not in a thread-local vector, because
+// records held by static objects are freed after thread-locals are destroyed.
 void DestroyRecord(ObjectRecord* record)
 {
-    thread_local std::vector<ObjectRecord*> pending;
-    thread_local bool draining = false;
-    pending.push_back(record);
-    if (draining)
+    thread_local std::vector<ObjectRecord*>* pending = nullptr;
+    if (pending) {
+        pending->push_back(record);
         return;
-    draining = true;
-    while (!pending.empty()) {
-        ObjectRecord* next = pending.back();
-        pending.pop_back();
+    }
+    std::vector<ObjectRecord*> waiting{record};
+    pending = &waiting;
+    while (!waiting.empty()) {
+        ObjectRecord* next = waiting.back();
+        waiting.pop_back();
         delete next;
     }
-    draining = false;
+    pending = nullptr;
 }
 
 std::string ElementName(const std::string& vectorName, int index)

@@ -9,7 +9,6 @@ const OwnerTagIdentity VariableReferenceTag{"VariableReference"};
 namespace {
 MaterialUseTracker* useTracker = nullptr;
 ValueMaterials* valueMaterials = nullptr;
-PictureMaterials* pictureMaterials = nullptr;
 int32_t lastMaterialId = 0;
 } // namespace
 
@@ -92,14 +91,18 @@ ValueMaterials* SetValueMaterials(ValueMaterials* materials)
     return std::exchange(valueMaterials, materials);
 }
 
-PictureMaterials* GetPictureMaterials()
-{
-    return pictureMaterials;
+namespace {
+MaterialImages* materialImages = nullptr;
 }
 
-PictureMaterials* SetPictureMaterials(PictureMaterials* materials)
+MaterialImages* GetMaterialImages()
 {
-    return std::exchange(pictureMaterials, materials);
+    return materialImages;
+}
+
+MaterialImages* SetMaterialImages(MaterialImages* images)
+{
+    return std::exchange(materialImages, images);
 }
 
 } // namespace tarvik

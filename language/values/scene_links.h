@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class wxDC;
 
@@ -111,22 +112,19 @@ public:
 ValueMaterials* GetValueMaterials(); // null when none is installed
 ValueMaterials* SetValueMaterials(ValueMaterials* materials);
 
-// What the 2D pictures need of the material library's images. Installed by
-// the scene.
-class PictureMaterials {
+// The material library's images as the 2D pictures show them (backgrounds,
+// item images, element pictures). Installed by the scene.
+class MaterialImages {
 public:
-    virtual ~PictureMaterials() = default;
-    // The named material of that name; with create a missing one is made
-    // with an empty image and registered, else the empty handle.
-    virtual MaterialId FindByName(const std::string& name, bool create) = 0;
-    // The image's size in pixels; false when the material has no image.
-    virtual bool GetImageSize(const MaterialId& id, int& width, int& height) = 0;
+    virtual ~MaterialImages() = default;
+    // False when the library has no such material or it holds no image.
+    virtual bool GetImageSize(const MaterialId& id, int32_t& width, int32_t& height) = 0;
     virtual std::string GetName(const MaterialId& id) = 0;
-    // Draws the image as a bitmap whose mask colour is its top-left pixel,
-    // masked when asked; false when there is no image.
-    virtual bool DrawImage(const MaterialId& id, wxDC& dc, int x, int y, bool useMask) = 0;
+    // The image as 8-bit RGB, row by row from the top; false when there is
+    // none. The pictures draw it masked by the colour of its top-left pixel.
+    virtual bool GetPixels(const MaterialId& id, int32_t& width, int32_t& height, std::vector<uint8_t>& rgb) = 0;
 };
-PictureMaterials* GetPictureMaterials(); // null when none is installed
-PictureMaterials* SetPictureMaterials(PictureMaterials* materials);
+MaterialImages* GetMaterialImages(); // null when none is installed
+MaterialImages* SetMaterialImages(MaterialImages* images);
 
 } // namespace tarvik

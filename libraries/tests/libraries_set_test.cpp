@@ -2,6 +2,8 @@
 // library section, saves through a temporary, and damaged files.
 #include "core/archive/archive.h"
 #include "language/functions/custom_function.h"
+#include "language/functions/function_library.h"
+#include "language/procedures/procedure_kinds.h"
 #include "libraries/library_set.h"
 #include "language/units/unit_converter.h"
 #include "libraries_test_support.h"
@@ -184,6 +186,48 @@ TEST_F(LibrarySetTest, NewerLibraryStaysUnsavedWithItsFunctions)
     set.SaveAll();
     EXPECT_FALSE(set.At(0)->Save(0));
     EXPECT_EQ(ReadAll(path), bytes);
+}
+
+// Functions of a library file compile once every prototype is known: a body
+// may call a function written after it, two may call each other, and a body
+// that does not compile is named in the log with what the parser found.
+TEST_F(LibrarySetTest, FunctionBodiesCompileAfterEveryPrototypeIsKnown)
+{
+    const std::string path = folder.File("functions.jlb");
+    const std::pair<const char*, const char*> functions[] = {
+        {"quadruple(a)", "return twice(twice(a));"},
+        {"twice(a)", "return a * 2;"},
+        {"isEven(int n)", "if (n == 0) return 1; return isOdd(n - 1);"},
+        {"isOdd(int n)", "if (n == 0) return 0; return isEven(n - 1);"},
+        {"broken(a)", "return a +;"},
+    };
+    for (const auto& [prototype, body] : functions) {
+        auto function = std::make_unique<CustomFunction>();
+        function->SetName(prototype, 0);
+        function->SetSourceText(body);
+        GetFunctionLibrary().Add(std::move(function));
+    }
+    WriteLibrary(path, "Heater", "steam");
+
+    ConnectProcedureMessages();
+    GetLibrarySet().Reset();
+    GetMessageLog().ClearLog();
+    ASSERT_TRUE(GetLibrarySet().LoadLibraryFile(path));
+    GetLibrarySet().Recombine();
+    std::vector<std::string> logged;
+    for (const MessageLocation& message : GetMessageLog().Messages())
+        logged.push_back(message.text);
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "The following function does not compile properly.", "broken(a)",
+                          "Parser exception (error string: 'Syntax error', message: '', bad lexeme: '', line: 1, "
+                          "row: 11')"}));
+
+    ProcedureForSimObj procedure;
+    procedure.Bind(nullptr, true, 1, ProcedureKind::Simulate, 0);
+    procedure.SetText("return quadruple(3) + isOdd(7) * 100 + isEven(7) * 1000 + broken(1);");
+    ASSERT_TRUE(procedure.Compile()) << (procedure.messages.empty() ? "" : procedure.messages[0].text);
+    EXPECT_EQ(procedure.Run(), 112.0f);
+    GetMessageLog().ClearLog();
 }
 
 TEST_F(LibrarySetTest, TruncatedLibraryLoadsWhatItCanAndIsNeverWrittenBack)

@@ -217,6 +217,22 @@ void NODrawingData::RemoveMembersShowing(NumObj* value) {
     }
 }
 
+void NODrawingData::RemoveMembersShowingAny(const std::unordered_set<const NumObj*>& values) {
+    for (NODrawingData* before = this; before->next;) {
+        NODrawingData* member = before->next.get();
+        if (!values.count(member->variable)) {
+            before = member;
+            continue;
+        }
+        if (member->area)
+            member->area->RemoveElement(member);
+        std::unique_ptr<NODrawingData> doomed = std::move(before->next);
+        before->next = std::move(doomed->next);
+        if (before->next)
+            before->next->head = before;
+    }
+}
+
 void NODrawingData::ReplaceVariable(NumObj* old, NumObj* replacement) {
     for (NODrawingData* e = this; e; e = e->next.get())
         if (e->variable == old) {
@@ -421,7 +437,9 @@ int32_t NODrawingData::AddLine(const int32_t outline[3], int32_t pen, float x1, 
 }
 
 int32_t NODrawingData::AddEllipse(const int32_t outline[3], int32_t pen, float x1, float y1, float x2, float y2) {
-    return AddLine(outline, pen, x1, y1, x2, y2); // the same record: a kind-4 shape through two points
+    const int32_t number = AddLine(outline, pen, x1, y1, x2, y2); // the same record, marked as an ellipse
+    shapes.back().ellipse = true;
+    return number;
 }
 
 DrawnShape* NODrawingData::FindShape(int32_t number) {
@@ -739,6 +757,14 @@ void NODrawingData::CopyFieldsFrom(const NODrawingData& source) {
     byteAfterSize = source.byteAfterSize;
     furtherText3 = source.furtherText3;
     furtherRecord = source.furtherRecord;
+    orderNumber = source.orderNumber;
+    clickValue = source.clickValue;
+    targetAreaId = source.targetAreaId;
+    targetZone = source.targetZone;
+    mailAddress = source.mailAddress;
+    mailSubject = source.mailSubject;
+    hotKeyCode = source.hotKeyCode;
+    hotKeyModifiers = source.hotKeyModifiers;
 }
 
 void NODrawingData::CopyFrom(NumObj* value, NumObjList* list, const NODrawingData* source, bool takeRect,

@@ -19,7 +19,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+class wxWindow;
 
 namespace tarvik {
 
@@ -27,6 +30,7 @@ class ItemShape;
 class NODrawingData;
 class NumObj;
 class NumObjList;
+class PictureBase_2D;
 class ProcessArea;
 class ScopeChain;
 class SOBDrawingData;
@@ -34,11 +38,30 @@ class SimObjBase;
 class SimulationObjectSystem;
 
 // The window that shows an element on a picture. The picture views install a
-// factory; without one elements have no window.
+// factory; without one elements have no window. A window object exists from
+// the binding of a value on; its native window only once a picture shows the
+// element (Create), so that elements drawn elsewhere (the 3D world) never
+// make one.
 class ElementWindow {
 public:
     virtual ~ElementWindow() = default;
     virtual void Place(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+
+    // What a 2D picture asks of the window of an element it shows.
+    struct Rect { int32_t x = 0, y = 0, width = 0, height = 0; };
+    // Makes (or moves) the native window as a child of `parent` at the rectangle.
+    virtual void Create(PictureBase_2D* /*picture*/, wxWindow* /*parent*/, const Rect& /*rect*/) {}
+    // Binds the window to the element it shows and the element's owner; the
+    // context tells who attached it.
+    virtual void Attach(void* /*context*/, SimObjBase* /*owner*/, NODrawingData* /*element*/) {}
+    virtual void Show(bool /*show*/) {}
+    virtual bool IsCreated() const { return false; }
+    virtual bool IsShown() const { return false; }
+    virtual Rect GetRect() const { return {}; }
+    virtual void Raise() {}
+    // Brings the shown content up to date; true when anything changed.
+    virtual bool Update(bool /*force*/) { return false; }
+    virtual void BeginEdit() {}
 };
 
 class ElementWindowFactory {
@@ -79,6 +102,7 @@ struct DrawnShape {
     int32_t penWidth = 1;
     int32_t brush[3] = {0, 0, 0};
     bool brushOn = false;
+    bool ellipse = false; // kind 4: the ellipse in the box of its two points, else the line through them
     std::vector<std::pair<float, float>> points;
 };
 
@@ -98,6 +122,7 @@ public:
     void BindVariable(NumObj* value, int32_t atX, int32_t atY);
     NODrawingData* AddMember(SimObjBase* memberOwner);
     void RemoveMembersShowing(NumObj* value);
+    void RemoveMembersShowingAny(const std::unordered_set<const NumObj*>& values);
     void RemoveMember(NODrawingData* member);
     void ReplaceVariable(NumObj* old, NumObj* replacement);
     void Renumber();
@@ -130,6 +155,13 @@ public:
               int32_t atTop, float version, int depth = 0);
     void CopyFrom(NumObj* value, NumObjList* list, const NODrawingData* source, bool takeRect, int elementOption,
                   int shapeMode);
+    // Every attribute of the other element that decides how it looks and acts,
+    // its display kind included; not its value, chain, handlers or shapes.
+    void CopyAttributesFrom(const NODrawingData& source)
+    {
+        CopyFieldsFrom(source);
+        displayKind = source.displayKind;
+    }
 
     bool keepMark = false;
     int32_t id = 0;
@@ -167,6 +199,37 @@ public:
     std::string furtherRecord;
     std::vector<DrawnShape> shapes;
     std::unique_ptr<ElementWindow> window;
+
+    // What the pictures use to stack and act on an element. The flag words
+    // are the display properties' options (A) and state (B). None of these is
+    // stored with the configuration: they live for the session.
+    enum ActionFlagsA : uint32_t {
+        kActShowTargetArea = 1u << 0,
+        kActGoBack = 1u << 1,
+        kActGoForward = 1u << 2,
+        kActSetClickValue = 1u << 3,
+        kActEditValue = 1u << 4,
+        kActShowOwnerInZone = 1u << 6,
+        kActClearZones = 1u << 7,
+        kActActivateInZone = 1u << 28,
+        kActClearOwnZone = 1u << 29,
+        kAlwaysUpdate = 1u << 31,
+    };
+    enum ActionFlagsB : uint32_t {
+        kActSendMail = 1u << 12,
+    };
+    uint32_t FlagsA() const { return static_cast<uint32_t>(format.options); }
+    uint32_t FlagsB() const { return static_cast<uint32_t>(format.state); }
+    void SetFlagsA(uint32_t bits) { format.options = static_cast<int32_t>(bits); }
+    int32_t orderNumber = -1;          // drawing order on a picture; below 0 for new elements
+    NODrawingData* source = nullptr;   // on a picture's copy: the element it was copied from
+    int32_t zone = -1;                 // on a picture's copy: the change zone it is shown in
+    float clickValue = 0.0f;
+    int32_t targetAreaId = 0;
+    int32_t targetZone = 0;
+    std::string mailAddress, mailSubject;
+    int32_t hotKeyCode = 0;            // virtual-key code; 0 for none
+    uint16_t hotKeyModifiers = 0;      // 1 Ctrl, 2 Alt, 4 Shift
 
 private:
     void MakeWindow();

@@ -18,6 +18,15 @@ ItemShapeServices* shapeServices = nullptr;
 } // namespace
 
 ItemShapeServices* GetItemShapeServices() { return shapeServices; }
+
+namespace {
+ItemWindowFactory* itemWindowFactory = nullptr;
+}
+ItemWindowFactory* GetItemWindowFactory() { return itemWindowFactory; }
+ItemWindowFactory* SetItemWindowFactory(ItemWindowFactory* factory) {
+    std::swap(itemWindowFactory, factory);
+    return factory;
+}
 ItemShapeServices* SetItemShapeServices(ItemShapeServices* services) {
     std::swap(shapeServices, services);
     return services;
@@ -271,6 +280,63 @@ void SOBDrawingData::OnVariableRemoved(NumObj* variable) {
         RemoveElement(element);
 }
 
+template <class Doomed>
+void SOBDrawingData::RemoveElementsWhere(Doomed doomed) {
+    std::vector<std::unique_ptr<NODrawingData>> removed;
+    size_t kept = 0;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (doomed(*elements[i])) {
+            if (!(flags & kFlagTookRect))
+                if (ProcessArea* area = TopArea(elements[i].get()))
+                    area->RemoveElement(elements[i].get());
+            removed.push_back(std::move(elements[i]));
+        } else {
+            if (kept != i)
+                elements[kept] = std::move(elements[i]);
+            ++kept;
+        }
+    }
+    elements.resize(kept);
+}
+
+void SOBDrawingData::OnVariablesRemoved(const std::unordered_set<const NumObj*>& variables) {
+    if (variables.empty())
+        return;
+    RemoveElementsWhere([&variables](NODrawingData& element) {
+        element.RemoveMembersShowingAny(variables);
+        return variables.count(element.variable) != 0;
+    });
+}
+
+void SOBDrawingData::RemoveElementsOfAny(const std::unordered_set<const SimObjBase*>& items) {
+    if (items.empty())
+        return;
+    std::unordered_set<const SOBDrawingData*> drawings;
+    drawings.reserve(items.size());
+    for (const SimObjBase* item : items)
+        drawings.insert(&item->drawing);
+    RemoveElementsWhere([&items, &drawings](NODrawingData& element) {
+        return drawings.count(element.drawing) != 0 || items.count(element.owner) != 0;
+    });
+}
+
+void SOBDrawingData::RemoveElementsShowingAreas(const std::unordered_set<const ProcessArea*>& areas) {
+    if (areas.empty())
+        return;
+    for (auto& entry : areaEntries)
+        if (areas.count(entry.first))
+            entry.first = nullptr;
+    RemoveElementsWhere([&areas](NODrawingData& element) {
+        for (NODrawingData* member = element.next.get(); member; member = member->next.get())
+            if (areas.count(member->area))
+                member->area = nullptr;
+        if (!areas.count(element.area))
+            return false;
+        element.area = nullptr; // the area is going away: do not tell it
+        return true;
+    });
+}
+
 void SOBDrawingData::OnVariableChanged(int32_t a, int32_t b) {
     for (auto& element : elements)
         element->OnVariableChanged(a, b);
@@ -320,6 +386,7 @@ void SOBDrawingData::CopyFrom(const SOBDrawingData* source, ScopeChain* scopeCha
         procedures.CopyFrom(source->procedures, listOption, nullptr);
     }
     value120 = source->value120;
+    orderNumber = source->orderNumber;
     for (int32_t bit : {kFlagMarked, kFlagCopyKept, kFlagCustomSize})
         flags = (flags & ~bit) | (source->flags & bit);
     if (copyPicture && !takeRect)

@@ -16,8 +16,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+
+class wxWindow;
 
 namespace tarvik {
 
@@ -25,6 +28,7 @@ class NODrawingData;
 class NumObj;
 class ProcessArea;
 class ScopeChain;
+class SOBDrawingData;
 class SimObj;
 class SimObjBase;
 class SimulationObjectSystem;
@@ -59,7 +63,29 @@ public:
     virtual void ShowPicture(const MaterialId& picture) = 0;
     virtual void SetColour(int32_t r, int32_t g, int32_t b) = 0;
     virtual void SetStyle(int32_t style) = 0;
+
+    // What a 2D picture asks of the image window of an item it shows.
+    struct Rect { int32_t x = 0, y = 0, width = 0, height = 0; };
+    virtual void GetImageSize(int32_t& width, int32_t& height) const { width = height = 0; }
+    // Makes the native window as a child of `parent` at the rectangle.
+    virtual void Create(wxWindow* /*parent*/, const Rect& /*rect*/) {}
+    virtual void Show(bool /*show*/) {}
+    virtual Rect GetRect() const { return {}; }
+    virtual void Raise() {}
+    virtual void Redraw() {}
 };
+
+// Makes the image window of an item for a picture: the item's own picture,
+// the item's id and the drawing the window works on. The picture views
+// install it; without one items have no image window.
+class ItemWindowFactory {
+public:
+    virtual ~ItemWindowFactory() = default;
+    virtual std::unique_ptr<ItemWindow> MakeItemWindow(const MaterialId& picture, int32_t itemId,
+                                                       SOBDrawingData* drawing) = 0;
+};
+ItemWindowFactory* GetItemWindowFactory();
+ItemWindowFactory* SetItemWindowFactory(ItemWindowFactory* factory); // returns the previous one
 
 class SOBDrawingData {
 public:
@@ -67,7 +93,9 @@ public:
         kFlagCopyKept = 0x1,
         kFlagTookRect = 0x2,
         kFlagCustomSize = 0x4,
-        kFlagMarked = 0x8,
+        kFlagMarked = 0x8, // on a picture's copy: shown in a change zone
+        kFlagLocalColour = 0x10,
+        kFlagOverlaps = 0x40,
         kFlagOldLayout = 0x400,
         kFlagLibrary = 0x1000,
     };
@@ -103,6 +131,12 @@ public:
     void GetExtent(int32_t& outRight, int32_t& outBottom) const;
     void MarkBoundVariablesUsed();
     void OnVariableRemoved(NumObj* variable);
+    // The same for many variables, items or areas at once (an item with many
+    // variables, or a whole configuration, going away): each element and
+    // member is looked at once.
+    void OnVariablesRemoved(const std::unordered_set<const NumObj*>& variables);
+    void RemoveElementsOfAny(const std::unordered_set<const SimObjBase*>& items);
+    void RemoveElementsShowingAreas(const std::unordered_set<const ProcessArea*>& areas);
     void OnVariableChanged(int32_t a, int32_t b);
     void OnVariableReplaced(NumObj* old, NumObj* replacement);
     std::pair<ProcessArea*, float> AreaEntry(int index) const;
@@ -126,13 +160,19 @@ public:
     int32_t value120 = 0;
     int32_t left = -99999, top = -99999, right = -99999, bottom = -99999;
     int32_t red = 0, green = 0, blue = 0;
-    int32_t style = 1;
+    int32_t style = 1; // the drawing kind; kStyleInline draws an area's members on its owner's picture
+    static constexpr int32_t kStyleInline = 5;
+    int32_t orderNumber = -1; // drawing order on a picture; session only, below 0 for new drawings
     MaterialId picture;
     std::unique_ptr<ItemShape> shape3D;
     ItemWindow* window = nullptr; // the display code's; not owned here
     int32_t centreX = 0, centreY = 0;
 
 private:
+    // Removes every element for which `doomed` holds, in one pass; the
+    // removed elements are destroyed once the list is whole again.
+    template <class Doomed>
+    void RemoveElementsWhere(Doomed doomed);
     void Recentre();
     void Refresh();
     void RecomputeLastElementId();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <unordered_set>
 
@@ -50,22 +51,33 @@ size_t NumberStart(const std::string& portName) {
     return digits;
 }
 
-// Splits "in12" into "in" and 12; a name without trailing digits has no number.
+// Splits "in12" into "in" and 12. Leading zeros are part of the number
+// ("in007" is number 7 of "in"). A name without trailing digits, or whose
+// digits do not read as a 32-bit decimal number, has no number: the whole
+// name is its base.
 bool SplitNumberedName(const std::string& portName, std::string& base, int32_t& number) {
     const size_t digits = NumberStart(portName);
-    base = portName.substr(0, digits);
-    if (digits == portName.size() || portName.size() - digits > 9)
+    int64_t value = 0;
+    for (size_t i = digits; i < portName.size(); ++i) {
+        value = value * 10 + (portName[i] - '0');
+        if (value > std::numeric_limits<int32_t>::max())
+            break;
+    }
+    if (digits == portName.size() || value > std::numeric_limits<int32_t>::max()) {
+        base = portName;
         return false;
-    number = std::stoi(portName.substr(digits));
+    }
+    base = portName.substr(0, digits);
+    number = static_cast<int32_t>(value);
     return true;
 }
 
-// The template base a port of this name belongs to: "in" for "in" and "in12"
-// (the split above, without converting the number).
+// The template base a port of this name belongs to: "in" for "in" and "in12".
 std::string TemplateBaseOf(const std::string& portName) {
-    const size_t digits = NumberStart(portName);
-    const size_t numberLength = portName.size() - digits;
-    return numberLength == 0 || numberLength > 9 ? portName : portName.substr(0, digits);
+    std::string base;
+    int32_t number = 0;
+    SplitNumberedName(portName, base, number);
+    return base;
 }
 
 bool IsFreePort(const Port& port) {
@@ -825,15 +837,19 @@ ItemLibrary* SetItemLibrary(ItemLibrary* library) {
 }
 
 int SimObj::FindText(const std::string& text, std::vector<std::string>& list) {
-    const std::string full = FullName();
+    // The full name is made only for a hit: most objects of a search have none.
+    std::string full;
     int found = 0;
     auto scan = [&](const NumObjList& variables, const char* heading) {
         bool first = true;
         for (const auto& value : variables.Values()) {
             if (value->GetName().find(text) == std::string::npos)
                 continue;
-            if (first)
+            if (first) {
+                if (full.empty())
+                    full = FullName();
                 list.push_back(full + heading);
+            }
             first = false;
             list.push_back("   " + value->GetName());
             ++found;
@@ -842,15 +858,18 @@ int SimObj::FindText(const std::string& text, std::vector<std::string>& list) {
     scan(staticVariables, ", static variable: ");
     scan(dynamicVariables, ", dynamic variable: ");
     found += programBlocks->FindText(text, list);
+    if (procedures.empty())
+        return found;
     // The blocks searched their lists, whose procedures are registered too;
     // each procedure is searched once.
-    std::unordered_set<const ProcedureForSimObj*> searched;
+    std::vector<const ProcedureForSimObj*> searched;
     for (const auto& [scenario, block] : programBlocks->blocks)
         for (const auto& procedure : block.list.Procedures())
-            searched.insert(procedure.get());
+            searched.push_back(procedure.get());
+    std::sort(searched.begin(), searched.end());
     std::vector<MessageRecord> hits;
     for (ProcedureForSimObj* procedure : procedures)
-        if (!searched.count(procedure))
+        if (!std::binary_search(searched.begin(), searched.end(), procedure))
             found += procedure->FindText(text, hits, this);
     for (const MessageRecord& hit : hits)
         list.push_back(MessageLocationFromRecord(hit).GetText(true));

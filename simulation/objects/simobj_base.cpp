@@ -275,13 +275,24 @@ void SimObjBase::Save(Archive& ar, const void* exportContext) {
     ar.WriteShort((locked || exportContext) ? 1 : 0);
 }
 
-void SimObjBase::Encountered(Archive& ar, void*, ObjectTable* readContextB, float version) {
+void SimObjBase::Encountered(Archive& ar, void* readContextA, ObjectTable* readContextB, float version) {
     const double v = version;
     std::string storedType = ar.ReadStringObject();
-    if (storedType != GetTypeName())
-        std::printf("SimObjBase::Encountered strange type '%s' doesn't = '%s'.\n", storedType.c_str(),
-                    GetTypeName().c_str());
+    const bool strange = storedType != GetTypeName();
+    std::string strangeText;
+    if (strange) {
+        strangeText = "SimObjBase::Encountered strange type '" + storedType + "' doesn't = '" + GetTypeName() + "'.";
+        std::printf("%s\n", strangeText.c_str());
+    }
     id = ar.ReadLong();
+    // The log says it too, with the item's place in the file, as the load's other problems are said.
+    if (strange) {
+        std::string where = " Item id " + std::to_string(id);
+        if (const auto* position = static_cast<const ItemFilePosition*>(readContextA))
+            where = " Item " + std::to_string(position->index + 1) + " of " + std::to_string(position->count) +
+                    " in the file, id " + std::to_string(id);
+        GetMessageLog().PostText(strangeText + where + ".");
+    }
     SetName(ar.ReadStringObject());
     description = ar.ReadStringObject();
     processAreaId = ar.ReadLong();

@@ -28,6 +28,14 @@ class ProcessArea;
 class SimIO;
 class SimulationObjectSystem;
 
+// Where an item's body stands among the items of a configuration file; the
+// reader hands it to Encountered as the first read context, so that a
+// damaged item can be named by its place.
+struct ItemFilePosition {
+    int32_t index = 0; // from 0
+    int32_t count = 0;
+};
+
 // One line of the profiling dialog.
 struct ProcedureStatistic {
     const class SimObjBase* item = nullptr;

@@ -255,7 +255,8 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
             return -1.0f;
         }
         item->ownerSystem = &system;
-        item->Encountered(ar, nullptr, &table, version);
+        ItemFilePosition position{i, n};
+        item->Encountered(ar, &position, &table, version);
         if (!ar.Good())
             return -1.0f;
         SimObjBase* raw = item.get();
@@ -381,6 +382,9 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
     }
     table.ClearIds();
     LoadDynamicBlock(executive, ar, 1);
+    // A file that ended before its last section is damaged, however much of it read.
+    if (!ar.Good())
+        return -1.0f;
 
     std::vector<SimObjBase*> lost;
     for (const auto& [id, item] : system.Items()) {
@@ -427,13 +431,13 @@ float DeserializeConfiguration(SimulationExecutive& executive, Archive& ar, int3
     // other failed read.
     try {
         return ReadConfiguration(executive, ar, context);
-    } catch (const ExceptionCode& failure) {
-        GetMessageLog().PostText(failure.text);
+    } catch (...) {
+        GetMessageLog().PostText(DescribeCurrentException());
         return -1.0f;
     }
 }
 
-std::vector<int32_t> ReadIoSystemCodes(const std::string& fileName, RuntimeLinks* links) {
+static std::vector<int32_t> ReadIoSystemList(const std::string& fileName, RuntimeLinks* links) {
     (void)links;
     Archive ar;
     if (!ar.Open(fileName, "r"))
@@ -459,6 +463,16 @@ std::vector<int32_t> ReadIoSystemCodes(const std::string& fileName, RuntimeLinks
         codes.push_back(code);
     }
     return codes;
+}
+
+std::vector<int32_t> ReadIoSystemCodes(const std::string& fileName, RuntimeLinks* links) {
+    // A text where a number is read throws; such a file holds no list, and
+    // the load that follows reports it.
+    try {
+        return ReadIoSystemList(fileName, links);
+    } catch (...) {
+        return {-1};
+    }
 }
 
 } // namespace tarvik

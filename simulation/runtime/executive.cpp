@@ -2,6 +2,7 @@
 
 #include "core/base/clock.h"
 #include "language/procedures/procedure.h"
+#include "language/units/unit_converter.h"
 #include "language/values/numobj.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/simio.h"
@@ -54,6 +55,7 @@ void SimulationExecutive::Clear() {
     ResetSchedule();
     system.Clear();
     ioSystems.clear();
+    ForgetConnections();
 }
 
 void SimulationExecutive::ResetSchedule() {
@@ -94,6 +96,13 @@ void SimulationExecutive::AddIOSystem(Ptr<DCSIServer> server) {
 Ptr<DCSIServer> SimulationExecutive::FindIOSystem(int32_t family) const {
     for (const auto& s : ioSystems)
         if (ServerFamily(s.get()) == family)
+            return s;
+    return nullptr;
+}
+
+Ptr<DCSIServer> SimulationExecutive::GetIOServer(int32_t type) const {
+    for (const auto& s : ioSystems)
+        if (ServerKind(s.get()) == type)
             return s;
     return nullptr;
 }
@@ -362,6 +371,12 @@ float SimulationExecutive::Random(float low, float high) {
     double sum = seeds[0] * (1.0 / 30269.0) + seeds[1] * (1.0 / 30307.0) + seeds[2] * (1.0 / 30323.0);
     double r = sum - std::floor(sum);
     return static_cast<float>(low + r * (static_cast<double>(high) - low));
+}
+
+void SimulationExecutive::QueueUserEntry(NumObj* value, double number) {
+    // The step applies numbers in the base unit of their metric.
+    const Unit* unit = value ? value->GetUnit() : nullptr;
+    AddUserEntry({value, "", static_cast<float>(unit ? unit->ToBase(number) : number), 1});
 }
 
 void SimulationExecutive::ProcessUserEntries() {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvik {
@@ -49,6 +50,14 @@ struct UserEntry {
     int32_t kind = 0; // 0 text, 1 number
 };
 
+// One simulation element connected to a DCS tag parameter.
+struct TagConnection {
+    std::string elementName;  // the tag
+    std::string parameter;    // empty for a connection to the tag itself
+    std::string variableName; // the variable the IO object serves
+    std::string processItem;  // full name of the item that holds the variable
+};
+
 // Per-phase totals of the profiled run step.
 struct PhaseProfile {
     const char* name;
@@ -73,9 +82,26 @@ public:
     // --- IO systems.
     void AddIOSystem(Ptr<DCSIServer> server);
     Ptr<DCSIServer> FindIOSystem(int32_t family) const;
+    // The first server in use whose own type code (not its family) is `type`.
+    Ptr<DCSIServer> GetIOServer(int32_t type) const;
     Ptr<DCSIServer> FindIOSystemByName(const std::string& serverName) const;
     void RemoveIOSystem(DCSIServer* server);
     std::vector<Ptr<DCSIServer>>& IOSystems() { return ioSystems; }
+
+    // --- Connections of the IO objects to DCS tags (io_connections.cpp).
+    // Binds again, from the servers, every IO object that holds a connection
+    // to one of the tags (the tag itself or any of its parameters), and marks
+    // it changed so that its value is exchanged again.
+    void ApplyTagChanges(const std::vector<std::string>& tagNames);
+    // Appends the IO objects connected to `tag`.`parameter` (to `tag` itself
+    // for an empty parameter), in id order, and answers how many. The index
+    // behind it is made at the first look-up and shows the IO objects as they
+    // were then: ForgetConnections drops it.
+    size_t FindConnections(const std::string& tag, const std::string& parameter, std::vector<TagConnection>& into);
+    void ForgetConnections();
+
+    // The background image of pictures without a process area.
+    MaterialId backgroundImage;
 
     // --- Build and initialisation.
     bool Build(bool quiet);
@@ -91,6 +117,10 @@ public:
     void Seed(int32_t value);
     float Random(float low, float high);
     void AddUserEntry(const UserEntry& entry) { userEntries.push_back(entry); }
+    // What the user typed into a display element, for the next run step: a
+    // number as the value shows it (in its display unit), or a text.
+    void QueueUserEntry(NumObj* value, double number);
+    void QueueUserEntry(NumObj* value, const std::string& text) { AddUserEntry({value, text, 0.0f, 0}); }
     void ProcessUserEntries();
 
     // --- Run step (run_step.cpp).
@@ -185,7 +215,17 @@ public:
     // The updated-items counter shown while a server updates its tags.
     int32_t updatedItems = -1;
 
+    // The IO database that the last load found but could not read, and the IO
+    // systems' structure as that load left them: a save keeps the file unless
+    // the structure has changed since, so that a damaged or unreadable file is
+    // never replaced by an empty one. Empty names: nothing is kept.
+    std::string keptIoDatabase;
+    std::string keptIoStructure;
+
 private:
+    bool ReadSimulation(bool quiet, const std::string& executableName);
+    // The IO systems' structure as the IO database would store it; empty when it cannot be written.
+    std::string IoStructureBytes();
     template <bool Profiled>
     void RunStepBody();
     template <bool Profiled>
@@ -199,6 +239,30 @@ private:
     std::vector<SimObjBase*> ItemSnapshot() const;
     void SortIntoLists();
 
+    // The IO objects' connections by the tag of the DCS item name they give
+    // ("TAG" or "TAG.PARAMETER"): each tag leads to a chain of links in id
+    // order, each link to a parameter and to the variable and item of one IO
+    // object. The chain last found is kept, as a tag is asked for once per parameter.
+    struct ConnectedItem {
+        std::string variableName;
+        std::string processItem;
+    };
+    struct ConnectionLink {
+        uint32_t item;
+        uint32_t next;
+        std::string parameter;
+    };
+    struct ConnectionChain {
+        uint32_t first;
+        uint32_t last;
+    };
+    void IndexConnections();
+    std::unordered_map<std::string, ConnectionChain> connectionIndex_;
+    std::vector<ConnectionLink> connectionLinks_;
+    std::vector<ConnectedItem> connectedItems_;
+    bool connectionsIndexed_ = false;
+    std::string lastTag_;
+    const ConnectionChain* lastChain_ = nullptr;
     uint64_t scheduleSequence_ = 0;
     int32_t seenStaticChanges_ = 0;
     int32_t seenDynamicChanges_ = 0;

@@ -67,6 +67,8 @@ public:
     virtual void ResetSceneDynamic() {}
     virtual void LoadSceneDynamic(Archive&, float /*version*/) {}
     virtual void PlayEngineSound(const std::string&) {}
+    // Stops every sound that the simulation objects play.
+    virtual void StopAllSounds() {}
 
     // --- Sound sets and tracking in the run step.
     virtual int32_t SoundSetCount() const { return 0; }

@@ -11,6 +11,7 @@ list(APPEND SIMULATION_SOURCES
   runtime/hot_key.cpp
   runtime/scenario.cpp
   runtime/interval_executive.cpp
+  runtime/io_connections.cpp
 )
 list(APPEND SIMULATION_TEST_SOURCES
   tests/runtime_plant_test.cpp

@@ -5,6 +5,10 @@
 #include "simulation/objects/simobj_base.h"
 #include "simulation/runtime/object_system.h"
 
+#include <exception>
+
+#include "core/exception_code.h"
+
 namespace tarvik {
 
 MessageLocation::MessageLocation(std::string text, const SimObjBase* item, int32_t line, int32_t category,
@@ -149,6 +153,21 @@ public:
 void ConnectProcedureMessages() {
     static LogForProcedures adapter;
     SetProcedureMessageLog(&adapter);
+}
+
+std::string DescribeCurrentException() {
+    try {
+        throw;
+    } catch (const ExceptionCode& exception) {
+        // Code 10: the archive found a text where a number is read.
+        if (exception.code == 10)
+            return "Archive::ReadLong() Not expecting a string.";
+        return exception.text.empty() ? "Error code " + std::to_string(exception.code) + "." : exception.text;
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "Unknown error.";
+    }
 }
 
 } // namespace tarvik

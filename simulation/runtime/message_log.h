@@ -67,6 +67,11 @@ private:
 // The program-wide log.
 MessageLog& GetMessageLog();
 
+// Inside a catch handler: what the exception in flight says went wrong, as a
+// load reports it (a text where the archive reads a number, a failure's own
+// text, or what a standard exception says).
+std::string DescribeCurrentException();
+
 struct MessageRecord;
 // A procedure's message record as a message of the log.
 MessageLocation MessageLocationFromRecord(const MessageRecord& record);

@@ -1,5 +1,6 @@
 #include "simulation/runtime/object_system.h"
 
+#include "core/base/wrapping.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/display_item.h"
 #include "simulation/objects/io_values.h"
@@ -9,9 +10,13 @@
 #include "simulation/objects/simio.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/message_log.h"
+#include "core/base/atomic_file.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
 
 namespace tarvik {
@@ -128,7 +133,8 @@ SimObjBase* SimulationObjectSystem::Add(int32_t typeId, bool registerItem) {
 void SimulationObjectSystem::RegisterNewItem(SimObjBase* item) {
     if (!item)
         return;
-    const int32_t newId = nextId_++;
+    const int32_t newId = nextId_;
+    nextId_ = WrapAdd(newId, 1);
     item->ClaimId(newId, this);
     auto [it, inserted] = items_.try_emplace(newId, item);
     if (inserted) {
@@ -148,8 +154,9 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
         return false;
     byId_.emplace(raw->id, raw);
     IndexName(raw);
+    // An id at the 32-bit top wraps as stored numbers do.
     if (raw->id >= nextId_)
-        nextId_ = raw->id + 1;
+        nextId_ = WrapAdd(raw->id, 1);
     return true;
 }
 
@@ -304,23 +311,40 @@ std::vector<NODrawingData*> SimulationObjectSystem::GetDisplayGroup(const std::s
     return it == displayGroups.end() ? std::vector<NODrawingData*>{} : it->second;
 }
 
-void SimulationObjectSystem::ReleaseVariable(SimObjBase* item, NumObj* variable) {
+namespace {
+
+// The variables of an item that procedures or displays use.
+void CollectInUseVariables(SimObjBase& item, std::vector<NumObj*>& into) {
+    for (NumObjList* list : {&item.dynamicVariables, &item.staticVariables})
+        for (int i = 0; i < list->Count(); ++i)
+            if (NumObj* variable = list->At(i); variable->IsInUse())
+                into.push_back(variable);
+}
+
+} // namespace
+
+void SimulationObjectSystem::ReleaseVariables(const std::vector<NumObj*>& variables) {
+    if (variables.empty())
+        return;
     if (services)
-        services->ReleaseTrendsOf(variable);
+        for (NumObj* variable : variables)
+            services->ReleaseTrendsOf(variable);
     // Every drawing is told, not only the item's own: an element anywhere that
-    // still showed the variable would point into a deleted item.
-    item->OnVariableRemoved(variable);
-    for (auto& [id, other] : items_)
-        if (other.get() != item)
-            other->OnVariableRemoved(variable);
-    rootDrawing.OnVariableRemoved(variable);
+    // still showed a variable would point into a deleted item.
+    const std::unordered_set<const NumObj*> released(variables.begin(), variables.end());
+    for (auto& [id, item] : items_)
+        item->drawing.OnVariablesRemoved(released);
+    rootDrawing.OnVariablesRemoved(released);
     if (services)
-        services->ForgetVariable(variable);
+        for (NumObj* variable : variables)
+            services->ForgetVariable(variable);
 }
 
 void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
     if (!item)
         return;
+    for (ItemDeletionObserver* observer : std::vector<ItemDeletionObserver*>(deletionObservers_))
+        observer->OnItemDeleting(item);
     const size_t rootElements = rootDrawing.ElementCount();
     if (item->id == startAreaId)
         startAreaId = 0;
@@ -333,10 +357,12 @@ void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
     }
     if (item->id == startItem2Id)
         startItem2Id = 0;
-    for (NumObjList* list : {&item->dynamicVariables, &item->staticVariables})
-        for (int i = 0; i < list->Count(); ++i)
-            if (NumObj* variable = list->At(i); variable->IsInUse())
-                ReleaseVariable(item, variable);
+    for (auto& [number, zone] : changeZones)
+        if (zone.item == item)
+            zone.item = nullptr;
+    std::vector<NumObj*> inUse;
+    CollectInUseVariables(*item, inUse);
+    ReleaseVariables(inUse);
 
     if (item->processAreaId != 0) {
         SimObjBase* area = FindItem(item->processAreaId);
@@ -384,8 +410,54 @@ void SimulationObjectSystem::DeleteItem(SimObjBase* item) {
 int SimulationObjectSystem::Clear() {
     if (services)
         services->ClearServices();
-    while (!items_.empty())
-        DeleteItem(items_.begin()->second.get());
+    // Every item goes: what items hold of each other (variables shown by
+    // drawings, areas and their members, the root display's elements) is
+    // dropped in one pass over everything, not once per deleted item, which
+    // would make closing a large configuration quadratic.
+    // Pictures that show these items drop their copies before anything goes.
+    const std::vector<ItemDeletionObserver*> observers(deletionObservers_);
+    for (auto& [id, item] : items_)
+        for (ItemDeletionObserver* observer : observers)
+            observer->OnItemDeleting(item.get());
+    // Change zones belong to the configuration that made them.
+    changeZones.clear();
+    std::vector<NumObj*> inUse;
+    std::unordered_set<const SimObjBase*> all;
+    std::vector<ProcessArea*> areaList;
+    all.reserve(items_.size());
+    for (auto& [id, item] : items_) {
+        CollectInUseVariables(*item, inUse);
+        all.insert(item.get());
+        if (item->IsKindOf(kTypeProcessArea))
+            areaList.push_back(static_cast<ProcessArea*>(item.get()));
+    }
+    const std::unordered_set<const ProcessArea*> areas(areaList.begin(), areaList.end());
+    ReleaseVariables(inUse);
+    for (auto& [id, item] : items_) {
+        item->drawing.RemoveElementsShowingAreas(areas);
+        item->processArea = nullptr;
+    }
+    rootDrawing.RemoveElementsShowingAreas(areas);
+    rootDrawing.RemoveElementsOfAny(all);
+    for (ProcessArea* area : areaList) {
+        area->members.clear();
+        if (services)
+            services->RemoveAreaHotKeys(area);
+    }
+    currentArea = nullptr;
+    // The registry and its indexes are emptied at once; the items are then
+    // destroyed in id order, as every traversal of the items goes.
+    std::map<int32_t, std::unique_ptr<SimObjBase>> doomed = std::move(items_);
+    items_.clear();
+    byId_.clear();
+    byName_.clear();
+    for (auto& [id, item] : doomed) {
+        if (services)
+            services->ForgetItem(item.get());
+        item.reset();
+    }
+    if (!displayGroups.empty())
+        GroupDisplayElements();
     nextId_ = 1;
     ResetSettings();
     return 1;
@@ -486,13 +558,43 @@ void SimulationObjectSystem::ClearAllIoTags() {
 }
 
 int SimulationObjectSystem::FindTextInItems(const std::string& text, std::vector<std::string>& list) {
-    std::map<std::string, SimObj*> byFullName;
-    for (auto& [id, item] : items_)
-        if (item->IsKindOf(kTypeSimObj))
-            byFullName.try_emplace(GetItemFullName(item.get()), static_cast<SimObj*>(item.get()));
+    // Hits are listed by the full names of their objects; only objects with a
+    // hit have their full names made and sorted.
+    struct Hits {
+        std::string fullName;
+        std::vector<std::string> lines;
+    };
+    std::vector<Hits> withHits;
+    std::vector<std::string> lines;
     int found = 0;
-    for (auto& [fullName, item] : byFullName)
-        found += item->FindText(text, list);
+    for (auto& [id, item] : items_) {
+        if (!item->IsKindOf(kTypeSimObj))
+            continue;
+        const int hits = static_cast<SimObj*>(item.get())->FindText(text, lines);
+        if (hits == 0 && lines.empty())
+            continue;
+        std::string fullName = GetItemFullName(item.get());
+        // Of objects that share a full name only the first is searched.
+        bool shadowed = false;
+        if (auto named = byName_.find(item->GetName()); named != byName_.end())
+            for (auto& [otherId, other] : named->second) {
+                if (otherId >= id)
+                    break;
+                if (other->IsKindOf(kTypeSimObj) && GetItemFullName(other) == fullName) {
+                    shadowed = true;
+                    break;
+                }
+            }
+        if (!shadowed) {
+            found += hits;
+            withHits.push_back({std::move(fullName), std::move(lines)});
+        }
+        lines.clear();
+    }
+    std::stable_sort(withHits.begin(), withHits.end(),
+                     [](const Hits& a, const Hits& b) { return a.fullName < b.fullName; });
+    for (Hits& hits : withHits)
+        list.insert(list.end(), std::make_move_iterator(hits.lines.begin()), std::make_move_iterator(hits.lines.end()));
     return found;
 }
 
@@ -503,6 +605,56 @@ void SimulationObjectSystem::ReportItemsByName(const std::string& part) {
             byFullName.try_emplace(GetItemFullName(item.get()), item.get());
     for (auto& [fullName, item] : byFullName)
         GetMessageLog().PostMessage(MessageLocation(fullName, item, -1, -1));
+}
+
+namespace {
+
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Item names come from the configuration: only letters, digits, '-' and '_'
+// reach a file name, so that no name leaves the folder or hides as a dot file.
+std::string SafeFileStem(const std::string& name) {
+    std::string stem;
+    for (char c : name)
+        stem += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    return stem;
+}
+
+} // namespace
+
+std::vector<MessageLocation> SimulationObjectSystem::FindItems(const std::string& text) const {
+    std::vector<MessageLocation> found;
+    if (text.empty())
+        return found;
+    const std::string wanted = Lowered(text);
+    std::map<std::string, const SimObjBase*> byFullName;
+    for (auto& [id, item] : items_)
+        if (item->IsKindOf(kTypeSimObj) && Lowered(item->GetName()).find(wanted) != std::string::npos)
+            byFullName.try_emplace(GetItemFullName(item.get()), item.get());
+    for (auto& [fullName, item] : byFullName)
+        found.emplace_back(fullName, item, -1, -1);
+    return found;
+}
+
+int SimulationObjectSystem::DumpToFiles(const std::string& folder) const {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    int written = 0;
+    for (auto& [id, item] : items_) {
+        if (!item->IsKindOf(kTypeSimObj))
+            continue;
+        std::string text = "Name: " + GetItemFullName(item.get()) + "\nType: " + item->GetTypeName() +
+                           "\nId: " + std::to_string(id) + "\n";
+        const std::string path =
+            (std::filesystem::path(folder) / (std::to_string(id) + "_" + SafeFileStem(item->GetName()) + ".txt")).string();
+        if (WriteFileAtomically(path, text))
+            ++written;
+    }
+    return written;
 }
 
 void SimulationObjectSystem::RemoveServerTags(const std::vector<std::string>& serverNames) {
@@ -516,6 +668,14 @@ void SimulationObjectSystem::RemoveServerTags(const std::vector<std::string>& se
                     if (tags.ServerNameOf(i) == serverName)
                         tags.RemoveConnection(i);
             }
+}
+
+void SimulationObjectSystem::ReleaseIOTagLinks() {
+    for (auto& [id, item] : items_)
+        for (SimObjBase* attached : item->attachedItems)
+            if (attached->IsKindOf(kTypeSimIO))
+                for (Ptr<DCSIItem>& link : static_cast<SimIO*>(attached)->tagList.items)
+                    link = {};
 }
 
 StartSettings SimulationObjectSystem::GetStartSettings() const {
@@ -544,5 +704,31 @@ bool SimulationObjectSystem::TakeOverChangedLibraries() {
 }
 
 void SimulationObjectSystem::StoreLibraryGeneration() { libraryGeneration = CurrentLibraryGeneration(); }
+
+} // namespace tarvik
+
+namespace tarvik {
+
+std::vector<NODrawingData*> SimulationObjectSystem::ExternalElements() const {
+    std::vector<NODrawingData*> list;
+    auto take = [&list](const SOBDrawingData& drawing, bool rootDrawingItself) {
+        for (const auto& element : drawing.elements)
+            if (!element->head && (rootDrawingItself ? !element->area : element->external && !element->area))
+                list.push_back(element.get());
+    };
+    take(rootDrawing, true);
+    for (const auto& [id, item] : items_)
+        take(item->drawing, false);
+    return list;
+}
+
+void SimulationObjectSystem::AddDeletionObserver(ItemDeletionObserver* observer) {
+    if (observer && std::find(deletionObservers_.begin(), deletionObservers_.end(), observer) == deletionObservers_.end())
+        deletionObservers_.push_back(observer);
+}
+
+void SimulationObjectSystem::RemoveDeletionObserver(ItemDeletionObserver* observer) {
+    std::erase(deletionObservers_, observer);
+}
 
 } // namespace tarvik

@@ -49,6 +49,23 @@ public:
     virtual void SetTrendShape(void* trend, int32_t capacity, int32_t interval) = 0;
 };
 
+// A numbered place on the 2D pictures where code shows another item's drawing
+// (the change-zone built-ins). Zones are made only by code; they are not
+// stored with the configuration.
+struct ChangeZone {
+    int32_t number = 0;
+    int32_t x = 0, y = 0;
+    SimObjBase* item = nullptr; // not owned; cleared when the item is deleted
+};
+
+// Told before an item is deleted, while it is still whole: the 2D pictures
+// drop their copies of its drawing, which refer to it.
+class ItemDeletionObserver {
+public:
+    virtual ~ItemDeletionObserver() = default;
+    virtual void OnItemDeleting(SimObjBase* item) = 0;
+};
+
 // The start settings handed to the auto-start of the command hub.
 struct StartSettings {
     bool flagA = false;
@@ -86,6 +103,8 @@ public:
     std::vector<NODrawingData*> GetDisplayGroup(const std::string& groupName) const;
 
     void DeleteItem(SimObjBase* item);
+    void AddDeletionObserver(ItemDeletionObserver* observer);
+    void RemoveDeletionObserver(ItemDeletionObserver* observer);
     int Clear();
     void ResetSettings();
 
@@ -99,8 +118,23 @@ public:
     void ClearAllIoTags();
     int FindTextInItems(const std::string& text, std::vector<std::string>& list);
     void ReportItemsByName(const std::string& part);
+    // The simulation items whose names hold `text`, whatever the case, as
+    // message locations in full-name order; an empty text finds nothing.
+    std::vector<class MessageLocation> FindItems(const std::string& text) const;
+    // Writes one text file per simulation item into `folder` (made when
+    // missing), each named after its item's id and a safe form of its name;
+    // answers how many were written.
+    int DumpToFiles(const std::string& folder) const;
     void RemoveServerTags(const std::vector<std::string>& serverNames);
+    // Drops every IO tag connection's reference to its DCS item; the
+    // connections stay, to be bound again to the servers connected next.
+    void ReleaseIOTagLinks();
     StartSettings GetStartSettings() const;
+    // The display elements shown on the top-level picture: those of the root
+    // drawing and the external ones whose process area is gone, in item order.
+    std::vector<NODrawingData*> ExternalElements() const;
+    // The drawing that holds an element of no owner.
+    SOBDrawingData& ExternalDrawing() { return rootDrawing; }
 
     // When the procedure libraries' generation differs from the one stored
     // here, every item takes the new procedures over (its procedures compile
@@ -146,6 +180,7 @@ public:
     int32_t portTypeStamp = 0;
     int32_t borderPaneItemIds[4] = {};
     std::map<std::string, std::vector<NODrawingData*>> displayGroups;
+    std::map<int32_t, ChangeZone> changeZones; // by zone number
     int32_t soundSetCounter = 0;
     std::string configurationText;
     ProcessArea* currentArea = nullptr;
@@ -163,10 +198,13 @@ public:
 private:
     void IndexName(SimObjBase* item);
     void UnindexName(SimObjBase* item, const std::string& itemName);
-    void ReleaseVariable(SimObjBase* item, NumObj* variable);
+    // Drops the variables from the run-time services and from every drawing,
+    // visiting each drawing once for all of them.
+    void ReleaseVariables(const std::vector<NumObj*>& variables);
     bool PlugPort(SimObj* item, Port* port);
 
     int32_t nextId_ = 1;
+    std::vector<ItemDeletionObserver*> deletionObservers_; // not owned
     std::map<int32_t, std::unique_ptr<SimObjBase>> items_; // owns; ascending id order
     std::unordered_map<int32_t, SimObjBase*> byId_;       // constant-time FindItem
     // Ids of the items of each name, ascending, so that look-up by name does not scan.

@@ -3,9 +3,17 @@
 // dynamic data files with their IO companions.
 #include "simulation/runtime/executive.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/archive/archive.h"
 #include "core/archive/paths.h"
+#include "core/base/staged_file.h"
 #include "core/base/user_notice.h"
+#include "core/exception_code.h"
 #include "simulation/objects/simio.h"
 #include "simulation/runtime/config_file.h"
 #include "simulation/runtime/dynamic.h"
@@ -36,6 +44,17 @@ void NotifyRefresh(DCSIServer* server) {
     server->ApplyBitsToChildren(0x200, 3);
 }
 
+// Whether anything at all stands under the name (a folder, a FIFO, a broken link).
+bool PathPresent(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 bool SimulationExecutive::SetFileNames(const std::string& fileName) {
@@ -52,6 +71,21 @@ bool SimulationExecutive::Open(const std::string& fileName, bool quiet, const st
 }
 
 bool SimulationExecutive::Load(bool quiet, const std::string& executableName) {
+    // A damaged file ends in a message and a failed load, never in an
+    // exception that leaves the load (a text where a number is read throws).
+    try {
+        return ReadSimulation(quiet, executableName);
+    } catch (...) {
+        GetMessageLog().PostText(DescribeCurrentException());
+    }
+    // What a read cut short left behind is no simulation.
+    system.Clear();
+    keptIoDatabase.clear();
+    keptIoStructure.clear();
+    return false;
+}
+
+bool SimulationExecutive::ReadSimulation(bool quiet, const std::string& executableName) {
     if (simulationFileName.empty() && executableName.empty()) {
         for (const auto& server : ioSystems) {
             if (!server->IsConnected())
@@ -62,6 +96,8 @@ bool SimulationExecutive::Load(bool quiet, const std::string& executableName) {
         return true;
     }
     system.Clear();
+    keptIoDatabase.clear();
+    keptIoStructure.clear();
     intervalCounter = 0;
     pendingInitialisation = 5;
     const bool fromExecutable = !executableName.empty();
@@ -81,7 +117,10 @@ bool SimulationExecutive::Load(bool quiet, const std::string& executableName) {
     }
     const float version = DeserializeConfiguration(*this, ar, 0);
     if (version < 0.0f) {
+        // A failed load leaves the object system emptied: the items read
+        // before the damage may refer to ones that never came.
         ar.Close();
+        system.Clear();
         return false;
     }
     bool sceneRead = false;
@@ -94,10 +133,16 @@ bool SimulationExecutive::Load(bool quiet, const std::string& executableName) {
     }
     ar.Close();
 
+    bool ioDatabaseUnreadable = false;
     if (!fromExecutable) {
+        // A missing IO database is a simulation without one; one that is there
+        // but cannot be read is said, and kept (see Save).
         if (!ioSystems.empty())
             if (Ptr<DCSIServerFactory> factory = Factory())
-                factory->LoadStructure(ioDatabaseFileName, &ioSystems, 0);
+                if (!factory->LoadStructure(ioDatabaseFileName, &ioSystems, 0) && PathPresent(ioDatabaseFileName)) {
+                    GetMessageLog().PostText("Problem loading I/O database file '" + ioDatabaseFileName + "'.");
+                    ioDatabaseUnreadable = true;
+                }
     } else {
         if (!ioSystems.empty())
             return false;
@@ -134,10 +179,24 @@ bool SimulationExecutive::Load(bool quiet, const std::string& executableName) {
         updatingExecutive = nullptr;
         NotifyRefresh(server.get());
     }
+    if (ioDatabaseUnreadable) {
+        keptIoDatabase = ioDatabaseFileName;
+        keptIoStructure = IoStructureBytes();
+    }
     links->SetStatusText("Building 3D images.");
     links->NextProgressStep(0.0);
     links->RebuildShapeImages();
     return true;
+}
+
+std::string SimulationExecutive::IoStructureBytes() {
+    Ptr<DCSIServerFactory> factory = Factory();
+    if (!factory || ioSystems.empty())
+        return {};
+    const std::string scratch = FreeTemporaryName((std::filesystem::temp_directory_path() / "tarvik-io").string());
+    std::string bytes = factory->SaveStructure(scratch, &ioSystems) ? FileBytes(scratch) : std::string();
+    ::unlink(scratch.c_str());
+    return bytes;
 }
 
 bool SimulationExecutive::Save(const std::string* fileName, const std::string* ioDatabaseName,
@@ -147,36 +206,99 @@ bool SimulationExecutive::Save(const std::string* fileName, const std::string* i
         return false;
     if (ioDatabaseName && *ioDatabaseName == target)
         return false;
-    // The archive writes a temporary file beside the target and puts it in
-    // place only when every write and the close succeeded.
+    const std::string ioName = ioDatabaseName ? *ioDatabaseName : target + ".dcs";
+    // A configuration whose IO database silently stayed behind would load later
+    // with its tags out of step, so every failure of it is said, and the two
+    // files change together or not at all.
+    const auto ioFailed = [&ioName] {
+        GetUserNotice().Show("Unable to save to I/O database file '" + ioName + "'.", "Tarvik");
+        return false;
+    };
+    const bool writesIo = !ioSystems.empty();
+    const std::string ioTarget = writesIo ? ResolveSaveTarget(ioName) : std::string();
+    if (writesIo && ioTarget.empty())
+        return ioFailed();
+
+    // Both files are written completely, to files that replace nothing yet.
     Archive ar(markerless);
     if (!ar.Open(target, "w", 0, true)) {
         GetUserNotice().Show("Unable to open '" + target + "'.", "Tarvik");
         return false;
     }
+    ar.HoldPublish();
     // Names inside are written relative to the target's folder; a save that
     // fails leaves the simulation in hand where it was.
     const std::string folderBefore = BaseFolder, relativeBefore = RelativePathFolder;
+    const auto saveFailed = [&] {
+        BaseFolder = folderBefore;
+        RelativePathFolder = relativeBefore;
+        GetUserNotice().Show("Problems saving simulation to file '" + target + "'", "Tarvik");
+        return false;
+    };
     StoreFolderOfPath(target);
     SerializeConfiguration(*this, ar, exportContext);
     ar.WriteLong(1);
     links->SaveScene(ar);
     ar.Close();
-    if (!ar.Good()) {
-        BaseFolder = folderBefore;
-        RelativePathFolder = relativeBefore;
-        GetUserNotice().Show("Problems saving simulation to file '" + target + "'", "Tarvik");
-        return false;
+    if (!ar.Good())
+        return saveFailed();
+
+    std::string stagedIo;
+    if (writesIo) {
+        stagedIo = FreeTemporaryName(ioTarget);
+        Ptr<DCSIServerFactory> factory = Factory();
+        if (!factory || !factory->SaveStructure(stagedIo, &ioSystems)) {
+            ::unlink(stagedIo.c_str());
+            ar.DiscardHeld();
+            BaseFolder = folderBefore;
+            RelativePathFolder = relativeBefore;
+            return ioFailed();
+        }
+        // An IO database that the load could not read is not replaced by what
+        // the IO systems hold without it, unless the user has changed that since.
+        if (ioName == keptIoDatabase && FileBytes(stagedIo) == keptIoStructure) {
+            ::unlink(stagedIo.c_str());
+            stagedIo.clear();
+            GetMessageLog().PostText("The I/O database file '" + ioName +
+                                     "' could not be read when the simulation was loaded; it is kept as it is.");
+        }
     }
-    const std::string ioName = ioDatabaseName ? *ioDatabaseName : target + ".dcs";
-    if (ioSystems.empty())
-        return true;
-    // A configuration whose IO database silently stayed behind would load later
-    // with its tags out of step, so the failure is said.
-    Ptr<DCSIServerFactory> factory = Factory();
-    if (!factory || !factory->SaveStructure(ioName, &ioSystems)) {
-        GetUserNotice().Show("Unable to save to I/O database file '" + ioName + "'.", "Tarvik");
-        return false;
+
+    // The IO database goes in place first, with the old one held under a
+    // temporary name until the simulation file has followed it.
+    std::string previousIo;
+    if (!stagedIo.empty()) {
+        if (PathPresent(ioTarget)) {
+            previousIo = FreeTemporaryName(ioTarget);
+            if (::link(ioTarget.c_str(), previousIo.c_str()) != 0)
+                previousIo.clear();
+        }
+        if (::rename(stagedIo.c_str(), ioTarget.c_str()) != 0) {
+            ::unlink(stagedIo.c_str());
+            if (!previousIo.empty())
+                ::unlink(previousIo.c_str());
+            ar.DiscardHeld();
+            BaseFolder = folderBefore;
+            RelativePathFolder = relativeBefore;
+            return ioFailed();
+        }
+    }
+    if (!ar.PublishHeld()) {
+        // The pair stays as it was: the old IO database comes back.
+        if (!previousIo.empty())
+            ::rename(previousIo.c_str(), ioTarget.c_str());
+        else if (!stagedIo.empty())
+            ::unlink(ioTarget.c_str());
+        return saveFailed();
+    }
+    if (!stagedIo.empty()) {
+        if (!previousIo.empty())
+            ::unlink(previousIo.c_str());
+        RemoveStaleTemporaries(ioTarget);
+        if (ioName == keptIoDatabase) {
+            keptIoDatabase.clear();
+            keptIoStructure.clear();
+        }
     }
     return true;
 }
@@ -228,16 +350,22 @@ int32_t SimulationExecutive::LoadDynamicData(const std::string* fileName, int32_
     }
     links->ShowProgress(true);
     links->SetStatusText("Loading dynamic data: step 1.");
-    const float version = ar.ReadFloat();
-    ar.ReadStringObject();
-    if (!LoadDynamicBlock(*this, ar, context)) {
+    bool read = false;
+    try {
+        const float version = ar.ReadFloat();
+        ar.ReadStringObject();
         // Refused data (already reported) is not a load: callers and test actions must see it fail.
-        ar.Close();
+        read = LoadDynamicBlock(*this, ar, context);
+        if (read)
+            links->LoadSceneDynamic(ar, version);
+    } catch (...) {
+        GetMessageLog().PostText(DescribeCurrentException());
+    }
+    ar.Close();
+    if (!read) {
         links->ShowProgress(false);
         return 0;
     }
-    links->LoadSceneDynamic(ar, version);
-    ar.Close();
     if (!ioSystems.empty()) {
         for (const auto& server : ioSystems)
             server->WriteValues();

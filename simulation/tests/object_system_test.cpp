@@ -137,6 +137,69 @@ TEST_F(ObjectSystem, DeletingAnAreaDeletesMembersAndEveryReference) {
     EXPECT_EQ(system.startLocation[0], 0.0f);
 }
 
+// Closing drops what items hold of each other all at once: elements that show
+// another item's variable or an area, members of areas, the root display's
+// elements of items. The system's own display elements stay, regrouped.
+TEST_F(ObjectSystem, ClearDropsEveryCrossReferenceAtOnce) {
+    ProcessArea* a = MakeArea("A");
+    ProcessArea* b = MakeArea("B", a);
+    SimObj* outside = MakeObject("Outside"); // deleted first, before the areas
+    SimObj* pump = MakeObject("Pump", b);
+    SimObj* tank = MakeObject("Tank", a);
+    NumObj* flow = pump->dynamicVariables.AddLocalFloat("pa_01_flow");
+    NumObj* level = tank->staticVariables.AddLocalFloat("level");
+    system.displayVariables.AddLocalFloat("x_y_flow");
+
+    NODrawingData* shown = outside->drawing.AddElement();
+    shown->BindVariable(flow, 0, 0);
+    shown->next = std::make_unique<NODrawingData>(&outside->drawing);
+    shown->next->head = shown;
+    shown->next->BindVariable(level, 0, 10);
+    NODrawingData* inArea = a->drawing.AddElement();
+    inArea->BindVariable(level, 0, 0);
+    inArea->owner = tank;
+    NODrawingData* showingArea = outside->drawing.AddElement();
+    showingArea->area = b;
+    b->AddElement(showingArea);
+    for (NumObj* variable : {flow, system.displayVariables.Find("x_y_flow")}) {
+        NODrawingData* element = system.rootDrawing.AddElement();
+        element->BindVariable(variable, 0, 0);
+        if (variable == flow)
+            element->owner = pump;
+    }
+    NODrawingData* rootShowingArea = system.rootDrawing.AddElement();
+    rootShowingArea->area = a;
+    a->AddElement(rootShowingArea);
+    system.GroupDisplayElements();
+    ASSERT_EQ(system.GetDisplayGroup("flow").size(), 2u);
+
+    system.Clear();
+    EXPECT_EQ(system.ItemCount(), 0u);
+    ASSERT_EQ(system.rootDrawing.ElementCount(), 1u);
+    EXPECT_EQ(system.rootDrawing.FirstElement()->variable, system.displayVariables.Find("x_y_flow"));
+    ASSERT_EQ(system.GetDisplayGroup("flow").size(), 1u);
+    EXPECT_EQ(system.GetDisplayGroup("flow")[0], system.rootDrawing.FirstElement());
+    EXPECT_EQ(system.Add(kTypeSimObj, true)->id, 1);
+}
+
+// A close is a deletion of every item: whoever watches deletions hears of
+// each item while it is whole, and the configuration's zones go with it.
+TEST_F(ObjectSystem, ClearTellsDeletionObserversAndDropsTheZones) {
+    struct Recorder : ItemDeletionObserver {
+        std::vector<std::string> names;
+        void OnItemDeleting(SimObjBase* item) override { names.push_back(item->GetName()); }
+    } recorder;
+    ProcessArea* area = MakeArea("A");
+    MakeObject("Pump", area);
+    system.AddDeletionObserver(&recorder);
+    system.changeZones[1] = ChangeZone{1, 10, 20, area};
+    system.Clear();
+    system.RemoveDeletionObserver(&recorder);
+    std::sort(recorder.names.begin(), recorder.names.end());
+    EXPECT_EQ(recorder.names, (std::vector<std::string>{"A", "Pump"}));
+    EXPECT_TRUE(system.changeZones.empty());
+}
+
 TEST_F(ObjectSystem, DisplayGroupsByNameAndAfterDeletion) {
     SimObj* pump = MakeObject("Pump");
     pump->dynamicVariables.AddLocalFloat("pa_01_level");

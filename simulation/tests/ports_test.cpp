@@ -62,6 +62,43 @@ TEST_F(Ports, TemplatesNumberTheirFreePorts) {
     EXPECT_TRUE(plug->ports.empty());
 }
 
+// A numbered name makes the port asked for; a tail that does not read as a
+// 32-bit decimal number leaves the whole name as the base, which is no template.
+TEST_F(Ports, NumberedNamesAroundTheLimit) {
+    struct Case {
+        const char* name;
+        const char* answer; // null: no port
+    };
+    const Case cases[] = {
+        {"in", "in1"},
+        {"in1", "in1"},
+        {"in8", "in8"},
+        {"in0000000008", "in0000000008"},
+        {"in000000000000000000009", "in000000000000000000009"},
+        {"in999999999", "in999999999"},
+        {"in2147483647", "in2147483647"},
+        {"in2147483648", nullptr},
+        {"in99999999999", nullptr},
+        {"out3", nullptr},
+        {"3", nullptr},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        SimObj* pump = Make("Pump");
+        pump->AddPortTemplate("in", flow);
+        Port* port = pump->EnsurePort(row.name, 0);
+        if (!row.answer) {
+            EXPECT_EQ(port, nullptr);
+            EXPECT_EQ(Names(pump), std::vector<std::string>{"in1"});
+            continue;
+        }
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->name, row.answer);
+        EXPECT_EQ(port->templateName, "in");
+        EXPECT_EQ(pump->FindPort(row.answer), port);
+    }
+}
+
 TEST_F(Ports, APortFreedLaterIsTheTemplatesFreePortAgain) {
     SimObj* pump = Make("Pump");
     pump->AddPortTemplate("in", flow);

@@ -66,6 +66,19 @@ TEST_F(Procedures, FailedBuildReportsWithTheItem) {
     EXPECT_TRUE(pump->NeedsBuild());
 }
 
+TEST_F(Procedures, SyntaxErrorReachesTheLogWithTheParsersText) {
+    SimObj* pump = Make("Pump");
+    SetText(pump, ProcedureKind::Simulate, "Flow = 1;\nFlow = (Flow;\n");
+    EXPECT_FALSE(pump->Build(&system));
+    const std::vector<std::string> texts = LogTexts();
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("(item): Pump"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("Parser exception (error string: 'Syntax error', message: '', bad lexeme: '', line: 2, "
+                            "row: 13')"),
+              std::string::npos)
+        << texts[0];
+}
+
 TEST_F(Procedures, InitializeRunsInitOnlyAtLevelTwo) {
     SimObj* pump = Make("Pump");
     SetText(pump, ProcedureKind::Init, "Flow = 5;\n");

@@ -13,6 +13,9 @@
 #include "sim_test_support.h"
 
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -770,6 +773,233 @@ TEST_F(Files, ASaveSaysWhenTheIODatabaseStaysBehind) {
     EXPECT_FALSE(executive->Save(&sos, &unwritable, 0, false));
     EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Unable to save to I/O database file '" + unwritable + "'."});
     executive->ioSystems.clear();
+}
+
+// The IO database of a small plant with one tag, saved beside it.
+class IoDatabaseFiles : public ExecutiveTest {
+protected:
+    void SetUp() override {
+        ExecutiveTest::SetUp();
+        sos = Path("plant.sos");
+        dcs = Path("plant.sos.dcs");
+        Make("Tank");
+        server = Ptr<UDServer>(new UDServer);
+        ASSERT_TRUE(server->CreateItem({"LI101"}));
+        executive->AddIOSystem(Ptr<DCSIServer>(server.get()));
+        ASSERT_TRUE(executive->Save(&sos, nullptr, 0, false));
+        ASSERT_TRUE(std::filesystem::is_regular_file(dcs));
+    }
+    void TearDown() override {
+        executive->ioSystems.clear();
+        server = nullptr;
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        ExecutiveTest::TearDown();
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void Write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // Every name in the folder: the pair and nothing else is left by a save.
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    bool Logged(const std::string& text) const {
+        const std::vector<std::string> texts = LogTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    Ptr<UDServer> server;
+    std::string sos, dcs;
+};
+
+// An IO database that is there but cannot be read is said at the load and
+// kept through saves until the user changes the IO systems; a missing one is
+// a plant without one.
+TEST_F(IoDatabaseFiles, AnUnreadableIODatabaseIsReportedAndKept) {
+    const std::string good = Read(dcs);
+    const std::string problem = "Problem loading I/O database file '" + dcs + "'.";
+    const std::string kept =
+        "The I/O database file '" + dcs + "' could not be read when the simulation was loaded; it is kept as it is.";
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        std::function<bool()> unchanged;
+    };
+    const Case cases[] = {
+        {"empty", [&] { Write(dcs, ""); }, [&] { return Read(dcs).empty(); }},
+        {"truncated", [&] { Write(dcs, good.substr(0, good.size() / 2)); },
+         [&] { return Read(dcs) == good.substr(0, good.size() / 2); }},
+        {"folder",
+         [&] {
+             std::filesystem::remove(dcs);
+             std::filesystem::create_directories(dcs + "/inside");
+         },
+         [&] { return std::filesystem::is_directory(dcs + "/inside"); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dcs);
+        c.damage();
+        GetMessageLog().ClearLog();
+        ASSERT_TRUE(executive->Open(sos, true, "")) << c.name;
+        EXPECT_TRUE(Logged(problem)) << c.name << ::testing::PrintToString(LogTexts());
+        GetMessageLog().ClearLog();
+        EXPECT_TRUE(executive->Save(&sos, nullptr, 0, false)) << c.name;
+        EXPECT_TRUE(c.unchanged()) << c.name;
+        EXPECT_TRUE(Logged(kept)) << c.name;
+        EXPECT_TRUE(notice.shown.empty()) << c.name;
+        EXPECT_EQ(Entries(), (std::set<std::string>{"plant.sos", "plant.sos.dcs"})) << c.name;
+    }
+
+    // Once the user has changed the IO systems, the save writes what they now hold.
+    std::filesystem::remove_all(dcs);
+    Write(dcs, "");
+    ASSERT_TRUE(executive->Open(sos, true, ""));
+    ASSERT_TRUE(server->CreateItem({"LI102"}));
+    GetMessageLog().ClearLog();
+    EXPECT_TRUE(executive->Save(&sos, nullptr, 0, false));
+    EXPECT_FALSE(Logged(kept));
+    EXPECT_FALSE(Read(dcs).empty());
+    GetMessageLog().ClearLog();
+    ASSERT_TRUE(executive->Open(sos, true, ""));
+    EXPECT_FALSE(Logged(problem)) << ::testing::PrintToString(LogTexts());
+
+    // A missing IO database loads without a word and is written by the next save.
+    std::filesystem::remove(dcs);
+    GetMessageLog().ClearLog();
+    ASSERT_TRUE(executive->Open(sos, true, ""));
+    EXPECT_FALSE(Logged(problem));
+    EXPECT_TRUE(executive->Save(&sos, nullptr, 0, false));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dcs));
+}
+
+// The two files change together: a save whose second rename fails (the
+// simulation file's name now holds a folder) puts the old IO database back,
+// says so and leaves no temporary.
+TEST_F(IoDatabaseFiles, ASaveFailingBetweenTheTwoRenamesLeavesTheOldPair) {
+    const std::string oldDcs = Read(dcs);
+    ASSERT_TRUE(server->CreateItem({"LI102"})); // the new IO database differs from the old
+    std::filesystem::remove(sos);
+    std::filesystem::create_directories(sos + "/inside");
+    EXPECT_FALSE(executive->Save(&sos, nullptr, 0, false));
+    EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Problems saving simulation to file '" + sos + "'"});
+    EXPECT_EQ(Read(dcs), oldDcs);
+    EXPECT_TRUE(std::filesystem::is_directory(sos + "/inside"));
+    EXPECT_EQ(Entries(), (std::set<std::string>{"plant.sos", "plant.sos.dcs"}));
+
+    // An IO database that cannot be written at all stops the save before the
+    // simulation file changes.
+    std::filesystem::remove_all(sos);
+    Write(sos, "old simulation");
+    notice.shown.clear();
+    const std::string unwritable = Path("no/such/folder/plant.sos.dcs");
+    EXPECT_FALSE(executive->Save(&sos, &unwritable, 0, false));
+    EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Unable to save to I/O database file '" + unwritable + "'."});
+    EXPECT_EQ(Read(sos), "old simulation");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"plant.sos", "plant.sos.dcs"}));
+
+    // With the way clear the same save goes through and replaces both.
+    std::filesystem::remove_all(sos);
+    notice.shown.clear();
+    EXPECT_TRUE(executive->Save(&sos, nullptr, 0, false));
+    EXPECT_TRUE(notice.shown.empty());
+    EXPECT_NE(Read(dcs), oldDcs);
+    EXPECT_EQ(Entries(), (std::set<std::string>{"plant.sos", "plant.sos.dcs"}));
+}
+
+// A read-only IO database stops the save before the simulation file changes.
+TEST_F(IoDatabaseFiles, AReadOnlyIODatabaseKeepsBothFiles) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    const std::string oldSos = Read(sos), oldDcs = Read(dcs);
+    Make("Pump");
+    std::filesystem::permissions(dcs, std::filesystem::perms::owner_read);
+    EXPECT_FALSE(executive->Save(&sos, nullptr, 0, false));
+    EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Unable to save to I/O database file '" + dcs + "'."});
+    EXPECT_EQ(Read(sos), oldSos);
+    EXPECT_EQ(Read(dcs), oldDcs);
+}
+
+// An id at the 32-bit top loads without overflow; the next id wraps as stored numbers do.
+TEST_F(Files, AnItemIdAtTheTopOfTheRangeWraps) {
+    std::unique_ptr<SimObjBase> top(System().Add(kTypeSimObj, false));
+    top->id = 0x7fffffff;
+    top->SetName("Top");
+    ASSERT_TRUE(System().RegisterLoadedItem(std::move(top)));
+    EXPECT_EQ(Make("Next")->id, INT32_MIN);
+
+    const std::string sos = Path("top.sos");
+    ASSERT_TRUE(executive->Save(&sos, nullptr, 0, false));
+    ASSERT_TRUE(executive->Open(sos, true, "")) << ::testing::PrintToString(LogTexts());
+    ASSERT_NE(System().FindItem(0x7fffffff), nullptr);
+    EXPECT_EQ(System().FindItem(0x7fffffff)->GetName(), "Top");
+}
+
+// A damaged class name goes to the message log with the item's place in the file.
+TEST_F(Files, ADamagedClassNameIsLoggedWithTheItemsPlace) {
+    Make("Tank");
+    Make("Pump");
+    std::stringbuf buffer;
+    {
+        Archive ar(&buffer, true);
+        SerializeConfiguration(*executive, ar, 0);
+    }
+    // The second item's stored class name loses its last letter to damage.
+    std::string bytes = buffer.str();
+    const size_t first = bytes.find("SimObj");
+    const size_t second = bytes.find("SimObj", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    bytes[second + 5] = 'X';
+    float version = 0;
+    GetMessageLog().ClearLog();
+    testing::ReadBytes(bytes, [&](Archive& ar) { version = DeserializeConfiguration(*executive, ar, 0); });
+    EXPECT_GT(version, 0.0f);
+    const int32_t pumpId = System().FindItemByName("Pump", 0)->id;
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"SimObjBase::Encountered strange type 'SimObX' doesn't = "
+                                                   "'SimObj'. Item 2 of 2 in the file, id " +
+                                                   std::to_string(pumpId) + "."});
+}
+
+// Every read of a configuration that meets a text where a number stands ends
+// in a message and a failed load, never in an exception that leaves Load.
+TEST_F(Files, ATextWhereANumberIsReadFailsTheLoadWithAMessage) {
+    Make("Tank");
+    std::stringbuf configuration;
+    {
+        Archive ar(&configuration, true);
+        SerializeConfiguration(*executive, ar, 0);
+    }
+    const std::string sos = Path("damaged.sos");
+    struct Case {
+        std::string bytes;
+        std::vector<int32_t> codes;
+    };
+    const Case cases[] = {
+        {Bytes().Float(2.296f).Long(1).String("x").str(), {-1}},          // the IO-system codes
+        {configuration.str() + Bytes().String("no scene flag").str(), {0}}, // the read after the configuration
+    };
+    for (const auto& [bytes, codes] : cases) {
+        std::ofstream(sos, std::ios::binary | std::ios::trunc) << bytes;
+        GetMessageLog().ClearLog();
+        EXPECT_EQ(ReadIoSystemCodes(sos), codes);
+        bool opened = true;
+        EXPECT_NO_THROW(opened = executive->Open(sos, true, ""));
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(System().ItemCount(), 0u);
+        EXPECT_EQ(LogTexts(), std::vector<std::string>{"Archive::ReadLong() Not expecting a string."});
+    }
+    // A dynamic data file is read the same way.
+    std::ofstream(sos, std::ios::binary | std::ios::trunc) << Bytes().Float(2.296f).String("name").Float(2.296f).String("x").str();
+    GetMessageLog().ClearLog();
+    int32_t answer = 1;
+    EXPECT_NO_THROW(answer = executive->LoadDynamicData(&sos, 0));
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"Archive::ReadLong() Not expecting a string."});
 }
 
 } // namespace

@@ -575,6 +575,23 @@ TEST_F(RunStep, HandlerFailuresEndInTheLog) {
     executive->RunHandler(nullptr);
 }
 
+TEST_F(RunStep, AProcedurePastTheMemoryLimitIsNamedWithTheValueAndTheLimit) {
+    GetFunctionLibrary().CreateBuiltIns();
+    SimObj* item = Make("Knob");
+    item->dynamicVariables.AddString("s");
+    ProcedureForSimObj* handler = item->programBlocks->GetDefaultList().FindOrCreate(ProcedureKind::LeftClick2D);
+    handler->SetText("s = _StringAdd(\"a\", \"b\", 2000000000);\n");
+    Ready();
+    ASSERT_TRUE(handler->Compile()) << ::testing::PrintToString(LogTexts());
+    GetMessageLog().ClearLog();
+    executive->RunHandler(handler);
+    const std::string kind = ProcedureKindName(ProcedureKind::LeftClick2D);
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"**Execution error in 'Knob' in " + kind + ".",
+                                                     "*** _StringAdd would make a text of 2000000002 characters; "
+                                                     "the limit is 67108864."}));
+    EXPECT_EQ(executive->runState, 0);
+}
+
 TEST_F(RunStep, IoSystemsKeepTheirKindOrder) {
     Ptr<KindServer> fisher{new KindServer(kFisherLive, kFisherDummy, "F")};
     Ptr<KindServer> user{new KindServer(kUserDefined, kUserDefined, "U")};

@@ -6,9 +6,49 @@
 // file cannot be read.
 #include "language/procedures/procedure_script.h"
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <iostream>
-#include <sstream>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The whole text of a regular file. A folder, a FIFO (which would wait for a
+// writer for ever) or a device (which never ends) is refused like a file
+// that does not open; the open itself does not block on a FIFO.
+std::optional<std::string> ReadRegularFile(const char* name)
+{
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,17 +57,15 @@ int main(int argc, char** argv)
         return 2;
     }
     bool quiet = argc > 2 && std::string(argv[2]) == "--quiet";
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file) {
+    std::optional<std::string> text = ReadRegularFile(argv[1]);
+    if (!text) {
         std::cerr << "procrun: cannot open " << argv[1] << "\n";
         return 2;
     }
-    std::stringstream text;
-    text << file.rdbuf();
 
     tarvik::ProcedureScript script;
     std::string problem;
-    if (!script.Read(text.str(), problem)) {
+    if (!script.Read(*text, problem)) {
         std::cerr << "procrun: " << problem << "\n";
         return 2;
     }

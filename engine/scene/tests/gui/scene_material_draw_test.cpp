@@ -7,6 +7,9 @@
 #include <wx/dcmemory.h>
 #include <wx/init.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace tarvik {
 namespace {
 
@@ -51,23 +54,24 @@ TEST_F(MaterialDrawTest, PreviewIsMaskedByItsTopLeftPixel)
         EXPECT_EQ(drawn.GetBlue(2, 2), masked ? 255 : 0) << masked;
     }
 
-    // The pictures' interface draws the same through a handle.
+    // The pictures' interface hands out the same image through a handle.
     MaterialId id = MaterialId::New();
     auto named = std::make_unique<Material>(2);
     named->name = "Tank";
     named->image = std::make_unique<MaterialImage>(*material.image);
     TheMaterialContainer.Insert(id, std::move(named));
-    PictureMaterials* pictures = GetPictureMaterials();
-    ASSERT_NE(pictures, nullptr);
-    EXPECT_EQ(pictures->FindByName("Tank", false), id);
-    int w = 0, h = 0;
-    EXPECT_TRUE(pictures->GetImageSize(id, w, h));
+    MaterialImages* images = GetMaterialImages();
+    ASSERT_NE(images, nullptr);
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(images->GetImageSize(id, w, h));
     EXPECT_EQ(w, 4);
-    EXPECT_EQ(pictures->GetName(id), "Tank");
-    wxBitmap target(8, 8, 24);
-    wxMemoryDC dc(target);
-    EXPECT_TRUE(pictures->DrawImage(id, dc, 0, 0, true));
-    EXPECT_FALSE(pictures->DrawImage(MaterialId(), dc, 0, 0, true));
+    EXPECT_EQ(images->GetName(id), "Tank");
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(images->GetPixels(id, w, h, rgb));
+    ASSERT_EQ(rgb.size(), static_cast<size_t>(w * h * 3));
+    wxImage source = material.image->GetPicture();
+    EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), source.GetData()));
+    EXPECT_FALSE(images->GetPixels(MaterialId(), w, h, rgb));
 }
 
 TEST_F(MaterialDrawTest, SwatchShowsDiffuseSpecularAndTheImage)

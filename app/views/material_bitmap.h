@@ -1,0 +1,16 @@
+#pragma once
+// The bitmap of a material's image as the 2D windows draw it: made from the
+// material library's pixels on first use, with the colour of the image's
+// top-left pixel as its mask.
+#include <wx/bitmap.h>
+
+#include "language/values/scene_links.h"
+
+namespace tarvik {
+
+// An invalid bitmap when the library has no image for the material.
+wxBitmap MaterialBitmap(const MaterialId& material);
+// Forgets the bitmaps made so far (the library's images changed).
+void ForgetMaterialBitmaps();
+
+} // namespace tarvik
