@@ -210,6 +210,40 @@ TEST_F(VariableTest, ValueListsSkipWhatIsGoneAndReadOn)
              [&](Archive& archive) { EXPECT_FALSE(ReadVariableValues(list, archive, 2.296f)); });
 }
 
+TEST_F(VariableTest, SnapshotsCarryTheSceneAndAreaValuesPastAnAreaThatWent)
+{
+    auto* speed = Held<FloatVariable>(TheSceneEngine.GetVariables(), "speed");
+    speed->value = 1.5f;
+    auto* door = Held<IntegerVariable>(hall.Get()->GetVariables(), "door");
+    door->value = 3;
+    WalkingAreaReference yard(new WalkingArea);
+    yard.Get()->SetName("Yard");
+    auto& areas = TheSceneEngine.GetWalkingAreas();
+    areas.push_back(yard);
+    auto* gate = Held<StringVariable>(yard.Get()->GetVariables(), "gate");
+    gate->value = "open";
+    const std::string bytes = Written([](Archive& archive) { TheSceneEngine.SaveDynamicState(archive); });
+
+    // The hall has gone since: its values are read and dropped, and the yard's still come.
+    speed->value = 0.0f;
+    door->value = 0;
+    gate->value = "shut";
+    areas.erase(std::find_if(areas.begin(), areas.end(),
+                             [](const WalkingAreaReference& area) { return area.GetName() == "Hall"; }));
+    ReadBack(bytes, [](Archive& archive) { EXPECT_TRUE(TheSceneEngine.LoadDynamicState(archive, 2.296f)); });
+    EXPECT_EQ(speed->value, 1.5f);
+    EXPECT_EQ(door->value, 0);
+    EXPECT_EQ(gate->value, "open");
+
+    gate->value = "shut";
+    ReadBack(bytes, [](Archive& archive) { EXPECT_TRUE(TheSceneEngine.LoadDynamicState(archive, 2.238f)); });
+    EXPECT_EQ(gate->value, "shut") << "no snapshot values before 2.239";
+    ReadBack(bytes.substr(0, bytes.size() - 2),
+             [](Archive& archive) { EXPECT_FALSE(TheSceneEngine.LoadDynamicState(archive, 2.296f)); });
+    TheSceneEngine.GetVariables().clear();
+    areas.clear();
+}
+
 // A PCM wave of 8 bytes of samples at 44,100 bytes a second.
 std::string SmallWave()
 {
