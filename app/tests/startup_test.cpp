@@ -31,6 +31,7 @@
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
 #include "app/subsystem_links.h"
+#include "engine/gfx/sound.h"
 #include "engine/render/dummy_backend.h"
 #include "engine/scene/engine_log.h"
 #include "engine/scene/material_library.h"
@@ -318,6 +319,33 @@ TEST(EngineStartUp, TheEngineRunsOnTheDummyBackEndWithoutVideo)
     const std::string log = EngineLogText();
     EXPECT_NE(log.find("KYF LOG File\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Starting Dummy renderer\n"), std::string::npos) << log;
+}
+
+// The chime of a slow operation plays from the program's own bytes through the
+// running engine, and the sound stop silences it.
+class CountingPlayer : public SoundFilePlayer {
+public:
+    void PlayOnce(const ObjectSound& sound, const void*, uint32_t bytes) override
+    {
+        played.push_back(sound.fileName + " " + std::to_string(bytes));
+    }
+    std::vector<std::string> played;
+};
+
+TEST(EngineStartUp, TheShellsChimePlaysThroughTheEngine)
+{
+    ASSERT_NE(TheObjectFactory, nullptr);
+    SND* system = TheObjectFactory->GetOwner()->GetSoundSystem();
+    ASSERT_NE(system, nullptr);
+    CountingPlayer player;
+    SoundFilePlayer* previous = SetSoundFilePlayer(&player);
+    Engine().PlayEngineSound("ding.wav");
+    SetSoundFilePlayer(previous);
+    EXPECT_EQ(player.played, std::vector<std::string>{"ding.wav 30870"});
+    ObjectSound* sound = system->GetCurrentSound();
+    ASSERT_NE(sound, nullptr);
+    Engine().StopEngineSounds();
+    EXPECT_FALSE(sound->IsPlaying());
 }
 
 } // namespace
