@@ -21,6 +21,9 @@ GFX* CreateGraphicsBackend(int, InstanceHandle instance)
 
 bool StartEngine(int type)
 {
+    // One back end at a time: a second start would orphan the running one.
+    if (TheObjectFactory)
+        StopEngine();
     GetEngineLog().Open(); // the engine runs without its log too
     // The program has no module handle; the back end only passes it on.
     constexpr InstanceHandle instance = nullptr;

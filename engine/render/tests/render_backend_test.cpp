@@ -345,5 +345,20 @@ TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
     }
 }
 
+TEST(EngineStart, ASecondStartStopsTheRunningEngineFirst)
+{
+    ASSERT_TRUE(StartEngine(2));
+    GFX* first = TheObjectFactory->GetOwner();
+    GFXView* view = first->CreateView(nullptr, "View", 32, 32, false, 0);
+    ASSERT_NE(view, nullptr);
+    first->DestroyView(view);
+    ASSERT_TRUE(StartEngine(2));
+    ASSERT_NE(TheObjectFactory, nullptr);
+    EXPECT_NE(TheSceneEngine.GetGeometryRoot(), nullptr);
+    StopEngine();
+    EXPECT_EQ(TheObjectFactory, nullptr);
+    GetEngineLog().Close();
+}
+
 } // namespace
 } // namespace tarvik
