@@ -143,7 +143,7 @@ TEST(TextureCeiling, PostStartLowersTheCeilingToTheSmallerDeviceEdge)
 {
     struct Case {
         int width, height, ceiling;
-    } cases[] = {{1024, 1024, 512}, {256, 512, 256}, {512, 128, 128}};
+    } cases[] = {{1024, 1024, 512}, {256, 512, 256}, {512, 128, 128}, {-1, -1, 512}};
     for (const Case& c : cases) {
         testing::FakeGFX gfx;
         testing::FakeObjectFactory factory(&gfx);
