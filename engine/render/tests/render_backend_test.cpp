@@ -347,7 +347,13 @@ TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
 
 TEST(EngineStart, ASecondStartStopsTheRunningEngineFirst)
 {
+    ForgetMaxTextureSize();
+    int width = 0, height = 0;
+    EnsureMaxTextureSize(width, height); // asked before any engine: a guess
+    EXPECT_EQ(width, 2048);
     ASSERT_TRUE(StartEngine(2));
+    EnsureMaxTextureSize(width, height);
+    EXPECT_EQ(width, 1024) << "the running back end is asked";
     GFX* first = TheObjectFactory->GetOwner();
     GFXView* view = first->CreateView(nullptr, "View", 32, 32, false, 0);
     ASSERT_NE(view, nullptr);
