@@ -23,6 +23,11 @@ std::set<ObjectSound*>& LiveSounds()
 SND::~SND()
 {
     ReleaseCurrentSound();
+    // Sounds that others still hold (scene sound variables) outlive their
+    // system when the engine stops: they forget it rather than keep its address.
+    for (ObjectSound* sound : LiveSounds())
+        if (sound->system == this)
+            sound->system = nullptr;
 }
 
 std::unique_ptr<ObjectSound> SND::CreateSound()

@@ -88,6 +88,7 @@ public:
     // Seconds of sound; 0 when the size or the rate is 0.
     float GetDuration() const;
 
+    // Null once the system has gone (the engine stopped while the sound was held).
     SND* GetSystem() const { return system; }
     bool IsBufferReady() const { return bufferReady; }
 
@@ -100,6 +101,7 @@ protected:
     bool bufferReady = false;
 
 private:
+    friend class SND;
     friend void PauseAllSounds();
     friend void ResumeAllSounds();
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace tarvik {
 namespace {
@@ -98,6 +99,13 @@ TEST(GfxSound, SystemsMakeSoundsThroughTheLiveFactory)
     EXPECT_TRUE(static_cast<FakeSound*>(system.GetCurrentSound())->plays.empty());
     system.DeleteSound(std::move(sound));
     EXPECT_EQ(GetLiveSounds().size(), 1u);
+
+    // A sound held beyond its system forgets it.
+    auto gone = std::make_unique<testing::FakeSoundSystem>();
+    std::unique_ptr<ObjectSound> kept = gone->CreateSound();
+    ASSERT_NE(kept, nullptr);
+    gone.reset();
+    EXPECT_EQ(kept->GetSystem(), nullptr);
 }
 
 TEST(GfxTexture, CreateCountsLevelsAndBytes)
