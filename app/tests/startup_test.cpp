@@ -269,6 +269,17 @@ TEST_F(StartUp, TheScenesMaterialsAndVariablesServeValuesProceduresAndPictures)
     pump = MaterialId();
     EXPECT_EQ(TheMaterialContainer.GetById(pumpId), nullptr);
 
+    // A stored picture that does not open shows as a checkerboard, and says so.
+    GetMessageLog().ClearLog();
+    const std::string missing = (GuiTestFolder() / "gone.png").string();
+    MaterialId standIn = values->MaterialFromImage("Gone", missing);
+    ASSERT_FALSE(standIn.IsEmpty());
+    EXPECT_TRUE(images->GetImageSize(standIn, width, height));
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"The picture file \"" + missing +
+                                                   "\" can't be opened; a checkerboard stands in for it."});
+    standIn = MaterialId();
+
     // Procedures name picture files by path; the file's material is found again.
     MaterialHandle byPath = registry->FindByPath(path);
     ASSERT_FALSE(byPath.IsEmpty());

@@ -8,6 +8,7 @@
 #include "engine/scene/object_material.h"
 #include "engine/scene/version_gate.h"
 #include "language/eval/resource_lookup.h"
+#include "simulation/runtime/message_log.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -933,8 +934,14 @@ public:
     MaterialId MaterialFromImage(const std::string& materialName, const std::string& path) override
     {
         auto picture = std::make_unique<MaterialImage>();
-        if (!FileExists(path) || !picture->LoadFile(path, false))
-            return {};
+        if (!FileExists(path) || !picture->LoadFile(path, false)) {
+            // A stored picture that does not open shows as a checkerboard, so
+            // that the author sees which one is missing.
+            GetMessageLog().PostText("The picture file \"" + path +
+                                     "\" can't be opened; a checkerboard stands in for it.");
+            picture = std::make_unique<MaterialImage>();
+            picture->SetFromPicture(Checkerboard());
+        }
         auto material = std::make_unique<Material>(2);
         material->name = materialName;
         material->image = std::move(picture);
