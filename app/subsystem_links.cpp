@@ -5,6 +5,11 @@
 #include <wx/panel.h>
 
 #include "app/document.h"
+#include "engine/gfx/sound.h"
+#include "engine/render/engine_data.h"
+#include "engine/render/engine_start.h"
+#include "engine/scene/material_library.h"
+#include "engine/scene/procedure_caller.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/port.h"
 #include "simulation/objects/simobj.h"
@@ -238,6 +243,36 @@ void SimulationLink::RunHandler(ProcedureForSimObj* handler)
 bool SimulationLink::IsRunActive() const
 {
     return GetSimulationExecutive().runState == 1;
+}
+
+bool EngineLink::StartEngine(int renderer)
+{
+    return tarvik::StartEngine(renderer) && HasVideoOutput();
+}
+
+void EngineLink::StopEngine()
+{
+    tarvik::StopEngine();
+}
+
+void EngineLink::PlayEngineSound(const std::string& name)
+{
+    tarvik::PlayEngineSound(name);
+}
+
+void EngineLink::StopEngineSounds()
+{
+    StopAllSounds();
+}
+
+void EngineLink::ClearMaterials()
+{
+    TheMaterialContainer.Clear();
+}
+
+void SceneEditorLink::ReleaseProcedureCaller()
+{
+    ReleaseSimulationProcedureCaller();
 }
 
 wxWindow* ViewLink::CreatePictureView(wxWindow* parent, CTarvikDoc*, const wxSize& size)

@@ -131,11 +131,15 @@ class EngineLink {
 public:
     virtual ~EngineLink() = default;
     // Renderer 3 asks for the hardware back end; the engine falls back to its
-    // dummy renderer by itself. True when the hardware back end started.
-    virtual bool StartEngine(int /*renderer*/) { return false; }
-    virtual void StopEngine() {}
-    virtual void PlayEngineSound(const std::string& /*name*/) {}
-    virtual void StopEngineSounds() {}
+    // dummy renderer by itself. True when the hardware back end started: on
+    // the dummy the engine runs, but without 3D output.
+    virtual bool StartEngine(int renderer);
+    virtual void StopEngine();
+    // Plays a sound of the engine once: a compiled-in one ("ding.wav") by its
+    // name, any other as a media file. Silent without a running engine.
+    virtual void PlayEngineSound(const std::string& name);
+    // Stops every sound of the engine.
+    virtual void StopEngineSounds();
     virtual bool EditorKeyDown(int /*keyCode*/, bool /*control*/, bool /*shift*/) { return false; }
     virtual bool EditorKeyUp(int /*keyCode*/, bool /*control*/, bool /*shift*/) { return false; }
     virtual bool IsWalkViewActive() const { return false; }
@@ -148,7 +152,7 @@ public:
     // The editor's 3D window, or null.
     virtual wxWindow* Get3DWindow() const { return nullptr; }
     // Empties the global material library at exit.
-    virtual void ClearMaterials() {}
+    virtual void ClearMaterials();
 
     // --- What the 2D picture view asks of the 3D world editor. While the
     // editor is busy the view asks nothing of it.
@@ -178,7 +182,7 @@ public:
     // Deletes the procedure caller through which the scene engine runs the
     // objects' procedures; the hub's shutdown calls it once. The scene editor
     // creates its caller when it installs its link.
-    virtual void ReleaseProcedureCaller() {}
+    virtual void ReleaseProcedureCaller();
 
     // --- The main frame's 3D commands. Without a 3D editor document the
     // editor operations do nothing.

@@ -23,6 +23,11 @@
 #include "app/views/image_window.h"
 #include "core/archive/paths.h"
 #include "core/base/float_to_int.h"
+#include "engine/scene/box_fitting.h"
+#include "engine/scene/material_library.h"
+#include "engine/scene/procedure_caller.h"
+#include "engine/scene/variable_list.h"
+#include "app/template_scene_services.h"
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "platform/single_instance.h"
@@ -130,6 +135,13 @@ bool wxTarvikApp::OnInit()
     }
     g_DefaultFont = wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
 
+    // The scene fits its boxes, runs the objects' procedures and keeps the
+    // program's materials through these.
+    InstallSceneBoxFitter();
+    InstallSimulationProcedureCaller();
+    InstallMaterialLibrary();
+    InstallSceneVariables();
+    InstallTemplateSceneServices();
     if (InitializeProgram() < 0) {
         wxMessageBox("Initialization error, the program will exit.", "Tarvik", wxOK);
         return false;

@@ -26,6 +26,9 @@
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "dcs/interfaces.h"
+#include "engine/gfx/load_progress.h"
+#include "engine/scene/material_library.h"
+#include "engine/scene/scene_engine.h"
 #include "builtins/engine_builtins.h"
 #include "builtins/simulation_builtins.h"
 #include "language/functions/function_library.h"
@@ -180,6 +183,45 @@ public:
         wxIOChangesDetectedDlg dialog(&GetSimulationExecutive(), Ptr<DCSIServer>(server), frame);
         return dialog.ShowModal() == wxID_OK;
     }
+
+    // The scene is the last section of the configuration; the material marks
+    // are reset between sections in either direction.
+    void ResetMaterialReferences() override
+    {
+        TheMaterialContainer.BeginWrite();
+        TheMaterialContainer.BeginRead(false);
+    }
+    void SaveScene(Archive& archive) override { SaveSceneSection(archive); }
+    bool LoadScene(Archive& archive, float version) override
+    {
+        ShellLoadProgress progress;
+        return LoadSceneSection(archive, version, &progress);
+    }
+    void SaveSceneDynamic(Archive& archive) override { TheSceneEngine.SaveDynamicState(archive); }
+    void ResetSceneDynamic() override { TheMaterialContainer.BeginMerge(); }
+    void LoadSceneDynamic(Archive& archive, float version) override
+    {
+        TheSceneEngine.LoadDynamicState(archive, version);
+    }
+
+private:
+    // The scene load's steps on the shell's progress display.
+    class ShellLoadProgress final : public LoadProgressInterface {
+    public:
+        void Begin(uint32_t total) override
+        {
+            LoadProgressInterface::Begin(total);
+            g_CentralCommand.SetStatusText("Loading: 3D Ex");
+            g_CentralCommand.NextProgressStep();
+            g_CentralCommand.SetProgressTotal(static_cast<float>(total));
+        }
+        bool Step() override
+        {
+            bool moved = Advance();
+            g_CentralCommand.SetProgressValue(static_cast<float>(stepsDone));
+            return moved;
+        }
+    };
 };
 
 // The program's procedure libraries, as the shell's start-up, exit prompt and

@@ -382,11 +382,11 @@ public:
     VariableReference Resolve(ScenePrefix prefix, const std::string& rest, const ProcedureContext&) override
     {
         if (prefix == ScenePrefix::ObjectExclusionZone) {
-            zones.push_back(std::make_unique<FakeSceneVariable>());
-            return VariableReference(zones.back().get());
+            zones.emplace_back(new FakeSceneVariable());
+            return zones.back();
         }
         if (rest == "Valve")
-            return VariableReference(&valve);
+            return valveReference;
         return VariableReference();
     }
     bool AssignVariable(SceneVariable&, SceneVariable&) override { return false; }
@@ -397,8 +397,10 @@ public:
     }
     bool AssignNumber(SceneVariable&, float) override { return false; }
 
-    FakeSceneVariable valve;
-    std::vector<std::unique_ptr<FakeSceneVariable>> zones;
+    // The variables are owned by their references; these keep them for the test.
+    FakeSceneVariable& valve = *new FakeSceneVariable();
+    VariableReference valveReference{&valve};
+    std::vector<VariableReference> zones;
 };
 
 TEST_F(ProcedureTest, ScenePrefixesReuseVariablesOrMakeNewOnes)

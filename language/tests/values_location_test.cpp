@@ -151,16 +151,16 @@ TEST(Resources, StringsNamingMaterialsOrPicturesBecomeResources)
 TEST(SceneVariables, ListsKeepThemOutOfTheFile)
 {
     Units();
-    testing::FakeVariable variable;
-    variable.number = 2;
+    auto* variable = new testing::FakeVariable(); // owned by its references
+    variable->number = 2;
     NumObjList list;
-    NumObj* scene = list.Append(std::make_unique<NumObj3D>(VariableReference(&variable)));
+    NumObj* scene = list.Append(std::make_unique<NumObj3D>(VariableReference(variable)));
     list.AddLocalFloat("after")->SetFloat(5);
     MemoryArchive memory;
     memory.Write([&](Archive& a) { list.Save(a); });
     memory.Read([&](Archive& a) { list.Load(a, false, nullptr, false); });
     EXPECT_EQ(list.Find("noname"), scene);
-    EXPECT_EQ(scene->As3D().Get(), &variable);
+    EXPECT_EQ(scene->As3D().Get(), variable);
     EXPECT_EQ(list.Find("after")->GetFloat(), 5);
     EXPECT_EQ(list.Count(), 2);
 }

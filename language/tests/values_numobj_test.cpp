@@ -86,8 +86,9 @@ TEST(NumObjReading, PlainValuesOverForeignStorageAndSceneVariables)
     overFloat.SetString("ignored");
     EXPECT_EQ(f, 9.0f);
 
-    testing::FakeVariable variable;
-    VariableReference reference(&variable);
+    auto* held = new testing::FakeVariable(); // owned by its references
+    testing::FakeVariable& variable = *held;
+    VariableReference reference(held);
     NumObj3D scene(reference);
     EXPECT_EQ(scene.GetKind(), Kind3D);
     EXPECT_EQ(scene.GetName(), "noname");

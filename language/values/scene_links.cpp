@@ -4,10 +4,12 @@
 
 namespace tarvik {
 
+const OwnerTagIdentity VariableReferenceTag{"VariableReference"};
+
 namespace {
 MaterialUseTracker* useTracker = nullptr;
-VariableReferenceTracker* referenceTracker = nullptr;
 ValueMaterials* valueMaterials = nullptr;
+int32_t lastMaterialId = 0;
 } // namespace
 
 MaterialUseTracker* SetMaterialUseTracker(MaterialUseTracker* tracker)
@@ -31,6 +33,33 @@ MaterialId MaterialId::Untracked(int32_t id)
     return value;
 }
 
+MaterialId MaterialId::New()
+{
+    return FromId(++lastMaterialId);
+}
+
+MaterialId MaterialId::FromRegistered(int32_t id)
+{
+    if (id == 0 || !useTracker || useTracker->UseCount(id) < 1)
+        return {};
+    return FromId(id);
+}
+
+int32_t MaterialId::GetLastId()
+{
+    return lastMaterialId;
+}
+
+void MaterialId::SetLastId(int32_t id)
+{
+    lastMaterialId = id;
+}
+
+int32_t MaterialId::GetUseCount() const
+{
+    return id != 0 && useTracker ? useTracker->UseCount(id) : 0;
+}
+
 void MaterialId::Assign(const MaterialId& other)
 {
     if (!tracked || other.id == id)
@@ -50,23 +79,6 @@ void MaterialId::Release() const
 {
     if (tracked && id != 0 && useTracker)
         useTracker->Release(id);
-}
-
-VariableReferenceTracker* SetVariableReferenceTracker(VariableReferenceTracker* tracker)
-{
-    return std::exchange(referenceTracker, tracker);
-}
-
-void VariableReference::Track()
-{
-    if (referenceTracker)
-        referenceTracker->Track(this);
-}
-
-void VariableReference::Untrack()
-{
-    if (referenceTracker)
-        referenceTracker->Untrack(this);
 }
 
 ValueMaterials* GetValueMaterials()

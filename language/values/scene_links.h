@@ -1,11 +1,15 @@
 #pragma once
-// What the values need of the scene: material handles, references to scene
-// variables, and the material library's archive form and look-ups. The scene
-// implements the abstract parts and installs them at start-up; without them
-// the values still work (materials are never looked up, references stay bare).
+// What the values need of the scene: material handles, counted references to
+// scene variables, and the material library's archive form and look-ups. The
+// scene implements the abstract parts and installs them at start-up; without
+// them the values still work (materials are never looked up).
+#include "core/base/pointer_reference.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class wxDC;
 
 namespace tarvik {
 
@@ -18,6 +22,8 @@ public:
     virtual ~MaterialUseTracker() = default;
     virtual void Register(int32_t id) = 0;
     virtual void Release(int32_t id) = 0;
+    // The id's count; 0 when it is not in the table.
+    virtual int32_t UseCount(int32_t id) const = 0;
 };
 MaterialUseTracker* SetMaterialUseTracker(MaterialUseTracker* tracker); // returns the previous one
 
@@ -37,6 +43,13 @@ public:
     static MaterialId FromId(int32_t id);
     // A plain id value that takes no part in counting (what a reference reader gives).
     static MaterialId Untracked(int32_t id);
+    // The next id after the last one handed out, counted once.
+    static MaterialId New();
+    // A counted handle of the id when the id is in use, else the empty one.
+    static MaterialId FromRegistered(int32_t id);
+    // The last id handed out; the library lowers it when it purges.
+    static int32_t GetLastId();
+    static void SetLastId(int32_t id);
 
     // Takes the other's id (an untracked value keeps its own).
     void Assign(const MaterialId& other);
@@ -44,6 +57,10 @@ public:
     bool IsEmpty() const { return id == 0; }
     bool Equals(int32_t other) const { return id == other; }
     bool operator==(const MaterialId& other) const { return id == other.id; }
+    bool IsLess(const MaterialId& other) const { return id < other.id; }
+    bool IsTracked() const { return tracked; }
+    // The uses of this id; 0 for no material or an id nobody holds.
+    int32_t GetUseCount() const;
 
 private:
     void Register() const;
@@ -54,47 +71,28 @@ private:
 };
 
 // A scene variable as values see it. Kind codes: 1 float, 2 int, 3 link,
-// 4 location, 5 sound, 6 string, 7 exzone, 8 proc_call, 9 light.
-class SceneVariable {
+// 4 location, 5 sound, 6 string, 7 exzone, 8 proc_call, 9 light. Scene
+// variables are owned by their counted references.
+class SceneVariable : public Pointer {
 public:
-    virtual ~SceneVariable() = default;
     virtual int32_t GetVariableKind() const = 0;
     virtual bool GetFloat(float& out) const = 0;       // false when it has no float value
     virtual bool GetText(std::string& out) const = 0;  // false when it has no text
 };
 
-class VariableReference;
-// Lets the scene clear the references to a variable it deletes. Installed by the scene.
-class VariableReferenceTracker {
+// The tag under which the references to scene variables count.
+extern const OwnerTagIdentity VariableReferenceTag;
+
+// A counted reference to a scene variable: the last one deletes the variable.
+// Copyable and assignable.
+class VariableReference : public TypedReference<SceneVariable, &VariableReferenceTag> {
 public:
-    virtual ~VariableReferenceTracker() = default;
-    virtual void Track(VariableReference* reference) = 0;
-    virtual void Untrack(VariableReference* reference) = 0;
-};
-VariableReferenceTracker* SetVariableReferenceTracker(VariableReferenceTracker* tracker);
+    using TypedReference::TypedReference;
+    VariableReference() = default;
+    VariableReference(const TypedReference& other) : TypedReference(other) {}
 
-// A tracked reference to a scene variable; copyable and assignable.
-class VariableReference {
-public:
-    VariableReference() { Track(); }
-    explicit VariableReference(SceneVariable* variable) : target(variable) { Track(); }
-    VariableReference(const VariableReference& other) : target(other.target) { Track(); }
-    VariableReference& operator=(const VariableReference& other)
-    {
-        Assign(other);
-        return *this;
-    }
-    ~VariableReference() { Untrack(); }
-
-    void Assign(const VariableReference& other) { target = other.target; }
-    SceneVariable* Get() const { return target; }
-    void Clear() { target = nullptr; } // the scene deleted the variable
-
-private:
-    void Track();
-    void Untrack();
-
-    SceneVariable* target = nullptr;
+    // The target when it is a scene variable, else null.
+    SceneVariable* Get() const { return dynamic_cast<SceneVariable*>(GetPointer()); }
 };
 
 // The material library's services that values use. Installed by the scene.

@@ -59,8 +59,9 @@ public:
     virtual void Refresh3DItems() {}
     virtual void RebuildShapeImages() {}
     virtual void SaveScene(Archive&) {}
-    // True when the scene was read.
-    virtual bool LoadScene(Archive&) { return false; }
+    // True when the scene was read; the version is the file's, which the
+    // scene's records are gated on.
+    virtual bool LoadScene(Archive&, float /*version*/) { return false; }
     virtual void PrepareSceneDynamic() {}
     virtual void SaveSceneDynamic(Archive&) {}
     virtual void ResetSceneDynamic() {}

@@ -125,7 +125,7 @@ bool SimulationExecutive::ReadSimulation(bool quiet, const std::string& executab
     }
     bool sceneRead = false;
     if (static_cast<double>(version) > 2.135 && ar.ReadLong() == 1 && ar.Good())
-        sceneRead = links->LoadScene(ar);
+        sceneRead = links->LoadScene(ar, version);
     if (!sceneRead) {
         links->SetStatusText("Loading: 3D Ex");
         links->NextProgressStep(2.0);

@@ -270,7 +270,7 @@ struct SceneLinks : RuntimeLinks {
         if (failSave)
             ar.MarkFailed();
     }
-    bool LoadScene(Archive& ar) override {
+    bool LoadScene(Archive& ar, float) override {
         scene = ar.ReadStringObject();
         return readScene;
     }

@@ -1,0 +1,7 @@
+#pragma once
+// The item templates' pictures through the scene's material library.
+namespace tarvik {
+
+void InstallTemplateSceneServices();
+
+} // namespace tarvik

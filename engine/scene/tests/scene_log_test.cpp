@@ -1,0 +1,105 @@
+#include "core/base/clock.h"
+#include "engine/scene/engine_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tarvik {
+namespace {
+
+class FixedClock : public Clock {
+public:
+    uint32_t TickMilliseconds() override { return 0; }
+    int64_t PerformanceCounter() override { return 0; }
+    int64_t PerformanceFrequency() override { return 1000; }
+    std::time_t Now() override { return now; }
+    std::time_t now = 3 * 86400 + 5 * 3600 + 7; // Sun Jan  4 05:00:07 1970 UTC
+};
+
+// Runs each test in a folder of its own, in UTC, with a fixed clock.
+class SceneLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("tarvik-log-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        previousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        const char* tz = std::getenv("TZ");
+        previousTz = tz ? tz : "";
+        hadTz = tz != nullptr;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        previousClock = SetClock(&clock);
+    }
+    void TearDown() override
+    {
+        SetClock(previousClock);
+        if (hadTz)
+            setenv("TZ", previousTz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        std::filesystem::current_path(previousFolder);
+        std::filesystem::remove_all(folder);
+    }
+    std::string FileText() const
+    {
+        std::ifstream in(folder / "kyf.log", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    FixedClock clock;
+    std::filesystem::path folder, previousFolder;
+    std::string previousTz;
+    bool hadTz = false;
+    Clock* previousClock = nullptr;
+};
+
+const char* const Header = "-------------------------\nKYF LOG File\nTime: Sun Jan  4 05:00:07 1970\n";
+
+TEST_F(SceneLog, EntriesAreOneLineEach)
+{
+    LOG log;
+    ASSERT_TRUE(log.Open());
+    log.Write("Starting engine");
+    log.Write("Starting engine\n");
+    log.Write("");
+    log.Write("100% done %s %d");
+    log.Write(nullptr);
+    log.WritePart("Vertex shader: ");
+    log.WritePart("v3.0");
+    log.Write("");
+    EXPECT_EQ(FileText(), std::string(Header) +
+                              "Starting engine\nStarting engine\n\n100% done %s %d\nVertex shader: v3.0\n");
+    // Each engine start begins a new file.
+    clock.now += 86400 * 31;
+    ASSERT_TRUE(log.Open());
+    log.Write("again");
+    EXPECT_EQ(FileText(), "-------------------------\nKYF LOG File\nTime: Wed Feb  4 05:00:07 1970\nagain\n");
+}
+
+TEST_F(SceneLog, AFailedOpenStaysSilent)
+{
+    std::filesystem::create_directory(folder / "kyf.log"); // the file cannot be made
+    LOG log;
+    EXPECT_FALSE(log.Open());
+    EXPECT_FALSE(log.IsOpen());
+    log.Write("dropped");
+    log.WritePart("dropped");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "kyf.log"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "kyf.log"));
+    EXPECT_FALSE(GetEngineLog().IsOpen()); // closed until the engine starts
+}
+
+} // namespace
+} // namespace tarvik
