@@ -34,8 +34,34 @@ public:
     // Re-arms per-run state (the derivative nodes' history).
     virtual void Reset();
 
+    // GetNumber as parents call it: a node whose number sits in memory (a
+    // float or int variable, a constant) is read in place, without a virtual
+    // call; every other node answers through GetNumber. Half the nodes of a
+    // typical expression are such leaves.
+    float Number()
+    {
+        const uintptr_t leaf = leaf_;
+        if (leaf == 0)
+            return GetNumber();
+        if (leaf & LeafFloat)
+            return *reinterpret_cast<const float*>(leaf - LeafFloat);
+        return static_cast<float>(*reinterpret_cast<const int32_t*>(leaf - LeafInt));
+    }
+
     std::unique_ptr<HighSpeedAlphaNode> first;
     std::unique_ptr<HighSpeedAlphaNode> second;
+
+protected:
+    // Declares the node a leaf whose GetNumber reads exactly this storage.
+    void SetLeaf(const float* storage) { leaf_ = reinterpret_cast<uintptr_t>(storage) | LeafFloat; }
+    void SetLeaf(const int32_t* storage) { leaf_ = reinterpret_cast<uintptr_t>(storage) | LeafInt; }
+
+private:
+    // The storage address with its type in the low bits (both types are
+    // 4-byte aligned); 0 for a node that is not such a leaf.
+    static constexpr uintptr_t LeafFloat = 1;
+    static constexpr uintptr_t LeafInt = 2;
+    uintptr_t leaf_ = 0;
 };
 
 // Base of every statement. GetNumber runs this statement and its successors

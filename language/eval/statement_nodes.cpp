@@ -40,7 +40,7 @@ bool HSANComputeIf::ResetOwn()
 
 float HSANComputeIf::Execute()
 {
-    if (Holds() && first->GetNumber() != 0.0f)
+    if (Holds() && first->Number() != 0.0f)
         return 1.0f;
     return 0.0f;
 }
@@ -48,9 +48,9 @@ float HSANComputeIf::Execute()
 float HSANComputeIfElse::Execute()
 {
     if (Holds()) {
-        if (first->GetNumber() != 0.0f)
+        if (first->Number() != 0.0f)
             return 1.0f;
-    } else if (second->GetNumber() != 0.0f) {
+    } else if (second->Number() != 0.0f) {
         return 1.0f;
     }
     return 0.0f;
@@ -59,7 +59,7 @@ float HSANComputeIfElse::Execute()
 float HSANComputeWhile::Execute()
 {
     while (Holds()) {
-        if (first->GetNumber() != 0.0f)
+        if (first->Number() != 0.0f)
             return 1.0f;
         watch_.Tick();
     }
@@ -69,7 +69,7 @@ float HSANComputeWhile::Execute()
 float HSANComputeDoWhile::Execute()
 {
     do {
-        if (first->GetNumber() != 0.0f)
+        if (first->Number() != 0.0f)
             return 1.0f;
         watch_.Tick();
     } while (Holds());
@@ -85,9 +85,9 @@ bool HSANComputeForLoop::ResetOwn()
 
 float HSANComputeForLoop::Execute()
 {
-    first->GetNumber();
-    while (IsTrue(condition->GetNumber())) {
-        if (second->GetNumber() != 0.0f)
+    first->Number();
+    while (IsTrue(condition->Number())) {
+        if (second->Number() != 0.0f)
             return 1.0f;
         step->GetNumber();
         watch_.Tick();
@@ -119,7 +119,7 @@ float HSANComputeBreak::Execute()
 
 float HSANComputeBreakValue::Execute()
 {
-    PostAndThrow("**Break, value=" + FixedText(first->GetNumber()));
+    PostAndThrow("**Break, value=" + FixedText(first->Number()));
 }
 
 HSANComputeTrace::HSANComputeTrace(const ProcedureContext& context)
