@@ -102,9 +102,17 @@ uintptr_t StackHere()
 EvaluationScope::EvaluationScope()
 {
     if (evaluationDepth++ == 0) {
-        evaluationStart = GetClock().TickMilliseconds();
+        loopClockRunning_ = false;
         evaluationStack = StackHere();
     }
+}
+
+void EvaluationScope::StartLoopClock()
+{
+    if (evaluationDepth == 0)
+        return;
+    evaluationStart = GetClock().TickMilliseconds();
+    loopClockRunning_ = true;
 }
 
 EvaluationScope::~EvaluationScope()

@@ -96,9 +96,9 @@ public:
     float Execute() override { return 0.0f; }
 };
 
-// Marks an evaluation in progress. The outermost one records when it began,
-// for the loops' runaway check, and where the stack stood; nested
-// evaluations (a function body run from a call) share that start.
+// Marks an evaluation in progress. The outermost one records where the stack
+// stood, and when its first loop began, for the loops' runaway check; nested
+// evaluations (a function body run from a call) share both.
 class EvaluationScope {
 public:
     EvaluationScope();
@@ -107,9 +107,22 @@ public:
     EvaluationScope& operator=(const EvaluationScope&) = delete;
     static bool Active();
     static uint32_t StartTick();
+    // Called by every loop as it starts. Only the evaluation's first loop
+    // reads the clock: most procedures have no loop, and a clock read per
+    // run is a good part of a short procedure's cost, while the code before
+    // the first loop is straight and soon done.
+    static void LoopStarts()
+    {
+        if (!loopClockRunning_)
+            StartLoopClock();
+    }
     // Bytes of stack the evaluations in progress hold below the outermost
     // one's start; 0 when none is active.
     static std::size_t StackUsed();
+
+private:
+    static void StartLoopClock();
+    static inline bool loopClockRunning_ = false;
 };
 
 // How much stack nested evaluations may hold before a further one is refused.

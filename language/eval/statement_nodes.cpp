@@ -22,6 +22,7 @@ void LoopWatch::CheckClock()
 {
     if (!EvaluationScope::Active())
         return;
+    EvaluationScope::LoopStarts();
     uint32_t elapsed = GetClock().TickMilliseconds() - EvaluationScope::StartTick();
     if (elapsed <= RunawayMilliseconds)
         return;
@@ -58,6 +59,7 @@ float HSANComputeIfElse::Execute()
 
 float HSANComputeWhile::Execute()
 {
+    EvaluationScope::LoopStarts();
     while (Holds()) {
         if (first->Number() != 0.0f)
             return 1.0f;
@@ -68,6 +70,7 @@ float HSANComputeWhile::Execute()
 
 float HSANComputeDoWhile::Execute()
 {
+    EvaluationScope::LoopStarts();
     do {
         if (first->Number() != 0.0f)
             return 1.0f;
@@ -85,6 +88,7 @@ bool HSANComputeForLoop::ResetOwn()
 
 float HSANComputeForLoop::Execute()
 {
+    EvaluationScope::LoopStarts();
     first->Number();
     while (IsTrue(condition->Number())) {
         if (second->Number() != 0.0f)
