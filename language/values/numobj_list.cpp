@@ -105,14 +105,42 @@ NumObjList::~NumObjList()
 
 void NumObjList::RebuildIndex() const
 {
-    index.clear();
+    std::size_t size = 16;
+    while (size < values.size() * 2)
+        size *= 2;
+    index.assign(size, IndexSlot{});
+    filter.assign(size / 8, 0);
+    indexed = 0;
     for (std::size_t i = 0; i < values.size(); ++i)
-        index.emplace(values[i]->GetName(), static_cast<int>(i));
+        IndexInsert(NameHash(values[i]->GetName()), static_cast<int>(i));
     indexEpoch = NumObj::NameEpoch();
     indexDirty = false;
 }
 
-int NumObjList::IndexOf(const std::string& name) const
+void NumObjList::IndexInsert(std::size_t hash, int at) const
+{
+    if ((indexed + 1) * 2 > index.size()) {
+        RebuildIndex(); // values already holds the new one
+        return;
+    }
+    const std::string& name = values[static_cast<std::size_t>(at)]->GetName();
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    const std::size_t mask = index.size() - 1;
+    const std::size_t bit = FilterBit(hash);
+    filter[bit / 64] |= uint64_t{1} << (bit % 64);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        IndexSlot& s = index[slot];
+        if (s.at < 0) {
+            s = {tag, at};
+            ++indexed;
+            return;
+        }
+        if (s.tag == tag && values[static_cast<std::size_t>(s.at)]->GetName() == name)
+            return; // the first of a name stays
+    }
+}
+
+int NumObjList::IndexOf(std::string_view name, std::size_t hash) const
 {
     if (values.size() <= IndexThreshold) {
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -122,13 +150,22 @@ int NumObjList::IndexOf(const std::string& name) const
     }
     if (indexDirty || indexEpoch != NumObj::NameEpoch())
         RebuildIndex();
-    auto it = index.find(name);
-    return it == index.end() ? -1 : it->second;
+    if (!MayHold(hash))
+        return -1;
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    const std::size_t mask = index.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const IndexSlot& s = index[slot];
+        if (s.at < 0)
+            return -1;
+        if (s.tag == tag && values[static_cast<std::size_t>(s.at)]->GetName() == name)
+            return s.at;
+    }
 }
 
-NumObj* NumObjList::FindExact(const std::string& name) const
+NumObj* NumObjList::FindExact(std::string_view name, std::size_t hash) const
 {
-    int i = IndexOf(name);
+    int i = IndexOf(name, hash);
     return i < 0 ? nullptr : values[static_cast<std::size_t>(i)].get();
 }
 
@@ -172,9 +209,11 @@ void NumObjList::Remove(const std::string& name)
 void NumObjList::Clear()
 {
     ++changes;
+    indexDirty = true;
     while (!values.empty())
         values.pop_back();
     index.clear();
+    filter.clear();
     indexDirty = true;
 }
 
@@ -219,7 +258,7 @@ NumObj* NumObjList::Append(std::unique_ptr<NumObj> value)
         return nullptr;
     values.push_back(std::move(value));
     if (!indexDirty && !index.empty() && indexEpoch == NumObj::NameEpoch())
-        index.emplace(values.back()->GetName(), static_cast<int>(values.size() - 1));
+        IndexInsert(NameHash(values.back()->GetName()), static_cast<int>(values.size() - 1));
     else
         indexDirty = true;
     return values.back().get();

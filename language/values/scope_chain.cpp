@@ -36,11 +36,19 @@ NumObj* ScopeChain::FindQualified(const std::string& name) const
         return nullptr;
     auto dot = name.find('.');
     if (dot == std::string::npos) {
-        // Without "[" the name can only match exactly; decide that once for all lists.
-        const bool plain = name.find('[') == std::string::npos;
+        // Without "[" the name can only match exactly; decide that once for
+        // all lists, and hash it once for all of them.
+        if (name.find('[') == std::string::npos) {
+            const std::size_t hash = NumObjList::NameHash(name);
+            for (const Node& node : nodes)
+                if (node.searchUnqualified && node.list->MayHold(hash))
+                    if (NumObj* value = node.list->FindExact(name, hash))
+                        return value;
+            return nullptr;
+        }
         for (const Node& node : nodes)
             if (node.searchUnqualified)
-                if (NumObj* value = plain ? node.list->FindExact(name) : node.list->Find(name))
+                if (NumObj* value = node.list->Find(name))
                     return value;
         return nullptr;
     }
