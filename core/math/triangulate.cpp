@@ -59,7 +59,7 @@ constexpr double FloatRounding = 1.0 / (1 << 23); // twice float's unit round-of
 // IsEar's arithmetic cannot count as contained.
 class EarGrid {
 public:
-    EarGrid(const SliceNode* nodes, size_t n) : nodes_(nodes), alive_(n, 1)
+    EarGrid(const SliceNode* nodes, size_t n) : nodes_(nodes)
     {
         float minX = nodes[0].point.x, maxX = minX, minY = nodes[0].point.y, maxY = minY;
         for (size_t i = 0; i < n; ++i) {
@@ -94,18 +94,32 @@ public:
         for (size_t c = 1; c < start_.size(); ++c)
             start_[c] += start_[c - 1];
         members_.resize(n);
-        std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
-        for (size_t i = 0; i < n; ++i)
-            members_[fill[cellOf[i]]++] = static_cast<uint32_t>(i);
-
+        slot_.resize(n);
+        cellOf_ = std::move(cellOf);
+        live_.assign(start_.size() - 1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t cell = cellOf_[i];
+            const uint32_t at = start_[cell] + live_[cell]++;
+            members_[at] = {nodes[i].point, static_cast<uint32_t>(i)};
+            slot_[i] = at;
+        }
     }
 
+    // A clipped vertex leaves its cell: the cell's last vertex takes its
+    // place, so that the cells hold only vertices still in the ring.
     void Remove(const SliceNode* node)
     {
-        const size_t i = static_cast<size_t>(node - nodes_);
-        if (!alive_[i])
+        if (members_.empty())
             return;
-        alive_[i] = 0;
+        const uint32_t i = static_cast<uint32_t>(node - nodes_);
+        const uint32_t cell = cellOf_[i];
+        if (slot_[i] == Gone)
+            return;
+        const uint32_t last = start_[cell] + --live_[cell];
+        const uint32_t at = slot_[i];
+        members_[at] = members_[last];
+        slot_[members_[at].node] = at;
+        slot_[i] = Gone;
     }
 
     bool IsEar(const SliceNode* a) const
@@ -121,6 +135,8 @@ public:
         Reach reach;
         if (!ReachOf(frame, reach))
             return tarvik::IsEar(a);
+        const uint32_t ia = static_cast<uint32_t>(a - nodes_), ib = static_cast<uint32_t>(b - nodes_),
+                       ic = static_cast<uint32_t>(c - nodes_);
         // Row by row, only the columns that the triangle crosses within the
         // row. A row is widened by a thousandth of a cell, more than the
         // rounding of the float cell arithmetic that filed the vertices.
@@ -134,15 +150,15 @@ public:
                 continue;
             const int x0 = Column(Down(lowX - reach.pad)), x1 = Column(Up(highX + reach.pad));
             const size_t row = static_cast<size_t>(y) * static_cast<size_t>(columns_);
-            const uint32_t end = start_[row + static_cast<size_t>(x1) + 1];
-            for (uint32_t k = start_[row + static_cast<size_t>(x0)]; k < end; ++k) {
-                const uint32_t i = members_[k];
-                const SliceNode* v = nodes_ + i;
-                if (!alive_[i] || v == a || v == b || v == c)
-                    continue;
-                const Vec3 st = TransformByMatrix3(v->point.ToHomogeneous(), frame);
-                if (st.x >= 0.0f && st.y >= 0.0f && 1.0f - st.x - st.y >= 0.0f)
-                    return false;
+            for (size_t cell = row + static_cast<size_t>(x0); cell <= row + static_cast<size_t>(x1); ++cell) {
+                for (uint32_t k = start_[cell], end = start_[cell] + live_[cell]; k < end; ++k) {
+                    const Member& m = members_[k];
+                    if (m.node == ia || m.node == ib || m.node == ic)
+                        continue;
+                    const Vec3 st = TransformByMatrix3(m.point.ToHomogeneous(), frame);
+                    if (st.x >= 0.0f && st.y >= 0.0f && 1.0f - st.x - st.y >= 0.0f)
+                        return false;
+                }
             }
         }
         return true;
@@ -184,8 +200,11 @@ private:
         }
     };
 
-    static float Down(double v) { return std::nextafter(static_cast<float>(v), -HUGE_VALF); }
-    static float Up(double v) { return std::nextafter(static_cast<float>(v), HUGE_VALF); }
+    // A bound to float for the cell arithmetic. The pad that every bound
+    // carries exceeds the rounding for values within 16 times the polygon's
+    // magnitude, and values further out fall in the edge cells either way.
+    static float Down(double v) { return static_cast<float>(v); }
+    static float Up(double v) { return static_cast<float>(v); }
 
     size_t CellOf(const Vec2& p) const
     {
@@ -250,14 +269,23 @@ private:
             reach.lowY = std::min(reach.lowY, y);
             reach.highY = std::max(reach.highY, y);
         }
-        reach.pad = 1e-6 * (p + 1.0);
+        reach.pad = 4e-6 * (p + 1.0);
         return true;
     }
 
     const SliceNode* nodes_;
-    std::vector<unsigned char> alive_;
-    std::vector<uint32_t> start_;
-    std::vector<uint32_t> members_;
+    // A vertex as its cell holds it: its point beside its ring index.
+    struct Member {
+        Vec2 point;
+        uint32_t node;
+    };
+    static constexpr uint32_t Gone = UINT32_MAX;
+
+    std::vector<uint32_t> start_;   // each cell's first member
+    std::vector<uint32_t> live_;    // each cell's count of vertices still in the ring
+    std::vector<Member> members_;
+    std::vector<uint32_t> slot_;    // each vertex's place in members_, Gone once clipped
+    std::vector<uint32_t> cellOf_;
     int columns_ = 0, rows_ = 0;
     float minX_ = 0.0f, minY_ = 0.0f, scaleX_ = 0.0f, scaleY_ = 0.0f;
     double cellHeight_ = 0.0;
