@@ -1,6 +1,7 @@
 #include "language/values/numobj_list.h"
 
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -103,6 +104,59 @@ NumObjList::~NumObjList()
 
 // ------------------------------------------------------------------ look-up
 
+std::size_t NumObjList::NameHash(std::string_view name, bool& hasBracket, bool& hasDot)
+{
+    // Eight bytes at a time, each word mixed in by a multiply; a '[' shows as
+    // a zero byte of the word xor '[' in every byte, a '.' alike.
+    constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    constexpr uint64_t Brackets = Ones * '[', Dots = Ones * '.';
+    constexpr uint64_t Mix = 0x9E3779B97F4A7C15u;
+    uint64_t h = name.size() * Mix;
+    uint64_t seen = 0, dots = 0;
+    const char* p = name.data();
+    std::size_t left = name.size();
+    auto take = [&](uint64_t word) {
+        const uint64_t v = word ^ Brackets, d = word ^ Dots;
+        seen |= (v - Ones) & ~v & Highs;
+        dots |= (d - Ones) & ~d & Highs;
+        h = (h ^ word) * Mix;
+        h ^= h >> 29;
+    };
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        take(word);
+    }
+    if (left > 0) {
+        // The last bytes in the low end of a word, zeros above (the zero
+        // bytes of the padding are no '['). A longer name reads the word
+        // that ends with it, so that no byte is assembled through memory.
+        uint64_t word = 0;
+        if (name.size() >= 8) {
+            std::memcpy(&word, p + left - 8, 8);
+            word >>= 8 * (8 - left);
+        } else {
+            for (std::size_t i = left; i-- > 0;)
+                word = (word << 8) | static_cast<unsigned char>(p[i]);
+        }
+        const uint64_t v = word ^ Brackets, d = word ^ Dots, inName = (uint64_t{1} << (8 * left)) - 1;
+        seen |= (v - Ones) & ~v & Highs & inName;
+        dots |= (d - Ones) & ~d & Highs & inName;
+        h = (h ^ word) * Mix;
+        h ^= h >> 29;
+    }
+    hasBracket = seen != 0;
+    hasDot = dots != 0;
+    // A final avalanche, so that the low bits (the slot) and the high bits
+    // (the tag) both depend on every byte.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53u;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
+}
+
 void NumObjList::RebuildIndex() const
 {
     std::size_t size = 16;
@@ -161,12 +215,6 @@ int NumObjList::IndexOf(std::string_view name, std::size_t hash) const
         if (s.tag == tag && values[static_cast<std::size_t>(s.at)]->GetName() == name)
             return s.at;
     }
-}
-
-NumObj* NumObjList::FindExact(std::string_view name, std::size_t hash) const
-{
-    int i = IndexOf(name, hash);
-    return i < 0 ? nullptr : values[static_cast<std::size_t>(i)].get();
 }
 
 NumObj* NumObjList::Find(const std::string& name) const

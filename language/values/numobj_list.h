@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <vector>
 
 #include "language/values/numobj.h"
@@ -42,8 +41,19 @@ public:
     // The first value of exactly that name (no element or member forms).
     NumObj* FindExact(const std::string& name) const { return FindExact(name, NameHash(name)); }
     // The same with the name's NameHash, for a caller that asks several lists.
-    NumObj* FindExact(std::string_view name, std::size_t hash) const;
-    static std::size_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+    NumObj* FindExact(std::string_view name, std::size_t hash) const
+    {
+        const int i = IndexOf(name, hash);
+        return i < 0 ? nullptr : values[static_cast<std::size_t>(i)].get();
+    }
+    static std::size_t NameHash(std::string_view name)
+    {
+        bool bracket, dot;
+        return NameHash(name, bracket, dot);
+    }
+    // The same, telling on the way whether the name holds a '[' and a '.',
+    // so that a scope chain reads the name once.
+    static std::size_t NameHash(std::string_view name, bool& hasBracket, bool& hasDot);
     // False only when the list surely holds no value of the name with that
     // NameHash; one bit of its index answers most misses without a search.
     bool MayHold(std::size_t hash) const

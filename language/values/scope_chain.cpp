@@ -34,12 +34,12 @@ NumObj* ScopeChain::FindQualified(const std::string& name) const
 {
     if (name.empty())
         return nullptr;
-    auto dot = name.find('.');
-    if (dot == std::string::npos) {
-        // Without "[" the name can only match exactly; decide that once for
-        // all lists, and hash it once for all of them.
-        if (name.find('[') == std::string::npos) {
-            const std::size_t hash = NumObjList::NameHash(name);
+    // One pass over the name: its hash for every list, and whether it holds
+    // a '.' (a scope prefix) or a '[' (an element, found by Find only).
+    bool bracket = false, hasDot = false;
+    const std::size_t hash = NumObjList::NameHash(name, bracket, hasDot);
+    if (!hasDot) {
+        if (!bracket) {
             for (const Node& node : nodes)
                 if (node.searchUnqualified && node.list->MayHold(hash))
                     if (NumObj* value = node.list->FindExact(name, hash))
@@ -52,6 +52,7 @@ NumObj* ScopeChain::FindQualified(const std::string& name) const
                     return value;
         return nullptr;
     }
+    const auto dot = name.find('.');
     std::string_view prefix(name.data(), dot);
     int32_t scope;
     if (prefix == "static")
