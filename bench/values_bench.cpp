@@ -183,6 +183,24 @@ void BM_DequeFloatPushPop(benchmark::State& state)
 }
 BENCHMARK(BM_DequeFloatPushPop)->Unit(benchmark::kMillisecond);
 
+// For the reading of the ratio, not a bound: std::deque with the queue's own
+// rule that a pop of an empty queue does nothing.
+void BM_DequeFloatPushPopCheckedPop(benchmark::State& state)
+{
+    std::deque<float> queue;
+    for (auto _ : state) {
+        for (int i = 0; i < QueueCount; ++i)
+            queue.push_back(float(i));
+        for (int i = 0; i < QueueCount; ++i) {
+            if (!queue.empty())
+                queue.pop_front();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * QueueCount);
+}
+BENCHMARK(BM_DequeFloatPushPopCheckedPop)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
