@@ -23,6 +23,10 @@ public:
     HighSpeedAlphaNode& operator=(const HighSpeedAlphaNode&) = delete;
     virtual ~HighSpeedAlphaNode();
 
+    // Nodes come from a pool of their own (high_speed_alpha_node.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
     // Each default getter throws code 6 with its "Looking for ..." text.
     virtual float GetNumber();
     // An object value is written into the caller's handle.
