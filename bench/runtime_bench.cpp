@@ -5,8 +5,8 @@
 // sample and the scheduling. The peer is the same ring in Lua 5.4: one shared
 // function, each object's state in a table of its own, the neighbour's output
 // read through a reference, and the step a Lua loop over the ring. Memory per
-// object is the heap that building a ring takes, divided by its size. Also
-// the save and load of the configuration.
+// object is the resident memory that building a ring adds, divided by its
+// size. Also the save and load of the configuration.
 #include "language/procedures/procedure.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/simobj.h"
@@ -20,8 +20,6 @@ extern "C" {
 #include <lua.h>
 #include <lualib.h>
 }
-
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,11 +98,15 @@ std::unique_ptr<SimulationExecutive> BuildChain(int n) {
     return exec;
 }
 
-// Heap in use, the blocks that malloc maps on their own included (the
-// syntax trees' node pool takes 2 MiB blocks).
+// Resident memory: the node pools map blocks of their own beside the heap.
 size_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 struct BuiltChain {
