@@ -14,6 +14,8 @@
 #include <memory>
 #include <streambuf>
 
+struct z_stream_s;
+
 namespace tarvik {
 
 class BlockCompressor {
@@ -91,6 +93,9 @@ private:
     std::unique_ptr<uint8_t[]> block_;
     bool headerDone_ = false;
     std::streambuf* stream_ = nullptr; // the archive's, not owned
+    // One inflater for every block read, reset between blocks.
+    struct Inflater;
+    std::unique_ptr<Inflater> inflater_;
 };
 
 } // namespace tarvik
