@@ -1,10 +1,15 @@
 // Writing and reading 10^6 mixed values (longs, floats, short strings) through
-// the archive, plain and block-compressed, beside the two bounds: the same
-// payloads copied into a vector with no tags, and zlib on the same bytes.
+// the archive, plain and block-compressed, beside the bounds: the same
+// payloads copied into a vector with no tags, and zlib on the same bytes, as
+// one stream and as the archive's own blocks. Ratios are taken per value
+// (items_per_second): the archive also writes a tag per value, which the
+// vector does not.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -201,12 +206,61 @@ void BM_RawUncompress(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ValueCount);
 }
 
+// The bound for compressed reads: the archive's own compressed blocks, as the
+// file holds them (independent 64 KiB blocks), each inflated with raw
+// uncompress into one buffer; no tags read.
+void BM_RawUncompressBlocks(benchmark::State& state)
+{
+    std::string path = TemporaryPath();
+    {
+        Archive archive;
+        archive.Open(path, "w", 0, true);
+        WriteMixed(archive);
+    }
+    std::string file(std::filesystem::file_size(path), '\0');
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        benchmark::DoNotOptimize(std::fread(file.data(), 1, file.size(), in));
+        std::fclose(in);
+    }
+    std::remove(path.c_str());
+    auto big = [&](std::size_t at) {
+        uint32_t v;
+        std::memcpy(&v, file.data() + at, 4);
+        return __builtin_bswap32(v);
+    };
+    const uint32_t blockSize = big(1); // after the marker byte
+    std::vector<Bytef> out(blockSize);
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (std::size_t at = 5; at + 4 <= file.size();) {
+            const uint32_t length = big(at);
+            at += 4;
+            uLongf inflated = out.size();
+            if (length == 0) { // a raw block
+                inflated = std::min<std::size_t>(blockSize - 1, file.size() - at);
+                std::memcpy(out.data(), file.data() + at, inflated);
+                at += inflated;
+            } else {
+                uncompress(out.data(), &inflated, reinterpret_cast<const Bytef*>(file.data() + at), length);
+                at += length;
+            }
+            total += inflated;
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.counters["inflated_bytes"] = static_cast<double>(total);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
+    state.SetItemsProcessed(state.iterations() * ValueCount);
+}
+
 BENCHMARK(BM_VectorWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveWritePlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReadPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawCompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveWriteCompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawUncompressBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReadCompressed)->Unit(benchmark::kMillisecond);
 
 } // namespace

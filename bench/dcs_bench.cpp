@@ -1,7 +1,11 @@
 // One run interval of a user-defined server with 10,000 tags and the save and
 // load of its ".dcs" file, each beside its bound: the same floats read and
-// written in a plain vector, the same bytes written and read as a raw file.
+// written in a plain vector, the same bytes written and read as a raw file,
+// and for the load the floor a plain program reaches: the file read and the
+// same named tags built with new and std::string.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -137,6 +141,72 @@ void BM_RawFileRead(benchmark::State& state)
     state.SetBytesProcessed(int64_t(bytes.size()) * state.iterations());
 }
 BENCHMARK(BM_RawFileRead)->Unit(benchmark::kMicrosecond);
+
+// The floor for the structure load: the same file read whole and the same
+// 10,000 named tags built from it with plain new and std::string (flags,
+// name, value and text, as the file holds them), replacing the set the last
+// load built, as a load replaces the server's tags.
+struct PlainTag {
+    uint32_t flags = 0;
+    std::string name;
+    double value = 0.0;
+    std::string text;
+};
+
+void BM_PlainReadAndBuild(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    std::vector<PlainTag*> tags;
+    std::string bytes;
+    size_t built = 0;
+    for (auto _ : state) {
+        const size_t size = std::filesystem::file_size(f.path);
+        bytes.resize(size);
+        FILE* in = std::fopen(f.path.c_str(), "rb");
+        if (!in || std::fread(bytes.data(), 1, size, in) != size)
+            state.SkipWithError("read");
+        if (in)
+            std::fclose(in);
+        size_t at = 0;
+        auto take = [&](void* out, size_t n) {
+            if (at + n > bytes.size())
+                return false;
+            std::memcpy(out, bytes.data() + at, n);
+            at += n;
+            return true;
+        };
+        auto text = [&](std::string& out) {
+            int32_t length = 0;
+            if (!take(&length, 4) || length < 0 || static_cast<size_t>(length) > bytes.size() - at)
+                return false;
+            out.assign(bytes.data() + at, static_cast<size_t>(length));
+            at += static_cast<size_t>(length);
+            return true;
+        };
+        float version = 0;
+        int32_t magic = 0, count = 0;
+        take(&version, 4);
+        take(&magic, 4);
+        take(&count, 4);
+        std::vector<PlainTag*> read;
+        for (int32_t i = 0; i < count; ++i) {
+            auto* tag = new PlainTag;
+            read.push_back(tag);
+            if (!take(&tag->flags, 4) || !text(tag->name) || !take(&tag->value, 8) || !text(tag->text))
+                break;
+        }
+        for (PlainTag* old : tags)
+            delete old;
+        tags = std::move(read);
+        built = tags.size();
+        benchmark::DoNotOptimize(tags.data());
+    }
+    for (PlainTag* tag : tags)
+        delete tag;
+    state.counters["tags"] = static_cast<double>(built);
+    state.counters["tags/s"] = benchmark::Counter(double(kTags) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainReadAndBuild)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

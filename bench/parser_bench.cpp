@@ -1,4 +1,6 @@
-// Lexing and parsing of about 1 MB of typical procedure text.
+// Lexing and parsing of about 1 MB of typical procedure text, against
+// LuaJIT's in-process luaL_loadbuffer of a Lua text of the same size and
+// shape (its parse to byte code, which it then frees with the function).
 //
 //   parser_bench [benchmark flags]
 //   parser_bench --write-texts DIR   writes DIR/procedures.txt and, of the
@@ -8,6 +10,11 @@
 #include "language/parser/qev_syntax_analyzer.h"
 
 #include <benchmark/benchmark.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
 
 #include <cstdint>
 #include <cstring>
@@ -79,13 +86,17 @@ private:
     }
 };
 
-const std::string& ProcedureText() {
-    static const std::string text = [] {
+const TextWriter& Texts() {
+    static const TextWriter texts = [] {
         TextWriter writer;
         writer.Generate(kTextSize);
-        return writer.procedures;
+        return writer;
     }();
-    return text;
+    return texts;
+}
+
+const std::string& ProcedureText() {
+    return Texts().procedures;
 }
 
 void BM_LexOnly(benchmark::State& state) {
@@ -135,6 +146,24 @@ void BM_ParseAndDeleteTree(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseAndDeleteTree)->Unit(benchmark::kMillisecond);
+
+// The peer: the Lua text loaded (lexed, parsed, compiled to a function)
+// and the function dropped and collected, all in the process.
+void BM_LuaJITLoadBuffer(benchmark::State& state) {
+    const std::string& text = Texts().lua;
+    lua_State* lua = luaL_newstate();
+    for (auto _ : state) {
+        if (luaL_loadbuffer(lua, text.data(), text.size(), "procedures") != 0) {
+            state.SkipWithError(lua_tostring(lua, -1));
+            break;
+        }
+        lua_pop(lua, 1);
+        lua_gc(lua, LUA_GCCOLLECT, 0);
+    }
+    lua_close(lua);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_LuaJITLoadBuffer)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

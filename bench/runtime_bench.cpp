@@ -2,7 +2,11 @@
 // procedure of ten float statements that reads a port variable of its
 // neighbour. The bound runs the same compiled procedures one after the other
 // without the executive; the step adds the phases, the IO commit, the trend
-// sample and the scheduling. Also the save and load of the configuration.
+// sample and the scheduling. The peer is the same ring in Lua 5.4: one shared
+// function, each object's state in a table of its own, the neighbour's output
+// read through a reference, and the step a Lua loop over the ring. Memory per
+// object is the resident memory that building a ring adds, divided by its
+// size. Also the save and load of the configuration.
 #include "language/procedures/procedure.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/simobj.h"
@@ -10,6 +14,12 @@
 #include "simulation/runtime/message_log.h"
 
 #include <benchmark/benchmark.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,23 +98,106 @@ std::unique_ptr<SimulationExecutive> BuildChain(int n) {
     return exec;
 }
 
-// Each chain is made once and shared by the benchmarks of its size.
-SimulationExecutive* Chain(int n) {
-    static std::map<int, std::unique_ptr<SimulationExecutive>> chains;
+// Resident memory: the node pools map blocks of their own beside the heap.
+size_t HeapInUse() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+struct BuiltChain {
+    std::unique_ptr<SimulationExecutive> exec;
+    double bytesPerObject = 0.0;
+};
+
+// Each chain is made once and shared by the benchmarks of its size; only one
+// size lives at a time, so that a large ring's memory does not slow the rest.
+BuiltChain& ChainEntry(int n) {
+    static std::map<int, BuiltChain> chains;
     auto& chain = chains[n];
-    if (!chain)
-        chain = BuildChain(n);
-    chain->Install();
-    return chain.get();
+    if (!chain.exec) {
+        for (auto& [size, other] : chains)
+            if (size != n && size != 10000) // the save and load keep theirs
+                other.exec.reset();
+        SetUpOnce();
+        const size_t before = HeapInUse();
+        chain.exec = BuildChain(n);
+        chain.bytesPerObject = static_cast<double>(HeapInUse() - before) / n;
+    }
+    chain.exec->Install();
+    return chain;
+}
+
+SimulationExecutive* Chain(int n) {
+    return ChainEntry(n).exec.get();
 }
 
 void BM_RunStep(benchmark::State& state) {
-    SimulationExecutive* exec = Chain(static_cast<int>(state.range(0)));
+    BuiltChain& chain = ChainEntry(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        exec->RunStep();
+        chain.exec->RunStep();
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["bytes_per_object"] = chain.bytesPerObject;
 }
-BENCHMARK(BM_RunStep)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same ring in Lua 5.4, written as a Lua programmer would: locals for
+// the procedure's variables, written back to the object at the end.
+const char kLuaRing[] = R"(
+local function simulate(o)
+  local x = o.remote.out * 0.5 + 1
+  local y = x * 2 - 3
+  local z = y / 4 + x
+  local w = z * z - y
+  x = w * 0.1 + z
+  y = x + y * 0.3
+  z = y - x * 0.2
+  w = w * 0.9 + z
+  x = x + w * 0.01
+  o.x, o.y, o.z, o.w = x, y, z, w
+  o.out = x * 0.001
+end
+ring = {}
+function build(n)
+  for i = 1, n do ring[i] = {x = 0, y = 0, z = 0, w = 0, out = 0} end
+  for i = 1, n do ring[i].remote = ring[(i - 2) % n + 1] end
+end
+function step()
+  for i = 1, #ring do simulate(ring[i]) end
+end
+)";
+
+void BM_LuaRing(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    if (luaL_dostring(lua, kLuaRing) != LUA_OK) {
+        state.SkipWithError(lua_tostring(lua, -1));
+        lua_close(lua);
+        return;
+    }
+    lua_gc(lua, LUA_GCCOLLECT);
+    const int before = lua_gc(lua, LUA_GCCOUNT) * 1024 + lua_gc(lua, LUA_GCCOUNTB);
+    lua_getglobal(lua, "build");
+    lua_pushinteger(lua, n);
+    lua_call(lua, 1, 0);
+    lua_gc(lua, LUA_GCCOLLECT);
+    const int after = lua_gc(lua, LUA_GCCOUNT) * 1024 + lua_gc(lua, LUA_GCCOUNTB);
+    lua_getglobal(lua, "step");
+    const int step = luaL_ref(lua, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        lua_rawgeti(lua, LUA_REGISTRYINDEX, step);
+        lua_call(lua, 0, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["bytes_per_object"] = static_cast<double>(after - before) / n;
+    lua_close(lua);
+}
+BENCHMARK(BM_LuaRing)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_ProceduresAlone(benchmark::State& state) {
     SimulationExecutive* exec = Chain(static_cast<int>(state.range(0)));

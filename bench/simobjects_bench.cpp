@@ -1,8 +1,9 @@
 // A configuration of programmable objects with four ports each, chained by
 // their ports: created and connected, saved with the two passes every item
 // takes (bodies, then references), loaded into a fresh object system, and
-// looked up by name and id. The bound for saving and loading is the archive's
-// own plain write and read of exactly the fields the save produced.
+// looked up by name and id. Saving and loading are measured against the
+// archive's own plain write and read of exactly the fields the save produced,
+// and against the floor, a memcpy of the saved bytes.
 #include "core/archive/archive.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/display_element.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -62,8 +64,10 @@ void BuildPlant(SimulationObjectSystem& system, int items) {
     }
 }
 
+// Into the archive's own growable memory stream, as a save to a file goes
+// through the archive's own file buffer.
 std::string Save(SimulationObjectSystem& system) {
-    std::stringbuf buffer;
+    MemoryStream buffer;
     {
         Archive ar(&buffer, true);
         ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
@@ -74,11 +78,11 @@ std::string Save(SimulationObjectSystem& system) {
         for (auto& [id, item] : system.Items())
             item->Serialize2(ar, &system, nullptr);
     }
-    return buffer.str();
+    return std::string(buffer.View());
 }
 
 void Load(SimulationObjectSystem& system, const std::string& bytes) {
-    std::stringbuf buffer(bytes);
+    ByteSpanStream buffer(bytes.data(), bytes.size());
     Archive ar(&buffer, false);
     const int32_t n = ar.ReadLong();
     std::vector<SimObjBase*> order;
@@ -164,10 +168,10 @@ void PlainRead(Archive& ar, const std::vector<Field>& fields, std::string& scrat
 }
 
 struct Plant {
-    Plant() {
+    explicit Plant(int items) {
         SetUpMeasurementSystem();
         system.BuildTypeLibrary();
-        BuildPlant(system, kItems);
+        BuildPlant(system, items);
         saved = Save(system);
         fields = FieldsOf(saved);
     }
@@ -176,9 +180,12 @@ struct Plant {
     std::vector<Field> fields;
 };
 
-Plant& SharedPlant() {
-    static Plant plant;
-    return plant;
+Plant& SharedPlant(int items = kItems) {
+    static std::map<int, std::unique_ptr<Plant>> plants;
+    std::unique_ptr<Plant>& plant = plants[items];
+    if (!plant)
+        plant = std::make_unique<Plant>(items);
+    return *plant;
 }
 
 void BM_CreateAndConnect(benchmark::State& state) {
@@ -194,30 +201,51 @@ void BM_CreateAndConnect(benchmark::State& state) {
 BENCHMARK(BM_CreateAndConnect)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
-    Plant& plant = SharedPlant();
+    const int items = static_cast<int>(state.range(0));
+    Plant& plant = SharedPlant(items);
     for (auto _ : state)
         benchmark::DoNotOptimize(Save(plant.system).size());
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * items);
     state.counters["fields"] = static_cast<double>(plant.fields.size());
+    state.counters["bytes"] = static_cast<double>(plant.saved.size());
+    state.SetComplexityN(items);
 }
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The floor for saving and loading: a memcpy of the saved bytes into a
+// buffer already there.
+void BM_MemcpyFloor(benchmark::State& state) {
+    const int items = static_cast<int>(state.range(0));
+    Plant& plant = SharedPlant(items);
+    std::string copy(plant.saved.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(copy.data(), plant.saved.data(), plant.saved.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plant.saved.size()));
+    state.SetComplexityN(items);
+}
+BENCHMARK(BM_MemcpyFloor)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_SaveBoundPlainWrite(benchmark::State& state) {
     Plant& plant = SharedPlant();
     for (auto _ : state) {
-        std::stringbuf buffer;
+        MemoryStream buffer;
         {
             Archive ar(&buffer, true);
             PlainWrite(ar, plant.fields);
         }
-        benchmark::DoNotOptimize(buffer.str().size());
+        benchmark::DoNotOptimize(buffer.Size());
     }
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_SaveBoundPlainWrite)->Unit(benchmark::kMillisecond);
 
 void BM_Load(benchmark::State& state) {
-    Plant& plant = SharedPlant();
+    const int items = static_cast<int>(state.range(0));
+    Plant& plant = SharedPlant(items);
     for (auto _ : state) {
         auto system = std::make_unique<SimulationObjectSystem>();
         system->BuildTypeLibrary();
@@ -230,15 +258,16 @@ void BM_Load(benchmark::State& state) {
         system.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * items);
+    state.SetComplexityN(items);
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_LoadBoundPlainRead(benchmark::State& state) {
     Plant& plant = SharedPlant();
     std::string scratch;
     for (auto _ : state) {
-        std::stringbuf buffer(plant.saved);
+        ByteSpanStream buffer(plant.saved.data(), plant.saved.size());
         Archive ar(&buffer, false);
         PlainRead(ar, plant.fields, scratch);
     }

@@ -1,5 +1,7 @@
 // Scoped name look-up, float get/set through values, and queue push/pop,
-// each beside the standard container doing the same work.
+// each beside the standard container doing the same work. The scoped look-up
+// has two yardsticks: a hash map per scope searched in the same order, and
+// one flat hash map of every name, which knows no scopes (the floor).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -32,6 +34,7 @@ struct Scopes {
     std::vector<std::unique_ptr<NumObjList>> lists;
     ScopeChain chain;
     std::vector<std::unordered_map<std::string, NumObj*>> maps;
+    std::unordered_map<std::string, NumObj*> flat; // every name once: no scopes, no shadowing
     std::vector<std::string> probes;
     Scopes()
     {
@@ -41,6 +44,7 @@ struct Scopes {
             for (int i = 0; i < NamesPerLevel; ++i) {
                 NumObj* value = lists.back()->AddLocalFloat(NameAt(level, i));
                 maps.back().emplace(NameAt(level, i), value);
+                flat.emplace(NameAt(level, i), value);
             }
         }
         // Dynamic lists go first, so the last one added is searched first.
@@ -89,6 +93,20 @@ void BM_UnorderedMapPerLevel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UnorderedMapPerLevel);
+
+// The floor: one flat hash map of all the names, one look-up per probe.
+void BM_FlatHashMapFloor(benchmark::State& state)
+{
+    Scopes& s = TheScopes();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        auto it = s.flat.find(s.probes[next]);
+        NumObj* found = it == s.flat.end() ? nullptr : it->second;
+        benchmark::DoNotOptimize(found);
+        next = next + 1 == s.probes.size() ? 0 : next + 1;
+    }
+}
+BENCHMARK(BM_FlatHashMapFloor);
 
 void BM_NumObjFloatGetSet(benchmark::State& state)
 {
@@ -164,6 +182,24 @@ void BM_DequeFloatPushPop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * QueueCount);
 }
 BENCHMARK(BM_DequeFloatPushPop)->Unit(benchmark::kMillisecond);
+
+// For the reading of the ratio, not a bound: std::deque with the queue's own
+// rule that a pop of an empty queue does nothing.
+void BM_DequeFloatPushPopCheckedPop(benchmark::State& state)
+{
+    std::deque<float> queue;
+    for (auto _ : state) {
+        for (int i = 0; i < QueueCount; ++i)
+            queue.push_back(float(i));
+        for (int i = 0; i < QueueCount; ++i) {
+            if (!queue.empty())
+                queue.pop_front();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * QueueCount);
+}
+BENCHMARK(BM_DequeFloatPushPopCheckedPop)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

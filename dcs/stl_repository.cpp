@@ -145,8 +145,14 @@ bool STLRepository::ReadBytes(void* out, std::size_t size)
 void STLRepository::Read(std::string& value)
 {
     int32_t length = 0;
-    if (!ReadBytes(&length, sizeof length))
+    ReadRaw(length);
+    if (failed_)
         return;
+    if (length > 0 && Buffered(static_cast<std::size_t>(length))) {
+        value.assign(buffer_.data() + pos_, static_cast<std::size_t>(length));
+        pos_ += static_cast<std::size_t>(length);
+        return;
+    }
     if (length == 0) {
         value.clear();
         return;

@@ -5,6 +5,7 @@
 // bytes go to a staged file (core/base/staged_file.h), which replaces the
 // target at Close only when every write succeeded.
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +57,15 @@ private:
     template <class T>
     void ReadRaw(T& value)
     {
+        if (Buffered(sizeof value)) {
+            std::memcpy(&value, buffer_.data() + pos_, sizeof value);
+            pos_ += sizeof value;
+            return;
+        }
         ReadBytes(&value, sizeof value);
     }
+    // Whether the next size bytes can be taken straight from the buffer.
+    bool Buffered(std::size_t size) const { return state_ == kReading && !failed_ && end_ - pos_ >= size; }
     bool ReadBytes(void* out, std::size_t size);
     bool Refill();
     void WriteBytes(const void* data, std::size_t size);

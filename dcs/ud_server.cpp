@@ -364,6 +364,10 @@ SerializeStatus UDServer::Serialize(IRepository* repository)
     // The tags are read aside and replace the old ones only when the whole
     // section was there, so a short or damaged file leaves the server as it was.
     std::vector<Ptr<UDTag>> read;
+    // The count is outside input: room only for as many tags as the bytes
+    // left could hold (flags, two lengths and the value take 20 at least).
+    if (auto* file = dynamic_cast<STLRepository*>(repository))
+        read.reserve(static_cast<std::size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), file->Remaining() / 20)));
     for (int32_t i = 0; i < count; ++i) {
         Ptr<UDTag> tag(new UDTag);
         tag->Serialize(repository);

@@ -54,6 +54,9 @@ public:
     Ptr(Ptr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
     template <class U>
     Ptr(const Ptr<U>& other) : p_(other.get()) { Take(p_); }
+    // Takes over the other's reference: nothing to count.
+    template <class U>
+    Ptr(Ptr<U>&& other) noexcept : p_(other.Detach()) {}
     ~Ptr() { reset(); }
 
     // The new pointer is counted before the old one is given back, so
@@ -82,6 +85,8 @@ public:
     }
 
     T* get() const { return p_; }
+    // Gives up the pointer without giving back its reference (the caller now holds it).
+    T* Detach() noexcept { return std::exchange(p_, nullptr); }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }

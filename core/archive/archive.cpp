@@ -5,12 +5,14 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -567,6 +569,43 @@ int Archive::ReadBinary(double& out)
 
 // ---------------------------------------------------------------- reading: numbers
 
+const uint8_t* Archive::Buffered(std::size_t& available) const
+{
+    if (!open_ || writing_ || stream_ == nullptr)
+        return nullptr;
+    if (compressed_)
+        return blocks_ && blocks_->Stream() ? blocks_->Peek(available) : nullptr;
+    return direct_ ? reinterpret_cast<const uint8_t*>(direct_->PeekGet(available)) : nullptr;
+}
+
+void Archive::SkipItem(std::size_t n)
+{
+    if (compressed_)
+        blocks_->Advance(static_cast<int32_t>(n));
+    else
+        direct_->SkipGet(n);
+}
+
+namespace {
+
+// The tag that a typed reader takes without any conversion.
+template <typename T>
+constexpr uint8_t ExactTag()
+{
+    if constexpr (std::is_same_v<T, char>)
+        return Archive::TagChar;
+    else if constexpr (std::is_same_v<T, int16_t>)
+        return Archive::TagShort;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return Archive::TagLong;
+    else if constexpr (std::is_same_v<T, float>)
+        return Archive::TagFloat;
+    else
+        return Archive::TagDouble;
+}
+
+} // namespace
+
 // Reads one numeric item. Integers come back in asInt, floating values (and
 // text read for a floating output) in asReal with isReal set.
 int Archive::ReadNumber(const char* word, bool wantReal, bool throwOnString, int64_t& asInt, double& asReal,
@@ -645,7 +684,25 @@ int Archive::ReadNumber(const char* word, bool wantReal, bool throwOnString, int
 // The typed readers: any numeric item converts to the asked type, integers
 // wrapping as a cast does and floating values truncated toward zero.
 template <typename T>
-int Archive::ReadTypedNumber(const char* word, bool throwOnString, T& out)
+inline int Archive::ReadTypedNumber(const char* word, bool throwOnString, T& out)
+{
+    // The item of exactly the asked type, whole in the buffer: decoded in place.
+    std::size_t available = 0;
+    const uint8_t* item = Buffered(available);
+    if (item && available >= 1 + sizeof(T) && item[0] == ExactTag<T>()) {
+        std::memcpy(&out, item + 1, sizeof(T));
+        if constexpr (std::is_same_v<T, int16_t>)
+            out = SwapShort(out);
+        else if constexpr (std::is_same_v<T, int32_t>)
+            out = SwapLong(out);
+        SkipItem(1 + sizeof(T));
+        return 1;
+    }
+    return ReadTypedNumberSlow(word, throwOnString, out);
+}
+
+template <typename T>
+__attribute__((noinline)) int Archive::ReadTypedNumberSlow(const char* word, bool throwOnString, T& out)
 {
     out = T();
     if (!ReadMode()) {
@@ -884,6 +941,19 @@ std::optional<std::string> Archive::ReadString()
 
 int Archive::ReadStringObject(std::string& out)
 {
+    // A string whose length item and bytes are all in the buffer: copied in place.
+    std::size_t available = 0;
+    const uint8_t* head = Buffered(available);
+    if (head && available >= 6 && head[0] == TagString && head[1] == TagLong) {
+        int32_t length;
+        std::memcpy(&length, head + 2, 4);
+        length = SwapLong(length);
+        if (length >= 0 && static_cast<std::size_t>(length) <= available - 6) {
+            out.assign(reinterpret_cast<const char*>(head + 6), static_cast<std::size_t>(length));
+            SkipItem(6 + static_cast<std::size_t>(length));
+            return 1;
+        }
+    }
     out.clear();
     if (!ReadMode()) {
         good_ = false;
@@ -1136,10 +1206,12 @@ void MemoryStream::Reserve(std::size_t needed)
         return;
     std::size_t read = data_ ? static_cast<std::size_t>(gptr() - eback()) : 0;
     std::size_t capacity = std::max<std::size_t>({needed, capacity_ * 2, 4096});
-    auto data = std::make_unique_for_overwrite<char[]>(capacity);
-    if (size != 0)
-        std::memcpy(data.get(), data_.get(), size);
-    data_ = std::move(data);
+    // realloc moves the pages of a large buffer instead of copying its bytes.
+    char* data = static_cast<char*>(std::realloc(data_.get(), capacity));
+    if (data == nullptr)
+        throw std::bad_alloc();
+    static_cast<void>(data_.release());
+    data_.reset(data);
     capacity_ = capacity;
     setp(data_.get(), data_.get() + capacity_);
     AdvancePut(size);

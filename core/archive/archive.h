@@ -24,6 +24,7 @@
 // Archive(&buffer, false).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -61,6 +62,13 @@ public:
         }
         return sputn(static_cast<const char*>(data), N) == static_cast<std::streamsize>(N);
     }
+    // The get area's bytes and their count.
+    const char* PeekGet(std::size_t& available) const
+    {
+        available = static_cast<std::size_t>(egptr() - gptr());
+        return gptr();
+    }
+    void SkipGet(std::size_t n) { gbump(static_cast<int>(n)); } // after a PeekGet of at least n
     bool Take(void* data, std::size_t n)
     {
         if (n <= static_cast<std::size_t>(egptr() - gptr()) && n <= DirectLimit) {
@@ -253,6 +261,14 @@ private:
     TextStatus ReadStringPayload(std::string& out, std::size_t keep);
     TextStatus ReadTextAfterTag(uint8_t tag, std::string& out, std::size_t keep, bool smallBuffer);
     int SetUpReadBlocks(int32_t blockSize);
+    // The bytes already buffered for reading and their count, so that a
+    // whole item is decoded in place; null when the archive cannot read or
+    // reads through a stream of another kind (the readers then take their
+    // general path).
+    const uint8_t* Buffered(std::size_t& available) const;
+    void SkipItem(std::size_t n);
+    template <typename T>
+    int ReadTypedNumberSlow(const char* word, bool throwOnString, T& out);
 
     std::streambuf* stream_ = nullptr;        // current stream: file or memory
     std::unique_ptr<std::streambuf> file_;    // owned file buffer (Open)
@@ -316,7 +332,10 @@ private:
     void Reserve(std::size_t needed);
     void AdvancePut(std::size_t n);
 
-    std::unique_ptr<char[]> data_;
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> data_; // grown with realloc
     std::size_t capacity_ = 0;
 };
 

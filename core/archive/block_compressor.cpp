@@ -13,6 +13,39 @@ BlockCompressor::BlockCompressor()
     Allocate();
 }
 
+struct BlockCompressor::Inflater {
+    z_stream stream{};
+    bool ready = false;
+    ~Inflater()
+    {
+        if (ready)
+            inflateEnd(&stream);
+    }
+    // As uncompress: the whole input into the whole output, Z_OK only for a
+    // complete zlib stream that fits.
+    int Inflate(uint8_t* out, uLongf* outLength, const uint8_t* in, uLong inLength)
+    {
+        if (!ready) {
+            if (inflateInit(&stream) != Z_OK)
+                return Z_MEM_ERROR;
+            ready = true;
+        } else if (inflateReset(&stream) != Z_OK) {
+            return Z_STREAM_ERROR;
+        }
+        stream.next_in = const_cast<uint8_t*>(in);
+        stream.avail_in = static_cast<uInt>(inLength);
+        stream.next_out = out;
+        stream.avail_out = static_cast<uInt>(*outLength);
+        const int result = inflate(&stream, Z_FINISH);
+        *outLength = stream.total_out;
+        if (result == Z_STREAM_END)
+            return Z_OK;
+        if (result == Z_NEED_DICT || (result == Z_BUF_ERROR && stream.avail_in == 0))
+            return Z_DATA_ERROR;
+        return result == Z_OK ? Z_BUF_ERROR : result;
+    }
+};
+
 BlockCompressor::~BlockCompressor() = default;
 
 void BlockCompressor::Allocate()
@@ -118,7 +151,9 @@ void BlockCompressor::Refill()
             return;
         compressedLength_ = static_cast<uint32_t>(length);
         uLongf inflated = static_cast<uLongf>(blockSize_);
-        if (uncompress(block_.get(), &inflated, compressed_.get(), static_cast<uLong>(length)) != Z_OK)
+        if (!inflater_)
+            inflater_ = std::make_unique<Inflater>();
+        if (inflater_->Inflate(block_.get(), &inflated, compressed_.get(), static_cast<uLong>(length)) != Z_OK)
             return;
         blockLength_ = static_cast<int32_t>(inflated);
     } else {

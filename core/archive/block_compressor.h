@@ -14,6 +14,8 @@
 #include <memory>
 #include <streambuf>
 
+struct z_stream_s;
+
 namespace tarvik {
 
 class BlockCompressor {
@@ -61,6 +63,15 @@ public:
     // Reads the next block; position -1 when the data ended or was corrupt.
     void Refill();
     int32_t Position() const { return position_; }
+    // The bytes of the block in hand not read yet and their count; null at the end.
+    const uint8_t* Peek(std::size_t& available) const
+    {
+        if (position_ < 0 || !block_)
+            return nullptr;
+        available = static_cast<std::size_t>(blockLength_ - position_);
+        return block_.get() + position_;
+    }
+    void Advance(int32_t n) { position_ += n; } // after a Peek of at least n
 
 private:
     // Refills until a byte is in hand; false at the end of the data.
@@ -82,6 +93,9 @@ private:
     std::unique_ptr<uint8_t[]> block_;
     bool headerDone_ = false;
     std::streambuf* stream_ = nullptr; // the archive's, not owned
+    // One inflater for every block read, reset between blocks.
+    struct Inflater;
+    std::unique_ptr<Inflater> inflater_;
 };
 
 } // namespace tarvik

@@ -1,5 +1,10 @@
 #include "core/math/scanline_slicer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 namespace tarvik {
 
 EarRing::EarRing(const ClosedPolygon& polygon)
@@ -43,6 +48,252 @@ bool IsEar(const SliceNode* a)
     return true;
 }
 
+namespace {
+
+constexpr double FloatRounding = 1.0 / (1 << 23); // twice float's unit round-off, for margin
+
+// The ring's vertices filed in a uniform grid over the polygon's bounds, so
+// that an ear test looks only at the vertices in the cells its triangle
+// crosses instead of walking the whole ring. The
+// test itself is IsEar's, point for point: the grid only skips vertices that
+// IsEar's arithmetic cannot count as contained.
+class EarGrid {
+public:
+    EarGrid(const SliceNode* nodes, size_t n) : nodes_(nodes)
+    {
+        float minX = nodes[0].point.x, maxX = minX, minY = nodes[0].point.y, maxY = minY;
+        for (size_t i = 0; i < n; ++i) {
+            const Vec2& p = nodes[i].point;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return; // unusable: every test walks the ring
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+            magnitude_ = std::max({magnitude_, std::fabs(p.x), std::fabs(p.y)});
+        }
+        const float width = maxX - minX, height = maxY - minY;
+        if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height) || n < 16)
+            return;
+        // About two vertices per cell, the cells as square as the bounds allow.
+        const double side = std::sqrt(static_cast<double>(width) * height / (0.5 * static_cast<double>(n)));
+        columns_ = std::clamp(static_cast<int>(width / side), 1, 4096);
+        rows_ = std::clamp(static_cast<int>(height / side), 1, 4096);
+        minX_ = minX;
+        minY_ = minY;
+        scaleX_ = static_cast<float>(columns_) / width;
+        scaleY_ = static_cast<float>(rows_) / height;
+        cellHeight_ = 1.0 / static_cast<double>(scaleY_);
+
+        std::vector<uint32_t> cellOf(n);
+        start_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            cellOf[i] = static_cast<uint32_t>(CellOf(nodes[i].point));
+            ++start_[cellOf[i] + 1];
+        }
+        for (size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        members_.resize(n);
+        slot_.resize(n);
+        cellOf_ = std::move(cellOf);
+        live_.assign(start_.size() - 1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t cell = cellOf_[i];
+            const uint32_t at = start_[cell] + live_[cell]++;
+            members_[at] = {nodes[i].point, static_cast<uint32_t>(i)};
+            slot_[i] = at;
+        }
+    }
+
+    // A clipped vertex leaves its cell: the cell's last vertex takes its
+    // place, so that the cells hold only vertices still in the ring.
+    void Remove(const SliceNode* node)
+    {
+        if (members_.empty())
+            return;
+        const uint32_t i = static_cast<uint32_t>(node - nodes_);
+        const uint32_t cell = cellOf_[i];
+        if (slot_[i] == Gone)
+            return;
+        const uint32_t last = start_[cell] + --live_[cell];
+        const uint32_t at = slot_[i];
+        members_[at] = members_[last];
+        slot_[members_[at].node] = at;
+        slot_[i] = Gone;
+    }
+
+    bool IsEar(const SliceNode* a) const
+    {
+        if (members_.empty())
+            return tarvik::IsEar(a);
+        const SliceNode* b = a->next;
+        const SliceNode* c = b->next;
+        if (b == a || c == a || c == b)
+            return tarvik::IsEar(a);
+        Matrix3 frame;
+        frame.WorldToAxes2D(a->point, b->point - a->point, c->point - a->point);
+        Reach reach;
+        if (!ReachOf(frame, reach))
+            return tarvik::IsEar(a);
+        const uint32_t ia = static_cast<uint32_t>(a - nodes_), ib = static_cast<uint32_t>(b - nodes_),
+                       ic = static_cast<uint32_t>(c - nodes_);
+        // Row by row, only the columns that the triangle crosses within the
+        // row. A row is widened by a thousandth of a cell, more than the
+        // rounding of the float cell arithmetic that filed the vertices.
+        const int y0 = Row(Down(reach.lowY - reach.pad)), y1 = Row(Up(reach.highY + reach.pad));
+        for (int y = y0; y <= y1; ++y) {
+            const double bottom = minY_ + (static_cast<double>(y) - 1e-3) * cellHeight_ - reach.pad;
+            const double top = minY_ + (static_cast<double>(y) + 1.001) * cellHeight_ + reach.pad;
+            double lowX = HUGE_VAL, highX = -HUGE_VAL;
+            reach.SpanInStrip(std::max(bottom, reach.lowY), std::min(top, reach.highY), lowX, highX);
+            if (!(lowX <= highX))
+                continue;
+            const int x0 = Column(Down(lowX - reach.pad)), x1 = Column(Up(highX + reach.pad));
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(columns_);
+            for (size_t cell = row + static_cast<size_t>(x0); cell <= row + static_cast<size_t>(x1); ++cell) {
+                for (uint32_t k = start_[cell], end = start_[cell] + live_[cell]; k < end; ++k) {
+                    const Member& m = members_[k];
+                    if (m.node == ia || m.node == ib || m.node == ic)
+                        continue;
+                    const Vec3 st = TransformByMatrix3(m.point.ToHomogeneous(), frame);
+                    if (st.x >= 0.0f && st.y >= 0.0f && 1.0f - st.x - st.y >= 0.0f)
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    // The region where the containment test may say yes: a triangle (in
+    // double) and a distance around it.
+    struct Reach {
+        double corner[3][2];
+        double pad;
+        double lowX, highX, lowY, highY;
+
+        // Widens [lowX, highX] to the x range of the triangle between two
+        // heights; leaves it when the triangle misses the strip.
+        void SpanInStrip(double bottom, double top, double& lowX, double& highX) const
+        {
+            if (!(bottom <= top))
+                return;
+            auto take = [&](double x) {
+                lowX = std::min(lowX, x);
+                highX = std::max(highX, x);
+            };
+            for (int e = 0; e < 3; ++e) {
+                const double* p = corner[e];
+                const double* q = corner[(e + 1) % 3];
+                if (p[1] >= bottom && p[1] <= top)
+                    take(p[0]);
+                const double dy = q[1] - p[1];
+                if (dy == 0.0)
+                    continue;
+                const double slope = (q[0] - p[0]) / dy;
+                for (double y : {bottom, top}) {
+                    const double t = (y - p[1]) / dy;
+                    if (t > 0.0 && t < 1.0)
+                        take(p[0] + (y - p[1]) * slope);
+                }
+            }
+        }
+    };
+
+    // A bound to float for the cell arithmetic. The pad that every bound
+    // carries exceeds the rounding for values within 16 times the polygon's
+    // magnitude, and values further out fall in the edge cells either way.
+    static float Down(double v) { return static_cast<float>(v); }
+    static float Up(double v) { return static_cast<float>(v); }
+
+    size_t CellOf(const Vec2& p) const
+    {
+        return static_cast<size_t>(Row(p.y)) * static_cast<size_t>(columns_) + static_cast<size_t>(Column(p.x));
+    }
+    // Monotone in the coordinate; within a thousandth of a cell of the exact
+    // cell boundaries, which the rows searched are widened by.
+    static int Cell(float offset, float scale, int count)
+    {
+        const float at = offset * scale;
+        if (!(at >= 0.0f))
+            return 0;
+        return at >= static_cast<float>(count) ? count - 1 : static_cast<int>(at);
+    }
+    int Column(float x) const { return Cell(x - minX_, scaleX_, columns_); }
+    int Row(float y) const { return Cell(y - minY_, scaleY_, rows_); }
+
+    // Every point that the containment test with this frame could count as
+    // contained, rounding included, lies within pad of the triangle that the
+    // float frame really describes, grown by the test's worst rounding error
+    // for points of the polygon's magnitude. False when the frame is too
+    // degenerate to bound.
+    bool ReachOf(const Matrix3& f, Reach& reach) const
+    {
+        double m[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) {
+                m[r][k] = f.m[r][k];
+                if (!std::isfinite(m[r][k]))
+                    return false;
+            }
+        const double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+        if (!std::isfinite(det) || det == 0.0)
+            return false;
+        // The frame maps (x, y, 1) to (s, t, 1); its inverse maps the corners
+        // (0, 0), (1, 0) and (0, 1) of the unit triangle back.
+        const double inv00 = m[1][1] / det, inv01 = -m[0][1] / det;
+        const double inv10 = -m[1][0] / det, inv11 = m[0][0] / det;
+        const double ox = -(m[2][0] * inv00 + m[2][1] * inv10), oy = -(m[2][0] * inv01 + m[2][1] * inv11);
+        const double unit[3][2] = {{ox, oy}, {ox + inv00, oy + inv01}, {ox + inv10, oy + inv11}};
+        const double p = magnitude_;
+        const double errorS = 4.0 * FloatRounding * (p * (std::fabs(m[0][0]) + std::fabs(m[1][0])) + std::fabs(m[2][0]));
+        const double errorT = 4.0 * FloatRounding * (p * (std::fabs(m[0][1]) + std::fabs(m[1][1])) + std::fabs(m[2][1]));
+        const double grow = 4.0 * std::max(errorS, errorT) + 8.0 * FloatRounding;
+        if (!std::isfinite(grow))
+            return false;
+        // Barycentric coordinates of at least -grow: the triangle scaled about its centroid.
+        const double cx = (unit[0][0] + unit[1][0] + unit[2][0]) / 3.0;
+        const double cy = (unit[0][1] + unit[1][1] + unit[2][1]) / 3.0;
+        const double scale = 1.0 + 3.0 * grow;
+        reach.lowX = reach.lowY = HUGE_VAL;
+        reach.highX = reach.highY = -HUGE_VAL;
+        for (int k = 0; k < 3; ++k) {
+            double& x = reach.corner[k][0];
+            double& y = reach.corner[k][1];
+            x = cx + (unit[k][0] - cx) * scale;
+            y = cy + (unit[k][1] - cy) * scale;
+            if (!(std::fabs(x) < 1e30 && std::fabs(y) < 1e30))
+                return false;
+            reach.lowX = std::min(reach.lowX, x);
+            reach.highX = std::max(reach.highX, x);
+            reach.lowY = std::min(reach.lowY, y);
+            reach.highY = std::max(reach.highY, y);
+        }
+        reach.pad = 4e-6 * (p + 1.0);
+        return true;
+    }
+
+    const SliceNode* nodes_;
+    // A vertex as its cell holds it: its point beside its ring index.
+    struct Member {
+        Vec2 point;
+        uint32_t node;
+    };
+    static constexpr uint32_t Gone = UINT32_MAX;
+
+    std::vector<uint32_t> start_;   // each cell's first member
+    std::vector<uint32_t> live_;    // each cell's count of vertices still in the ring
+    std::vector<Member> members_;
+    std::vector<uint32_t> slot_;    // each vertex's place in members_, Gone once clipped
+    std::vector<uint32_t> cellOf_;
+    int columns_ = 0, rows_ = 0;
+    float minX_ = 0.0f, minY_ = 0.0f, scaleX_ = 0.0f, scaleY_ = 0.0f;
+    double cellHeight_ = 0.0;
+    float magnitude_ = 0.0f;
+};
+
+} // namespace
+
 void ClosedPolygon::Triangulate(std::deque<Triangle2>& triangles) const
 {
     size_t n = points.size();
@@ -50,6 +301,7 @@ void ClosedPolygon::Triangulate(std::deque<Triangle2>& triangles) const
         return;
     EarRing ring = MakeEarRing();
     SliceNode* current = ring.First();
+    EarGrid grid(current, n);
     auto emit = [&](const SliceNode* a) {
         triangles.emplace_back(a->point, a->next->point, a->next->next->point);
     };
@@ -59,7 +311,7 @@ void ClosedPolygon::Triangulate(std::deque<Triangle2>& triangles) const
             const SliceNode* b = a->next;
             const SliceNode* c = b->next;
             const bool convex = TurnAngle(b->point - a->point, c->point - b->point) < 3.1415f - 1e-8f;
-            if (convex && IsEar(a))
+            if (convex && grid.IsEar(a))
                 break;
             if (i > n)
                 break; // no proper ear: clip this one anyway so that the loop ends
@@ -67,6 +319,7 @@ void ClosedPolygon::Triangulate(std::deque<Triangle2>& triangles) const
         }
         emit(current);
         SliceNode* middle = current->next;
+        grid.Remove(middle);
         current->next = middle->next;
         middle->next->previous = current;
         --n;

@@ -778,6 +778,64 @@ TEST_F(ArchiveFile, ReadsTheBlockSizeItsHeaderAnnounces)
     EXPECT_EQ(in.Blocks()->BlockSize(), 256);
 }
 
+// Items that lie whole in the buffer are decoded in place; these are cut by
+// every block and buffer boundary, and must read back the same.
+TEST_F(ArchiveFile, ItemsAcrossBlockAndBufferBoundaries)
+{
+    auto write = [](Archive& ar) {
+        for (int i = 0; i < 30000; ++i) {
+            switch (i % 6) {
+            case 0: ar.Write(int32_t(i * 7919)); break;
+            case 1: ar.Write(float(i) * 0.25f); break;
+            case 2: ar.Write(std::string(static_cast<std::size_t>(i % 23), static_cast<char>('a' + i % 26))); break;
+            case 3: ar.Write(int16_t(-i)); break;
+            case 4: ar.Write(double(i) / 3.0); break;
+            default: ar.Write(static_cast<char>(i)); break;
+            }
+        }
+    };
+    auto check = [](Archive& ar, const char* what) {
+        for (int i = 0; i < 30000; ++i) {
+            switch (i % 6) {
+            case 0: ASSERT_EQ(ar.ReadLong(), i * 7919) << what << " " << i; break;
+            case 1: ASSERT_EQ(ar.ReadFloat(), float(i) * 0.25f) << what << " " << i; break;
+            case 2:
+                ASSERT_EQ(ar.ReadStringObject(), std::string(static_cast<std::size_t>(i % 23), static_cast<char>('a' + i % 26)))
+                    << what << " " << i;
+                break;
+            case 3: ASSERT_EQ(ar.ReadShort(), int16_t(-i)) << what << " " << i; break;
+            case 4: ASSERT_EQ(ar.ReadDouble(), double(i) / 3.0) << what << " " << i; break;
+            default: ASSERT_EQ(ar.ReadChar(), static_cast<char>(i)) << what << " " << i; break;
+            }
+        }
+        EXPECT_TRUE(ar.Good()) << what;
+        EXPECT_EQ(ar.ReadType(), Archive::TagNone) << what; // and nothing after
+    };
+    for (int32_t blockSize : {7, 13, 4096}) {
+        {
+            Archive ar;
+            ASSERT_EQ(ar.Open(path, "w", 0, true, blockSize), 1);
+            write(ar);
+        }
+        Archive in;
+        ASSERT_EQ(in.Open(path, "r"), 1);
+        check(in, ("block size " + std::to_string(blockSize)).c_str());
+    }
+    {
+        Archive ar;
+        ASSERT_EQ(ar.Open(path, "w"), 1); // plain: the 64 KiB read buffer cuts items
+        write(ar);
+    }
+    Archive in;
+    ASSERT_EQ(in.Open(path, "r"), 1);
+    check(in, "plain file");
+    // A stream of another kind takes the general path throughout.
+    const Bytes bytes = Contents();
+    std::stringbuf other(std::string(bytes.begin(), bytes.end()));
+    Archive fromOther(&other, false);
+    check(fromOther, "other stream");
+}
+
 TEST_F(ArchiveFile, SkipsAnOverlongStringAcrossABlockBoundary)
 {
     std::string longText(70000, 'a');

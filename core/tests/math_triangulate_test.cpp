@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <random>
 
 namespace tarvik {
@@ -126,6 +128,86 @@ TEST(MathTriangulate, DegenerateOutlinesStillEnd)
         std::deque<Triangle2> triangles;
         p.Triangulate(triangles);
         EXPECT_EQ(triangles.size(), p.Count() - 2);
+    }
+}
+
+// The clipping as the ring walk states it: every ear test walks the whole ring.
+std::deque<Triangle2> WalkingEveryRing(const ClosedPolygon& polygon)
+{
+    std::deque<Triangle2> triangles;
+    size_t n = polygon.Count();
+    if (n < 3)
+        return triangles;
+    EarRing ring = polygon.MakeEarRing();
+    SliceNode* current = ring.First();
+    while (n > 3) {
+        for (size_t i = 0;; ++i) {
+            const SliceNode* b = current->next;
+            const bool convex = TurnAngle(b->point - current->point, b->next->point - b->point) < 3.1415f - 1e-8f;
+            if ((convex && IsEar(current)) || i > n)
+                break;
+            current = current->next;
+        }
+        triangles.emplace_back(current->point, current->next->point, current->next->next->point);
+        current->next = current->next->next;
+        current->next->previous = current;
+        --n;
+    }
+    triangles.emplace_back(current->point, current->next->point, current->next->next->point);
+    return triangles;
+}
+
+// The ear tests look only near each triangle; on every kind of outline, fair
+// or foul, the triangles must be those of the full walk, one for one.
+TEST(MathTriangulate, SameTrianglesAsTheFullRingWalk)
+{
+    std::mt19937 random(29);
+    std::vector<ClosedPolygon> outlines;
+    for (int n : {5, 40, 300, 2000})
+        outlines.push_back(RandomStar(random, n));
+    // Small integer coordinates: vertices on edges and corners, repeats,
+    // collinear runs and crossings everywhere.
+    for (int trial = 0; trial < 200; ++trial) {
+        std::uniform_int_distribution<int> coordinate(0, trial % 2 ? 3 : 12);
+        ClosedPolygon p;
+        for (int i = 0, n = 3 + trial % 40; i < n; ++i)
+            p.points.emplace_back(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)));
+        outlines.push_back(p);
+    }
+    // Stars at extreme scales, long thin slivers and a comb.
+    for (float scale : {1e-30f, 1e-6f, 1e6f, 1e30f}) {
+        ClosedPolygon p = RandomStar(random, 200);
+        for (Vec2& v : p.points)
+            v = v * scale;
+        outlines.push_back(p);
+    }
+    ClosedPolygon sliver, comb;
+    for (int i = 0; i < 100; ++i)
+        sliver.points.emplace_back(static_cast<float>(i), 1e-4f * static_cast<float>(i % 3));
+    for (int i = 99; i >= 0; --i)
+        sliver.points.emplace_back(static_cast<float>(i), 1.0f + 1e-4f * static_cast<float>(i % 5));
+    for (int i = 0; i < 100; ++i) {
+        comb.points.emplace_back(static_cast<float>(2 * i), 0.0f);
+        comb.points.emplace_back(static_cast<float>(2 * i + 1), i % 2 ? 50.0f : 0.5f);
+    }
+    comb.points.emplace_back(200.0f, 60.0f);
+    comb.points.emplace_back(0.0f, 60.0f);
+    outlines.push_back(sliver);
+    outlines.push_back(comb);
+    outlines.push_back(ClosedPolygon{{0, 0}, {1, 0}, {std::nanf(""), 1}, {0, 1}});
+    outlines.push_back(ClosedPolygon{{0, 0}, {1, 0}, {INFINITY, 1}, {0, 1}, {0.5f, 0.5f}});
+
+    for (size_t k = 0; k < outlines.size(); ++k) {
+        std::deque<Triangle2> triangles;
+        outlines[k].Triangulate(triangles);
+        const std::deque<Triangle2> expected = WalkingEveryRing(outlines[k]);
+        ASSERT_EQ(triangles.size(), expected.size()) << "outline " << k;
+        for (size_t t = 0; t < expected.size(); ++t)
+            for (int c = 0; c < 3; ++c) {
+                // Bitwise, so that NaN corners compare too.
+                ASSERT_EQ(std::memcmp(&triangles[t].corner[c], &expected[t].corner[c], sizeof(Vec2)), 0)
+                    << "outline " << k << " triangle " << t;
+            }
     }
 }
 

@@ -12,13 +12,13 @@ namespace tarvik {
 
 float HSANAssign::Execute()
 {
-    destination_->SetFloat(second->GetNumber());
+    destination_->SetFloat(second->Number());
     return 0.0f;
 }
 
 float HSANAssignInt::Execute()
 {
-    *storage_ = TruncateToInt32(second->GetNumber());
+    *storage_ = TruncateToInt32(second->Number());
     return 0.0f;
 }
 
@@ -36,7 +36,7 @@ float HSANAssignLocation3D::Execute()
 
 float HSANAssignLocation3DParameter::Execute()
 {
-    destination_->SetIndexedValue(component_, second->GetNumber());
+    destination_->SetIndexedValue(component_, second->Number());
     return 0.0f;
 }
 
@@ -59,7 +59,7 @@ float HSANAssign3D::Execute()
     } else if (auto* text = dynamic_cast<HSANConstantText*>(second.get())) {
         accepted = scene->AssignText(*target, text->Text());
     } else {
-        accepted = scene->AssignNumber(*target, second->GetNumber());
+        accepted = scene->AssignNumber(*target, second->Number());
     }
     if (!accepted)
         throw ExceptionCode(12, -1, "");
@@ -79,13 +79,13 @@ float HSANAssignObject::Execute()
 
 float HSANAssignObjectParameterFloat::Execute()
 {
-    Member().SetFloat(second->GetNumber());
+    Member().SetFloat(second->Number());
     return 0.0f;
 }
 
 float HSANAssignObjectParameterLong::Execute()
 {
-    Member().SetLong(TruncateToInt32(second->GetNumber()));
+    Member().SetLong(TruncateToInt32(second->Number()));
     return 0.0f;
 }
 
@@ -122,21 +122,21 @@ NumObj& HSANAssignVector::Element()
 float HSANAssignVectorFloat::Execute()
 {
     NumObj& element = Element();
-    element.SetFloat(second->GetNumber());
+    element.SetFloat(second->Number());
     return 0.0f;
 }
 
 float HSANAssignVectorInt::Execute()
 {
     NumObj& element = Element();
-    *static_cast<int32_t*>(ValueStorage(element)) = TruncateToInt32(second->GetNumber());
+    *static_cast<int32_t*>(ValueStorage(element)) = TruncateToInt32(second->Number());
     return 0.0f;
 }
 
 float HSANAssignVectorLong::Execute()
 {
     NumObj& element = Element();
-    *static_cast<int32_t*>(ValueStorage(element)) = TruncateToInt32(second->GetNumber());
+    *static_cast<int32_t*>(ValueStorage(element)) = TruncateToInt32(second->Number());
     return 0.0f;
 }
 
@@ -184,14 +184,14 @@ NumObj& HSANAssignQueue::Element()
 float HSANAssignQueueNOFloat::Execute()
 {
     NumObj& element = Element();
-    element.SetFloat(second->GetNumber());
+    element.SetFloat(second->Number());
     return 0.0f;
 }
 
 float HSANAssignQueueNOInt::Execute()
 {
     NumObj& element = Element();
-    element.SetLong(TruncateToInt32(second->GetNumber()));
+    element.SetLong(TruncateToInt32(second->Number()));
     return 0.0f;
 }
 
@@ -223,14 +223,14 @@ int32_t HSANAssignTypedQueue::CheckedIndex()
 float HSANAssignQueueFloat::Execute()
 {
     int32_t index = CheckedIndex();
-    queue_->SetIndexedValue(index, second->GetNumber());
+    queue_->SetIndexedValue(index, second->Number());
     return 0.0f;
 }
 
 float HSANAssignQueueLong::Execute()
 {
     int32_t index = CheckedIndex();
-    queue_->SetIndexedValue(index, static_cast<float>(TruncateToInt32(second->GetNumber())));
+    queue_->SetIndexedValue(index, static_cast<float>(TruncateToInt32(second->Number())));
     return 0.0f;
 }
 

@@ -24,7 +24,7 @@ public:
     explicit HSANAssignFloat(float* storage) : storage_(storage) {}
     float Execute() override
     {
-        *storage_ = second->GetNumber();
+        *storage_ = second->Number();
         return 0.0f;
     }
 

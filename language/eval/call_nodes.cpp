@@ -24,7 +24,7 @@ void HSANParameter::Store()
 {
     switch (argumentKind) {
     case DeliverNumber:
-        holderValue->SetFloat(first->GetNumber());
+        holderValue->SetFloat(first->Number());
         break;
     case DeliverText:
         holderValue->SetString(first->GetString());
@@ -50,7 +50,7 @@ HSANParameter::Value HSANParameter::Fetch() const
 {
     Value value;
     switch (argumentKind) {
-    case DeliverNumber: value.number = first->GetNumber(); break;
+    case DeliverNumber: value.number = first->Number(); break;
     case DeliverText: value.text = first->GetString(); break;
     case DeliverLocation3D: value.location = first->GetLocation3D(); break;
     case DeliverResource: value.resource = first->GetResource(); break;
@@ -182,8 +182,34 @@ Function& HSANFunctionCall::Prepare()
     return *function_;
 }
 
+void HSANFunctionCall::FindDirectArguments()
+{
+    directArguments_ = false;
+    if (!function_)
+        return;
+    for (HSANParameter* argument = argumentChain.get(); argument; argument = argument->nextArgument.get()) {
+        argument->numberTarget = nullptr;
+        if (argument->argumentKind != DeliverNumber || !argument->holderValue || !argument->first)
+            return;
+        argument->numberTarget = argument->holderValue->FloatStorage();
+        if (!argument->numberTarget)
+            return;
+    }
+    directArguments_ = true;
+}
+
 float HSANFunctionCall::GetNumber()
 {
+    if (directArguments_ && function_->activeCalls == 0) {
+        // Prepare's work for numbers only, without its dispatch on kinds.
+        {
+            CallMark mark(*function_);
+            for (HSANParameter* argument = argumentChain.get(); argument; argument = argument->nextArgument.get())
+                *argument->numberTarget = argument->first->Number();
+        }
+        function_->arguments = argumentChain.get();
+        return function_->Evaluate();
+    }
     if (function_ && function_->activeCalls > 0)
         return NestedCall<float>([](Function& function) { return function.Evaluate(); });
     return Prepare().Evaluate();

@@ -49,6 +49,9 @@ public:
     NumObj* argumentVariable = nullptr; // the argument's own variable, or null
     HSANIndexedNO* indexedNode = nullptr; // `first` when it is an element read
     int32_t argumentKind = DeliverNumber;
+    // The float that a number delivered into a float parameter lands in
+    // (the holder's storage), or null.
+    float* numberTarget = nullptr;
 };
 class HSANParamEnd final : public HSANParameter {
 public:
@@ -71,6 +74,10 @@ public:
 
     std::unique_ptr<HSANParameter> argumentChain;
     Function* function() const { return function_; }
+    // Called once the argument chain is complete: a call whose arguments
+    // are all numbers into float parameters stores them straight into the
+    // parameters' floats.
+    void FindDirectArguments();
 
 private:
     Function& Prepare();
@@ -82,6 +89,7 @@ private:
     Result NestedCall(Evaluate evaluate);
     Function* function_;
     std::unique_ptr<Function> ownClone_;
+    bool directArguments_ = false;
 };
 
 // The variable behind argument `index` of a call's argument chain (its element

@@ -458,6 +458,7 @@ std::unique_ptr<HSANParameter> BuildArgument(AlphaNode& argument, Function* func
     }
     if (used)
         used->CheckCall(&node, context);
+    call->FindDirectArguments();
     return call;
 }
 

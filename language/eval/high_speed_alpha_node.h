@@ -23,6 +23,10 @@ public:
     HighSpeedAlphaNode& operator=(const HighSpeedAlphaNode&) = delete;
     virtual ~HighSpeedAlphaNode();
 
+    // Nodes come from a pool of their own (high_speed_alpha_node.cpp).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
     // Each default getter throws code 6 with its "Looking for ..." text.
     virtual float GetNumber();
     // An object value is written into the caller's handle.
@@ -34,8 +38,34 @@ public:
     // Re-arms per-run state (the derivative nodes' history).
     virtual void Reset();
 
+    // GetNumber as parents call it: a node whose number sits in memory (a
+    // float or int variable, a constant) is read in place, without a virtual
+    // call; every other node answers through GetNumber. Half the nodes of a
+    // typical expression are such leaves.
+    float Number()
+    {
+        const uintptr_t leaf = leaf_;
+        if (leaf == 0)
+            return GetNumber();
+        if (leaf & LeafFloat)
+            return *reinterpret_cast<const float*>(leaf - LeafFloat);
+        return static_cast<float>(*reinterpret_cast<const int32_t*>(leaf - LeafInt));
+    }
+
     std::unique_ptr<HighSpeedAlphaNode> first;
     std::unique_ptr<HighSpeedAlphaNode> second;
+
+protected:
+    // Declares the node a leaf whose GetNumber reads exactly this storage.
+    void SetLeaf(const float* storage) { leaf_ = reinterpret_cast<uintptr_t>(storage) | LeafFloat; }
+    void SetLeaf(const int32_t* storage) { leaf_ = reinterpret_cast<uintptr_t>(storage) | LeafInt; }
+
+private:
+    // The storage address with its type in the low bits (both types are
+    // 4-byte aligned); 0 for a node that is not such a leaf.
+    static constexpr uintptr_t LeafFloat = 1;
+    static constexpr uintptr_t LeafInt = 2;
+    uintptr_t leaf_ = 0;
 };
 
 // Base of every statement. GetNumber runs this statement and its successors
@@ -70,9 +100,9 @@ public:
     float Execute() override { return 0.0f; }
 };
 
-// Marks an evaluation in progress. The outermost one records when it began,
-// for the loops' runaway check, and where the stack stood; nested
-// evaluations (a function body run from a call) share that start.
+// Marks an evaluation in progress. The outermost one records where the stack
+// stood, and when its first loop began, for the loops' runaway check; nested
+// evaluations (a function body run from a call) share both.
 class EvaluationScope {
 public:
     EvaluationScope();
@@ -81,9 +111,22 @@ public:
     EvaluationScope& operator=(const EvaluationScope&) = delete;
     static bool Active();
     static uint32_t StartTick();
+    // Called by every loop as it starts. Only the evaluation's first loop
+    // reads the clock: most procedures have no loop, and a clock read per
+    // run is a good part of a short procedure's cost, while the code before
+    // the first loop is straight and soon done.
+    static void LoopStarts()
+    {
+        if (!loopClockRunning_)
+            StartLoopClock();
+    }
     // Bytes of stack the evaluations in progress hold below the outermost
     // one's start; 0 when none is active.
     static std::size_t StackUsed();
+
+private:
+    static void StartLoopClock();
+    static inline bool loopClockRunning_ = false;
 };
 
 // How much stack nested evaluations may hold before a further one is refused.

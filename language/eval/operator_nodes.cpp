@@ -43,17 +43,17 @@ MaterialHandle HSANConstantText::GetResource()
 
 float HSANDivide::GetNumber()
 {
-    float divisor = second->GetNumber();
+    float divisor = second->Number();
     lastDivisor_ = divisor;
     if (divisor == 0.0f)
         return GetEvaluationOptions().divideByZeroReturn;
-    return first->GetNumber() / divisor;
+    return first->Number() / divisor;
 }
 
 float HSANExponent::GetNumber()
 {
-    float base = first->GetNumber();
-    float power = second->GetNumber();
+    float base = first->Number();
+    float power = second->Number();
     float result = std::pow(base, power);
     // A domain error gives NaN from numbers, a pole or overflow an infinity
     // from finite numbers.
@@ -89,7 +89,7 @@ float HSANResourceEqualTo::GetNumber()
 
 float HSANFirstDerivative::GetNumber()
 {
-    float value = first->GetNumber();
+    float value = first->Number();
     if (firstEvaluation_) {
         current_ = previous_ = value;
         firstEvaluation_ = false;
@@ -103,7 +103,7 @@ float HSANFirstDerivative::GetNumber()
 
 float HSANSecondDerivative::GetNumber()
 {
-    float value = first->GetNumber();
+    float value = first->Number();
     secondPrevious_ = previous_;
     previous_ = current_;
     current_ = value;

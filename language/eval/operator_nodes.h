@@ -7,7 +7,7 @@ namespace tarvik {
 
 class HSANConstant final : public HighSpeedAlphaNode {
 public:
-    explicit HSANConstant(float value) : value_(value) {}
+    explicit HSANConstant(float value) : value_(value) { SetLeaf(&value_); }
     float GetNumber() override { return value_; }
 
 private:
@@ -29,15 +29,15 @@ private:
 
 class HSANAdd final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override { float l = first->GetNumber(); return l + second->GetNumber(); }
+    float GetNumber() override { float l = first->Number(); return l + second->Number(); }
 };
 class HSANSubtract final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override { float l = first->GetNumber(); return l - second->GetNumber(); }
+    float GetNumber() override { float l = first->Number(); return l - second->Number(); }
 };
 class HSANMultiply final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override { float l = first->GetNumber(); return l * second->GetNumber(); }
+    float GetNumber() override { float l = first->Number(); return l * second->Number(); }
 };
 // Division by zero yields the "divide by zero return" option without
 // evaluating the left operand; the right operand is evaluated first.
@@ -55,28 +55,28 @@ public:
 };
 class HSANNegate final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override { return -first->GetNumber(); }
+    float GetNumber() override { return -first->Number(); }
 };
 class HSANNot final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override { return IsTrue(first->GetNumber()) ? 0.0f : 1.0f; }
+    float GetNumber() override { return IsTrue(first->Number()) ? 0.0f : 1.0f; }
 };
 class HSANLogicalAnd final : public HighSpeedAlphaNode {
 public:
     float GetNumber() override
     {
-        if (!IsTrue(first->GetNumber()))
+        if (!IsTrue(first->Number()))
             return 0.0f;
-        return IsTrue(second->GetNumber()) ? 1.0f : 0.0f;
+        return IsTrue(second->Number()) ? 1.0f : 0.0f;
     }
 };
 class HSANLogicalOr final : public HighSpeedAlphaNode {
 public:
     float GetNumber() override
     {
-        if (IsTrue(first->GetNumber()))
+        if (IsTrue(first->Number()))
             return 1.0f;
-        return IsTrue(second->GetNumber()) ? 1.0f : 0.0f;
+        return IsTrue(second->Number()) ? 1.0f : 0.0f;
     }
 };
 
@@ -85,8 +85,8 @@ public:
     public:                                                                    \
         float GetNumber() override                                             \
         {                                                                      \
-            float l = first->GetNumber();                                      \
-            return (l op second->GetNumber()) ? 1.0f : 0.0f;                   \
+            float l = first->Number();                                      \
+            return (l op second->Number()) ? 1.0f : 0.0f;                   \
         }                                                                      \
     };
 TARVIK_NUMERIC_COMPARISON(HSANEqualTo, ==)

@@ -22,6 +22,7 @@ void LoopWatch::CheckClock()
 {
     if (!EvaluationScope::Active())
         return;
+    EvaluationScope::LoopStarts();
     uint32_t elapsed = GetClock().TickMilliseconds() - EvaluationScope::StartTick();
     if (elapsed <= RunawayMilliseconds)
         return;
@@ -40,7 +41,7 @@ bool HSANComputeIf::ResetOwn()
 
 float HSANComputeIf::Execute()
 {
-    if (Holds() && first->GetNumber() != 0.0f)
+    if (Holds() && first->Number() != 0.0f)
         return 1.0f;
     return 0.0f;
 }
@@ -48,9 +49,9 @@ float HSANComputeIf::Execute()
 float HSANComputeIfElse::Execute()
 {
     if (Holds()) {
-        if (first->GetNumber() != 0.0f)
+        if (first->Number() != 0.0f)
             return 1.0f;
-    } else if (second->GetNumber() != 0.0f) {
+    } else if (second->Number() != 0.0f) {
         return 1.0f;
     }
     return 0.0f;
@@ -58,8 +59,9 @@ float HSANComputeIfElse::Execute()
 
 float HSANComputeWhile::Execute()
 {
+    EvaluationScope::LoopStarts();
     while (Holds()) {
-        if (first->GetNumber() != 0.0f)
+        if (first->Number() != 0.0f)
             return 1.0f;
         watch_.Tick();
     }
@@ -68,8 +70,9 @@ float HSANComputeWhile::Execute()
 
 float HSANComputeDoWhile::Execute()
 {
+    EvaluationScope::LoopStarts();
     do {
-        if (first->GetNumber() != 0.0f)
+        if (first->Number() != 0.0f)
             return 1.0f;
         watch_.Tick();
     } while (Holds());
@@ -85,9 +88,10 @@ bool HSANComputeForLoop::ResetOwn()
 
 float HSANComputeForLoop::Execute()
 {
-    first->GetNumber();
-    while (IsTrue(condition->GetNumber())) {
-        if (second->GetNumber() != 0.0f)
+    EvaluationScope::LoopStarts();
+    first->Number();
+    while (IsTrue(condition->Number())) {
+        if (second->Number() != 0.0f)
             return 1.0f;
         step->GetNumber();
         watch_.Tick();
@@ -119,7 +123,7 @@ float HSANComputeBreak::Execute()
 
 float HSANComputeBreakValue::Execute()
 {
-    PostAndThrow("**Break, value=" + FixedText(first->GetNumber()));
+    PostAndThrow("**Break, value=" + FixedText(first->Number()));
 }
 
 HSANComputeTrace::HSANComputeTrace(const ProcedureContext& context)

@@ -17,7 +17,7 @@ public:
     float Execute() override
     {
         if (first)
-            first->GetNumber();
+            first->Number();
         return 0.0f;
     }
 };
@@ -29,7 +29,7 @@ public:
 };
 class HSANComputeReturnValue final : public HSANCompute {
 public:
-    float Execute() override { throw first->GetNumber(); }
+    float Execute() override { throw first->Number(); }
 };
 
 // Loops count their iterations and look at the wall clock now and then, so
@@ -63,7 +63,7 @@ public:
     std::unique_ptr<HighSpeedAlphaNode> condition;
 
 protected:
-    bool Holds() { return IsTrue(condition->GetNumber()); }
+    bool Holds() { return IsTrue(condition->Number()); }
     LoopWatch watch_;
 };
 class HSANComputeIfElse final : public HSANComputeIf {

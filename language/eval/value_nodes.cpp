@@ -16,7 +16,7 @@ void ThrowIndexOutOfRange(const std::string& name, int32_t index)
 
 int32_t EvaluateIndex(HighSpeedAlphaNode& index)
 {
-    return TruncateToInt32(index.GetNumber());
+    return TruncateToInt32(index.Number());
 }
 
 float HSANNumObj::GetNumber()

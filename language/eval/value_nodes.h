@@ -4,6 +4,8 @@
 // components of a Location3D and new objects.
 #include "language/eval/high_speed_alpha_node.h"
 
+#include <type_traits>
+
 namespace tarvik {
 
 class NumObj;
@@ -16,7 +18,11 @@ class ProcedureContext;
 template <class T>
 class HSANStoredNumber final : public HighSpeedAlphaNode {
 public:
-    explicit HSANStoredNumber(const T* storage) : storage_(storage) {}
+    explicit HSANStoredNumber(const T* storage) : storage_(storage)
+    {
+        if constexpr (std::is_same_v<T, float> || std::is_same_v<T, int32_t>)
+            SetLeaf(storage);
+    }
     float GetNumber() override { return static_cast<float>(*storage_); }
 
 private:

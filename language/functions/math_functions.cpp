@@ -156,9 +156,11 @@ public:
     float Evaluate() override
     {
         // x to the power 0.5; the correctly rounded root gives the same float
-        // at a small part of the cost of an extended-precision power.
+        // at a small part of the cost of an extended-precision power. The
+        // single-precision root is that float too (a double root rounded to
+        // float is never rounded twice wrongly: 53 >= 2 * 24 + 2 bits).
         if (x_ >= 0.0f)
-            return static_cast<float>(std::sqrt(static_cast<double>(x_)));
+            return std::sqrt(x_);
         const EvaluationOptions& options = GetEvaluationOptions();
         if (options.exponentErrorMode != 3)
             return options.exponentErrorReturn;

@@ -79,6 +79,20 @@ void Procedure::CopyFrom(const Procedure* other, bool preferText)
     }
     treeForm = true;
     syntaxTree.reset();
+    treeDropped_ = false;
+    // A compiled text lets go of its tree; the copy takes the tree that its
+    // text parses to, as it would have found it held.
+    Procedure* source = const_cast<Procedure*>(other);
+    const bool parsedAgain = source->treeDropped_ && !source->syntaxTree && source->Parse();
+    struct DropAgain {
+        Procedure* source;
+        bool parsed;
+        ~DropAgain()
+        {
+            if (parsed)
+                source->DropTextTree();
+        }
+    } dropAgain{source, parsedAgain};
     if (!other->syntaxTree)
         return;
     // The copy goes through the archive form, as a saved tree would.
@@ -108,6 +122,7 @@ void Procedure::Clear()
     text.erase();
     context.Clear(false);
     syntaxTree.reset();
+    treeDropped_ = false;
     program.reset();
     messages.clear();
     libraryRevision = 0;
@@ -156,6 +171,7 @@ bool Procedure::Recompile()
 bool Procedure::Parse(bool report)
 {
     syntaxTree.reset();
+    treeDropped_ = false;
     std::string errorText;
     bool errorFlag = false;
     int32_t errorLine = -1;
@@ -188,7 +204,19 @@ bool Procedure::BuildFromText()
     program = BuildStatementList(syntaxTree.get(), context);
     if (!messages.empty())
         program.reset();
+    DropTextTree();
     return Finish();
+}
+
+void Procedure::DropTextTree()
+{
+    // A procedure in text form is saved, included and copied from its text,
+    // which is parsed again when a tree is wanted; keeping the checked tree
+    // beside the compiled program would be most of a procedure's memory.
+    if (treeForm || !syntaxTree)
+        return;
+    syntaxTree.reset();
+    treeDropped_ = true;
 }
 
 bool Procedure::BuildFromTree()
@@ -330,6 +358,7 @@ void Procedure::Save(Archive& archive, int32_t saveMode)
     }
     archive.Write(static_cast<int16_t>(1));
     WriteAlphaTree(*syntaxTree, archive);
+    DropTextTree();
 }
 
 void Procedure::Load(float version, Archive& archive)

@@ -68,6 +68,11 @@ protected:
     // line and column) to `messages`, so that every owner can show it.
     bool Parse(bool report = false);
     bool Finish();
+    // Lets go of the syntax tree of a text-form procedure.
+    void DropTextTree();
+    // The tree was let go of after a compile or a save (and a copy parses
+    // the text again).
+    bool treeDropped_ = false;
 };
 
 // A simulation object's procedure: locals of its own, and a scope chain over

@@ -247,6 +247,36 @@ TEST_F(ProcedureTest, CompiledFormRoundTripsAndRunsAgain)
     EXPECT_EQ(x->GetFloat(), 0.0f);
 }
 
+TEST_F(ProcedureTest, ACompiledTextHoldsNoTreeButCopiesAndSavesOne)
+{
+    NumObj* x = dynamics.AddLocalFloat("x");
+    ASSERT_TRUE(Compile("x = x * 2 + 1;"));
+    EXPECT_EQ(procedure.syntaxTree, nullptr);
+
+    // A copy in tree form takes the tree the text parses to.
+    ProcedureForSimObj copy;
+    copy.Bind(this, true, 12, 0, 0);
+    copy.CopyFrom(&procedure, false);
+    EXPECT_TRUE(copy.treeForm);
+    ASSERT_NE(copy.syntaxTree, nullptr);
+    EXPECT_EQ(procedure.syntaxTree, nullptr);
+    ASSERT_TRUE(copy.Compile());
+    x->SetFloat(3.0f);
+    copy.Run();
+    EXPECT_EQ(x->GetFloat(), 7.0f);
+
+    // Saved in tree form, reloaded and run: the same program.
+    ProcedureForSimObj loaded;
+    SaveAndReload(loaded);
+    EXPECT_EQ(procedure.syntaxTree, nullptr);
+    ASSERT_TRUE(loaded.treeForm);
+    ASSERT_TRUE(loaded.Compile());
+    loaded.Run();
+    EXPECT_EQ(x->GetFloat(), 15.0f);
+    procedure.Run();
+    EXPECT_EQ(x->GetFloat(), 31.0f);
+}
+
 TEST_F(ProcedureTest, SaveModesAndAnUnparsableText)
 {
     std::stringbuf text;

@@ -90,5 +90,60 @@ TEST(ScopeChain, QualifiedAndUnqualifiedNames)
     EXPECT_EQ(noStatic.FindQualified("static.x"), nullptr);
 }
 
+// Long lists answer through their name index; shadowing, first-of-a-name,
+// renames, removals and values added after the index was built must show
+// exactly as in short lists.
+TEST(ScopeChain, LongListsKeepTheScopeRules)
+{
+    NumObjList local(ScopeLocal), dynamic(ScopeDynamic), statics(ScopeStatic);
+    ScopeChain chain;
+    chain.AddList(&statics);
+    chain.AddList(&dynamic);
+    chain.AddList(&local);
+    for (int i = 0; i < 40; ++i) {
+        local.AddLocalFloat("l" + std::to_string(i));
+        dynamic.AddLocalFloat("d" + std::to_string(i));
+        statics.AddLocalFloat("s" + std::to_string(i));
+    }
+    NumObj* localShared = local.AddLocalFloat("shared");
+    NumObj* dynamicShared = dynamic.AddLocalFloat("shared");
+    NumObj* vector = dynamic.AddVector("vec", nullptr, KindFloat, 3);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(chain.FindQualified("l" + std::to_string(i)), local.Find("l" + std::to_string(i)));
+        EXPECT_EQ(chain.FindQualified("d" + std::to_string(i)), dynamic.Find("d" + std::to_string(i)));
+        EXPECT_EQ(chain.FindQualified("s" + std::to_string(i)), nullptr); // statics need "static."
+        EXPECT_EQ(chain.FindQualified("static.s" + std::to_string(i)), statics.Find("s" + std::to_string(i)));
+    }
+    EXPECT_EQ(chain.FindQualified("shared"), localShared);
+    EXPECT_EQ(chain.FindQualified("dynamic.shared"), dynamicShared);
+    EXPECT_EQ(chain.FindQualified("vec[1]"), vector->GetElement(1));
+    EXPECT_EQ(chain.FindQualified("nowhere"), nullptr);
+
+    // Added after the indexes were built: found, and the local value still shadows.
+    NumObj* late = dynamic.AddLocalFloat("late");
+    EXPECT_EQ(chain.FindQualified("late"), late);
+    NumObj* lateLocal = local.AddLocalFloat("late");
+    EXPECT_EQ(chain.FindQualified("late"), lateLocal);
+
+    // Removed: the next list down answers.
+    local.Remove("shared");
+    EXPECT_EQ(chain.FindQualified("shared"), dynamicShared);
+
+    // Renamed: the old name is gone, the new one found.
+    NumObj* renamed = dynamic.Find("d7");
+    renamed->SetName("d7new");
+    EXPECT_EQ(chain.FindQualified("d7"), nullptr);
+    EXPECT_EQ(chain.FindQualified("d7new"), renamed);
+
+    // A second value of a name appended behind the first: the first answers.
+    static float spare = 0.0f;
+    dynamic.Append(std::make_unique<NumObj>("d8", &spare));
+    EXPECT_EQ(chain.FindQualified("d8"), dynamic.At(8));
+
+    dynamic.Clear();
+    EXPECT_EQ(chain.FindQualified("d1"), nullptr);
+    EXPECT_EQ(chain.FindQualified("late"), lateLocal);
+}
+
 } // namespace
 } // namespace tarvik

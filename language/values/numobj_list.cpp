@@ -1,6 +1,7 @@
 #include "language/values/numobj_list.h"
 
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -103,16 +104,97 @@ NumObjList::~NumObjList()
 
 // ------------------------------------------------------------------ look-up
 
+std::size_t NumObjList::NameHash(std::string_view name, bool& hasBracket, bool& hasDot)
+{
+    // Eight bytes at a time, each word mixed in by a multiply; a '[' shows as
+    // a zero byte of the word xor '[' in every byte, a '.' alike.
+    constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    constexpr uint64_t Brackets = Ones * '[', Dots = Ones * '.';
+    constexpr uint64_t Mix = 0x9E3779B97F4A7C15u;
+    uint64_t h = name.size() * Mix;
+    uint64_t seen = 0, dots = 0;
+    const char* p = name.data();
+    std::size_t left = name.size();
+    auto take = [&](uint64_t word) {
+        const uint64_t v = word ^ Brackets, d = word ^ Dots;
+        seen |= (v - Ones) & ~v & Highs;
+        dots |= (d - Ones) & ~d & Highs;
+        h = (h ^ word) * Mix;
+        h ^= h >> 29;
+    };
+    for (; left >= 8; p += 8, left -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        take(word);
+    }
+    if (left > 0) {
+        // The last bytes in the low end of a word, zeros above (the zero
+        // bytes of the padding are no '['). A longer name reads the word
+        // that ends with it, so that no byte is assembled through memory.
+        uint64_t word = 0;
+        if (name.size() >= 8) {
+            std::memcpy(&word, p + left - 8, 8);
+            word >>= 8 * (8 - left);
+        } else {
+            for (std::size_t i = left; i-- > 0;)
+                word = (word << 8) | static_cast<unsigned char>(p[i]);
+        }
+        const uint64_t v = word ^ Brackets, d = word ^ Dots, inName = (uint64_t{1} << (8 * left)) - 1;
+        seen |= (v - Ones) & ~v & Highs & inName;
+        dots |= (d - Ones) & ~d & Highs & inName;
+        h = (h ^ word) * Mix;
+        h ^= h >> 29;
+    }
+    hasBracket = seen != 0;
+    hasDot = dots != 0;
+    // A final avalanche, so that the low bits (the slot) and the high bits
+    // (the tag) both depend on every byte.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53u;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
+}
+
 void NumObjList::RebuildIndex() const
 {
-    index.clear();
+    std::size_t size = 16;
+    while (size < values.size() * 2)
+        size *= 2;
+    index.assign(size, IndexSlot{});
+    filter.assign(size / 8, 0);
+    indexed = 0;
     for (std::size_t i = 0; i < values.size(); ++i)
-        index.emplace(values[i]->GetName(), static_cast<int>(i));
+        IndexInsert(NameHash(values[i]->GetName()), static_cast<int>(i));
     indexEpoch = NumObj::NameEpoch();
     indexDirty = false;
 }
 
-int NumObjList::IndexOf(const std::string& name) const
+void NumObjList::IndexInsert(std::size_t hash, int at) const
+{
+    if ((indexed + 1) * 2 > index.size()) {
+        RebuildIndex(); // values already holds the new one
+        return;
+    }
+    const std::string& name = values[static_cast<std::size_t>(at)]->GetName();
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    const std::size_t mask = index.size() - 1;
+    const std::size_t bit = FilterBit(hash);
+    filter[bit / 64] |= uint64_t{1} << (bit % 64);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        IndexSlot& s = index[slot];
+        if (s.at < 0) {
+            s = {tag, at};
+            ++indexed;
+            return;
+        }
+        if (s.tag == tag && values[static_cast<std::size_t>(s.at)]->GetName() == name)
+            return; // the first of a name stays
+    }
+}
+
+int NumObjList::IndexOf(std::string_view name, std::size_t hash) const
 {
     if (values.size() <= IndexThreshold) {
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -122,14 +204,17 @@ int NumObjList::IndexOf(const std::string& name) const
     }
     if (indexDirty || indexEpoch != NumObj::NameEpoch())
         RebuildIndex();
-    auto it = index.find(name);
-    return it == index.end() ? -1 : it->second;
-}
-
-NumObj* NumObjList::FindExact(const std::string& name) const
-{
-    int i = IndexOf(name);
-    return i < 0 ? nullptr : values[static_cast<std::size_t>(i)].get();
+    if (!MayHold(hash))
+        return -1;
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+    const std::size_t mask = index.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const IndexSlot& s = index[slot];
+        if (s.at < 0)
+            return -1;
+        if (s.tag == tag && values[static_cast<std::size_t>(s.at)]->GetName() == name)
+            return s.at;
+    }
 }
 
 NumObj* NumObjList::Find(const std::string& name) const
@@ -172,9 +257,11 @@ void NumObjList::Remove(const std::string& name)
 void NumObjList::Clear()
 {
     ++changes;
+    indexDirty = true;
     while (!values.empty())
         values.pop_back();
     index.clear();
+    filter.clear();
     indexDirty = true;
 }
 
@@ -219,7 +306,7 @@ NumObj* NumObjList::Append(std::unique_ptr<NumObj> value)
         return nullptr;
     values.push_back(std::move(value));
     if (!indexDirty && !index.empty() && indexEpoch == NumObj::NameEpoch())
-        index.emplace(values.back()->GetName(), static_cast<int>(values.size() - 1));
+        IndexInsert(NameHash(values.back()->GetName()), static_cast<int>(values.size() - 1));
     else
         indexDirty = true;
     return values.back().get();

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "language/values/numobj.h"
@@ -40,7 +39,30 @@ public:
     // Exact name; "v[2]" finds an element of a structured value, "o.x" a member of an object.
     NumObj* Find(const std::string& name) const;
     // The first value of exactly that name (no element or member forms).
-    NumObj* FindExact(const std::string& name) const;
+    NumObj* FindExact(const std::string& name) const { return FindExact(name, NameHash(name)); }
+    // The same with the name's NameHash, for a caller that asks several lists.
+    NumObj* FindExact(std::string_view name, std::size_t hash) const
+    {
+        const int i = IndexOf(name, hash);
+        return i < 0 ? nullptr : values[static_cast<std::size_t>(i)].get();
+    }
+    static std::size_t NameHash(std::string_view name)
+    {
+        bool bracket, dot;
+        return NameHash(name, bracket, dot);
+    }
+    // The same, telling on the way whether the name holds a '[' and a '.',
+    // so that a scope chain reads the name once.
+    static std::size_t NameHash(std::string_view name, bool& hasBracket, bool& hasDot);
+    // False only when the list surely holds no value of the name with that
+    // NameHash; one bit of its index answers most misses without a search.
+    bool MayHold(std::size_t hash) const
+    {
+        if (indexDirty || indexEpoch != NumObj::NameEpoch() || filter.empty() || values.size() <= IndexThreshold)
+            return true;
+        const std::size_t bit = FilterBit(hash);
+        return (filter[bit / 64] >> (bit % 64)) & 1;
+    }
     void Remove(const std::string& name);
     void Clear();
     // The value is in the list, or is an element of one of its structured values.
@@ -111,7 +133,10 @@ public:
     std::unique_ptr<NumObj> Replace(int index, std::unique_ptr<NumObj> value);
 
 private:
-    int IndexOf(const std::string& name) const;
+    int IndexOf(std::string_view name, std::size_t hash) const;
+    int IndexOf(const std::string& name) const { return IndexOf(name, NameHash(name)); }
+    void IndexInsert(std::size_t hash, int at) const;
+    std::size_t FilterBit(std::size_t hash) const { return (hash >> 24) & (filter.size() * 64 - 1); }
     template <class T, class... Args>
     NumObj* AddOwned(const std::string& name, int32_t fitKind, Args&&... args);
     void LoadOldForm(Archive& archive, int64_t count, float version, bool existingOnly);
@@ -125,8 +150,18 @@ private:
     std::vector<std::unique_ptr<NumObj>> values;
     mutable int32_t cursor = -1;
     int32_t changes = 0;
-    // First position of each name; rebuilt after a removal or a rename anywhere.
-    mutable std::unordered_map<std::string_view, int> index;
+    // First position of each name, open addressed in a power-of-two table
+    // (a slot's at is -1 when empty); rebuilt after a removal or a rename anywhere.
+    struct IndexSlot {
+        uint32_t tag = 0; // the name hash's high half, to skip most name compares
+        int32_t at = -1;
+    };
+    mutable std::vector<IndexSlot> index;
+    mutable std::size_t indexed = 0;
+    // One bit per eight slots set for every indexed name, so that most
+    // searches for a name the list lacks (a scope chain asks list after
+    // list) stop at one bit.
+    mutable std::vector<uint64_t> filter;
     mutable bool indexDirty = true;
     mutable uint64_t indexEpoch = 0;
 };

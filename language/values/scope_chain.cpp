@@ -34,16 +34,25 @@ NumObj* ScopeChain::FindQualified(const std::string& name) const
 {
     if (name.empty())
         return nullptr;
-    auto dot = name.find('.');
-    if (dot == std::string::npos) {
-        // Without "[" the name can only match exactly; decide that once for all lists.
-        const bool plain = name.find('[') == std::string::npos;
+    // One pass over the name: its hash for every list, and whether it holds
+    // a '.' (a scope prefix) or a '[' (an element, found by Find only).
+    bool bracket = false, hasDot = false;
+    const std::size_t hash = NumObjList::NameHash(name, bracket, hasDot);
+    if (!hasDot) {
+        if (!bracket) {
+            for (const Node& node : nodes)
+                if (node.searchUnqualified && node.list->MayHold(hash))
+                    if (NumObj* value = node.list->FindExact(name, hash))
+                        return value;
+            return nullptr;
+        }
         for (const Node& node : nodes)
             if (node.searchUnqualified)
-                if (NumObj* value = plain ? node.list->FindExact(name) : node.list->Find(name))
+                if (NumObj* value = node.list->Find(name))
                     return value;
         return nullptr;
     }
+    const auto dot = name.find('.');
     std::string_view prefix(name.data(), dot);
     int32_t scope;
     if (prefix == "static")
