@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -38,6 +39,21 @@ std::string ReadFile(const char* path)
     return text.str();
 }
 
+// ctest runs every test in a process of its own, side by side: each works in
+// a folder of its own, so that the engine logs they read are theirs.
+void EnterPrivateFolder()
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path folder = std::filesystem::path("gl_runs") / (std::string(test->test_suite_name()) + "." + test->name());
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+}
+
+void LeavePrivateFolder()
+{
+    std::filesystem::current_path("../..");
+}
+
 // A vertex of format 66: position and colour.
 struct ColourVertex {
     float x, y, z;
@@ -52,6 +68,7 @@ class GLEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        EnterPrivateFolder();
         InstallObjectMaterials();
         EnsureImageHandlers();
         ASSERT_TRUE(StartEngine(0));
@@ -73,6 +90,8 @@ protected:
         if (gfx && view)
             gfx->DestroyView(view);
         StopEngine();
+        GetEngineLog().Close();
+        LeavePrivateFolder();
     }
 
     // One frame of the nodes, as the view's frame sequence draws them.
@@ -578,6 +597,7 @@ TEST_F(GLEngine, TexturesAreSizedByTheFormatTheContextAccepts)
 
 TEST(GLEngineStart, NoContextFallsBackToTheDummyWithTheLogLines)
 {
+    EnterPrivateFolder();
     GFX_GL::failContextForTests = true;
     ASSERT_TRUE(StartEngine(0));
     EXPECT_FALSE(HasVideoOutput());
@@ -594,10 +614,12 @@ TEST(GLEngineStart, NoContextFallsBackToTheDummyWithTheLogLines)
     EXPECT_LT(at("Starting engine"), at("Couldn't create OpenGL object"));
     EXPECT_LT(at("Couldn't create OpenGL object"), at("Starting Dummy renderer"));
     EXPECT_EQ(at("Display driver: "), std::string::npos);
+    LeavePrivateFolder();
 }
 
 TEST(GLEngineStart, ARunningBackEndLogsTheDriverAndItsLimitsAndStopsInOrder)
 {
+    EnterPrivateFolder();
     ASSERT_TRUE(StartEngine(3));
     EXPECT_TRUE(HasVideoOutput());
     StopEngine();
@@ -611,6 +633,7 @@ TEST(GLEngineStart, ARunningBackEndLogsTheDriverAndItsLimitsAndStopsInOrder)
         EXPECT_NE(at(line), std::string::npos) << line << "\n" << log;
     EXPECT_LT(at("Releasing gfx views"), at("Releasing texture cache"));
     EXPECT_LT(at("Releasing texture cache"), at("Releasing OpenGL objects"));
+    LeavePrivateFolder();
 }
 
 } // namespace
