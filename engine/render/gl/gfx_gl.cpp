@@ -1,7 +1,9 @@
 #include "engine/render/gl/gfx_gl.h"
 
-#include "engine/render/dummy_backend.h"
-#include "engine/render/dummy_shaders.h"
+#include "engine/render/gl/gl_vertex_layout.h"
+#include "engine/render/input/input_devices.h"
+#include "engine/render/shaders/gl_shaders.h"
+#include "engine/render/sound/openal_sound.h"
 #include "engine/render/gl/gl_context.h"
 #include "engine/render/gl/gl_window_host.h"
 #include "engine/render/gl/renderers_gl.h"
@@ -218,6 +220,10 @@ bool GFX_GL::CreateDevice(int, int)
     }
     while (glGetError() != GL_NO_ERROR) {
     }
+    SetVertexLayoutRelease([] {
+        if (GFX_GL* live = Current(); live && live->device)
+            live->device->Layouts().Clear();
+    });
     deviceReady = true;
     LogDeviceCaps();
     PostStart();
@@ -393,6 +399,7 @@ GFX_GL::~GFX_GL()
         if (std::unique_ptr<ObjectTexture> texture = TheObjectFactory->CreateTexture())
             texture->ReleaseStaging();
     ReleaseBackEnd();
+    SetVertexLayoutRelease(nullptr);
     device.reset();
     GetEngineLog().Write("Releasing OpenGL objects");
     offscreen.reset();
@@ -488,12 +495,12 @@ GFXView* ObjectFactoryGL::CreateView()
 
 std::unique_ptr<SND> ObjectFactoryGL::CreateSoundSystem()
 {
-    return Make<SND_Dummy>();
+    return Make<SND_OpenAL>();
 }
 
 std::unique_ptr<ObjectSound> ObjectFactoryGL::CreateSound(SND* system)
 {
-    return Make<ObjectSoundDummy>(system);
+    return Make<ObjectSoundOpenAL>(system);
 }
 
 VertexStream* ObjectFactoryGL::CreateVertexStream(VertexStreamOwner* owner)
@@ -505,22 +512,22 @@ InputDeviceHandler* ObjectFactoryGL::CreateInputDeviceHandler(WindowHandle windo
 {
     if (!TheObjectFactory || !TheObjectFactory->GetOwner() || !TheObjectFactory->GetOwner()->GetInputDevice())
         return nullptr;
-    return new (std::nothrow) InputDeviceHandlerDummy(window);
+    return new (std::nothrow) InputDeviceHandlerWx(window);
 }
 
 InputDevice* ObjectFactoryGL::CreateInputDevice()
 {
-    return new (std::nothrow) InputDeviceDummy;
+    return new (std::nothrow) InputDeviceSDL;
 }
 
 ShaderProgram* ObjectFactoryGL::CreateShaderProgram()
 {
-    return new (std::nothrow) ShaderProgramDummy;
+    return new (std::nothrow) ShaderProgramGL;
 }
 
 ShaderProcedure* ObjectFactoryGL::CreateShaderProcedure(ShaderProgram* owner)
 {
-    return new (std::nothrow) ShaderProcedureDummy(owner);
+    return new (std::nothrow) ShaderProcedureGL(owner);
 }
 
 std::unique_ptr<TimeEvent> ObjectFactoryGL::CreateTimeEvent()

@@ -43,8 +43,14 @@ void PointAttributes(const VertexInfo& info, int stream, GLuint buffer, int stri
 
 VertexLayouts::~VertexLayouts()
 {
+    Clear();
+}
+
+void VertexLayouts::Clear()
+{
     for (auto& [key, layout] : layouts)
         glDeleteVertexArrays(1, &layout.vao);
+    layouts.clear();
 }
 
 void VertexLayouts::Forget(GLuint buffer)

@@ -40,6 +40,8 @@ public:
     // A buffer about to be deleted: GL may give its name to a new buffer,
     // which the layouts must then point at afresh.
     void Forget(GLuint buffer);
+    // Deletes every layout; they are made again on use.
+    void Clear();
     std::size_t GetLayoutCount() const { return layouts.size(); }
 
 private:
