@@ -168,6 +168,31 @@ bool ObjectTextureDummy::Lock(int, int& pitch, void*& bits)
     return true;
 }
 
+SND_Dummy::SND_Dummy() = default;
+
+SND_Dummy::~SND_Dummy()
+{
+    ReleaseCurrentSound();
+}
+
+void SND_Dummy::PlayFileOnce(const std::string& fileName)
+{
+    if (!player)
+        player = std::make_unique<SoundFilePlayer>();
+    player->Play(fileName);
+}
+
+bool SND_Dummy::IsFilePlaying()
+{
+    return player && player->IsPlaying();
+}
+
+void ObjectSoundDummy::Play(bool)
+{
+    if (auto* dummy = dynamic_cast<SND_Dummy*>(system); dummy && !fileName.empty())
+        dummy->PlayFileOnce(fileName);
+}
+
 void* ObjectSoundDummy::Lock()
 {
     if (dataSize == 0)

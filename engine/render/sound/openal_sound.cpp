@@ -1,5 +1,7 @@
 #include "engine/render/sound/openal_sound.h"
 
+#include "engine/gfx/media.h"
+#include "engine/render/engine_data.h"
 #include "engine/render/engine_message.h"
 #include "engine/scene/engine_log.h"
 
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <sstream>
 
 namespace tarvik {
 
@@ -439,6 +442,46 @@ void ObjectSoundOpenAL::SetVolume(int decibels)
     gain = SoundGainForHundredths(SoundVolumeHundredths(decibels));
     alSourcef(source, AL_GAIN, gain);
     CheckAL();
+}
+
+// ---------------------------------------------------------------- SoundFilePlayer
+
+SoundFilePlayer::SoundFilePlayer() = default;
+
+SoundFilePlayer::~SoundFilePlayer()
+{
+    sound.reset();
+    system.reset();
+}
+
+void SoundFilePlayer::Play(const std::string& fileName)
+{
+    if (!opened) {
+        opened = true;
+        system = std::make_unique<SND_OpenAL>();
+        if (!system->Init(nullptr))
+            system.reset();
+    }
+    if (!system)
+        return;
+    sound = std::make_unique<ObjectSoundOpenAL>(system.get());
+    const std::string_view embedded = EmbeddedEngineFile(fileName);
+    bool loaded = false;
+    if (!embedded.empty()) {
+        std::istringstream in{std::string(embedded)};
+        loaded = LoadMediaStream(*sound, in, fileName);
+    } else {
+        loaded = OpenMediaFile(*sound, fileName);
+    }
+    if (loaded) {
+        sound->Enable3D(false);
+        sound->Play(false);
+    }
+}
+
+bool SoundFilePlayer::IsPlaying()
+{
+    return sound && sound->IsPlaying();
 }
 
 } // namespace tarvik

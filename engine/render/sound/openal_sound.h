@@ -8,6 +8,7 @@
 #include "engine/gfx/sound.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +93,26 @@ private:
     std::vector<unsigned char> locked; // the samples between Lock and Unlock
     bool isLocked = false;
     std::optional<Vec3> pendingPosition;
+};
+
+// A file played once, start to end, on a sound system of its own: what the
+// back end without graphics plays. A compiled-in engine sound is found by its
+// name, any other name as a media file. Each Play starts again; silent
+// without a sound device (OpenAL is opened on the first Play).
+class SoundFilePlayer {
+public:
+    SoundFilePlayer();
+    ~SoundFilePlayer();
+    SoundFilePlayer(const SoundFilePlayer&) = delete;
+    SoundFilePlayer& operator=(const SoundFilePlayer&) = delete;
+
+    void Play(const std::string& fileName);
+    bool IsPlaying();
+
+private:
+    std::unique_ptr<SND_OpenAL> system;
+    std::unique_ptr<ObjectSoundOpenAL> sound;
+    bool opened = false;
 };
 
 // Hundredths of a decibel for the engine's decibels: truncated, clamped to

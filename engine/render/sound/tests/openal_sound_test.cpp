@@ -1,6 +1,8 @@
 // The OpenAL sound layer on OpenAL Soft's software outputs: the wave writer,
 // whose file shows what was played, and a driver list that finds no device.
 #include "engine/gfx/media.h"
+#include "engine/render/dummy_backend.h"
+#include "engine/render/engine_data.h"
 #include "engine/render/engine_message.h"
 #include "engine/render/sound/openal_sound.h"
 #include "engine/scene/engine_log.h"
@@ -292,6 +294,27 @@ TEST_F(OpenALSound, ListenerAndPositionsWaitForTheCommitAndArriveMirroredInZ)
     mono.Enable3D(true);
     alGetSourcefv(mono.GetSourceName(), AL_POSITION, at);
     EXPECT_EQ(at[2], -30.0f) << "and back at its position with 3D";
+}
+
+TEST_F(OpenALSound, TheBackEndWithoutGraphicsPlaysItsSoundsOnceThroughOpenAL)
+{
+    UseWaveOutput();
+    {
+        GFX_Dummy gfx(nullptr);
+        ASSERT_TRUE(gfx.Start(nullptr, false));
+        auto* system = dynamic_cast<SND_Dummy*>(gfx.GetSoundSystem());
+        ASSERT_NE(system, nullptr);
+        PlayEngineSound("ding.wav");
+        ASSERT_NE(system->GetCurrentSound(), nullptr);
+        EXPECT_FALSE(system->GetCurrentSound()->IsPlaying()) << "the dummy's sounds report nothing";
+        EXPECT_TRUE(system->IsFilePlaying()) << "but the chime is heard";
+        system->GetCurrentSound()->Stop();
+        EXPECT_TRUE(system->IsFilePlaying()) << "a stop leaves it to its end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    const auto [loudest, samples] = LoudestSample(ReadAll(folder / "out.wav"));
+    EXPECT_GT(samples, 0u);
+    EXPECT_GT(loudest, 4000) << "the compiled-in chime is in the output";
 }
 
 TEST_F(OpenALSound, SoundsOutlivingTheirSystemFallSilent)
