@@ -28,6 +28,7 @@
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
 #include "engine/render/dummy_backend.h"
+#include "engine/render/gl/gfx_gl.h"
 #include "engine/scene/engine_log.h"
 #include "engine/scene/scene_engine.h"
 #include "language/parser/syntax_analyzer.h"
@@ -235,16 +236,18 @@ std::string EngineLogText()
     return text.str();
 }
 
-TEST(EngineStartUp, TheEngineRunsOnTheDummyBackEndWithoutVideo)
+TEST(EngineStartUp, TheEngineRunsOnTheOpenGLBackEndWithVideo)
 {
+    // Mesa's software renderer counts as video.
     ASSERT_NE(TheObjectFactory, nullptr);
-    EXPECT_NE(dynamic_cast<GFX_Dummy*>(TheObjectFactory->GetOwner()), nullptr);
-    EXPECT_FALSE(g_CentralCommand.videoCapable) << "the dummy gives no 3D output";
+    EXPECT_NE(dynamic_cast<gl::GFX_GL*>(TheObjectFactory->GetOwner()), nullptr);
+    EXPECT_TRUE(g_CentralCommand.videoCapable);
     EXPECT_NE(TheSceneEngine.GetGeometryRoot(), nullptr);
     EXPECT_NE(TheSceneEngine.GetWorldRoot(), nullptr);
     const std::string log = EngineLogText();
     EXPECT_NE(log.find("KYF LOG File\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Starting Dummy renderer\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Starting OpenGL renderer\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Starting Dummy renderer\n"), std::string::npos) << log;
 }
 
 } // namespace
