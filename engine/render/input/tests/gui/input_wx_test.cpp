@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 namespace tarvik {
@@ -171,6 +172,31 @@ TEST_F(WxInput, RealKeyPressesReachTheTable)
     Settle();
     handler->Poll();
     EXPECT_FALSE(handler->IsKeyDown(kKeyW));
+}
+
+TEST_F(WxInput, MouseLookWarpsThePointerBackToTheCentreAndKeepsTheMovement)
+{
+    handler->SetPointerWarp(true);
+    handler->Poll();
+    wxUIActionSimulator sim;
+    canvas->SetFocus();
+    Settle();
+    if (!canvas->HasFocus())
+        GTEST_SKIP() << "the window did not get the focus on this display";
+    const wxPoint centre = canvas->ClientToScreen(wxPoint(200, 150));
+    sim.MouseMove(centre);
+    Settle();
+    handler->Poll();
+    sim.MouseMove(centre + wxPoint(150, 20));
+    Settle();
+    handler->Poll();
+    EXPECT_EQ(handler->mouseX, 150) << "no button is needed for mouse look where the pointer can be warped";
+    EXPECT_EQ(handler->mouseY, 20);
+    const wxPoint now = wxGetMousePosition();
+    EXPECT_NEAR(now.x, centre.x, 1) << "the pointer is back at the centre";
+    EXPECT_NEAR(now.y, centre.y, 1);
+    handler->Poll();
+    EXPECT_EQ(handler->mouseX, 0) << "the warp itself is no movement";
 }
 
 TEST_F(WxInput, AWindowDestroyedFirstLeavesAHandlerThatStillGoes)
