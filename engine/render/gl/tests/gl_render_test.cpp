@@ -473,6 +473,31 @@ TEST_F(GLEngine, CoordinateAxesAreClippedToTheFrustum)
     EXPECT_EQ(gfx->GetCachedRenderState(RsLighting), 1);
 }
 
+TEST_F(GLEngine, AMirrorMasksWhatIsDrawnBehindItThroughTheStencil)
+{
+    // The mirror's pass: its surface marks the stencil without writing depth;
+    // the reflected scene is then kept only where the mark is.
+    SceneNodeTriMesh& mirror = ColourSquare(0, 0, 0.0f, 10.0f, 0xFF202020u);
+    SceneNodeTriMesh& reflected = ColourSquare(0, 0, 20.0f, 100.0f, 0xFF00FF00u);
+    view->RenderFrame(false);
+    view->Clear();
+    view->SetDefaultStates();
+    view->BeginScene();
+    view->ApplyProjectionTransform();
+    view->ApplyViewTransform();
+    gfx->SetStencil(true, CmpAlways, 1, StencilOpReplace, StencilOpKeep, StencilOpKeep, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    gfx->SetDepthWrite(false);
+    mirror.Render(view);
+    gfx->SetDepthWrite(true);
+    gfx->SetStencil(true, CmpEqual, 1, StencilOpKeep, StencilOpKeep, StencilOpKeep, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    reflected.Render(view);
+    gfx->SetStencil(false, CmpAlways, 0, StencilOpKeep, StencilOpKeep, StencilOpKeep, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    pixels = view->ReadPixels();
+    ExpectNear(At(Edge / 2, Edge / 2), {0, 255, 0});
+    ExpectNear(At(2, 2), {0, 0, 0});
+    EXPECT_EQ(gfx->GetCachedRenderState(RsStencilEnable), 0);
+}
+
 // --- The layer: caches, start and textures.
 
 TEST_F(GLEngine, StateCachesDropInvalidIndicesAndPassEachValueOnce)

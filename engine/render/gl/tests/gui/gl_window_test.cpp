@@ -129,12 +129,18 @@ TEST(GLWindow, AWalkViewDrawsIntoItsCanvasAndWalksForwardOnTheUpKey)
     wxUIActionSimulator keys;
     keys.KeyDown(WXK_UP);
     std::vector<unsigned char> after;
-    for (int i = 0; i < 15; ++i)
+    // A few frames: far enough to see the squares grow, not past them.
+    for (int i = 0; i < 15 && view->GetCamera().GetPosition().z < -120.0f; ++i)
         after = frameNow();
     keys.KeyUp(WXK_UP);
     Settle();
     const Vec3 end = view->GetCamera().GetPosition();
     EXPECT_GT(end.z, start.z + 1.0f) << "the viewer walked forward";
+    EXPECT_LT(end.z, -40.0f);
+    size_t redAfter = 0;
+    for (size_t i = 0; i < after.size(); i += 4)
+        redAfter += after[i] > 200 && after[i + 1] < 50 && after[i + 2] < 50 ? 1 : 0;
+    EXPECT_GT(redAfter, red) << "the red square is nearer";
     EXPECT_NE(before, after) << "the nearer squares fill more of the next frame";
 
     // The frame as drawn off screen and the window as the screen shows it.
