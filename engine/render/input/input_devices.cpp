@@ -17,6 +17,8 @@ namespace tarvik {
 
 InputDeviceSDL::InputDeviceSDL()
 {
+    // SDL's events would otherwise take over SIGINT and SIGTERM from the program.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     EnumerateDevices();
 }
@@ -33,6 +35,7 @@ void InputDeviceSDL::EnumerateDevices()
     deviceNames.push_back("Mouse");
     if (!joysticks)
         return;
+    SDL_JoystickUpdate(); // takes in joysticks plugged in since the last look
     const int count = SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
         const char* name = SDL_JoystickNameForIndex(i);

@@ -4,6 +4,8 @@
 #include "engine/render/input/key_codes.h"
 
 #include <SDL.h>
+#include <csignal>
+#include <signal.h>
 #include <wx/defs.h>
 
 #include <gtest/gtest.h>
@@ -38,10 +40,15 @@ TEST(InputDevices, KeyboardAndMouseComeFirstThenTheJoysticks)
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
 
-TEST(InputDevices, WithoutJoysticksTheListStillHoldsKeyboardAndMouse)
+TEST(InputDevices, WithoutJoysticksTheListStillHoldsKeyboardAndMouseAndTheSignalsStayThePrograms)
 {
     InputDeviceSDL device;
     EXPECT_EQ(device.deviceNames, (std::vector<std::string>{"Keyboard", "Mouse"}));
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << "SDL installed a handler for signal " << signal;
+    }
 }
 
 TEST(InputDevices, AHandlerWithoutAWindowHasNoDevicesAndReportsNothing)
