@@ -219,7 +219,8 @@ bool ObjectSoundOpenAL::MakeBuffer()
 {
     const ALenum alFormat = FormatFor(format);
     const uint32_t frame = FrameBytes(format);
-    if (alFormat == 0 || frame == 0 || dataSize < frame || format.samplesPerSecond == 0 ||
+    // OpenAL takes sizes, rates and offsets as signed 32-bit numbers.
+    if (alFormat == 0 || frame == 0 || dataSize < frame || dataSize > 0x7fffffffu || format.samplesPerSecond == 0 ||
         format.samplesPerSecond > 0x7fffffffu) {
         StoreError(ErrorName(AL_INVALID_ENUM));
         return false;

@@ -225,6 +225,47 @@ TEST_F(OpenALSound, SilenceIsWrittenWhenNothingPlays)
     EXPECT_LT(loudest, 8) << "at -100 dB the tone is gone";
 }
 
+// A short silent wave of any PCM shape.
+std::string ShapedWave(uint16_t channels, uint16_t bits, uint16_t tag = 1)
+{
+    const uint32_t rate = 8000, frames = 800, block = channels * bits / 8u;
+    std::string file = "RIFF";
+    Put32(file, 36 + frames * block);
+    file += "WAVEfmt ";
+    Put32(file, 16);
+    Put16(file, tag);
+    Put16(file, channels);
+    Put32(file, rate);
+    Put32(file, rate * block);
+    Put16(file, static_cast<uint16_t>(block));
+    Put16(file, bits);
+    file += "data";
+    Put32(file, frames * block);
+    return file + std::string(frames * block, '\0');
+}
+
+TEST_F(OpenALSound, OneAndTwoChannelsOfEightOrSixteenBitsMakeBuffers)
+{
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    SND_OpenAL system;
+    ASSERT_TRUE(system.Init(nullptr));
+    const struct {
+        uint16_t channels, bits;
+        bool made;
+    } cases[] = {{1, 8, true}, {1, 16, true}, {2, 8, true}, {2, 16, true}, {1, 24, false}, {3, 16, false},
+                 {2, 32, false}};
+    for (const auto& c : cases) {
+        ObjectSoundOpenAL sound(&system);
+        EngineMessageBuffer().clear();
+        Load(sound, ShapedWave(c.channels, c.bits));
+        EXPECT_EQ(sound.IsBufferReady(), c.made) << c.channels << " x " << c.bits;
+        if (!c.made) {
+            EXPECT_EQ(EngineMessageBuffer(), "AL_INVALID_ENUM");
+        }
+    }
+    EXPECT_NE(Log().find("Sound buffer creation failed\n"), std::string::npos);
+}
+
 TEST_F(OpenALSound, CursorsSeekToWholeFramesOnABuffer)
 {
     setenv("ALSOFT_DRIVERS", "null", 1);
