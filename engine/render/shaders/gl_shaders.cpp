@@ -7,6 +7,8 @@ namespace tarvik {
 namespace {
 
 void (*vertexLayoutRelease)() = nullptr;
+// Room for the values of one constant: 16 matrices or 64 vectors.
+constexpr int kPackedFloats = 256;
 uint64_t compileSerial = 0;
 
 // The GLSL names of the semantics, in the order of their flags.
@@ -299,10 +301,20 @@ GLuint ShaderProcedureGL::ProgramWith(ShaderProcedure* pixel)
     return link.program;
 }
 
+ShaderProcedureGL::Linked* ShaderProcedureGL::FindLinked(GLuint program)
+{
+    for (auto& [pixel, link] : linked)
+        if (link.program == program)
+            return &link;
+    return nullptr;
+}
+
 void ShaderProcedureGL::SetDefaults(GLuint program)
 {
-    if (!program)
+    Linked* link = FindLinked(program);
+    if (!program || !link || link->defaultsWritten)
         return;
+    link->defaultsWritten = true;
     glUseProgram(program);
     const GLint first = glGetUniformLocation(program, "c_texture0");
     const GLint second = glGetUniformLocation(program, "c_texture1");
@@ -316,10 +328,7 @@ void ShaderProcedureGL::SetSemantic(GLuint program, ShaderSemantic semantic, con
 {
     if (!program || !rows || rowCount <= 0 || semantic >= kSemanticCount)
         return;
-    const Linked* link = nullptr;
-    for (const auto& [pixel, l] : linked)
-        if (l.program == program)
-            link = &l;
+    const Linked* link = FindLinked(program);
     if (!link)
         return;
     const Uniform& u = link->uniforms[semantic];
@@ -329,14 +338,15 @@ void ShaderProcedureGL::SetSemantic(GLuint program, ShaderSemantic semantic, con
     int columns = 0, matrixRows = 0;
     if (MatrixShape(u.type, columns, matrixRows)) {
         // GLSL matRxC of a floatRxC constant: column j holds row j of the engine's matrix.
-        const int count = std::min(u.size, rowCount / columns);
+        const int count = std::min({u.size, rowCount / columns, kPackedFloats / (columns * matrixRows)});
         if (count <= 0)
             return;
-        std::vector<float> packed;
+        std::array<float, kPackedFloats> packed;
+        size_t at = 0;
         for (int m = 0; m < count; ++m)
             for (int j = 0; j < columns; ++j)
                 for (int k = 0; k < matrixRows; ++k)
-                    packed.push_back(rows[(m * columns + j) * 4 + k]);
+                    packed[at++] = rows[(m * columns + j) * 4 + k];
         switch (u.type) {
         case GL_FLOAT_MAT2: glUniformMatrix2fv(u.location, count, GL_FALSE, packed.data()); break;
         case GL_FLOAT_MAT3: glUniformMatrix3fv(u.location, count, GL_FALSE, packed.data()); break;
@@ -354,11 +364,12 @@ void ShaderProcedureGL::SetSemantic(GLuint program, ShaderSemantic semantic, con
     const int size = VectorSize(u.type);
     if (size == 0)
         return;
-    const int count = std::min(u.size, rowCount);
-    std::vector<float> packed;
+    const int count = std::min({u.size, rowCount, kPackedFloats / size});
+    std::array<float, kPackedFloats> packed;
+    size_t at = 0;
     for (int e = 0; e < count; ++e)
         for (int k = 0; k < size; ++k)
-            packed.push_back(rows[e * 4 + k]);
+            packed[at++] = rows[e * 4 + k];
     switch (size) {
     case 1: glUniform1fv(u.location, count, packed.data()); break;
     case 2: glUniform2fv(u.location, count, packed.data()); break;

@@ -51,10 +51,12 @@ private:
         GLuint program = 0;
         uint64_t pixelSerial = 0; // the pixel procedure's compile it was linked with
         std::array<Uniform, kSemanticCount> uniforms{};
+        bool defaultsWritten = false; // uniform values stay with the program once written
     };
 
     void Reset();
     void ReleaseLinked();
+    Linked* FindLinked(GLuint program);
 
     shaders::TranslatedShader translation;
     bool hasTable = false;
