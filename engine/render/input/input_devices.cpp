@@ -9,7 +9,6 @@
 #include <wx/window.h>
 
 #include <cstdlib>
-#include <string_view>
 
 namespace tarvik {
 
@@ -48,15 +47,9 @@ void InputDeviceSDL::EnumerateDevices()
 namespace {
 
 // Pointer warping needs a display server that allows it: X11, not Wayland.
-bool DisplayAllowsWarp()
+bool DisplayAllowsWarp(const wxWindow* window)
 {
-    const char* backend = std::getenv("GDK_BACKEND");
-    if (backend && std::string_view(backend).find("x11") == std::string_view::npos)
-        return false;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!backend || std::string_view(backend).find("x11") == std::string_view::npos) && wayland && *wayland)
-        return false;
-    return std::getenv("DISPLAY") != nullptr;
+    return window && wxGetDisplayInfo().type == wxDisplayX11;
 }
 
 int ButtonIndex(const wxMouseEvent& event)
@@ -73,7 +66,7 @@ int ButtonIndex(const wxMouseEvent& event)
 } // namespace
 
 InputDeviceHandlerWx::InputDeviceHandlerWx(WindowHandle window)
-    : InputDeviceHandler(window), target(static_cast<wxWindow*>(window)), warpPointer(DisplayAllowsWarp())
+    : InputDeviceHandler(window), target(static_cast<wxWindow*>(window)), warpPointer(DisplayAllowsWarp(static_cast<wxWindow*>(window)))
 {
     if (!target)
         return;

@@ -45,6 +45,7 @@ public:
 
     // Whether mouse look warps the pointer; on by default under X11.
     void SetPointerWarp(bool warp) { warpPointer = warp; }
+    bool WarpsPointer() const { return warpPointer; }
     bool HasDevices() const { return target != nullptr; }
     bool IsAcquired() const { return acquired; }
 

@@ -176,6 +176,8 @@ TEST_F(WxInput, RealKeyPressesReachTheTable)
 
 TEST_F(WxInput, MouseLookWarpsThePointerBackToTheCentreAndKeepsTheMovement)
 {
+    EXPECT_TRUE(InputDeviceHandlerWx(canvas).WarpsPointer()) << "X11 allows warping";
+    EXPECT_FALSE(InputDeviceHandlerWx(nullptr).WarpsPointer());
     handler->SetPointerWarp(true);
     handler->Poll();
     wxUIActionSimulator sim;
