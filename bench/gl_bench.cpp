@@ -106,8 +106,11 @@ struct Fixture {
         }
 
         const std::vector<Vertex> box = BoxFaces(3.0f);
+        // The walk view draws the slot its camera is in.
+        auto* container = new EmptyItem(TheSceneEngine.GetGeometryRoot(), nullptr, false);
+        container->SetName("Plant");
         for (int n = 0; n < ItemCount; ++n) {
-            auto* item = new TriMeshItem(TheSceneEngine.GetGeometryRoot(), nullptr, false);
+            auto* item = new TriMeshItem(container->GetSlot(), nullptr, false);
             SceneNodeTriMesh& mesh = item->mesh;
             mesh.SetFormat(274, static_cast<int32_t>(box.size()), false);
             VertexStream* stream = mesh.FindStream(0, true);
@@ -130,10 +133,12 @@ struct Fixture {
         TheSceneEngine.GetGeometryRoot()->Refresh(true);
         view->SetRoot(TheSceneEngine.GetGeometryRoot());
         view->viewMode = ViewModeWalk;
+        view->Camera().itemLink.Attach(container);
         view->Camera().SetPosition(Vec3(0.0f, 0.0f, -100.0f));
         view->UpdateCameraMatrix();
         view->RenderFrame(true); // the first frame draws everything at once
-        ready = view->GetFrameDrawnNodes() > 0;
+        view->RenderFrame(true);
+        ready = view->GetFrameDrawnNodes() == ItemCount;
     }
 
     GFX_GL* gfx = nullptr;

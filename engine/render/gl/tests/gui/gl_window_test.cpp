@@ -8,6 +8,7 @@
 #include "engine/render/gl/gfx_gl.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/render/gl/wx_window_host.h"
+#include "engine/scene/engine_slot.h"
 #include "engine/scene/item_kinds.h"
 #include "engine/scene/object_material.h"
 #include "engine/scene/scene_engine.h"
@@ -58,9 +59,9 @@ struct ColourVertex {
 };
 
 // A coloured square item facing the viewer at depth z.
-TriMeshItem* Square(float x, float y, float z, float half, uint32_t colour)
+TriMeshItem* Square(EngineItem* parent, float x, float y, float z, float half, uint32_t colour)
 {
-    auto* item = new TriMeshItem(TheSceneEngine.GetGeometryRoot(), nullptr, false);
+    auto* item = new TriMeshItem(parent->GetSlot(), nullptr, false);
     item->mesh.SetFormat(66, 6, false);
     const ColourVertex v[6] = {{x - half, y - half, z, colour}, {x - half, y + half, z, colour},
                                {x + half, y + half, z, colour}, {x - half, y - half, z, colour},
@@ -106,9 +107,14 @@ TEST(GLWindow, AWalkViewDrawsIntoItsCanvasAndWalksForwardOnTheUpKey)
     view->UpdateCameraMatrix();
     SetInputActive(true);
 
-    Square(0.0f, 0.0f, 0.0f, 40.0f, 0xFFFF0000u);
-    Square(-60.0f, 20.0f, 40.0f, 20.0f, 0xFF00FF00u);
-    Square(60.0f, -20.0f, 80.0f, 20.0f, 0xFF0000FFu);
+    // The walk view draws the slot its camera is in.
+    auto* room = new EmptyItem(TheSceneEngine.GetGeometryRoot(), nullptr, false);
+    room->SetName("Room");
+    Square(room, 0.0f, 0.0f, 0.0f, 40.0f, 0xFFFF0000u);
+    Square(room, -60.0f, 20.0f, 40.0f, 20.0f, 0xFF00FF00u);
+    Square(room, 60.0f, -20.0f, 80.0f, 20.0f, 0xFF0000FFu);
+    TheSceneEngine.GetGeometryRoot()->Refresh(true);
+    view->Camera().itemLink.Attach(room);
 
     auto frameNow = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -117,6 +123,7 @@ TEST(GLWindow, AWalkViewDrawsIntoItsCanvasAndWalksForwardOnTheUpKey)
         Settle(2);
         return view->ReadPixels();
     };
+    frameNow(); // the first frame draws everything at once; the next ones cull
     const std::vector<unsigned char> before = frameNow();
     const Vec3 start = view->GetCamera().GetPosition();
     size_t red = 0;
