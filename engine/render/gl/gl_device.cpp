@@ -381,6 +381,7 @@ GLDevice::GLDevice() : layouts(std::make_unique<VertexLayouts>())
     world.SetIdentity();
     view.SetIdentity();
     projection.SetIdentity();
+    remappedProjection = RemapDepth(projection);
     glGenSamplers(StageCount, samplerObjects.data());
     glGenBuffers(1, &scratchBuffer);
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -438,6 +439,10 @@ void GLDevice::SetRenderState(int state, uint32_t value)
                     value & 8 ? GL_TRUE : GL_FALSE);
         break;
     case RsFillMode: glPolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_POINT : value == 2 ? GL_LINE : GL_FILL); break;
+    case RsPointSize:
+    case RsTextureFactor:
+    case RsAlphaRef:
+    case RsAmbient: Touch(); break;
     default: break; // read at the next draw
     }
 }
@@ -521,12 +526,16 @@ void GLDevice::SetSamplerState(int sampler, int state, uint32_t value)
 
 void GLDevice::SetTransform(int slot, const Matrix4& m)
 {
-    if (slot == TsWorld)
+    if (slot == TsWorld) {
         world = m;
-    else if (slot == TsView)
+    } else if (slot == TsView && std::memcmp(&view, &m, sizeof m) != 0) {
         view = m;
-    else if (slot == TsProjection)
+        Touch();
+    } else if (slot == TsProjection && std::memcmp(&projection, &m, sizeof m) != 0) {
         projection = m;
+        remappedProjection = RemapDepth(projection);
+        Touch();
+    }
 }
 
 const Matrix4& GLDevice::GetTransform(int slot) const
@@ -536,19 +545,27 @@ const Matrix4& GLDevice::GetTransform(int slot) const
 
 void GLDevice::SetLight(int index, const LightParameters& light)
 {
-    if (index >= 0 && index < 8)
+    if (index >= 0 && index < 8 && !(lights[index] == light)) {
         lights[index] = light;
+        Touch();
+    }
 }
 
 void GLDevice::LightEnable(int index, bool on)
 {
-    if (index >= 0 && index < 8)
+    if (index >= 0 && index < 8 && lightOn[index] != on) {
         lightOn[index] = on;
+        Touch();
+    }
 }
 
 void GLDevice::SetMaterial(const MaterialParameters& m)
 {
+    const bool same = material.diffuse == m.diffuse && material.ambient == m.ambient &&
+                      material.specular == m.specular && material.emissive == m.emissive && material.power == m.power;
     material = m;
+    if (!same)
+        Touch();
 }
 
 void GLDevice::SetTexture(int stage, StageTexture texture)
@@ -585,6 +602,7 @@ void GLDevice::SetRenderTarget(GLuint framebuffer, int width, int height)
     targetHeight = height > 0 ? height : 1;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, targetWidth, targetHeight);
+    Touch();
 }
 
 void GLDevice::Clear(bool target, bool depth, bool stencil, uint32_t colour, float z, uint32_t stencilValue)
@@ -725,14 +743,16 @@ GLDevice::Program* GLDevice::FindProgram(const FixedFunctionKey& key)
     return &p;
 }
 
-void GLDevice::ApplyUniforms(const Program& p, const FixedFunctionKey& key)
+void GLDevice::ApplyUniforms(Program& p, const FixedFunctionKey& key)
 {
     // Untransposed: GL reads the engine's row-major memory as the transpose,
     // and the shaders' M * v then is the engine's v * M.
     glUniformMatrix4fv(p.world, 1, GL_FALSE, &world.m[0][0]);
+    if (p.uploaded == sharedVersion)
+        return;
+    p.uploaded = sharedVersion;
     glUniformMatrix4fv(p.view, 1, GL_FALSE, &view.m[0][0]);
-    const Matrix4 remapped = RemapDepth(projection);
-    glUniformMatrix4fv(p.projection, 1, GL_FALSE, &remapped.m[0][0]);
+    glUniformMatrix4fv(p.projection, 1, GL_FALSE, &remappedProjection.m[0][0]);
     glUniform2f(p.viewport, static_cast<float>(targetWidth), static_cast<float>(targetHeight));
     glUniform1f(p.pointSize, BitsFloat(renderStates[RsPointSize]));
     const Vec4 factor = UnpackARGB(renderStates[RsTextureFactor]);
@@ -794,9 +814,11 @@ void GLDevice::ApplyUniforms(const Program& p, const FixedFunctionKey& key)
 void GLDevice::ApplySamplers()
 {
     for (int i = 0; i < StageCount; ++i) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        if (textures[i].name)
+        if (textures[i].name && (textures[i].name != boundTextures[i].name || textures[i].target != boundTextures[i].target)) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
             glBindTexture(textures[i].target, textures[i].name);
+            boundTextures[i] = textures[i];
+        }
         if (!samplerDirty[i])
             continue;
         samplerDirty[i] = false;

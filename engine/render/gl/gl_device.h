@@ -106,6 +106,10 @@ public:
     GLuint GetRenderTarget() const { return targetFramebuffer; }
     void Clear(bool target, bool depth, bool stencil, uint32_t colour, float z, uint32_t stencilValue);
 
+    // Textures were bound or deleted outside the stages (uploads): the
+    // stages bind theirs again at the next draw.
+    void ForgetTextureBindings() { boundTextures.fill({}); }
+
     // The programs made so far; each state key is compiled once.
     std::size_t GetProgramCount() const { return programs.size(); }
     VertexLayouts& Layouts() { return *layouts; }
@@ -124,11 +128,12 @@ private:
               lightAmbient = -1, lightAttenuation = -1, lightSpot = -1;
         GLint textureFactor = -1, alphaRef = -1, pointSize = -1;
         GLint samplers[StageCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        uint64_t uploaded = 0; // the shared values' version last written into it
     };
 
     FixedFunctionKey MakeKey() const;
     Program* FindProgram(const FixedFunctionKey& key);
-    void ApplyUniforms(const Program& program, const FixedFunctionKey& key);
+    void ApplyUniforms(Program& program, const FixedFunctionKey& key);
     void ApplySamplers();
     bool PrepareDraw();
     void ApplyDepthState();
@@ -144,7 +149,13 @@ private:
     std::array<LightParameters, 8> lights{};
     std::array<bool, 8> lightOn{};
     MaterialParameters material;
+    // Bumped whenever a value that every program shares changes (everything
+    // but the world matrix), so that a program is fed only what changed.
+    void Touch() { ++sharedVersion; }
+    uint64_t sharedVersion = 1;
+    Matrix4 remappedProjection;
     std::array<StageTexture, StageCount> textures{};
+    std::array<StageTexture, StageCount> boundTextures{};
     std::array<GLuint, StageCount> samplerObjects{};
     std::array<bool, StageCount> samplerDirty{};
     int32_t fvf = 0;

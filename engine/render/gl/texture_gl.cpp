@@ -47,6 +47,13 @@ GLenum InternalFormat(TextureFormat format)
     return format == FormatDXT1 ? CompressedDXT1 : GL_RGBA8;
 }
 
+// Uploads bind on whatever unit is active: the stages' bindings are stale then.
+void ForgetStageBindings()
+{
+    if (GFX_GL* live = GFX_GL::Current(); live && live->IsDeviceReady())
+        live->GetDevice().ForgetTextureBindings();
+}
+
 bool OutOfMemory()
 {
     bool failed = false;
@@ -78,12 +85,14 @@ bool ObjectTextureGL::TryCreate(int w, int h, int levelCount)
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenTextures(1, &name);
+    ForgetStageBindings();
     glBindTexture(GL_TEXTURE_2D, name);
     for (int level = 0; level < levelCount; ++level)
         glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(InternalFormat(format)), std::max(w >> level, 1),
                      std::max(h >> level, 1), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelCount - 1);
     if (OutOfMemory()) {
+        ForgetStageBindings();
         glDeleteTextures(1, &name);
         name = 0;
         return false;
@@ -133,8 +142,10 @@ int32_t ObjectTextureGL::Allocate()
 
 void ObjectTextureGL::ReleaseSurface()
 {
-    if (name)
+    if (name) {
+        ForgetStageBindings();
         glDeleteTextures(1, &name);
+    }
     name = 0;
     delete[] lockedBits;
     lockedBits = nullptr;
@@ -171,6 +182,7 @@ void ObjectTextureGL::UploadFromStaging(bool keepStaging)
     int w = width;
     int h = height;
     if (staging.texels && name && w > 0 && h > 0) {
+        ForgetStageBindings();
         glBindTexture(GL_TEXTURE_2D, name);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, staging.width);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -205,6 +217,7 @@ void ObjectTextureGL::DownloadToStaging()
     if (!staging.texels || !name || width > staging.width || height > staging.height)
         return;
     std::vector<uint32_t> level(static_cast<size_t>(width) * static_cast<size_t>(height));
+    ForgetStageBindings();
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, level.data());
@@ -241,6 +254,7 @@ bool ObjectTextureGL::Unlock()
     if (!lockable)
         return false;
     if (lockedBits && name) {
+        ForgetStageBindings();
         glBindTexture(GL_TEXTURE_2D, name);
         glTexSubImage2D(GL_TEXTURE_2D, lockedLevel, 0, 0, std::max(width >> lockedLevel, 1),
                         std::max(height >> lockedLevel, 1), GL_BGRA, GL_UNSIGNED_BYTE, lockedBits);
@@ -257,8 +271,10 @@ ObjectCubeTextureGL::~ObjectCubeTextureGL()
 
 void ObjectCubeTextureGL::ReleaseSurface()
 {
-    if (name)
+    if (name) {
+        ForgetStageBindings();
         glDeleteTextures(1, &name);
+    }
     name = 0;
 }
 
@@ -274,6 +290,7 @@ int32_t ObjectCubeTextureGL::Allocate()
             while (glGetError() != GL_NO_ERROR) {
             }
             glGenTextures(1, &name);
+            ForgetStageBindings();
             glBindTexture(GL_TEXTURE_CUBE_MAP, name);
             for (int face = 0; face < 6; ++face)
                 glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), 0,
@@ -281,6 +298,7 @@ int32_t ObjectCubeTextureGL::Allocate()
                              nullptr);
             glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
             if (OutOfMemory()) {
+                ForgetStageBindings();
                 glDeleteTextures(1, &name);
                 name = 0;
                 return false;
@@ -315,6 +333,7 @@ void ObjectCubeTextureGL::LoadFace(int face, int edge)
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = 0xFF000000u | uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
     const ChosenFormat chosen = ChooseTextureFormat(gfx && gfx->HasS3TC());
+    ForgetStageBindings();
     glBindTexture(GL_TEXTURE_CUBE_MAP, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), 0,
