@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -121,8 +122,8 @@ struct Fixture {
             static_cast<ObjectMaterial*>(group->material.get())->SetPrimary(materialId);
             mesh.RebuildBatches();
             mesh.lights = {0, 1};
-            mesh.matrix.SetTranslation(static_cast<float>((n % Columns - Columns / 2) * 10),
-                                       static_cast<float>((n / Columns - 20) * 10), 400.0f);
+            mesh.matrix.SetTranslation(static_cast<float>((n % Columns - Columns / 2) * 8),
+                                       static_cast<float>((n / Columns - 20) * 8), 400.0f);
             OrientedBox boxBounds;
             boxBounds.transform = mesh.matrix;
             boxBounds.halfSize = {3, 3, 3};
@@ -139,6 +140,8 @@ struct Fixture {
         view->RenderFrame(true); // the first frame draws everything at once
         view->RenderFrame(true);
         ready = view->GetFrameDrawnNodes() == ItemCount;
+        if (!ready)
+            std::fprintf(stderr, "gl_bench: %d of %d items drawn\n", view->GetFrameDrawnNodes(), ItemCount);
     }
 
     GFX_GL* gfx = nullptr;
