@@ -577,6 +577,38 @@ TEST_F(GLEngine, TheMaximumTextureSizeIsLoweredToTheLimit)
     EXPECT_GT(gfx->stencilBits, 0) << "depth 24 with stencil 8 comes first";
 }
 
+TEST_F(GLEngine, AResetKeepsViewsDrawingAndTheCachesMirrorTheDevice)
+{
+    SceneNodeTriMesh& square = ColourSquare(0, 0, 0.0f, 10.0f, 0xFFFF0000u);
+    gfx->SetRenderStateCached(RsAlphaRef, 33);
+    gfx->ResetDevice();
+    EXPECT_TRUE(view->HasSurface());
+    EXPECT_EQ(gfx->GetCachedRenderState(RsAlphaRef), 33);
+    Frame({&square});
+    ExpectNear(At(Edge / 2, Edge / 2), {255, 0, 0});
+}
+
+TEST(GLEngineStart, WithoutAStencilFormatViewsClearColourAndDepthOnly)
+{
+    EnterPrivateFolder();
+    GFX_GL::failDepthFormatsForTests = 1; // depth 24 with stencil 8 refused
+    ASSERT_TRUE(StartEngine(0));
+    GFX_GL* gfx = GFX_GL::Current();
+    ASSERT_NE(gfx, nullptr);
+    EXPECT_EQ(gfx->stencilBits, 0);
+    EXPECT_EQ(gfx->GetDepthFormat(), static_cast<GLenum>(GL_DEPTH_COMPONENT32));
+    GFXView* view = gfx->CreateView(nullptr, "", 48, 48, false, 0);
+    ASSERT_NE(view, nullptr);
+    view->Clear();
+    gfx->SetStencil(true, CmpAlways, 1, StencilOpReplace, StencilOpKeep, StencilOpKeep, ~0u, ~0u);
+    EXPECT_EQ(gfx->GetCachedRenderState(RsStencilEnable), 0) << "no stencil bits, no stencil test";
+    gfx->DestroyView(view);
+    StopEngine();
+    GFX_GL::failDepthFormatsForTests = 0;
+    GetEngineLog().Close();
+    LeavePrivateFolder();
+}
+
 TEST(GLTextureFormat, TheFormatDecidesTheSizeRule)
 {
     EXPECT_EQ(ChooseTextureFormat(true).format, FormatDXT1);
