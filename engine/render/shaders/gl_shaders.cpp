@@ -41,15 +41,6 @@ GLuint CompileShader(GLenum kind, const std::string& text)
     return shader;
 }
 
-GLuint DefaultPixelShader()
-{
-    // One per context would be needed with several contexts; the back end has one.
-    static GLuint shader = 0;
-    if (!shader || !glIsShader(shader))
-        shader = CompileShader(GL_FRAGMENT_SHADER, kDefaultPixel);
-    return shader;
-}
-
 // Matrix shapes of GL uniform types: columns and rows of the GLSL matrix.
 bool MatrixShape(GLenum type, int& columns, int& rows)
 {
@@ -255,7 +246,10 @@ GLuint ShaderProcedureGL::ProgramWith(ShaderProcedure* pixel)
     }
     Linked link;
     link.pixelSerial = pixelSerial;
-    const GLuint fragment = pixelGL ? pixelGL->shader : DefaultPixelShader();
+    // The default stage is made for this link alone: a shader name kept
+    // across links could belong to another context by the next one.
+    const GLuint defaultPixel = pixelGL ? 0 : CompileShader(GL_FRAGMENT_SHADER, kDefaultPixel);
+    const GLuint fragment = pixelGL ? pixelGL->shader : defaultPixel;
     if (fragment) {
         const GLuint program = glCreateProgram();
         glAttachShader(program, shader);
@@ -297,6 +291,8 @@ GLuint ShaderProcedureGL::ProgramWith(ShaderProcedure* pixel)
             glDeleteProgram(program);
         }
     }
+    if (defaultPixel)
+        glDeleteShader(defaultPixel);
     linked[pixel] = link;
     return link.program;
 }
