@@ -5,6 +5,7 @@
 #include "engine/render/gl/renderers_gl.h"
 #include "engine/render/gl/texture_gl.h"
 #include "engine/render/gl/view_gl.h"
+#include "engine/render/testing/render_fakes.h"
 #include "engine/scene/engine_log.h"
 #include "engine/scene/material_image.h"
 #include "engine/scene/material_library.h"
@@ -671,6 +672,26 @@ TEST(GLEngineStart, NoContextFallsBackToTheDummyWithTheLogLines)
     EXPECT_LT(at("Starting engine"), at("Couldn't create OpenGL object"));
     EXPECT_LT(at("Couldn't create OpenGL object"), at("Starting Dummy renderer"));
     EXPECT_EQ(at("Display driver: "), std::string::npos);
+    LeavePrivateFolder();
+}
+
+TEST(GLEngineStart, WithoutAPerformanceCounterNoContextIsMade)
+{
+    EnterPrivateFolder();
+    {
+        testing::FakeClock clock;
+        clock.frequency = 0;
+        ASSERT_TRUE(StartEngine(0));
+        EXPECT_FALSE(HasVideoOutput());
+        StopEngine();
+    }
+    GetEngineLog().Close();
+    const std::string log = ReadFile("kyf.log");
+    const auto at = [&log](const char* line) { return log.find(line); };
+    ASSERT_NE(at("Unable to start engine, performance timer not found.\n"), std::string::npos) << log;
+    EXPECT_EQ(at("Starting engine\n"), std::string::npos) << log;
+    EXPECT_EQ(at("Display driver: "), std::string::npos) << log;
+    EXPECT_NE(at("Starting Dummy renderer\n"), std::string::npos) << log;
     LeavePrivateFolder();
 }
 
