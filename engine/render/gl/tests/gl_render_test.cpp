@@ -568,6 +568,27 @@ TEST_F(GLEngine, ViewsSmallerThanThirtyTwoPixelsGetNoSurfaceAndLargeOnesShrink)
     gfx->DestroyView(shrunk);
 }
 
+TEST_F(GLEngine, TextureFiltersFollowWhatTheContextOffers)
+{
+    const bool anisotropic = gfx->GetMaxAnisotropy() > 1;
+    view->SetTextureFilter(3, 3, 3, 16);
+    EXPECT_EQ(view->minFilter, anisotropic ? 3 : 2);
+    EXPECT_EQ(view->magFilter, anisotropic ? 3 : 2);
+    EXPECT_EQ(view->mipFilter, 2) << "there is no anisotropic mip filter";
+    EXPECT_EQ(view->maxAnisotropy, std::min(16u, static_cast<unsigned>(gfx->GetMaxAnisotropy())));
+    EXPECT_EQ(gfx->GetDevice().GetSamplerState(0, SampMinFilter), static_cast<uint32_t>(view->minFilter));
+    EXPECT_EQ(gfx->GetDevice().GetSamplerState(4, SampMinFilter), static_cast<uint32_t>(FilterPoint))
+        << "samplers 4 to 7 keep their filters";
+    view->SetTextureFilter(-1, -1, -1, static_cast<unsigned>(-1));
+    EXPECT_EQ(view->minFilter, anisotropic ? 3 : 2);
+    EXPECT_EQ(view->mipFilter, 2);
+    view->SetTextureFilter(1, 0, 0, 1);
+    EXPECT_EQ(view->minFilter, 1);
+    EXPECT_EQ(view->magFilter, 0);
+    EXPECT_EQ(view->mipFilter, 0);
+    EXPECT_EQ(gfx->GetDevice().GetSamplerState(0, SampMinFilter), 1u);
+}
+
 TEST_F(GLEngine, TheMaximumTextureSizeIsLoweredToTheLimit)
 {
     int w = 0;
