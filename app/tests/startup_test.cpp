@@ -33,6 +33,7 @@
 #include "app/subsystem_links.h"
 #include "engine/gfx/sound.h"
 #include "engine/render/dummy_backend.h"
+#include "engine/render/gl/gfx_gl.h"
 #include "engine/scene/engine_log.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
@@ -312,41 +313,32 @@ std::string EngineLogText()
     return text.str();
 }
 
-TEST(EngineStartUp, TheEngineRunsOnTheDummyBackEndWithoutVideo)
+TEST(EngineStartUp, TheEngineRunsOnTheOpenGLBackEndWithVideo)
 {
+    // Mesa's software renderer counts as video.
     ASSERT_NE(TheObjectFactory, nullptr);
-    EXPECT_NE(dynamic_cast<GFX_Dummy*>(TheObjectFactory->GetOwner()), nullptr);
-    EXPECT_FALSE(g_CentralCommand.videoCapable) << "the dummy gives no 3D output";
+    EXPECT_NE(dynamic_cast<gl::GFX_GL*>(TheObjectFactory->GetOwner()), nullptr);
+    EXPECT_TRUE(g_CentralCommand.videoCapable);
     EXPECT_NE(TheSceneEngine.GetGeometryRoot(), nullptr);
     EXPECT_NE(TheSceneEngine.GetWorldRoot(), nullptr);
     const std::string log = EngineLogText();
     EXPECT_NE(log.find("KYF LOG File\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Starting Dummy renderer\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Starting OpenGL renderer\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Starting Dummy renderer\n"), std::string::npos) << log;
 }
 
 // The chime of a slow operation plays from the program's own bytes through the
-// running engine, and the sound stop silences it.
-class CountingPlayer : public SoundFilePlayer {
-public:
-    void PlayOnce(const ObjectSound& sound, const void*, uint32_t bytes) override
-    {
-        played.push_back(sound.fileName + " " + std::to_string(bytes));
-    }
-    std::vector<std::string> played;
-};
-
+// running engine's sound system, and the sound stop silences it.
 TEST(EngineStartUp, TheShellsChimePlaysThroughTheEngine)
 {
     ASSERT_NE(TheObjectFactory, nullptr);
     SND* system = TheObjectFactory->GetOwner()->GetSoundSystem();
     ASSERT_NE(system, nullptr);
-    CountingPlayer player;
-    SoundFilePlayer* previous = SetSoundFilePlayer(&player);
     Engine().PlayEngineSound("ding.wav");
-    SetSoundFilePlayer(previous);
-    EXPECT_EQ(player.played, std::vector<std::string>{"ding.wav 30870"});
     ObjectSound* sound = system->GetCurrentSound();
     ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->fileName, "ding.wav");
+    EXPECT_TRUE(sound->IsPlaying());
     Engine().StopEngineSounds();
     EXPECT_FALSE(sound->IsPlaying());
 }

@@ -168,6 +168,35 @@ bool ObjectTextureDummy::Lock(int, int& pitch, void*& bits)
     return true;
 }
 
+SND_Dummy::SND_Dummy() = default;
+
+SND_Dummy::~SND_Dummy()
+{
+    ReleaseCurrentSound();
+}
+
+void SND_Dummy::PlayFileOnce(const std::string& fileName)
+{
+    if (!player)
+        player = std::make_unique<OpenALFilePlayer>();
+    player->Play(fileName);
+}
+
+bool SND_Dummy::IsFilePlaying()
+{
+    return player && player->IsPlaying();
+}
+
+void ObjectSoundDummy::Play(bool)
+{
+    if (SoundFilePlayer* player = GetSoundFilePlayer()) {
+        player->PlayOnce(*this, data.get(), data ? dataSize : 0);
+        return;
+    }
+    if (auto* dummy = dynamic_cast<SND_Dummy*>(system); dummy && !fileName.empty())
+        dummy->PlayFileOnce(fileName);
+}
+
 void* ObjectSoundDummy::Lock()
 {
     if (dataSize == 0)
@@ -175,12 +204,6 @@ void* ObjectSoundDummy::Lock()
     if (!data)
         data.reset(new (std::nothrow) unsigned char[dataSize]());
     return data.get();
-}
-
-void ObjectSoundDummy::Play(bool)
-{
-    if (SoundFilePlayer* player = GetSoundFilePlayer())
-        player->PlayOnce(*this, data.get(), data ? dataSize : 0);
 }
 
 } // namespace tarvik

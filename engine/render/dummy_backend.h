@@ -9,10 +9,12 @@
 #include "engine/gfx/sound.h"
 #include "engine/gfx/texture.h"
 #include "engine/render/gfx_view.h"
+#include "engine/render/sound/openal_sound.h"
 #include "engine/scene/cube_texture.h"
 #include "engine/scene/vertex_stream.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tarvik {
@@ -121,11 +123,21 @@ public:
 
 class SND_Dummy : public SND {
 public:
+    SND_Dummy();
+    ~SND_Dummy() override;
     bool Init(void*) override { return true; }
     bool CreateBuffer(ObjectSound*) override { return true; }
     void SetListener(const Vec3&, const Vec3&, const Vec3&) override {}
     void CommitListener() override {}
     void GetCaps(uint32_t*, uint32_t*, uint32_t*, uint32_t*) override {}
+
+    // The dummy's only output: the file of a sound, played once through the
+    // sound layer (silent without a sound device).
+    void PlayFileOnce(const std::string& fileName);
+    bool IsFilePlaying();
+
+private:
+    std::unique_ptr<OpenALFilePlayer> player; // made on the first sound
 };
 
 class ObjectSoundDummy : public ObjectSound {
@@ -143,8 +155,9 @@ public:
     // Null for an empty sound; the same block on every call.
     void* Lock() override;
     void Unlock() override {}
-    // Plays the loaded samples once through the installed sound layer (the
-    // loop flag is ignored; each call starts again); silent without one.
+    // Plays once from the start, whatever the loop flag, through the installed
+    // sound-file player if there is one, else the file through OpenAL; Stop
+    // leaves it to its end.
     void Play(bool loop) override;
     void Stop() override {}
     void SetPosition3D(const Vec3&) override {}

@@ -2,6 +2,7 @@
 
 #include "engine/gfx/texture.h"
 #include "engine/render/dummy_backend.h"
+#include "engine/render/gl/gfx_gl.h"
 #include "engine/render/shader_library.h"
 #include "engine/scene/engine_log.h"
 #include "engine/scene/scene_engine.h"
@@ -15,8 +16,10 @@ bool videoOutput = false;
 constexpr int DummyRenderer = 2;
 } // namespace
 
-GFX* CreateGraphicsBackend(int, InstanceHandle instance)
+GFX* CreateGraphicsBackend(int type, InstanceHandle instance)
 {
+    if (type == 0 || type == 3)
+        return new (std::nothrow) gl::GFX_GL(instance);
     return new (std::nothrow) GFX_Dummy(instance);
 }
 

@@ -5,8 +5,8 @@
 
 namespace tarvik {
 
-// The back end of a renderer type: 0 and 3 ask for the hardware one. Until
-// the OpenGL back end exists every type gets the dummy.
+// The back end of a renderer type: 0 and 3 ask for the OpenGL one, every
+// other type gets the dummy.
 GFX* CreateGraphicsBackend(int type, InstanceHandle instance);
 
 // False only when no back end could be made at all. A running engine is

@@ -3,6 +3,7 @@
 // engine start and stop.
 #include "engine/gfx/testing/recording_backend.h"
 #include "engine/render/dummy_backend.h"
+#include "engine/render/gl/gfx_gl.h"
 #include "engine/render/engine_start.h"
 #include "engine/render/redraw_hold.h"
 #include "engine/render/testing/render_fakes.h"
@@ -321,6 +322,8 @@ std::string ReadFile(const char* path)
 
 TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
 {
+    // Without an OpenGL context types 0 and 3 fall back to the dummy too.
+    gl::GFX_GL::failContextForTests = true;
     for (int renderer : {3, 0, 2}) {
         ASSERT_TRUE(StartEngine(renderer));
         EXPECT_FALSE(HasVideoOutput()) << "the dummy gives no 3D output";
@@ -335,7 +338,8 @@ TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
         GetEngineLog().Close();
 
         const std::string log = ReadFile("kyf.log");
-        const auto at = [&log](const char* line) { return log.find(line); };
+        // The failed OpenGL back end is shut down first; the dummy's lines come last.
+        const auto at = [&log](const char* line) { return log.rfind(line); };
         EXPECT_NE(at("KYF LOG File"), std::string::npos);
         ASSERT_NE(at("Starting Dummy renderer\n"), std::string::npos) << log;
         ASSERT_NE(at("Releasing texture cache\n"), std::string::npos) << log;
@@ -343,6 +347,7 @@ TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
         EXPECT_LT(at("Starting Dummy renderer"), at("Releasing texture cache"));
         EXPECT_LT(at("Releasing texture cache"), at("Releasing all sound objects"));
     }
+    gl::GFX_GL::failContextForTests = false;
 }
 
 TEST(EngineStart, ASecondStartStopsTheRunningEngineFirst)
