@@ -175,6 +175,14 @@ bool ConvertOldWalkingAreaTree(Archive& archive, float v, std::string& message)
     return true;
 }
 
+// The location's walk data: its item's, else its walking area's.
+bool HasWalkData(const ItemLocation& location)
+{
+    if (!location.GetWalkData().IsEmpty())
+        return true;
+    return !location.walkingArea.IsEmpty() && !location.walkingArea->GetWalkData().IsEmpty();
+}
+
 } // namespace
 
 bool EngineRuns()
@@ -251,7 +259,7 @@ bool EngineEditor::LoadScene(Archive& archive, float v)
 
 void EngineEditor::OpenWalkWindow(const ItemLocation& start, const wxPoint& position, const wxSize& size)
 {
-    if (walkWindow || start.GetWalkData().IsEmpty())
+    if (walkWindow || !HasWalkData(start))
         return;
     if (parentWindow) {
         parentWindow->Disable();
