@@ -71,17 +71,16 @@ int32_t CallTarvikProcedure::Run(const ProcedureHook& record)
     ProcedureForSimObj* procedure = Find(record);
     if (!procedure)
         return 0;
-    MessageLog& log = GetMessageLog();
     try {
         // A procedure whose tree is out of date compiles first; one that
         // does not compile has nothing to run (its build reported it).
         if (procedure->IsCurrent())
             procedure->Run();
     } catch (const ExceptionCode& e) {
-        log.PostText(e.text);
+        GetMessageLog().PostText(e.text);
         GetSceneEditorShell().BroadcastRefresh();
     } catch (...) {
-        log.PostText("*** Handler failed due to internal software error.  Try building the engine.");
+        GetMessageLog().PostText("*** Handler failed due to internal software error.  Try building the engine.");
         GetSceneEditorShell().BroadcastRefresh();
     }
     return 1;
