@@ -1,5 +1,7 @@
 #include "app/central_command.h"
 
+#include "sceneeditor/procedure_bridge.h"
+
 #include "core/base/user_notice.h"
 #include "core/base/xml_entities.h"
 
@@ -36,7 +38,12 @@ wxTarvikView::~wxTarvikView()
     g_CentralCommand.RemoveView(this);
 }
 
-CentralCommand::CentralCommand() = default;
+// The scene engine runs the objects' procedures through the caller made here;
+// the shutdown deletes it.
+CentralCommand::CentralCommand()
+{
+    CreateProcedureCaller();
+}
 
 CentralCommand::~CentralCommand()
 {

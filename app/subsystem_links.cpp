@@ -9,7 +9,7 @@
 #include "engine/render/engine_data.h"
 #include "engine/render/engine_start.h"
 #include "engine/scene/material_library.h"
-#include "engine/scene/procedure_caller.h"
+#include "sceneeditor/procedure_bridge.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/port.h"
 #include "simulation/objects/simobj.h"
@@ -272,7 +272,7 @@ void EngineLink::ClearMaterials()
 
 void SceneEditorLink::ReleaseProcedureCaller()
 {
-    ReleaseSimulationProcedureCaller();
+    tarvik::ReleaseProcedureCaller();
 }
 
 wxWindow* ViewLink::CreatePictureView(wxWindow* parent, CTarvikDoc*, const wxSize& size)

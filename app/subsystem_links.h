@@ -174,14 +174,15 @@ class SceneEditorLink {
 public:
     virtual ~SceneEditorLink() = default;
     virtual void LoadEngineEditorForms() {}
-    // True when the loaded scene asks to start in its 3D window and has a named location.
+    // True when the loaded scene asks to start in the walk view and holds at
+    // least one walking area.
     virtual bool WantsRuntime3DWindow() const { return false; }
-    // Opens the scene's 3D window at the first named location.
+    // Opens the walk window at the first walking area.
     virtual void Open3DWindow(const wxPoint& /*position*/, const wxSize& /*size*/) {}
     virtual void ReleaseWindow(wxWindow* /*window*/) {}
     // Deletes the procedure caller through which the scene engine runs the
-    // objects' procedures; the hub's shutdown calls it once. The scene editor
-    // creates its caller when it installs its link.
+    // objects' procedures; the hub made it when it was built, and its
+    // shutdown calls this once.
     virtual void ReleaseProcedureCaller();
 
     // --- The main frame's 3D commands. Without a 3D editor document the

@@ -25,7 +25,8 @@
 #include "core/base/float_to_int.h"
 #include "engine/scene/box_fitting.h"
 #include "engine/scene/material_library.h"
-#include "engine/scene/procedure_caller.h"
+#include "app/scene_editor_link.h"
+#include "sceneeditor/engine_editor.h"
 #include "engine/scene/variable_list.h"
 #include "app/template_scene_services.h"
 #include "core/base/user_notice.h"
@@ -138,7 +139,7 @@ bool wxTarvikApp::OnInit()
     // The scene fits its boxes, runs the objects' procedures and keeps the
     // program's materials through these.
     InstallSceneBoxFitter();
-    InstallSimulationProcedureCaller();
+    InstallSceneEditor();
     InstallMaterialLibrary();
     InstallSceneVariables();
     InstallTemplateSceneServices();
@@ -170,6 +171,7 @@ bool wxTarvikApp::OnInit()
 
     mainFrame_ = new wxMainFrame;
     SetTopWindow(mainFrame_);
+    TheEngineEditor.SetParentWindow(mainFrame_);
     document_ = CreateDocument();
     g_TarvikDoc = document_.get();
     g_CentralCommand.document = document_.get();
@@ -193,6 +195,7 @@ int wxTarvikApp::OnExit()
     g_TarvikDoc = nullptr;
     document_.reset();
     mainFrame_ = nullptr;
+    TheEngineEditor.SetParentWindow(nullptr);
     instanceLock_.reset();
     SetUserNotice(nullptr);
     return wxApp::OnExit();

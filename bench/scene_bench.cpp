@@ -3,6 +3,11 @@
 // group whose material is a colour of the material library, beside the bound:
 // the same values written and read straight through the archive in one loop,
 // from and into flat arrays.
+//
+// The whole scene section as a file's load reads it (the engine editor: 10,000
+// items in 500 slots and 100 walking areas) beside the archive's plain reads
+// of the same values; and a scene event's call of an empty procedure through
+// the procedure bridge beside evaluating the procedure directly.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,7 +21,18 @@
 #include "engine/scene/material_library.h"
 #include "engine/scene/object_material.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/testing/scene_fakes.h"
+#include "engine/scene/variable_list.h"
 #include "engine/scene/version_gate.h"
+#include "engine/scene/walking_area.h"
+#include "language/procedures/procedure.h"
+#include "language/procedures/procedure_kinds.h"
+#include "sceneeditor/engine_editor.h"
+#include "sceneeditor/procedure_bridge.h"
+#include "simulation/objects/program_block.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
+#include "simulation/runtime/executive.h"
 
 namespace {
 
@@ -53,6 +69,165 @@ Engine& Scene()
     static Engine engine;
     return engine;
 }
+
+// --- The scene section. These run first, while the geometry root is empty,
+// and leave it empty again.
+
+constexpr int SectionSlots = 500;
+constexpr int SectionItemsPerSlot = 20;
+constexpr int SectionAreas = 100;
+
+const std::string& SectionBytes()
+{
+    static const std::string bytes = [] {
+        Scene();
+        InstallMaterialLibrary();
+        InstallSceneVariables();
+        EngineSlot* root = TheSceneEngine.GetGeometryRoot();
+        auto* plant = new EmptyItem(root, nullptr, false);
+        plant->SetName("Plant");
+        for (int s = 0; s < SectionSlots; ++s) {
+            EngineSlot* slot = new EngineSlot(plant->GetSlot(), true);
+            for (int i = 0; i < SectionItemsPerSlot; ++i) {
+                auto* item = new EmptyItem(plant->GetSlot(), slot, false);
+                item->SetName("Part" + std::to_string(s * SectionItemsPerSlot + i));
+            }
+        }
+        for (int a = 0; a < SectionAreas; ++a) {
+            WalkingAreaReference area(new WalkingArea);
+            area.Get()->SetName("Area" + std::to_string(a));
+            TheSceneEngine.GetWalkingAreas().push_back(area);
+        }
+        MemoryStream stream;
+        {
+            Archive archive(&stream, true);
+            TheMaterialContainer.BeginWrite();
+            SaveSceneSection(archive);
+        }
+        TheSceneEngine.ClearScene();
+        return std::string(stream.View());
+    }();
+    return bytes;
+}
+
+void BM_LoadSceneSection(benchmark::State& state)
+{
+    const std::string& bytes = SectionBytes();
+    for (auto _ : state) {
+        ByteSpanStream stream(bytes.data(), bytes.size());
+        Archive archive(&stream, false);
+        TheMaterialContainer.BeginRead(false);
+        const bool read = TheEngineEditor.LoadScene(archive, CurrentFileVersion);
+        state.PauseTiming();
+        if (!read || TheSceneEngine.GetWalkingAreas().size() != SectionAreas ||
+            TheSceneEngine.GetGeometryRoot()->CountSlots() != SectionSlots + 2)
+            state.SkipWithError("the scene section did not read back");
+        TheSceneEngine.ClearScene();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadSceneSection)->Unit(benchmark::kMillisecond);
+
+// Every tagged value of the section, read in file order into flat lists.
+struct PlainValues {
+    std::vector<int32_t> longs;
+    std::vector<float> floats;
+    std::vector<std::string> texts;
+};
+
+PlainValues ReadPlain(Archive& archive)
+{
+    PlainValues values;
+    for (;;) {
+        switch (archive.ReadType()) {
+        case Archive::TagLong: {
+            int32_t v = 0;
+            archive.ReadBinary(v);
+            values.longs.push_back(v);
+            break;
+        }
+        case Archive::TagFloat: {
+            float v = 0;
+            archive.ReadBinary(v);
+            values.floats.push_back(v);
+            break;
+        }
+        case Archive::TagString:
+            values.texts.push_back(archive.ReadBinaryString().value_or(std::string()));
+            break;
+        default:
+            return values;
+        }
+    }
+}
+
+void BM_LoadSceneSectionBound(benchmark::State& state)
+{
+    const std::string& bytes = SectionBytes();
+    size_t expected = 0;
+    for (auto _ : state) {
+        ByteSpanStream stream(bytes.data(), bytes.size());
+        Archive archive(&stream, false);
+        PlainValues values = ReadPlain(archive);
+        benchmark::DoNotOptimize(values.longs.data());
+        state.PauseTiming();
+        const size_t count = values.longs.size() + values.floats.size() + values.texts.size();
+        if (expected == 0)
+            expected = count;
+        if (count != expected || values.texts.size() < SectionSlots * SectionItemsPerSlot + SectionAreas)
+            state.SkipWithError("the plain reads stopped early");
+        values = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadSceneSectionBound)->Unit(benchmark::kMillisecond);
+
+// --- A scene event's procedure call.
+
+struct EmptyProcedure {
+    EmptyProcedure()
+    {
+        SimulationExecutive& executive = GetSimulationExecutive();
+        executive.system.BuildTypeLibrary();
+        item = static_cast<SimObj*>(executive.system.Add(kTypeCustom, true));
+        item->SetName("Mixer");
+        item->programBlocks->BindSystem(&executive.system);
+        procedure = item->programBlocks->DefaultBlock().list.FindOrCreate(ProcedureKind::Ex3DEnterArea,
+                                                                          &executive.system);
+        procedure->SetText("");
+        procedure->Compile();
+        record.objectId = item->id;
+        record.procedureId = ProcedureKind::Ex3DEnterArea;
+    }
+    SimObj* item = nullptr;
+    ProcedureForSimObj* procedure = nullptr;
+    ProcedureHook record;
+};
+
+EmptyProcedure& TheEmptyProcedure()
+{
+    static EmptyProcedure empty;
+    return empty;
+}
+
+void BM_BridgeCall(benchmark::State& state)
+{
+    EmptyProcedure& empty = TheEmptyProcedure();
+    CallTarvikProcedure caller;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(caller.Run(empty.record));
+}
+BENCHMARK(BM_BridgeCall);
+
+void BM_BridgeCallBound(benchmark::State& state)
+{
+    EmptyProcedure& empty = TheEmptyProcedure();
+    for (auto _ : state) {
+        if (empty.procedure->IsCurrent())
+            benchmark::DoNotOptimize(empty.procedure->Run());
+    }
+}
+BENCHMARK(BM_BridgeCallBound);
 
 // The values of one item as the bound keeps them.
 struct FlatItem {

@@ -26,9 +26,9 @@
 #include "core/base/user_notice.h"
 #include "core/exception_code.h"
 #include "dcs/interfaces.h"
-#include "engine/gfx/load_progress.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
+#include "sceneeditor/engine_editor.h"
 #include "builtins/engine_builtins.h"
 #include "builtins/simulation_builtins.h"
 #include "language/functions/function_library.h"
@@ -192,36 +192,13 @@ public:
         TheMaterialContainer.BeginRead(false);
     }
     void SaveScene(Archive& archive) override { SaveSceneSection(archive); }
-    bool LoadScene(Archive& archive, float version) override
-    {
-        ShellLoadProgress progress;
-        return LoadSceneSection(archive, version, &progress);
-    }
+    bool LoadScene(Archive& archive, float version) override { return TheEngineEditor.LoadScene(archive, version); }
     void SaveSceneDynamic(Archive& archive) override { TheSceneEngine.SaveDynamicState(archive); }
     void ResetSceneDynamic() override { TheMaterialContainer.BeginMerge(); }
     void LoadSceneDynamic(Archive& archive, float version) override
     {
         TheSceneEngine.LoadDynamicState(archive, version);
     }
-
-private:
-    // The scene load's steps on the shell's progress display.
-    class ShellLoadProgress final : public LoadProgressInterface {
-    public:
-        void Begin(uint32_t total) override
-        {
-            LoadProgressInterface::Begin(total);
-            g_CentralCommand.SetStatusText("Loading: 3D Ex");
-            g_CentralCommand.NextProgressStep();
-            g_CentralCommand.SetProgressTotal(static_cast<float>(total));
-        }
-        bool Step() override
-        {
-            bool moved = Advance();
-            g_CentralCommand.SetProgressValue(static_cast<float>(stepsDone));
-            return moved;
-        }
-    };
 };
 
 // The program's procedure libraries, as the shell's start-up, exit prompt and
@@ -452,6 +429,8 @@ void SimulationDocument::Load()
     g_Loading = true;
     g_TarvikDoc = this;
     SimulationExecutive& executive = GetSimulationExecutive();
+    // The linked items of the old scene go while the simulation still holds them.
+    TheEngineEditor.ResetScene();
     GetMessageLog().ClearLog();
     Reset();
     g_CentralCommand.CloseFloatingWindows();

@@ -24,6 +24,7 @@ GFXView* GFX::CreateView(WindowHandle window, const std::string& title, int widt
         delete view;
         return nullptr;
     }
+    view->title = title;
     views.push_back(view);
     SetActiveView(view);
     return view;

@@ -108,6 +108,20 @@ public:
     // stays.
     void SaveScene(Archive& archive);
     bool LoadScene(Archive& archive, float version, LoadProgressInterface* progress, std::string& message);
+    // The section's rows in their groups, for a reader that converts older
+    // scenes between them (the scene editor); LoadScene runs them in a row.
+    // Each false names the damage in `message` and marks the archive failed,
+    // except a head that found no scene at all (head.empty, message empty).
+    struct SceneSectionHead {
+        bool startInWalkView = false;
+        uint32_t progressTotal = 0;
+        bool empty = false;
+    };
+    bool LoadSceneHead(Archive& archive, float version, LoadProgressInterface* progress, SceneSectionHead& head,
+                       std::string& message);
+    bool LoadSceneLists(Archive& archive, float version, std::string& message);
+    bool LoadSceneExtras(Archive& archive, float version, std::string& message);
+    bool LoadSceneTail(Archive& archive, float version, std::string& message);
     // The scene's share of a run-time snapshot: the variables' values.
     void SaveDynamicState(Archive& archive) const;
     bool LoadDynamicState(Archive& archive, float version);

@@ -4,7 +4,7 @@
 //   2  cube textures, renumbered 1..n (files above 2.267)
 //   3  walk settings (files from 2.179)
 //   4  (the material marks are cleared: the first reference carries the record)
-//   5  long 0 (reserved)
+//   5  long: start in the walk view, 1 = yes (written as 0)
 //   6  long: walking-area entries plus the slots of the scene graph (the
 //      progress total)
 //   7  the scene graph from the geometry root
@@ -13,7 +13,9 @@
 //   10 the variable list; 11 long count and the scene-level references
 //      (below 2.227 an old block follows: long, long n, n times a flag long
 //      and one more long when it is not 0)
-//   12 per walking area its variable references (files above 2.193)
+//   12 per walking area its variable references (files above 2.193; for
+//      2.221 < v <= 2.223 also one dropped list per link of the area), then
+//      for 2.221 < v < 2.223 per item link a dropped list of references
 //   13 environment maps: long count, then cube-texture ids (files above 2.267)
 //   14 scene groups: long count, then each list (files above 2.291)
 #include "core/archive/archive.h"
@@ -82,15 +84,20 @@ void SceneEngine::SaveScene(Archive& archive)
         list.Save(archive);
 }
 
-bool SceneEngine::LoadScene(Archive& archive, float version, LoadProgressInterface* progress, std::string& message)
+// Rows 1 to 6: lights, environment maps, walk settings, the start flag, the
+// progress total and the scene graph, whose one stored top slot is dissolved
+// into the geometry root.
+bool SceneEngine::LoadSceneHead(Archive& archive, float version, LoadProgressInterface* progress,
+                                SceneSectionHead& head, std::string& message)
 {
-    ClearScene();
     auto fail = [&](const std::string& why) {
         message = why;
         CleanupVariableList();
         archive.MarkFailed();
         return false;
     };
+    message.clear();
+    head = SceneSectionHead();
     if (VersionBelow(version, 2.167))
         return fail("The 3D scene of this file is too old to be read.");
     if (!geometryRoot)
@@ -106,6 +113,7 @@ bool SceneEngine::LoadScene(Archive& archive, float version, LoadProgressInterfa
     };
     auto noScene = [&] {
         message.clear();
+        head.empty = true;
         return false;
     };
     if (VersionAbove(version, 2.243)) {
@@ -113,38 +121,61 @@ bool SceneEngine::LoadScene(Archive& archive, float version, LoadProgressInterfa
         if (endedBeforeAnything(lights.empty()))
             return noScene();
     }
+    if (!archive.Good())
+        return fail("The lights of the 3D scene are damaged.");
     if (VersionAbove(version, 2.267)) {
         DeleteAllCubeTextures();
         ReadAllCubeTextures(archive, version);
         if (endedBeforeAnything(GetCubeTextures().empty()))
             return noScene();
     }
+    if (!archive.Good())
+        return fail("The environment maps of the 3D scene are damaged.");
     if (!VersionBelow(version, 2.179)) {
         walkSettings.Load(archive, version);
         if (endedBeforeAnything(walkSettings.forwardSpeed == 0.0f))
             return noScene();
     }
+    if (!archive.Good())
+        return fail("The walk settings of the 3D scene are damaged.");
     TheMaterialContainer.BeginRead(false);
-    archive.ReadLong(); // reserved
+    head.startInWalkView = archive.ReadLong() == 1;
     if (endedBeforeAnything(true))
         return noScene();
     int32_t total = archive.ReadLong();
     if (!archive.Good())
         return fail("The 3D scene section ends early.");
+    head.progressTotal = total > 0 ? static_cast<uint32_t>(total) : 0;
     if (progress)
-        progress->Begin(total > 0 ? static_cast<uint32_t>(total) : 0);
+        progress->Begin(head.progressTotal);
 
     std::string error;
     EngineSlot* saved = LoadSlot(geometryRoot, archive, progress, version, &error);
     if (!saved)
         return fail("The 3D scene graph is damaged: " + error);
-    if (geometryRoot->GetChildren().size() == 1) {
-        EngineSlot* only = geometryRoot->GetChildren().front();
-        geometryRoot->AdoptChildrenOf(*only);
-        delete only;
-    }
-
+    // The stored graph has one top slot, the old geometry root; anything else
+    // would leave the rows after it out of step.
+    if (geometryRoot->GetChildren().size() != 1)
+        return fail("The 3D scene graph does not hold exactly one top slot.");
+    EngineSlot* only = geometryRoot->GetChildren().front();
+    geometryRoot->AdoptChildrenOf(*only);
+    delete only;
     CleanupVariableList();
+    return true;
+}
+
+// Rows 7 to 11: walking areas and item links (from 2.181), the variable list,
+// the scene-level variable references and, below 2.227, the obsolete block.
+bool SceneEngine::LoadSceneLists(Archive& archive, float version, std::string& message)
+{
+    auto fail = [&](const std::string& why) {
+        message = why;
+        CleanupVariableList();
+        archive.MarkFailed();
+        return false;
+    };
+    // Every entry of a list reads at least its flag, so a count beyond the
+    // data ends with the data: nothing is reserved from a count.
     if (!VersionBelow(version, 2.181)) {
         int32_t count = 0;
         if (!Counted(archive, count))
@@ -159,6 +190,8 @@ bool SceneEngine::LoadScene(Archive& archive, float version, LoadProgressInterfa
             MakeUniqueWalkingAreaName(area, walkingAreas);
             walkingAreas.push_back(area);
         }
+        if (!archive.Good())
+            return fail("The walking areas of the 3D scene are damaged.");
         if (!Counted(archive, count))
             return fail("The item links of the 3D scene are damaged.");
         for (int32_t i = 0; i < count && archive.Good(); ++i) {
@@ -171,9 +204,9 @@ bool SceneEngine::LoadScene(Archive& archive, float version, LoadProgressInterfa
             MakeUniqueItemLinkName(link, itemLinks);
             itemLinks.push_back(link);
         }
+        if (!archive.Good())
+            return fail("The item links of the 3D scene are damaged.");
     }
-    if (!archive.Good())
-        return fail("The walking areas or item links of the 3D scene are damaged.");
     if (!LoadVariableList(archive, version))
         return fail("The variable list of the 3D scene is damaged.");
     int32_t count = 0;
@@ -181,31 +214,71 @@ bool SceneEngine::LoadScene(Archive& archive, float version, LoadProgressInterfa
         return fail("The variables of the 3D scene are damaged.");
     for (int32_t i = 0; i < count && archive.Good(); ++i)
         variables.push_back(ReadVariableReference(archive));
+    if (!archive.Good())
+        return fail("The variables of the 3D scene are damaged.");
     if (VersionBelow(version, 2.227)) {
         archive.ReadLong();
         int32_t old = 0;
-        if (Counted(archive, old))
-            for (int32_t i = 0; i < old && archive.Good(); ++i)
-                if (archive.ReadLong() != 0)
-                    archive.ReadLong();
+        if (!Counted(archive, old))
+            return fail("The old block of the 3D scene is damaged.");
+        for (int32_t i = 0; i < old && archive.Good(); ++i)
+            if (archive.ReadLong() != 0)
+                archive.ReadLong();
+        if (!archive.Good())
+            return fail("The old block of the 3D scene is damaged.");
     }
+    return true;
+}
+
+// Rows 13 and 14: each walking area's variable references (above 2.193; for
+// 2.221 < v <= 2.223 with a dropped list per link), and for 2.221 < v < 2.223
+// each item link's dropped references.
+bool SceneEngine::LoadSceneExtras(Archive& archive, float version, std::string& message)
+{
     if (VersionAbove(version, 2.193))
         for (const WalkingAreaReference& area : walkingAreas)
             if (!area.IsEmpty() && archive.Good())
                 area.Get()->LoadVariableReferences(archive, version);
+    if (VersionAbove(version, 2.221) && VersionBelow(version, 2.223)) {
+        for (const ItemLinkReference& link : itemLinks) {
+            if (link.IsEmpty() || !archive.Good())
+                continue;
+            int32_t count = 0;
+            if (!Counted(archive, count))
+                break;
+            for (int32_t i = 0; i < count && archive.Good(); ++i)
+                ReadVariableReference(archive);
+        }
+    }
     CleanupVariableList();
-    if (!archive.Good())
-        return fail("The variables of the 3D scene are damaged.");
+    if (!archive.Good()) {
+        message = "The variables of the 3D scene are damaged.";
+        archive.MarkFailed();
+        return false;
+    }
+    return true;
+}
 
-    // Conversions of older content (below 2.187, 2.221, 2.225, 2.241 and
-    // 2.249, and between 2.221 and 2.231) belong to the scene editor.
-
+// Rows 15 and 16: the scene's environment maps by id (above 2.267) and the
+// scene groups (above 2.291); a scene without groups keeps one default group.
+bool SceneEngine::LoadSceneTail(Archive& archive, float version, std::string& message)
+{
+    auto fail = [&](const std::string& why) {
+        message = why;
+        archive.MarkFailed();
+        if (sceneGroups.empty())
+            sceneGroups.emplace_back();
+        return false;
+    };
+    int32_t count = 0;
     if (VersionAbove(version, 2.267)) {
         if (!Counted(archive, count))
             return fail("The environment maps of the 3D scene are damaged.");
         for (int32_t i = 0; i < count && archive.Good(); ++i)
             if (ObjectCubeTexture* map = ReadCubeTextureId(archive))
                 environmentMaps.push_back(map);
+        if (!archive.Good())
+            return fail("The environment maps of the 3D scene are damaged.");
     }
     if (VersionAbove(version, 2.291)) {
         if (!Counted(archive, count))
@@ -221,6 +294,16 @@ bool SceneEngine::LoadScene(Archive& archive, float version, LoadProgressInterfa
     if (!archive.Good())
         return fail("The 3D scene section ends early.");
     return true;
+}
+
+bool SceneEngine::LoadScene(Archive& archive, float version, LoadProgressInterface* progress, std::string& message)
+{
+    ClearScene();
+    SceneSectionHead head;
+    if (!LoadSceneHead(archive, version, progress, head, message))
+        return false;
+    return LoadSceneLists(archive, version, message) && LoadSceneExtras(archive, version, message) &&
+           LoadSceneTail(archive, version, message);
 }
 
 void SaveSceneSection(Archive& archive)

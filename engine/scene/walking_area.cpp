@@ -192,7 +192,7 @@ void WalkingArea::LoadVariableReferences(Archive& archive, float version)
     };
     readReferences(&variables);
     // The old per-link blocks are read and dropped.
-    if (!VersionBelow(version, 2.221) && !VersionAbove(version, 2.223)) {
+    if (VersionAbove(version, 2.221) && !VersionAbove(version, 2.223)) {
         for (std::size_t i = 0; i < links.size() && archive.Good(); ++i)
             readReferences(nullptr);
     }

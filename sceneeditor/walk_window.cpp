@@ -1,0 +1,344 @@
+#include "sceneeditor/walk_window.h"
+
+#include "engine/gfx/input_device.h"
+#include "engine/gfx/object_factory.h"
+#include "engine/render/gfx_view.h"
+#include "engine/scene/item_link.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/walking_area.h"
+#include "sceneeditor/engine_editor.h"
+
+#include <wx/dcclient.h>
+#include <wx/glcanvas.h>
+#include <wx/window.h>
+
+#include <algorithm>
+
+namespace tarvik {
+
+namespace {
+
+constexpr float kRadiansPerPixel = 0.005f;
+
+GFX* BackEnd()
+{
+    return EngineRuns() ? TheObjectFactory->GetOwner() : nullptr;
+}
+
+int EscMode()
+{
+    return TheSceneEngine.GetWalkSettings().sixthValue;
+}
+
+// Prepares every link of the tree for picking, without recursion.
+void PrepareLinkTree(const ItemLinkReference& top)
+{
+    std::vector<ItemLinkReference> pending{top};
+    while (!pending.empty()) {
+        ItemLinkReference link = pending.back();
+        pending.pop_back();
+        if (link.IsEmpty())
+            continue;
+        // A link whose procedure has a handler can be clicked.
+        if (link.Get()->GetProcedure().IsValid())
+            link.Get()->SetPickable(true);
+        for (const ItemLinkReference& child : link.Get()->GetChildren())
+            pending.push_back(child);
+    }
+}
+
+void PrepareLinksForPicking()
+{
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+        if (!area.IsEmpty())
+            for (const ItemLinkReference& link : area.Get()->GetLinks())
+                PrepareLinkTree(link);
+    for (const ItemLinkReference& link : TheSceneEngine.GetItemLinks())
+        PrepareLinkTree(link);
+}
+
+// The drawing child: an OpenGL canvas where the display offers a GL visual,
+// so that an OpenGL back end can render into it; otherwise a plain child.
+wxWindow* MakeCanvas(wxWindow* parent)
+{
+    const long style = wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE;
+    wxGLAttributes attributes;
+    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+    if (wxGLCanvas::IsDisplaySupported(attributes))
+        return new wxGLCanvas(parent, attributes, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), style,
+                              "walkcanvas");
+    return new wxWindow(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), style, "walkcanvas");
+}
+
+} // namespace
+
+void ResizeRenderTarget(GFXView* target, int width, int height)
+{
+    if (!target)
+        return;
+    target->Resize(width, height, false);
+    target->width = width;
+    target->height = height;
+}
+
+std::string WalkWindow::ViewText(int escMode)
+{
+    switch (escMode) {
+    case 0: return "Walk View (press ESC to exit)";
+    case 1: return "Walk View (press ESC to close the walk window)";
+    case 2: return "Walk View (press ESC to toggle mouse mode)";
+    default: return "";
+    }
+}
+
+WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const wxSize& size)
+    : wxDialog(nullptr, wxID_ANY, "Walk window (ESC toggles the focus))", position, size,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxWANTS_CHARS,
+               "dialog"),
+      location(start)
+{
+    TheEngineEditor.SetWalkWindow(this);
+    ForgetMousePosition();
+    canvas = MakeCanvas(this);
+
+    Bind(wxEVT_CLOSE_WINDOW, &WalkWindow::OnClose, this);
+    Bind(wxEVT_SIZE, &WalkWindow::OnSize, this);
+    Bind(wxEVT_ACTIVATE, &WalkWindow::OnActivate, this);
+    // The child gets the input and the paints; the dialog's own keys too, so
+    // that ESC acts wherever the focus is.
+    canvas->Bind(wxEVT_PAINT, &WalkWindow::OnPaint, this);
+    canvas->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    for (wxWindow* target : {static_cast<wxWindow*>(this), canvas}) {
+        target->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent&) {});
+        target->Bind(wxEVT_KEY_UP, &WalkWindow::OnKeyUp, this);
+    }
+    canvas->Bind(wxEVT_MOTION, &WalkWindow::OnMouseMove, this);
+    canvas->Bind(wxEVT_RIGHT_UP, &WalkWindow::OnRightUp, this);
+    canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { mouseMode = false; });
+
+    GFX* backEnd = BackEnd();
+    if (!backEnd)
+        return;
+    for (GFXView* target : backEnd->GetViews()) {
+        savedTargets.push_back({target, target->width, target->height});
+        ResizeRenderTarget(target, 16, 16);
+    }
+    view = backEnd->CreateView(static_cast<WindowHandle>(canvas), ViewText(EscMode()), 32, 32, false, 0);
+    if (!view)
+        return;
+    backEnd->SetActiveView(view);
+    view->viewMode = ViewModeWalk;
+    PrepareLinksForPicking();
+    view->SetInputHandler(TheObjectFactory->CreateInputDeviceHandler(static_cast<WindowHandle>(canvas)));
+    view->SetRoot(TheSceneEngine.GetGeometryRoot());
+    const wxSize client = canvas->GetClientSize();
+    clientWidth = client.GetWidth();
+    clientHeight = client.GetHeight();
+    if (clientWidth > 0 && clientHeight > 0)
+        ResizeRenderTarget(view, clientWidth, clientHeight);
+    // Placing the viewer runs the start area's enter procedure.
+    view->SetCameraLocation(location);
+    view->UpdateCameraMatrix();
+    RenderFrame();
+    mouseMode = true;
+    SetWalkViewOpen(true);
+}
+
+WalkWindow::~WalkWindow()
+{
+    ShutDownView();
+    if (TheEngineEditor.GetWalkWindow() == this)
+        TheEngineEditor.CloseWalkWindow();
+}
+
+void WalkWindow::RenderFrame()
+{
+    if (!view)
+        return;
+    TheSceneEngine.Tick();
+    // A procedure run by the scene's events may have closed the window.
+    if (view)
+        view->RenderFrame(true);
+}
+
+void WalkWindow::EnterMouseMode()
+{
+    if (canvas->HasCapture())
+        return;
+    canvas->CaptureMouse();
+    canvas->SetCursor(TheEngineEditor.GetInvisibleCursor());
+    if (view && view->GetInputHandler())
+        view->GetInputHandler()->Enable();
+}
+
+void WalkWindow::LeaveMouseMode()
+{
+    if (!canvas->HasCapture())
+        return;
+    canvas->ReleaseMouse();
+    canvas->SetCursor(wxNullCursor);
+    if (view && view->GetInputHandler())
+        view->GetInputHandler()->Disable();
+}
+
+void WalkWindow::OnPaint(wxPaintEvent&)
+{
+    if (view && mouseMode) {
+        // The region stays invalid, so that paints keep coming while the
+        // mouse steers.
+        RenderFrame();
+        return;
+    }
+    wxPaintDC dc(canvas);
+    RenderFrame();
+}
+
+void WalkWindow::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (!view)
+        return;
+    canvas->SetSize(GetClientSize());
+    const wxSize client = canvas->GetClientSize();
+    clientWidth = client.GetWidth();
+    clientHeight = client.GetHeight();
+    if (clientWidth > 0 && clientHeight > 0) {
+        ResizeRenderTarget(view, clientWidth, clientHeight);
+        RenderFrame();
+    }
+}
+
+void WalkWindow::OnKeyUp(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_ESCAPE)
+        return;
+    const int mode = EscMode();
+    if (mode == 0 || mode == 1) {
+        Close();
+        return;
+    }
+    if (mode != 2)
+        return;
+    mouseMode = !mouseMode;
+    if (mouseMode) {
+        EnterMouseMode();
+        if (TheObjectFactory)
+            TheObjectFactory->RaisePriority();
+        TheSceneEngine.Resume();
+    } else {
+        LeaveMouseMode();
+        if (TheObjectFactory)
+            TheObjectFactory->RestorePriority();
+        TheSceneEngine.Pause(true);
+    }
+    canvas->Refresh(false);
+}
+
+void WalkWindow::OnMouseMove(wxMouseEvent& event)
+{
+    if (!view)
+        return;
+    if (!mouseMode) {
+        LeaveMouseMode();
+        ForgetMousePosition();
+        return;
+    }
+    EnterMouseMode();
+    const int x = event.GetX();
+    const int y = event.GetY();
+    if (x <= 0 || y <= 0 || x >= clientWidth - 1 || y >= clientHeight - 1) {
+        lastX = clientWidth / 2;
+        lastY = clientHeight / 2;
+        canvas->WarpPointer(lastX, lastY);
+        return;
+    }
+    if (lastX == INT_MAX || lastY == INT_MAX) {
+        lastX = x;
+        lastY = y;
+        return;
+    }
+    ViewCamera camera = view->GetCamera();
+    camera.AddYaw(kRadiansPerPixel * static_cast<float>(x - lastX));
+    const float sign = TheSceneEngine.GetWalkSettings().flag ? 1.0f : -1.0f;
+    camera.AddPitch(kRadiansPerPixel * static_cast<float>(lastY - y) * sign);
+    view->SetCamera(camera);
+    view->UpdateCameraMatrix();
+    lastX = x;
+    lastY = y;
+}
+
+void WalkWindow::OnActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    const bool active = event.GetActive();
+    canvas->Refresh(false);
+    SetInputActive(active);
+    if (!active) {
+        savedMouseMode = mouseMode;
+        mouseMode = false;
+        LeaveMouseMode();
+    } else if (savedMouseMode) {
+        mouseMode = true;
+        EnterMouseMode();
+        canvas->SetCursor(TheEngineEditor.GetInvisibleCursor());
+    }
+    if (active && mouseMode) {
+        if (TheObjectFactory)
+            TheObjectFactory->RaisePriority();
+        TheSceneEngine.Resume();
+    }
+    if (!active) {
+        if (TheObjectFactory)
+            TheObjectFactory->RestorePriority();
+        TheSceneEngine.Pause(true);
+    }
+}
+
+void WalkWindow::OnRightUp(wxMouseEvent&)
+{
+    if (!view || !canvas->HasCapture())
+        return;
+    const ItemLinkReference& link = view->GetFocusedLink();
+    if (link.IsEmpty())
+        return;
+    // A copy: the procedure may delete the link, the scene or this window.
+    const ProcedureHook record = link.Get()->GetProcedure();
+    if (record.objectId != 0)
+        record.Run();
+}
+
+void WalkWindow::ShutDownView()
+{
+    if (!view)
+        return;
+    SetWalkViewOpen(false);
+    if (mouseMode)
+        LeaveMouseMode();
+    if (GFX* backEnd = BackEnd()) {
+        // Only targets that are still there: another window may have gone.
+        const std::vector<GFXView*>& live = backEnd->GetViews();
+        for (const SavedTarget& saved : savedTargets)
+            if (saved.target != view && std::find(live.begin(), live.end(), saved.target) != live.end())
+                ResizeRenderTarget(saved.target, saved.width, saved.height);
+        backEnd->DestroyView(view);
+    }
+    view = nullptr;
+    savedTargets.clear();
+}
+
+void WalkWindow::OnClose(wxCloseEvent&)
+{
+    if (view) {
+        const ViewCamera& camera = view->GetCamera();
+        location = static_cast<const ItemLocation&>(camera);
+        view->SetCameraLocation(ItemLocation());
+    }
+    ShutDownView();
+    TheEngineEditor.CloseWalkWindow();
+    if (IsModal())
+        EndModal(4);
+    else
+        Destroy();
+}
+
+} // namespace tarvik
