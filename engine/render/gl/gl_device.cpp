@@ -100,7 +100,8 @@ std::string StageArgument(int arg, int stage, bool textured)
     switch (arg & 0xF) {
     case TaDiffuse: return "vDiffuse";
     case TaCurrent: return "current";
-    case TaTexture: return textured ? "t" + std::to_string(stage) : std::string("vDiffuse");
+    // A char, not "t": GCC 12 misreads a one-letter literal plus a string as an overlapping copy.
+    case TaTexture: return textured ? 't' + std::to_string(stage) : std::string("vDiffuse");
     case TaTFactor: return "uTextureFactor";
     case TaSpecular: return "vSpecular";
     default: return "current";
@@ -222,7 +223,7 @@ std::string FixedFunctionVertexSource(const FixedFunctionKey& key)
         s += "  vec3 ambient = uGlobalAmbient.rgb;\n  vec3 diffuse = vec3(0.0);\n  vec3 specular = vec3(0.0);\n"
              "  vec3 V = normalize(-P);\n";
         for (int i = 0; i < key.lightCount; ++i) {
-            const std::string k = "[" + std::to_string(i) + "]";
+            const std::string k = '[' + std::to_string(i) + ']';
             const int type = (key.lightTypes >> (2 * i)) & 3;
             s += "  {\n    vec3 L; float a = 1.0;\n";
             if (type == LightTypeDirectional) {
