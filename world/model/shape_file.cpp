@@ -35,10 +35,13 @@ bool ReadCount(Archive& archive, int32_t& n)
 }
 
 // One stored mesh: into the node when the shape has one, else into the cache.
-void ReadStoredMesh(Archive& archive, ShapeNodeRecord* nodes, bool interior, StoredMesh& cache, bool& meshFromFile)
+// dropped is set for a mesh that was there but did not fit.
+void ReadStoredMesh(Archive& archive, ShapeNodeRecord* nodes, bool interior, StoredMesh& cache, bool& meshFromFile,
+                    bool& dropped)
 {
     if (archive.ReadLong() != 1 || !archive.Good())
         return;
+    dropped = true;
     archive.ReadLong();
     int32_t groups = 0;
     if (!ReadCount(archive, groups))
@@ -65,6 +68,7 @@ void ReadStoredMesh(Archive& archive, ShapeNodeRecord* nodes, bool interior, Sto
     for (const auto& [first, count] : mesh.faceGroups)
         if (first < 0 || count < 0 || int64_t{first} + count > mesh.count)
             return;
+    dropped = false;
     meshFromFile = true;
     if (nodes) {
         SceneNode* node = interior ? nodes->interiorNode.get() : nodes->exteriorNode.get();
@@ -405,8 +409,16 @@ void PortalShape::ReadBaseBody(Archive& archive, float v)
     interiorLights.clear();
     exteriorLights.clear();
     if (ShapeVersionAbove(v, 2.071)) {
-        ReadStoredMesh(archive, nodes.get(), true, interiorMesh, meshFromFile);
-        ReadStoredMesh(archive, nodes.get(), false, exteriorMesh, meshFromFile);
+        bool droppedInside = false, droppedOutside = false;
+        ReadStoredMesh(archive, nodes.get(), true, interiorMesh, meshFromFile, droppedInside);
+        ReadStoredMesh(archive, nodes.get(), false, exteriorMesh, meshFromFile, droppedOutside);
+        // A mesh that did not fit is built again, and with it the other one,
+        // since one flag says whether the refresh builds.
+        if (droppedInside || droppedOutside) {
+            meshFromFile = false;
+            interiorMesh.Clear();
+            exteriorMesh.Clear();
+        }
     }
     for (std::vector<LightParameters>* list : {&interiorLights, &exteriorLights}) {
         int32_t n = 0;
