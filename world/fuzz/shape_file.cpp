@@ -1,4 +1,6 @@
-// Reads one shape record from arbitrary bytes, as a configuration hands it over.
+// Reads one shape record from arbitrary bytes, as a configuration hands it
+// over. The first byte picks the version (low seven bits) and whether shapes
+// get nodes (top bit).
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
 #include "core/fuzz/quiet_output.h"
@@ -13,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QuietOutput quiet;
     static testing::TestShapeRegistration registration;
     static const float versions[] = {1.75f, 1.79f, 1.8f, 2.05f, 2.071f, 2.08f, 2.1f, 2.2f, CurrentFileVersion};
-    const float version = versions[data[0] % (sizeof versions / sizeof versions[0])];
+    const float version = versions[(data[0] & 0x7f) % (sizeof versions / sizeof versions[0])];
     ByteSpanStream stream(data + 1, size - 1);
     Archive archive(&stream, false);
     ShapeNodeSwitch nodes((data[0] & 0x80) != 0);

@@ -440,3 +440,26 @@ TEST_F(ShapeRecordTest, ShapeRecordsRoundTripThroughTheItemShapeServices)
 
 } // namespace
 } // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+// The fuzz target's seeds are records that read: the fuzzer starts from sound input.
+TEST_F(ShapeRecordTest, FuzzSeedsAreSoundRecords)
+{
+    for (const char* name : {"current_record", "stored_mesh", "old_record"}) {
+        std::FILE* f = std::fopen((std::string(TARVIK_TEST_SOURCE_DIR) + "/fuzz/corpus/shape_file/" + name).c_str(), "rb");
+        ASSERT_NE(f, nullptr) << name;
+        std::string bytes;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(f);
+        const float version = bytes[0] == 0 ? 1.75f : CurrentFileVersion;
+        std::unique_ptr<PortalShape> read;
+        EXPECT_TRUE(ReadBack(std::string_view(bytes).substr(1), version, read)) << name;
+    }
+}
+
+} // namespace
+} // namespace tarvik::testing
