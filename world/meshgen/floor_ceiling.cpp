@@ -40,6 +40,34 @@ Vec2 MeshGeneratorFloorCeiling::ComputeTexCoord(const Vec3& position) const
     return shape->currentFaceTextures->Select(interior).MapPoint(position);
 }
 
+void MeshGeneratorFloorCeiling::CutPieces(const ClosedPolygon& outline, const Matrix4& frame,
+                                          std::deque<ClosedPolygon>& pieces) const
+{
+    pieces.assign(1, outline);
+    for (const PlanarTriangle& cut : cutTriangles) {
+        ClosedPolygon t2;
+        for (const Vec3& corner : cut.corner) {
+            const Vec3 q = TransformCoord(corner, frame);
+            t2.points.push_back({q.x, q.y});
+        }
+        t2.MakeCounterClockwise();
+        float tMinX, tMaxX, tMinY, tMaxY;
+        t2.GetBounds(&tMinX, &tMaxX, &tMinY, &tMaxY);
+        std::deque<ClosedPolygon> next;
+        for (ClosedPolygon& piece : pieces) {
+            // A piece clear of the triangle's bounds lies outside it whole:
+            // it comes through as it is, and only the others are cut.
+            float pMinX, pMaxX, pMinY, pMaxY;
+            piece.GetBounds(&pMinX, &pMaxX, &pMinY, &pMaxY);
+            if (pMaxX < tMinX || pMinX > tMaxX || pMaxY < tMinY || pMinY > tMaxY)
+                next.push_back(std::move(piece));
+            else
+                piece.SubtractConvex(t2, next);
+        }
+        pieces = std::move(next);
+    }
+}
+
 void MeshGeneratorFloorCeiling::Triangulate(const OnePolygon& polygon, bool flip)
 {
     std::vector<Vec3> points;
@@ -65,28 +93,21 @@ void MeshGeneratorFloorCeiling::Triangulate(const OnePolygon& polygon, bool flip
     const float cell = 1.04f * extent / static_cast<float>(cells);
     if (!(cell >= 1e-8f))
         return;
-    std::deque<ClosedPolygon> pieces{outline};
-    for (const PlanarTriangle& cut : cutTriangles) {
-        ClosedPolygon t2;
-        for (const Vec3& corner : cut.corner) {
-            const Vec3 q = TransformCoord(corner, m);
-            t2.points.push_back({q.x, q.y});
-        }
-        t2.MakeCounterClockwise();
-        std::deque<ClosedPolygon> next;
-        for (const ClosedPolygon& piece : pieces)
-            piece.SubtractConvex(t2, next);
-        pieces = std::move(next);
-    }
+    std::deque<ClosedPolygon> pieces;
+    CutPieces(outline, m, pieces);
     std::deque<Triangle2> triangles;
     for (const ClosedPolygon& piece : pieces)
         piece.TriangulateOnGrid(originX, originY, cell, triangles);
     const Vec3 normal = flip ? Vec3(0.0f, -1.0f, 0.0f) : Vec3(0.0f, 1.0f, 0.0f);
+    // The texture frame is the same for the whole face: made once.
+    const bool mapped = shape && shape->currentFaceTextures;
+    const Matrix4 texture = mapped ? shape->currentFaceTextures->Select(interior).MappingFrame() : Matrix4();
+    TheMeshVertices.reserve(TheMeshVertices.size() + 3 * triangles.size());
     for (const Triangle2& tri : triangles)
         for (int i = 0; i < 3; ++i) {
             const Vec2& c = tri.corner[flip ? 2 - i : i];
             Vec3 position = TransformCoord(Vec3(c.x, c.y, 1.0f), minv);
-            Vec2 uv = ComputeTexCoord(position);
+            Vec2 uv = mapped ? INT_EXT_FACE_TEX_INFO::MapPointWith(texture, position) : Vec2();
             if (flipU)
                 uv.x = 1.0f - uv.x;
             if (levelHeight != KeepHeight)

@@ -27,6 +27,8 @@ public:
     // k = tesselation U + 1 points per edge, along the edge curves.
     void SampleOutline(const OnePolygon& polygon, std::vector<Vec3>& points) const;
     Vec2 ComputeTexCoord(const Vec3& position) const;
+    // The outline (in the plane frame) less every cut triangle taken through frame.
+    void CutPieces(const ClosedPolygon& outline, const Matrix4& frame, std::deque<ClosedPolygon>& pieces) const;
 
     PolygonalPortalShape* shape = nullptr; // not owned
     bool flipU = false;

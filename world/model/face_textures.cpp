@@ -168,7 +168,7 @@ void INT_EXT_FACE_TEX_INFO::AssignMaterial(const MaterialId& handle)
         linkedTexture->TakeMaterial(handle, TheMaterialContainer.Find(handle));
 }
 
-Vec2 INT_EXT_FACE_TEX_INFO::MapPoint(const Vec3& point) const
+Matrix4 INT_EXT_FACE_TEX_INFO::MappingFrame() const
 {
     const Vec3 normal = uAxis.Cross(vAxis).Normalized();
     Matrix4 turn;
@@ -180,8 +180,7 @@ Vec2 INT_EXT_FACE_TEX_INFO::MapPoint(const Vec3& point) const
     const Vec3 frameOrigin = origin + u * shiftU + v * shiftV;
     Matrix4 frame;
     frame.FromAxes(frameOrigin, frameU, frameV, normal);
-    const Vec3 local = TransformCoord(point, frame.Inverse());
-    return Vec2(1.0f - local.x, 1.0f - local.y);
+    return frame.Inverse();
 }
 
 void INT_EXT_FACE_TEX_INFO::Write(Archive& archive)

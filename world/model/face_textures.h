@@ -9,6 +9,7 @@
 // int; the interior placement; the exterior placement.
 // LocalConnection record: long n; n vec2 points; long the int.
 #include "core/archive/archive.h"
+#include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "language/values/scene_links.h"
 
@@ -44,7 +45,14 @@ public:
     bool ReadOldFormat(Archive& archive, Material& material);
 
     // Texture coordinates of a point under this placement.
-    Vec2 MapPoint(const Vec3& point) const;
+    Vec2 MapPoint(const Vec3& point) const { return MapPointWith(MappingFrame(), point); }
+    // The transform into the texture frame, for mapping many points at once.
+    Matrix4 MappingFrame() const;
+    static Vec2 MapPointWith(const Matrix4& frame, const Vec3& point)
+    {
+        const Vec3 local = TransformCoord(point, frame);
+        return Vec2(1.0f - local.x, 1.0f - local.y);
+    }
     void SetFrame(const Vec3& newOrigin, const Vec3& u, const Vec3& v);
     void AssignMaterial(const MaterialId& handle);
 
