@@ -4,6 +4,7 @@
 #include "world/model/polygonal_shape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace tarvik {
@@ -12,14 +13,21 @@ namespace {
 
 constexpr float KeepHeight = 3.402823466e38f;
 
+// Tesselation counts come from files: held to the textures panel's range, so
+// that a damaged count cannot ask for billions of samples or grid cells.
+constexpr int32_t MaxTesselation = 100;
+
+int32_t Steps(int32_t tesselation)
+{
+    return std::clamp(tesselation, 0, MaxTesselation) + 1;
+}
+
 } // namespace
 
 void MeshGeneratorFloorCeiling::SampleOutline(const OnePolygon& polygon, std::vector<Vec3>& points) const
 {
     points.clear();
-    const int32_t k = (shape ? shape->GetTesselationU() : 0) + 1;
-    if (k <= 0)
-        return;
+    const int32_t k = Steps(shape ? shape->GetTesselationU() : 0);
     const float step = 1.0f / static_cast<float>(k);
     const int32_t n = polygon.Count();
     for (int32_t i = 0; i < n; ++i) {
@@ -87,11 +95,11 @@ void MeshGeneratorFloorCeiling::Triangulate(const OnePolygon& polygon, bool flip
     const float margin = 0.02f * extent;
     const float originX = minX - margin;
     const float originY = minY - margin;
-    const int32_t cells = (shape ? shape->GetTesselationTB() : 0) + 1;
-    if (cells <= 0)
-        return;
+    const int32_t cells = Steps(shape ? shape->GetTesselationTB() : 0);
     const float cell = 1.04f * extent / static_cast<float>(cells);
-    if (!(cell >= 1e-8f))
+    // Below 1e-8 the face is degenerate; a cell that is not finite (points at
+    // infinity or not numbers) gives no face either.
+    if (!(cell >= 1e-8f) || !std::isfinite(cell) || !std::isfinite(originX) || !std::isfinite(originY))
         return;
     std::deque<ClosedPolygon> pieces;
     CutPieces(outline, m, pieces);
