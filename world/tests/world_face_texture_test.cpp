@@ -68,6 +68,9 @@ TEST_F(FaceTextureTest, EmbeddedTexturesMustHoldTheirPixelsExactly)
             EXPECT_EQ(material.image, nullptr);
         }
     }
+    // The image handlers that encoding installed go with the test: no wx
+    // application runs here to clean them up at exit.
+    wxImage::CleanUpHandlers();
 }
 
 TEST_F(FaceTextureTest, OldInlineColoursBecomeSharedMaterials)
