@@ -463,3 +463,82 @@ TEST_F(ShapeRecordTest, FuzzSeedsAreSoundRecords)
 
 } // namespace
 } // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+// The polygonal body's gates compare in float; the base body's, widened.
+TEST_F(ShapeRecordTest, PolygonalBodyGatesReadEachVersionAsItWasWritten)
+{
+    std::vector<float> versions;
+    for (float t : {1.79f, 1.8f, 2.03f, 2.031f, 2.032f, 2.05f, 2.077f}) {
+        versions.push_back(std::nextafter(t, 0.0f));
+        versions.push_back(t);
+        versions.push_back(std::nextafter(t, 10.0f));
+    }
+    ShapeNodeSwitch noNodes(false);
+    for (float v : versions) {
+        std::string bytes = BaseBodyFor(v);
+        bytes.resize(bytes.size() - 5); // without the sentinel
+        Bytes b;
+        b.Long(1).Long(0).Floats({0, 0, 0, 1}).Long(0).Long(3);
+        for (const Vec3& p : {Vec3(0, 10, 0), Vec3(100, 10, 0), Vec3(0, 10, 100)})
+            b.Floats({p.x, p.y, p.z, 0, 0, 0}).Long(-1).Floats({0, 0}).Long(0).Floats({0, 0, 0, 0, 0, 0, 1, 1});
+        b.Long(1);
+        if (v >= 2.032f)
+            b.Long(1);
+        b.Long(0).Long(1);
+        if (v >= 1.8f)
+            b.Long(1);
+        if (v >= 2.03f)
+            b.Long(1);
+        b.Long(-12345);
+        bytes += b.s;
+        ByteSpanStream stream(bytes.data(), bytes.size());
+        Archive archive(&stream, false);
+        TestPrismShape shape{ShapeContext{}};
+        shape.hasFloorTextures = shape.hasCeilingTextures = false;
+        shape.Read(archive, v);
+        ASSERT_TRUE(archive.Good()) << v;
+        EXPECT_EQ(archive.ReadLong(), -12345) << v;
+        EXPECT_EQ(shape.noMaterialRefs, v >= 2.032f) << v;
+        EXPECT_EQ(shape.walkable, v >= 1.8f) << v;
+        EXPECT_EQ(shape.simplePlane, v >= 2.03f) << v;
+        const Vec3 pivot = static_cast<double>(v) > 2.077 ? Vec3(1, 2, 3) : Vec3();
+        EXPECT_EQ(shape.pivot, v < 2.077f ? shape.GetCenter() : pivot) << v;
+    }
+}
+
+TEST_F(ShapeRecordTest, CloneCopiesTheBaseAndTheRings)
+{
+    auto shape = MakeSample();
+    shape->exteriorLights.push_back(SampleLight());
+    shape->childTypeCodes = {5, 8};
+    shape->wallTextureMode = 0;
+    shape->allWallsTextures.interior.rotation = 15;
+    std::unique_ptr<PortalShape> copy = shape->Clone(false);
+    auto* prism = dynamic_cast<TestPrismShape*>(copy.get());
+    ASSERT_NE(prism, nullptr);
+    EXPECT_EQ(prism->GetNodes(), nullptr);
+    EXPECT_EQ(prism->interiorLights, shape->interiorLights);
+    EXPECT_EQ(prism->exteriorLights, shape->exteriorLights);
+    EXPECT_EQ(prism->GetTesselationU(), 2);
+    EXPECT_EQ(prism->GetDepthBias(), 4);
+    EXPECT_EQ(prism->pivot, shape->pivot);
+    EXPECT_EQ(prism->childTypeCodes, shape->childTypeCodes);
+    ASSERT_EQ(prism->polygons.size(), 2u);
+    EXPECT_EQ(prism->polygons[1].vertices[2].smooth, 1);
+    EXPECT_EQ(prism->polygons[0].owner, prism);
+    EXPECT_EQ(prism->wallTextures.size(), 1u);
+    EXPECT_EQ(prism->wallTextures[0].connections.size(), 1u);
+    EXPECT_EQ(prism->allWallsTextures.interior.rotation, 15);
+    // Parent lights without a parent: the own lists stay in use.
+    std::unique_ptr<PortalShape> withNodes = shape->Clone(true);
+    ASSERT_NE(withNodes->GetNodes(), nullptr);
+    withNodes->SetUseParentLights(true);
+    EXPECT_FALSE(withNodes->useParentLights);
+    EXPECT_EQ(withNodes->GetNodes()->exteriorLights, &withNodes->exteriorLights);
+}
+
+} // namespace
+} // namespace tarvik::testing
