@@ -2,6 +2,8 @@
 
 #include "engine/render/gfx_view.h"
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/scene_engine.h"
+#include "world/model/polygonal_shape.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj_base.h"
 #include "world/model/shape_handle.h"
@@ -425,6 +427,23 @@ void ApplyParentLightsInSlot(EngineSlot* slot)
                 shape->SetUseParentLights(true);
     for (EngineSlot* child : slot->GetChildren())
         ApplyParentLightsInSlot(child);
+}
+
+void ApplyParentLightsInScene()
+{
+    ApplyParentLightsInSlot(TheSceneEngine.GetWorldRoot());
+}
+
+void ApplyToPolygonalShapesInSlot(EngineSlot* slot, void (*operation)(PolygonalPortalShape&, int32_t, int32_t),
+                                  int32_t a, int32_t b)
+{
+    if (!slot || !operation)
+        return;
+    for (EngineItem* item : slot->GetItems())
+        if (auto* shape = dynamic_cast<PolygonalPortalShape*>(item))
+            operation(*shape, a, b);
+    for (EngineSlot* child : slot->GetChildren())
+        ApplyToPolygonalShapesInSlot(child, operation, a, b);
 }
 
 void SetRectangleOutline(std::vector<Vec2>& outline, const Vec2& a, const Vec2& b)

@@ -179,6 +179,12 @@ void RefreshShapesInSlot(EngineSlot* slot);
 void SetNodeTransformsInSlot(EngineSlot* slot, bool identity);
 void SetOverlayHiddenInSlot(EngineSlot* slot, bool hide);
 void ApplyParentLightsInSlot(EngineSlot* slot);
+// ApplyParentLightsInSlot from the scene's world root.
+void ApplyParentLightsInScene();
+class PolygonalPortalShape;
+// Calls operation on every polygonal shape of the slot tree.
+void ApplyToPolygonalShapesInSlot(EngineSlot* slot, void (*operation)(PolygonalPortalShape&, int32_t, int32_t),
+                                  int32_t a, int32_t b);
 
 // Sets the outline to the rectangle (a.x, a.y), (a.x, b.y), (b.x, b.y), (b.x, a.y).
 void SetRectangleOutline(std::vector<Vec2>& outline, const Vec2& a, const Vec2& b);

@@ -1,6 +1,7 @@
 // The shape node record: the light slots it fills and switches off, and the
 // selection flash of a shape.
 #include "engine/render/testing/render_fakes.h"
+#include "engine/scene/engine_slot.h"
 #include "world/tests/world_fixture.h"
 
 #include <algorithm>
@@ -95,6 +96,37 @@ TEST_F(NodeRecordTest, ShapesWithoutNodesAndTheirFlash)
     EXPECT_EQ(shape->GetNodes()->exteriorNode->colour, Vec4(0.8f, 0, 0, 0));
     // The shape goes first: the flash it leaves behind does not reach back.
     shape.reset();
+}
+
+} // namespace
+} // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+TEST_F(NodeRecordTest, SlotWalkersReachShapesBelow)
+{
+    auto parent = MakePrism(100.0f, 50.0f);
+    ShapeContext below;
+    below.parentSlot = parent->GetSlot();
+    auto child = std::make_unique<TestPrismShape>(below);
+    child->polygons.push_back(Square(child.get(), 10.0f, 0.0f));
+    child->polygons.push_back(Square(child.get(), 10.0f, 5.0f));
+    EXPECT_EQ(child->GetParentItem(), parent.get());
+    RefreshShapesInSlot(parent->GetSlot());
+    EXPECT_TRUE(child->builtOnce);
+    EXPECT_GT(child->InteriorMesh()->GetVertexCount(), 0u);
+    SetOverlayHiddenInSlot(parent->GetSlot(), false);
+    EXPECT_FALSE(child->overlayNode->hidden);
+    static int visited;
+    visited = 0;
+    ApplyToPolygonalShapesInSlot(parent->GetSlot(), [](PolygonalPortalShape&, int32_t a, int32_t b) { visited += a + b; },
+                                 1, 2);
+    EXPECT_EQ(visited, 6);
+    // The first refresh drew the overlay: the rings and their columns.
+    EXPECT_FALSE(child->overlayNode->lines.empty());
+    child.reset(); // its slot goes with it, once
+    EXPECT_TRUE(parent->GetSlot()->GetChildren().empty());
 }
 
 } // namespace
