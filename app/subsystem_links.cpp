@@ -5,6 +5,8 @@
 #include <wx/panel.h>
 
 #include "app/document.h"
+#include "engine/gfx/sound.h"
+#include "engine/render/engine_data.h"
 #include "engine/render/engine_start.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/procedure_caller.h"
@@ -251,6 +253,16 @@ bool EngineLink::StartEngine(int renderer)
 void EngineLink::StopEngine()
 {
     tarvik::StopEngine();
+}
+
+void EngineLink::PlayEngineSound(const std::string& name)
+{
+    tarvik::PlayEngineSound(name);
+}
+
+void EngineLink::StopEngineSounds()
+{
+    StopAllSounds();
 }
 
 void EngineLink::ClearMaterials()

@@ -135,8 +135,11 @@ public:
     // the dummy the engine runs, but without 3D output.
     virtual bool StartEngine(int renderer);
     virtual void StopEngine();
-    virtual void PlayEngineSound(const std::string& /*name*/) {}
-    virtual void StopEngineSounds() {}
+    // Plays a sound of the engine once: a compiled-in one ("ding.wav") by its
+    // name, any other as a media file. Silent without a running engine.
+    virtual void PlayEngineSound(const std::string& name);
+    // Stops every sound of the engine.
+    virtual void StopEngineSounds();
     virtual bool EditorKeyDown(int /*keyCode*/, bool /*control*/, bool /*shift*/) { return false; }
     virtual bool EditorKeyUp(int /*keyCode*/, bool /*control*/, bool /*shift*/) { return false; }
     virtual bool IsWalkViewActive() const { return false; }

@@ -1,1 +1,1 @@
-tarvik_add_bench(scene_bench scene_bench.cpp LIBS scene)
+tarvik_add_bench(scene_bench scene_bench.cpp LIBS render)

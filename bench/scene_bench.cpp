@@ -1,16 +1,22 @@
 // Save and load of a scene graph of 10,000 tri-mesh items in 1,000 slots,
-// each mesh with a 24-vertex stream, beside the bound: the same values
-// written and read straight through the archive in one loop, from and into
-// flat arrays.
+// each mesh with a 24-vertex stream of the dummy back end and one material
+// group whose material is a colour of the material library, beside the bound:
+// the same values written and read straight through the archive in one loop,
+// from and into flat arrays.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/archive/archive.h"
+#include "engine/render/dummy_backend.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/item_kinds.h"
-#include "engine/scene/testing/scene_fakes.h"
+#include "engine/scene/material_library.h"
+#include "engine/scene/object_material.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/version_gate.h"
 
 namespace {
 
@@ -22,10 +28,30 @@ constexpr int VertexCount = 24;
 constexpr int FormatCode = 274; // position, normal, one texture set: 32 bytes
 constexpr int VertexSize = 32;
 
-testing::FakeScene& Scene()
+// The dummy back end as the live factory, the material library with one
+// colour material, and the scene graph.
+struct Engine {
+    Engine()
+    {
+        gfx.Start(nullptr, false);
+        InstallMaterialLibrary();
+        auto material = std::make_unique<Material>(1);
+        material->name = "Steel";
+        material->parameters = std::make_unique<MaterialParameters>();
+        material->parameters->diffuse = {0.6f, 0.6f, 0.65f, 1.0f};
+        steel = MaterialId::New();
+        TheMaterialContainer.Insert(steel, std::move(material));
+        TheSceneEngine.CreateSceneGraph();
+    }
+
+    GFX_Dummy gfx{nullptr};
+    MaterialId steel;
+};
+
+Engine& Scene()
 {
-    static testing::FakeScene scene;
-    return scene;
+    static Engine engine;
+    return engine;
 }
 
 // The values of one item as the bound keeps them.
@@ -35,7 +61,7 @@ struct FlatItem {
     OrientedBox box;
     std::string vertices;
     int32_t groupCount = VertexCount;
-    int32_t materialId = 1;
+    int32_t materialId = 0;
 };
 
 // The two boxes of a slot.
@@ -66,12 +92,13 @@ struct Fixture {
                 item->mesh.SetFormat(FormatCode, VertexCount, false);
                 MaterialGroup* group = item->mesh.GetGroup(0);
                 group->count = VertexCount;
-                static_cast<testing::LongGroupMaterial&>(*group->material).id = 1;
+                static_cast<ObjectMaterial&>(*group->material).SetPrimary(Scene().steel);
                 for (std::size_t b = 0; b < vertices.size(); ++b)
                     vertices[b] = static_cast<char>(n + b);
                 std::memcpy(item->mesh.FindStream(0, false)->LockVertices(), vertices.data(), vertices.size());
                 item->mesh.RebuildBatches();
-                flat.push_back({item->GetName(), item->mesh.matrix, box, vertices});
+                flat.push_back({item->GetName(), item->mesh.matrix, box, vertices, VertexCount,
+                                Scene().steel.GetId()});
             }
         }
         TheSceneEngine.GetGeometryRoot()->Refresh(true);
@@ -95,6 +122,7 @@ Fixture& TheFixture()
 
 std::string SavedScene()
 {
+    TheMaterialContainer.BeginWrite();
     MemoryStream stream;
     {
         Archive archive(&stream, true);
@@ -159,7 +187,16 @@ void WriteFlat(Archive& a, const Fixture& fixture)
             for (int32_t v : {0, 1, 0, 0, FormatCode, VertexCount, 0, 0, 1, 0})
                 a.WriteLong(v);
             a.WriteBinary(item.vertices.data(), static_cast<int32_t>(item.vertices.size()));
-            for (int32_t v : {1, item.groupCount, 0, 1, item.materialId, 0, 0, 0, 0})
+            for (int32_t v : {1, item.groupCount, 0, 1})
+                a.WriteLong(v);
+            // The group's material: the full record with its first use, the id after it.
+            a.WriteLong(1);
+            a.WriteLong(0);
+            a.WriteLong(k == 0 ? 1 : 0);
+            a.WriteLong(item.materialId);
+            if (k == 0)
+                TheMaterialContainer.Find(MaterialId::Untracked(item.materialId))->WriteRecord(a);
+            for (int32_t v : {0, 0, 0, 0, 0})
                 a.WriteLong(v);
             a.WriteFloat(0.5f);
             for (const float f : {0.0f, 0.0f, 0.0f, 1.0f})
@@ -193,6 +230,29 @@ void ReadBox(Archive& a, OrientedBox& box)
     box.halfSize.y = a.ReadFloat();
     box.halfSize.z = a.ReadFloat();
     box.valid = a.ReadLong() == 1;
+}
+
+// Skips a colour material's full record (no images).
+void ReadMaterialRecord(Archive& a)
+{
+    std::string text;
+    a.ReadLong();
+    if (a.ReadLong() == 1) {
+        for (int f = 0; f < 17; ++f)
+            a.ReadFloat();
+        a.ReadLong();
+    }
+    a.ReadLong();
+    a.ReadStringObject(text);
+    a.ReadStringObject(text);
+    a.ReadFloat();
+    a.ReadFloat();
+    for (int v = 0; v < 3; ++v)
+        a.ReadLong();
+    for (int c = 0; c < 3; ++c)
+        a.ReadChar();
+    a.ReadLong();
+    a.ReadLong();
 }
 
 // Reads what WriteFlat wrote (and what the scene saves) into flat arrays.
@@ -234,8 +294,13 @@ std::vector<FlatItem> ReadFlat(Archive& a)
             item.groupCount = a.ReadLong();
             a.ReadLong();
             a.ReadLong();
+            a.ReadLong();
+            a.ReadLong();
+            const int32_t code = a.ReadLong();
             item.materialId = a.ReadLong();
-            for (int v = 0; v < 4; ++v)
+            if (code == 1)
+                ReadMaterialRecord(a);
+            for (int v = 0; v < 5; ++v)
                 a.ReadLong();
             a.ReadFloat();
             for (int v = 0; v < 4; ++v)
@@ -260,6 +325,7 @@ void BM_SaveScene(benchmark::State& state)
 {
     EngineSlot* slot = TheFixture().container->GetSlot();
     for (auto _ : state) {
+        TheMaterialContainer.BeginWrite();
         MemoryStream stream;
         Archive archive(&stream, true);
         SaveSlot(slot, archive);
@@ -285,6 +351,7 @@ void BM_LoadScene(benchmark::State& state)
     const std::string bytes = SavedScene();
     EngineSlot* root = TheSceneEngine.GetGeometryRoot();
     for (auto _ : state) {
+        TheMaterialContainer.BeginRead(false);
         ByteSpanStream stream(bytes.data(), bytes.size());
         Archive archive(&stream, false);
         EngineSlot* read = LoadSlot(root, archive, nullptr, CurrentFileVersion);

@@ -43,6 +43,7 @@ struct Plant {
     std::vector<Vec2> starts;              // where each move starts
     std::vector<std::vector<Vec2>> rings;  // the outlines, for the bound
     std::vector<Vec2> points;              // the 5-unit points of every move's line
+    double meanWalked = 0.0;               // how far a move got on average: moves stopped at once would flatter the walk
 
     Plant()
     {
@@ -71,7 +72,9 @@ struct Plant {
             WalkPosition position;
             bool yawSet = false, changed = false;
             float yaw = 0.0f;
-            at = graph.Move(at, to, position, yawSet, yaw, changed).ToVec2XZ();
+            const Vec2 end = graph.Move(at, to, position, yawSet, yaw, changed).ToVec2XZ();
+            meanWalked += static_cast<double>((end - at).Length()) / MoveCount;
+            at = end;
         }
     }
 };
@@ -100,6 +103,7 @@ void BM_WalkMoves(benchmark::State& state)
         benchmark::DoNotOptimize(at);
     }
     state.SetItemsProcessed(state.iterations() * MoveCount);
+    state.counters["mean_walked"] = plant.meanWalked;
 }
 BENCHMARK(BM_WalkMoves)->Unit(benchmark::kMicrosecond);
 

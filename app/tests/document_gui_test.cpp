@@ -23,11 +23,17 @@
 #include "app/message_view.h"
 #include "app/tarvik_app.h"
 #include "app/tests/gui_test_program.h"
+#include "app/splash_window.h"
 #include "app/tests/throwing_assert_app.h"
+#include "core/archive/archive.h"
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/walking_area.h"
 #include "libraries/item_library_service.h"
 #include "libraries/library_entry.h"
 #include "libraries/library_set.h"
 #include "simulation/runtime/executive.h"
+#include "simulation/runtime/executive_services.h"
 
 namespace tarvik {
 
@@ -155,6 +161,48 @@ std::string AnsweringChooser(wxFrame*, const std::string& defaultFile, bool save
     EXPECT_EQ(defaultFile, "untitled.sos");
     EXPECT_TRUE(save);
     return g_chosenFile;
+}
+
+// The configuration's scene section goes through the document's run-time
+// links with the engine running, and its load shows on the shell's progress
+// display: its status, a step of its own and the loader's total.
+TEST(SamplePlant, TheSceneSectionLoadsThroughTheDocumentWithItsProgressShown)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    EngineSlot* root = TheSceneEngine.GetGeometryRoot();
+    ASSERT_NE(root, nullptr) << "the start-up runs the engine";
+    auto& areas = TheSceneEngine.GetWalkingAreas();
+    WalkingAreaReference hall(new WalkingArea);
+    hall.Get()->SetName("Hall");
+    areas = {hall, WalkingAreaReference()};
+    hall = WalkingAreaReference();
+    const float total = static_cast<float>(areas.size() + static_cast<size_t>(root->CountSlots()));
+
+    RuntimeLinks* links = GetSimulationExecutive().links;
+    MemoryStream written;
+    {
+        Archive archive(&written, true);
+        links->SaveScene(archive);
+        ASSERT_TRUE(archive.Good());
+    }
+    g_CentralCommand.ShowProgress(frame, 2, true);
+    SplashWindow* display = g_CentralCommand.ProgressWindow();
+    ASSERT_NE(display, nullptr);
+    const int32_t before = display->CurrentStep();
+    {
+        MemoryStream stream(written.View());
+        Archive archive(&stream, false);
+        EXPECT_TRUE(links->LoadScene(archive, 2.296f));
+    }
+    ASSERT_EQ(display->CurrentStep(), before + 1);
+    EXPECT_EQ(display->Steps().at(static_cast<size_t>(display->CurrentStep())).total, total);
+    g_CentralCommand.CloseProgress();
+
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas.front().GetName(), "Hall");
+    EXPECT_TRUE(areas.back().IsEmpty());
+    areas.clear();
 }
 
 int g_answer = wxCANCEL;

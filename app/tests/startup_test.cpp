@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
 #include <wx/textctrl.h>
 
 #include "app/central_command.h"
@@ -25,11 +27,17 @@
 #include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/user_options.h"
+#include "app/views/material_bitmap.h"
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
+#include "app/subsystem_links.h"
+#include "engine/gfx/sound.h"
 #include "engine/render/dummy_backend.h"
 #include "engine/scene/engine_log.h"
+#include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_variable.h"
+#include "language/eval/resource_lookup.h"
 #include "language/parser/syntax_analyzer.h"
 #include "language/procedures/procedure_kinds.h"
 #include "language/units/unit_converter.h"
@@ -226,6 +234,72 @@ TEST_F(StartUp, SaveTrendDataIsTheExecutivesTrendHistorySwitch)
     EXPECT_TRUE(settings.trendHistory);
 }
 
+TEST_F(StartUp, TheScenesMaterialsAndVariablesServeValuesProceduresAndPictures)
+{
+    // A picture file whose top-left colour is its background.
+    wxImage picture(6, 4);
+    picture.SetRGB(wxRect(0, 0, 6, 4), 10, 20, 30);
+    picture.SetRGB(2, 2, 200, 100, 50);
+    const std::string path = (GuiTestFolder() / "pump.png").string();
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG));
+
+    ValueMaterials* values = GetValueMaterials();
+    MaterialImages* images = GetMaterialImages();
+    MaterialRegistryView* registry = GetMaterialRegistryView();
+    ASSERT_TRUE(values && images && registry);
+    MaterialId pump = values->MaterialFromImage("Pump", path);
+    ASSERT_FALSE(pump.IsEmpty());
+    // A named material: the library's two tables and this test hold it.
+    EXPECT_EQ(pump.GetUseCount(), 3);
+    int32_t width = 0, height = 0;
+    EXPECT_TRUE(images->GetImageSize(pump, width, height));
+    EXPECT_EQ(width, 6);
+    EXPECT_EQ(height, 4);
+    EXPECT_EQ(images->GetName(pump), "Pump");
+    // The 2D pictures draw it masked by its top-left colour.
+    wxBitmap bitmap = MaterialBitmap(pump);
+    ASSERT_TRUE(bitmap.IsOk());
+    EXPECT_EQ(bitmap.GetWidth(), 6);
+    ASSERT_NE(bitmap.GetMask(), nullptr);
+    wxImage shown = bitmap.ConvertToImage();
+    EXPECT_TRUE(shown.IsTransparent(0, 0));
+    EXPECT_FALSE(shown.IsTransparent(2, 2));
+    // The material goes with its last holder outside the library.
+    const int32_t pumpId = pump.GetId();
+    pump = MaterialId();
+    EXPECT_EQ(TheMaterialContainer.GetById(pumpId), nullptr);
+
+    // Procedures name picture files by path; the file's material is found again.
+    MaterialHandle byPath = registry->FindByPath(path);
+    ASSERT_FALSE(byPath.IsEmpty());
+    EXPECT_EQ(registry->FindByPath(path), byPath);
+
+    // Procedures store into the scene's variables by name.
+    auto* valve = new FloatVariable;
+    valve->name = "Valve";
+    auto* count = new IntegerVariable;
+    count->name = "Count";
+    auto* label = new StringVariable;
+    label->name = "Label";
+    std::vector<VariableReference>& variables = TheSceneEngine.GetVariables();
+    variables = {VariableReference(valve), VariableReference(count), VariableReference(label)};
+    {
+        ProcedureObject object(
+            "g_ex3d.Valve = 2.5;\ng_ex3d.Count = 2.9;\ng_ex3d.Label = \"open\";\nx = g_ex3d.Valve + g_ex3d.Count;\n");
+        ASSERT_TRUE(object.Built()) << ::testing::PrintToString(LogTexts());
+        EXPECT_EQ(object.Run(), 4.5f);
+    }
+    EXPECT_EQ(valve->value, 2.5f);
+    EXPECT_EQ(count->value, 2);
+    EXPECT_EQ(label->value, "open");
+    variables.clear();
+
+    // The exit's clear empties the library.
+    Engine().ClearMaterials();
+    EXPECT_EQ(TheMaterialContainer.size(), 0u);
+    EXPECT_FALSE(images->GetImageSize(byPath, width, height));
+}
+
 std::string EngineLogText()
 {
     GetEngineLog().Close(); // flushed; the engine writes nothing more at run time
@@ -245,6 +319,33 @@ TEST(EngineStartUp, TheEngineRunsOnTheDummyBackEndWithoutVideo)
     const std::string log = EngineLogText();
     EXPECT_NE(log.find("KYF LOG File\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Starting Dummy renderer\n"), std::string::npos) << log;
+}
+
+// The chime of a slow operation plays from the program's own bytes through the
+// running engine, and the sound stop silences it.
+class CountingPlayer : public SoundFilePlayer {
+public:
+    void PlayOnce(const ObjectSound& sound, const void*, uint32_t bytes) override
+    {
+        played.push_back(sound.fileName + " " + std::to_string(bytes));
+    }
+    std::vector<std::string> played;
+};
+
+TEST(EngineStartUp, TheShellsChimePlaysThroughTheEngine)
+{
+    ASSERT_NE(TheObjectFactory, nullptr);
+    SND* system = TheObjectFactory->GetOwner()->GetSoundSystem();
+    ASSERT_NE(system, nullptr);
+    CountingPlayer player;
+    SoundFilePlayer* previous = SetSoundFilePlayer(&player);
+    Engine().PlayEngineSound("ding.wav");
+    SetSoundFilePlayer(previous);
+    EXPECT_EQ(player.played, std::vector<std::string>{"ding.wav 30870"});
+    ObjectSound* sound = system->GetCurrentSound();
+    ASSERT_NE(sound, nullptr);
+    Engine().StopEngineSounds();
+    EXPECT_FALSE(sound->IsPlaying());
 }
 
 } // namespace

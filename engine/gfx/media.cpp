@@ -166,15 +166,27 @@ bool LoadMediaStream(ObjectSound& sound, std::istream& in, const std::string& fi
     return true;
 }
 
+namespace {
+
+// Only plain files: a folder of the name would end the look-up with a failed
+// read, and a pipe or device could block the program or never end.
+bool OpenRegular(std::ifstream& in, const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error))
+        return false;
+    in.open(path, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+} // namespace
+
 bool OpenMediaFile(ObjectSound& sound, const std::string& fileName)
 {
     const std::string name = LocalName(fileName);
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        in.open(Join(LocalName(mediaFolder), name), std::ios::binary);
-    if (!in)
-        in.open(Join(Join(ProgramFolder(), "media"), name), std::ios::binary);
-    if (!in)
+    std::ifstream in;
+    if (!OpenRegular(in, name) && !OpenRegular(in, Join(LocalName(mediaFolder), name)) &&
+        !OpenRegular(in, Join(Join(ProgramFolder(), "media"), name)))
         return false;
     return LoadMediaStream(sound, in, fileName);
 }
@@ -192,7 +204,7 @@ const std::string& GetMediaFolder()
 void SetProgramFolder(const std::string& folder)
 {
     programFolder = folder;
-    programFolderSet = true;
+    programFolderSet = !folder.empty();
 }
 
 } // namespace tarvik

@@ -38,7 +38,8 @@ bool LoadMediaStream(ObjectSound& sound, std::istream& in, const std::string& fi
 // The scene's media folder, tried after the name as given.
 void SetMediaFolder(const std::string& folder);
 const std::string& GetMediaFolder();
-// The folder that holds the "media" folder; the program's own folder unless set.
+// The folder that holds the "media" folder; the program's own folder (that of
+// /proc/self/exe) unless set, and again once set empty.
 void SetProgramFolder(const std::string& folder);
 
 } // namespace tarvik

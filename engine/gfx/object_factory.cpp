@@ -31,7 +31,9 @@ int GFX::PostStart()
     int width = -1, height = -1;
     GetMaxTextureSize(width, height);
     const int edge = std::min(width, height);
-    if (edge < GetTextureSizeCeiling())
+    // A device that has not told its limits (-1) lowers nothing: a ceiling of
+    // no pixels would leave every texture without an edge.
+    if (edge > 0 && edge < GetTextureSizeCeiling())
         SetTextureSizeCeiling(edge);
     return edge;
 }

@@ -105,7 +105,8 @@ public:
 
     // The last step of a successful start: makes the back end's own texture
     // (through which the staging image is reached) and lowers the texture-size
-    // ceiling to the device's smaller edge. Returns that edge.
+    // ceiling to the device's smaller edge (a device without known limits
+    // lowers nothing). Returns that edge.
     int PostStart();
     ObjectTexture* GetOwnTexture() const { return ownTexture.get(); }
 

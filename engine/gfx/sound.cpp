@@ -133,4 +133,20 @@ void ResumeAllSounds()
     }
 }
 
+namespace {
+SoundFilePlayer* filePlayer = nullptr;
+} // namespace
+
+SoundFilePlayer* SetSoundFilePlayer(SoundFilePlayer* player)
+{
+    SoundFilePlayer* previous = filePlayer;
+    filePlayer = player;
+    return previous;
+}
+
+SoundFilePlayer* GetSoundFilePlayer()
+{
+    return filePlayer;
+}
+
 } // namespace tarvik

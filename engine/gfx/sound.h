@@ -107,6 +107,20 @@ private:
     bool savedLooping = false;
 };
 
+// A layer that plays a loaded sound once, to its end, outside any back end's
+// sound system. The dummy back end's sounds play through it when one is
+// installed and are silent otherwise.
+class SoundFilePlayer {
+public:
+    virtual ~SoundFilePlayer() = default;
+    // The sound's file name and format with its samples; the player copies
+    // what it keeps, since the sound may go at once.
+    virtual void PlayOnce(const ObjectSound& sound, const void* samples, uint32_t bytes) = 0;
+};
+// Returns the player installed before; null installs none.
+SoundFilePlayer* SetSoundFilePlayer(SoundFilePlayer* player);
+SoundFilePlayer* GetSoundFilePlayer();
+
 // Every live sound, ordered by address.
 const std::set<ObjectSound*>& GetLiveSounds();
 void StopAllSounds();

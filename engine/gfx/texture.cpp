@@ -74,7 +74,7 @@ int64_t GetTextureMemoryTotal()
 
 void EnsureMaxTextureSize(int& width, int& height)
 {
-    if (maxTextureWidth < 0 || maxTextureHeight < 0) {
+    if (maxTextureWidth <= 0 || maxTextureHeight <= 0) {
         GFX* gfx = TheObjectFactory ? TheObjectFactory->GetOwner() : nullptr;
         if (gfx) {
             gfx->GetMaxTextureSize(maxTextureWidth, maxTextureHeight);
@@ -83,8 +83,10 @@ void EnsureMaxTextureSize(int& width, int& height)
             maxTextureHeight = 2048;
         }
     }
-    width = maxTextureWidth;
-    height = maxTextureHeight;
+    // A device that has not read its limits yet (-1) is asked again next time.
+    const bool known = maxTextureWidth > 0 && maxTextureHeight > 0;
+    width = known ? maxTextureWidth : 2048;
+    height = known ? maxTextureHeight : 2048;
 }
 
 void ForgetMaxTextureSize()

@@ -57,7 +57,8 @@ protected:
 
 // Bytes of all live textures.
 int64_t GetTextureMemoryTotal();
-// The device's largest texture, asked once (2048 x 2048 without a back end).
+// The device's largest texture, asked once (2048 x 2048 without a back end or
+// while the device has not read its limits, which it is asked again for).
 void EnsureMaxTextureSize(int& width, int& height);
 // Forgets the asked size, so that the next back end is asked again.
 void ForgetMaxTextureSize();

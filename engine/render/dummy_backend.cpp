@@ -177,4 +177,10 @@ void* ObjectSoundDummy::Lock()
     return data.get();
 }
 
+void ObjectSoundDummy::Play(bool)
+{
+    if (SoundFilePlayer* player = GetSoundFilePlayer())
+        player->PlayOnce(*this, data.get(), data ? dataSize : 0);
+}
+
 } // namespace tarvik

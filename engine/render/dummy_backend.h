@@ -143,8 +143,9 @@ public:
     // Null for an empty sound; the same block on every call.
     void* Lock() override;
     void Unlock() override {}
-    // Without a sound layer the dummy stays silent.
-    void Play(bool) override {}
+    // Plays the loaded samples once through the installed sound layer (the
+    // loop flag is ignored; each call starts again); silent without one.
+    void Play(bool loop) override;
     void Stop() override {}
     void SetPosition3D(const Vec3&) override {}
     void Enable3D(bool) override {}

@@ -1,5 +1,6 @@
 #include "engine/render/engine_start.h"
 
+#include "engine/gfx/texture.h"
 #include "engine/render/dummy_backend.h"
 #include "engine/render/shader_library.h"
 #include "engine/scene/engine_log.h"
@@ -21,6 +22,10 @@ GFX* CreateGraphicsBackend(int, InstanceHandle instance)
 
 bool StartEngine(int type)
 {
+    // One back end at a time: a second start would orphan the running one.
+    if (TheObjectFactory)
+        StopEngine();
+    ForgetMaxTextureSize(); // the size known before any engine was a guess
     GetEngineLog().Open(); // the engine runs without its log too
     // The program has no module handle; the back end only passes it on.
     constexpr InstanceHandle instance = nullptr;
@@ -53,6 +58,8 @@ void StopEngine()
     if (TheObjectFactory)
         delete TheObjectFactory->GetOwner();
     TheObjectFactory = nullptr;
+    // The next back end may allow other texture sizes.
+    ForgetMaxTextureSize();
     videoOutput = false;
 }
 

@@ -9,7 +9,8 @@ namespace tarvik {
 // the OpenGL back end exists every type gets the dummy.
 GFX* CreateGraphicsBackend(int type, InstanceHandle instance);
 
-// False only when no back end could be made at all.
+// False only when no back end could be made at all. A running engine is
+// stopped first.
 bool StartEngine(int type);
 // Deletes the scene graph and the back end; TheObjectFactory is null afterwards.
 void StopEngine();

@@ -59,6 +59,10 @@ GFXView::~GFXView()
     inputHandler.reset();
     delete walkModifier; // clears the field itself
     overlay.reset();
+    // Animations that move this view's eye height outlive it.
+    for (NodeModifier* modifier : GetNodeModifiers())
+        if (auto* animation = dynamic_cast<NodeModifierAnimation*>(modifier))
+            animation->ForgetView(this);
 }
 
 NodeModifierWalk* GFXView::GetWalkModifier() const

@@ -67,6 +67,13 @@ public:
     void PlayRange(GFXView* rangeView, uint32_t from, uint32_t to, const ProcedureHook& completion,
                    int32_t startValue, int32_t endValue);
 
+    // A view that goes is forgotten: the range then plays without moving an eye.
+    void ForgetView(const GFXView* gone)
+    {
+        if (view == gone)
+            view = nullptr;
+    }
+
     int32_t GetMode() const { return mode; }
     uint32_t GetCurrentFrame() const { return current; }
     uint32_t GetTargetFrame() const { return targetFrame; }

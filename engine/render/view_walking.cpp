@@ -305,8 +305,9 @@ void GFXView::RecordLocation()
 
 void GFXView::PlaybackStep()
 {
-    const uint32_t period = static_cast<uint32_t>(interval) * 1000u;
-    const size_t k = playbackTime / period;
+    // In 64 bits: a long interval in milliseconds would wrap 32 bits, to 0 for some.
+    const uint64_t period = static_cast<uint64_t>(interval) * 1000u;
+    const uint64_t k = playbackTime / period;
     if (k + 1 >= history.size()) {
         playing = false;
         return;

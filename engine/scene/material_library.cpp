@@ -700,18 +700,28 @@ void MaterialContainer::OnDownToTwoUses(int32_t id)
     if (!material)
         return;
     if (material->kind == 2) {
-        for (auto named = byName.begin(); named != byName.end(); ++named) {
-            auto& list = named->second;
-            auto entry = std::find_if(list.begin(), list.end(),
-                                      [id](const auto& e) { return e.first.GetId() == id; });
-            if (entry == list.end())
-                continue;
-            MaterialId taken = std::move(entry->first);
-            list.erase(entry);
-            if (list.empty())
-                byName.erase(named);
-            break; // `taken` goes here and may call back
-        }
+        {
+            MaterialId taken;
+            {
+                // Erasing moves the later entries of the list up by assignment,
+                // which releases and registers their ids in turn: the library
+                // must not react to those passing counts (it would meet this
+                // very entry again, still in the list, and recurse).
+                Suspend quiet(*this);
+                for (auto named = byName.begin(); named != byName.end(); ++named) {
+                    auto& list = named->second;
+                    auto entry = std::find_if(list.begin(), list.end(),
+                                              [id](const auto& e) { return e.first.GetId() == id; });
+                    if (entry == list.end())
+                        continue;
+                    taken.Assign(entry->first);
+                    list.erase(entry);
+                    if (list.empty())
+                        byName.erase(named);
+                    break;
+                }
+            }
+        } // `taken` goes here, with the library listening again
         RemoveIfUnreferenced(id);
     } else if (material->kind == 3) {
         auto it = kind3.find(MaterialId::Untracked(id));

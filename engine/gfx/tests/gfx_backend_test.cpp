@@ -160,6 +160,24 @@ TEST(GfxTexture, CreateCountsLevelsAndBytes)
     EXPECT_EQ(GetTextureMemoryTotal(), before);
 }
 
+TEST(GfxTexture, ADeviceThatHasNotReadItsLimitsIsAskedAgain)
+{
+    FakeGFX gfx;
+    gfx.maxWidth = -1;
+    gfx.maxHeight = -1;
+    FakeObjectFactory factory(&gfx);
+    ScopedObjectFactory live(&factory);
+    int width = 0, height = 0;
+    EnsureMaxTextureSize(width, height);
+    EXPECT_EQ(width, 2048) << "not an edge of -1, which would clamp every texture to one texel";
+    EXPECT_EQ(height, 2048);
+    gfx.maxWidth = 4096;
+    gfx.maxHeight = 2048;
+    EnsureMaxTextureSize(width, height);
+    EXPECT_EQ(width, 4096);
+    EXPECT_EQ(height, 2048);
+}
+
 TEST(GfxTexture, PostStartLowersTheCeilingOnly)
 {
     const int ceiling = GetTextureSizeCeiling();

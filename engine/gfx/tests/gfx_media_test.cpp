@@ -166,6 +166,22 @@ TEST(GfxMedia, NamesAreTriedAsGivenThenInTheMediaFolders)
     }
     FakeSound missing(&system);
     EXPECT_FALSE(OpenMediaFile(missing, "none.wav"));
+
+    // A folder of the sound's name is not a sound: the look-up goes on.
+    std::filesystem::create_directories(root / "scene" / "far.wav");
+    FakeSound beyondFolder(&system);
+    EXPECT_TRUE(OpenMediaFile(beyondFolder, "far.wav"));
+    EXPECT_GT(beyondFolder.dataSize, 0u);
+
+    // Unset, the program folder is the running program's own.
+    SetProgramFolder("");
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::filesystem::path own = self / "media" / "tarvik-gfx-media-own.wav";
+    std::filesystem::create_directories(own.parent_path());
+    std::ofstream(own, std::ios::binary) << Wave({});
+    FakeSound beside(&system);
+    EXPECT_TRUE(OpenMediaFile(beside, "tarvik-gfx-media-own.wav"));
+    std::filesystem::remove(own);
     SetMediaFolder("");
     std::filesystem::remove_all(root);
 }

@@ -143,7 +143,7 @@ TEST(TextureCeiling, PostStartLowersTheCeilingToTheSmallerDeviceEdge)
 {
     struct Case {
         int width, height, ceiling;
-    } cases[] = {{1024, 1024, 512}, {256, 512, 256}, {512, 128, 128}};
+    } cases[] = {{1024, 1024, 512}, {256, 512, 256}, {512, 128, 128}, {-1, -1, 512}};
     for (const Case& c : cases) {
         testing::FakeGFX gfx;
         testing::FakeObjectFactory factory(&gfx);
@@ -343,6 +343,27 @@ TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
         EXPECT_LT(at("Starting Dummy renderer"), at("Releasing texture cache"));
         EXPECT_LT(at("Releasing texture cache"), at("Releasing all sound objects"));
     }
+}
+
+TEST(EngineStart, ASecondStartStopsTheRunningEngineFirst)
+{
+    ForgetMaxTextureSize();
+    int width = 0, height = 0;
+    EnsureMaxTextureSize(width, height); // asked before any engine: a guess
+    EXPECT_EQ(width, 2048);
+    ASSERT_TRUE(StartEngine(2));
+    EnsureMaxTextureSize(width, height);
+    EXPECT_EQ(width, 1024) << "the running back end is asked";
+    GFX* first = TheObjectFactory->GetOwner();
+    GFXView* view = first->CreateView(nullptr, "View", 32, 32, false, 0);
+    ASSERT_NE(view, nullptr);
+    first->DestroyView(view);
+    ASSERT_TRUE(StartEngine(2));
+    ASSERT_NE(TheObjectFactory, nullptr);
+    EXPECT_NE(TheSceneEngine.GetGeometryRoot(), nullptr);
+    StopEngine();
+    EXPECT_EQ(TheObjectFactory, nullptr);
+    GetEngineLog().Close();
 }
 
 } // namespace

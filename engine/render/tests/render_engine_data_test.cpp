@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tarvik {
 namespace {
 
@@ -61,9 +64,35 @@ TEST_F(RenderEngineData, TheDefaultLibraryIsReadyOnceTheEngineRuns)
     EXPECT_TRUE(library.BuildAll(nullptr, nullptr, &error)) << error;
 }
 
+// Remembers what the dummy's sounds hand to the sound layer.
+class RecordingPlayer : public SoundFilePlayer {
+public:
+    RecordingPlayer() : previous(SetSoundFilePlayer(this)) {}
+    ~RecordingPlayer() override { SetSoundFilePlayer(previous); }
+    RecordingPlayer(const RecordingPlayer&) = delete;
+    RecordingPlayer& operator=(const RecordingPlayer&) = delete;
+
+    void PlayOnce(const ObjectSound& sound, const void* samples, uint32_t bytes) override
+    {
+        names.push_back(sound.fileName);
+        played.emplace_back(static_cast<const char*>(samples), bytes);
+    }
+
+    std::vector<std::string> names;
+    std::vector<std::string> played;
+
+private:
+    SoundFilePlayer* previous;
+};
+
 TEST_F(RenderEngineData, TheChimePlaysFromTheProgram)
 {
+    RecordingPlayer player;
     PlayEngineSound("ding.wav");
+    // Once, with the samples that follow the file's 44-byte header.
+    ASSERT_EQ(player.played.size(), 1u);
+    EXPECT_EQ(player.names[0], "ding.wav");
+    EXPECT_EQ(player.played[0], std::string(EmbeddedEngineFile("ding.wav").substr(44)));
     SND* system = TheObjectFactory->GetOwner()->GetSoundSystem();
     ASSERT_NE(system, nullptr);
     ObjectSound* sound = system->GetCurrentSound();
@@ -76,15 +105,23 @@ TEST_F(RenderEngineData, TheChimePlaysFromTheProgram)
     EXPECT_NEAR(sound->GetDuration(), 0.7f, 1e-3f);
     EXPECT_EQ(EmbeddedEngineFile("nothing").size(), 0u);
 
+    // The loop flag is ignored: each call plays the sound once more.
+    sound->Play(true);
+    EXPECT_EQ(player.played.size(), 2u);
+    EXPECT_FALSE(sound->IsPlaying());
+
     PlayEngineSound("no such sound.wav"); // a media file that is not there: silent
     EXPECT_EQ(system->GetCurrentSound()->dataSize, 0u);
+    EXPECT_EQ(player.played.size(), 2u);
     StopEngineSound();
     EXPECT_EQ(system->GetCurrentSound(), nullptr);
 }
 
 TEST(RenderEngineDataWithoutEngine, NothingPlaysAndTheLibraryStaysEmpty)
 {
+    RecordingPlayer player;
     PlayEngineSound("ding.wav");
+    EXPECT_TRUE(player.played.empty());
     StopEngineSound();
     EXPECT_FALSE(TheShaderLibrary().BuildAll(nullptr, nullptr, nullptr));
     EXPECT_TRUE(TheShaderLibrary().GetRoot().children.empty());

@@ -222,5 +222,21 @@ TEST_F(RenderAnimationModifier, RangesMoveTheEyeHeightAndLoopsWrap)
     EXPECT_FALSE(orphan.HasFrames());
 }
 
+TEST_F(RenderAnimationModifier, ARangeOutlivesTheViewWhoseEyeItMoves)
+{
+    FakeAnimation target;
+    NodeModifierAnimation animation(&target, nullptr);
+    {
+        GFXViewDummy view;
+        animation.PlayRange(&view, 10, 90, call, 0, 160);
+        SetFrameTime(40);
+        animation.Advance();
+        EXPECT_FLOAT_EQ(view.eyeHeightOffset, 80.0f);
+    }
+    animation.Advance(); // the view went: the range ends without touching it
+    EXPECT_EQ(target.frames.back(), 90u);
+    EXPECT_EQ(caller.runs, 1);
+}
+
 } // namespace
 } // namespace tarvik

@@ -359,6 +359,16 @@ TEST_F(WalkView, PeriodsOfNoTimeAreRefusedAndOneEntryStopsAtOnce)
     SetFrameTime(20);
     view->WalkFrame();
     EXPECT_FALSE(view->IsPlaying());
+
+    // 2^29 s is 2^32 x 125 ms: a period that 32 bits would wrap to 0.
+    view->walkingEnabled = false;
+    const Vec3 start = view->GetCamera().GetPosition();
+    view->Camera().SetPosition(start + Vec3{100, 0, 0});
+    view->RecordLocation();
+    view->StartPlayback(1 << 29);
+    view->WalkFrame();
+    EXPECT_TRUE(view->IsPlaying());
+    EXPECT_EQ(view->GetCamera().GetPosition(), start) << "still at the first entry";
 }
 
 TEST_F(WalkView, SettingTheCameraRunsTheAreasHooks)

@@ -130,6 +130,19 @@ TEST_F(MaterialTest, LibraryDropsNamedMaterialsAndTexturesNobodyHolds)
     ASSERT_EQ(TheMaterialContainer.GetById(eagerId), record);
     EXPECT_EQ(record->PeekTexture(), nullptr);
 
+    // Two named materials of one name (two picture files called alike): the
+    // first one's last holder goes and only it leaves the name's list.
+    MaterialId first = Add(ImageMaterial(2, "pump.png", 1));
+    MaterialId second = Add(ImageMaterial(2, "pump.png", 2));
+    MaterialId third = Add(ImageMaterial(2, "pump.png", 3));
+    const int32_t firstId = first.GetId(), secondId = second.GetId();
+    second = MaterialId();
+    EXPECT_EQ(TheMaterialContainer.GetById(secondId), nullptr);
+    first = MaterialId();
+    EXPECT_EQ(TheMaterialContainer.GetById(firstId), nullptr);
+    EXPECT_EQ(TheMaterialContainer.GetByName("pump.png", false), third);
+    EXPECT_EQ(third.GetUseCount(), 3);
+
     // While the library is suspended nothing reacts.
     MaterialId quiet = TheMaterialContainer.GetByName("Quiet", true);
     int32_t quietId = quiet.GetId();

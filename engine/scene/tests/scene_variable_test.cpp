@@ -5,9 +5,13 @@
 #include "engine/scene/tests/scene_fixture.h"
 #include "engine/scene/variable_list.h"
 #include "engine/scene/walking_area.h"
+#include "core/archive/paths.h"
 
 #include <clocale>
+#include <filesystem>
+#include <fstream>
 #include <locale>
+#include <unistd.h>
 
 namespace tarvik::testing {
 namespace {
@@ -204,6 +208,122 @@ TEST_F(VariableTest, ValueListsSkipWhatIsGoneAndReadOn)
     EXPECT_EQ(count->value, 0) << "no value lists before 2.239";
     ReadBack(bytes.substr(0, bytes.size() - 3),
              [&](Archive& archive) { EXPECT_FALSE(ReadVariableValues(list, archive, 2.296f)); });
+}
+
+TEST_F(VariableTest, SnapshotsCarryTheSceneAndAreaValuesPastAnAreaThatWent)
+{
+    auto* speed = Held<FloatVariable>(TheSceneEngine.GetVariables(), "speed");
+    speed->value = 1.5f;
+    auto* door = Held<IntegerVariable>(hall.Get()->GetVariables(), "door");
+    door->value = 3;
+    WalkingAreaReference yard(new WalkingArea);
+    yard.Get()->SetName("Yard");
+    auto& areas = TheSceneEngine.GetWalkingAreas();
+    areas.push_back(yard);
+    auto* gate = Held<StringVariable>(yard.Get()->GetVariables(), "gate");
+    gate->value = "open";
+    const std::string bytes = Written([](Archive& archive) { TheSceneEngine.SaveDynamicState(archive); });
+
+    // The hall has gone since: its values are read and dropped, and the yard's still come.
+    speed->value = 0.0f;
+    door->value = 0;
+    gate->value = "shut";
+    areas.erase(std::find_if(areas.begin(), areas.end(),
+                             [](const WalkingAreaReference& area) { return area.GetName() == "Hall"; }));
+    ReadBack(bytes, [](Archive& archive) { EXPECT_TRUE(TheSceneEngine.LoadDynamicState(archive, 2.296f)); });
+    EXPECT_EQ(speed->value, 1.5f);
+    EXPECT_EQ(door->value, 0);
+    EXPECT_EQ(gate->value, "open");
+
+    gate->value = "shut";
+    ReadBack(bytes, [](Archive& archive) { EXPECT_TRUE(TheSceneEngine.LoadDynamicState(archive, 2.238f)); });
+    EXPECT_EQ(gate->value, "shut") << "no snapshot values before 2.239";
+    ReadBack(bytes.substr(0, bytes.size() - 2),
+             [](Archive& archive) { EXPECT_FALSE(TheSceneEngine.LoadDynamicState(archive, 2.296f)); });
+    TheSceneEngine.GetVariables().clear();
+    areas.clear();
+}
+
+// A PCM wave of 8 bytes of samples at 44,100 bytes a second.
+std::string SmallWave()
+{
+    const auto put = [](std::string& s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    std::string s = "RIFF";
+    put(s, 44, 4);
+    s += "WAVEfmt ";
+    put(s, 16, 4);
+    put(s, 1, 2);
+    put(s, 1, 2);
+    put(s, 22050, 4);
+    put(s, 44100, 4);
+    put(s, 2, 2);
+    put(s, 16, 2);
+    s += "data";
+    put(s, 8, 4);
+    s += "abcdefgh";
+    return s;
+}
+
+// A back end with a running sound system.
+class SoundGFX final : public FakeGFX {
+public:
+    SoundGFX() { soundSystem = std::make_unique<FakeSoundSystem>(); }
+};
+
+TEST_F(VariableTest, SoundsComeFromTheSoundsFolderUnderTheBaseFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tarvik-sounds-" + std::to_string(getpid()));
+    fs::create_directories(root / "sounds");
+    std::ofstream(root / "sounds" / "pump.wav", std::ios::binary) << SmallWave();
+    std::ofstream(root / "beside.wav", std::ios::binary) << SmallWave();
+    const std::string savedBase = BaseFolder;
+    BaseFolder = root.string(); // without a trailing separator
+    SoundGFX gfx;
+    FakeObjectFactory withSound(&gfx);
+    ScopedObjectFactory live(&withSound);
+    {
+        std::vector<VariableReference> held;
+        auto* pump = Held<SoundVariable>(held, "pump");
+        EXPECT_EQ(pump->GetSound(), nullptr) << "no file name, no sound";
+        EXPECT_TRUE(pump->SetFromText("pump.wav"));
+        EXPECT_EQ(pump->Text(), "pump.wav");
+        ObjectSound* made = pump->GetSound();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->fileName, (root / "sounds" / "pump.wav").string());
+        EXPECT_FLOAT_EQ(pump->GetLength(), 8.0f / 44100.0f);
+        EXPECT_EQ(pump->GetSound(), made) << "made once";
+
+        pump->SetVolume(-300);
+        pump->Play(true);
+        auto* fake = static_cast<FakeSound*>(made);
+        EXPECT_TRUE(fake->playing);
+        EXPECT_TRUE(fake->looping);
+        EXPECT_FALSE(fake->in3D);
+        EXPECT_EQ(fake->volume, -300);
+        pump->Play3D(*Group("Motor"), false);
+        EXPECT_TRUE(fake->in3D);
+        EXPECT_EQ(fake->plays, (std::vector<bool>{true, false}));
+        EXPECT_EQ(static_cast<FakeSoundSystem*>(gfx.GetSoundSystem())->commits, 1);
+        pump->Stop();
+        EXPECT_FALSE(pump->IsPlaying());
+
+        // The release lets every sound go; the next use makes it again.
+        ReleaseAllVariableSounds();
+        EXPECT_FALSE(pump->IsPlaying());
+        EXPECT_NE(pump->GetSound(), nullptr);
+
+        // Only the sounds folder is looked in, and a new name drops the sound.
+        pump->SetFileName("beside.wav");
+        EXPECT_EQ(pump->GetSound(), nullptr);
+        EXPECT_EQ(pump->GetLength(), 0.0f);
+    }
+    BaseFolder = savedBase;
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 } // namespace
