@@ -191,22 +191,26 @@ bool ReadShapeFile(Archive& archive, float archiveVersion, std::unique_ptr<Porta
                    const ShapeContext& context)
 {
     out.reset();
+    // Whatever stops the read leaves the archive failed: the body that would
+    // have followed cannot be skipped, so nothing after it can be read in step.
     try {
         int32_t type = 0;
         float version = 0.0f;
         const int form = ReadShapeFileHeader(archive, archiveVersion, type, version);
-        if (form == 0)
+        std::unique_ptr<PortalShape> shape = form != 0 ? CreateShapeOfType(type, context) : nullptr;
+        if (!shape) {
+            archive.MarkFailed();
             return false;
-        std::unique_ptr<PortalShape> shape = CreateShapeOfType(type, context);
-        if (!shape)
-            return false;
+        }
         bool ok = true;
         if (form == 1)
             ok = shape->ReadOldFormat(archive);
         else
             shape->Read(archive, archiveVersion);
-        if (!ok || !archive.Good())
+        if (!ok || !archive.Good()) {
+            archive.MarkFailed();
             return false;
+        }
         out = std::move(shape);
         return true;
     } catch (const ExceptionCode&) {

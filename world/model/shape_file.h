@@ -69,8 +69,9 @@ void WriteShapeFileHeader(Archive& archive, const PortalShape& shape);
 bool WriteShapeFile(Archive& archive, PortalShape& shape);
 // 1 for the old header, 2 for the current one, 0 otherwise.
 int ReadShapeFileHeader(Archive& archive, float archiveVersion, int32_t& type, float& version);
-// False, with out empty, when the header is unknown, no shape has the code or
-// any value of the record could not be read; the shape is then deleted.
+// False, with out empty and the archive failed, when the header is unknown, no
+// shape has the code or any value of the record could not be read; the shape
+// is then deleted.
 bool ReadShapeFile(Archive& archive, float archiveVersion, std::unique_ptr<PortalShape>& out,
                    const ShapeContext& context);
 

@@ -174,7 +174,10 @@ TEST_F(ShapeRecordTest, HostileCountsAndWrongMagicsFail)
                                              ).s});
     for (const Case& c : cases) {
         std::unique_ptr<PortalShape> read;
-        EXPECT_FALSE(ReadBack(c.bytes, CurrentFileVersion, read)) << c.what;
+        ByteSpanStream stream(c.bytes.data(), c.bytes.size());
+        Archive archive(&stream, false);
+        EXPECT_FALSE(ReadShapeFile(archive, CurrentFileVersion, read, ShapeContext{})) << c.what;
+        EXPECT_FALSE(archive.Good()) << c.what;
         EXPECT_EQ(read, nullptr) << c.what;
     }
     // A huge polygon count behind a sound base body.
