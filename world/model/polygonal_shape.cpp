@@ -533,6 +533,93 @@ void PolygonalPortalShape::ScaleRingTangents(float factor)
             v.ringTangent *= factor;
 }
 
+namespace {
+
+// The unit vector of (b - a) x (a - c); zero for a degenerate triangle.
+Vec3 TriangleNormal(const Vec3& a, const Vec3& b, const Vec3& c)
+{
+    return (b - a).Cross(a - c).Normalized();
+}
+
+} // namespace
+
+void PolygonalPortalShape::ComputeVertexHandles(int32_t r, int32_t k, Vec3& along, Vec3& across) const
+{
+    along = across = Vec3();
+    const int32_t rings = static_cast<int32_t>(polygons.size());
+    if (r < 0 || r >= rings || polygons[static_cast<size_t>(r)].Count() == 0)
+        return;
+    const OnePolygon& ring = polygons[static_cast<size_t>(r)];
+    const Vec3 p = ring.GetVertex(k).position;
+    const Vec3 next = ring.GetVertex(k + 1).position;
+    const Vec3 previous = ring.GetVertex(k - 1).position;
+    const bool first = r == 0, last = r == rings - 1;
+    Vec3 above = p, below = p;
+    if (!last)
+        above = polygons[static_cast<size_t>(r + 1)].GetVertex(k).position;
+    if (!first)
+        below = polygons[static_cast<size_t>(r - 1)].GetVertex(k).position;
+    if (last && !first)
+        above = p + (p - below);
+    if (first && !last)
+        below = p - (above - p);
+    Vec3 na = TriangleNormal(p, above, previous), nb = TriangleNormal(p, next, above);
+    Vec3 nc = TriangleNormal(p, previous, below), nd = TriangleNormal(p, below, next);
+    if (last) {
+        na = nc;
+        nb = nd;
+    }
+    if (first) {
+        nc = na;
+        nd = nb;
+    }
+    const Vec3 n = (((na + nc) / 2.0f + (nb + nd) / 2.0f) / 2.0f).Normalized();
+    const Vec3 c = next - p, d = previous - p;
+    Vec3 f = (c + d) / 2.0f;
+    if (f.Dot(n) < 0.0f)
+        f = -f;
+    const Vec3 dc = d.Cross(c);
+    along = (f.Length() > 1e-8f && dc.Length() > 1e-8f) ? f.Cross(dc).Normalized() : (c - d).Normalized();
+    const Vec3 l = above - p, o = below - p;
+    Vec3 u = (l + o) / 2.0f;
+    if (u.Dot(n) < 0.0f)
+        u = -u;
+    const Vec3 lo = l.Cross(o);
+    across = (u.Length() > 1e-8f && lo.Length() > 1e-8f) ? n.Cross(lo).Normalized() : (l - o).Normalized();
+    if (along.Cross(across).Dot(n) > 0.0f)
+        across = -across;
+}
+
+void PolygonalPortalShape::SetVertexSmooth(int32_t polygonIndex, int32_t vertexIndex, bool smooth)
+{
+    if (polygonIndex < 0 || polygonIndex >= static_cast<int32_t>(polygons.size()))
+        return;
+    OnePolygon& ring = polygons[static_cast<size_t>(polygonIndex)];
+    if (vertexIndex < 0 || vertexIndex >= ring.Count())
+        return;
+    PolygonVertex& v = ring.vertices[static_cast<size_t>(vertexIndex)];
+    if (!smooth) {
+        v.smooth = 0;
+        return;
+    }
+    v.smooth = 1;
+    ComputeVertexHandles(polygonIndex, vertexIndex, v.ringTangent, v.crossTangent);
+}
+
+void PolygonalPortalShape::SetPolygonSmooth(int32_t polygonIndex, bool smooth)
+{
+    if (polygonIndex < 0 || polygonIndex >= static_cast<int32_t>(polygons.size()))
+        return;
+    for (int32_t v = 0; v < polygons[static_cast<size_t>(polygonIndex)].Count(); ++v)
+        SetVertexSmooth(polygonIndex, v, smooth);
+}
+
+void PolygonalPortalShape::SetColumnSmooth(int32_t vertexIndex, bool smooth)
+{
+    for (size_t r = 0; r < polygons.size(); ++r)
+        SetVertexSmooth(static_cast<int32_t>(r), vertexIndex, smooth);
+}
+
 void PolygonalPortalShape::ClearFaceMesh(bool interior)
 {
     if (SceneNodeTriMesh* node = interior ? InteriorMesh() : ExteriorMesh())

@@ -96,6 +96,15 @@ public:
     void ScaleRingTangentsByEdges(bool multiply);
     void ScaleRingTangents(float factor);
     void ClearFaceMesh(bool interior);
+    // The smooth handle directions of vertex k of ring r, along the ring and
+    // across the rings (the poly skin's rule). Rings above the last and below
+    // the first are extrapolated from the neighbouring ring.
+    void ComputeVertexHandles(int32_t ring, int32_t vertex, Vec3& along, Vec3& across) const;
+    // Smooth: flag 1 and the handles of ComputeVertexHandles; not smooth: flag
+    // 0, handles kept. Indices out of range change nothing.
+    void SetVertexSmooth(int32_t polygonIndex, int32_t vertexIndex, bool smooth);
+    void SetPolygonSmooth(int32_t polygonIndex, bool smooth);
+    void SetColumnSmooth(int32_t vertexIndex, bool smooth);
 
     PolygonalPortalShape* FindProcessAreaBelow(EngineItem* item) const;
     PolygonalPortalShape* FindProcessAreaAbove(EngineItem* item) const;

@@ -330,3 +330,40 @@ TEST_F(PolygonTest, FaceSteppingAndHighlight)
 
 } // namespace
 } // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+// On a square prism the handles of a corner run along the ring's tangent at
+// the corner (perpendicular to the bisector, in the ring's plane) and straight
+// up the column.
+TEST_F(PolygonTest, SmoothHandlesOfAPrismCorner)
+{
+    auto shape = MakePrism(10.0f, 10.0f);
+    shape->polygons.push_back(Square(shape.get(), 10.0f, 20.0f));
+    Vec3 along, across;
+    shape->ComputeVertexHandles(1, 0, along, across);
+    EXPECT_NEAR(along.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(along.Length(), 1.0f, 1e-5f);
+    const Vec3 corner = shape->polygons[1].vertices[0].position;
+    EXPECT_NEAR(along.Dot(Vec3(corner.x, 0.0f, corner.z).Normalized()), 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(across.y), 1.0f, 1e-5f);
+    for (int32_t r : {0, 2}) { // the extrapolated rings give finite handles too
+        shape->ComputeVertexHandles(r, 3, along, across);
+        EXPECT_TRUE(along.IsFinite() && across.IsFinite());
+        EXPECT_NEAR(std::fabs(across.y), 1.0f, 1e-5f);
+    }
+    shape->SetColumnSmooth(2, true);
+    for (const OnePolygon& ring : shape->polygons) {
+        EXPECT_EQ(ring.vertices[2].smooth, 1);
+        EXPECT_NEAR(ring.vertices[2].ringTangent.Length(), 1.0f, 1e-5f);
+    }
+    shape->SetPolygonSmooth(0, false);
+    EXPECT_EQ(shape->polygons[0].vertices[2].smooth, 0);
+    EXPECT_NEAR(shape->polygons[0].vertices[2].ringTangent.Length(), 1.0f, 1e-5f); // kept
+    shape->SetVertexSmooth(7, 0, true);
+    shape->SetVertexSmooth(0, 9, true);
+}
+
+} // namespace
+} // namespace tarvik::testing
