@@ -94,9 +94,28 @@ SliceNode* ScanlineSlicer::NewNode(const Vec2& p, int scanline, int kind)
 
 void ScanlineSlicer::Register(SliceNode* node)
 {
-    // upper_bound: a new node goes after the nodes already filed at its x.
-    auto& nodes = scanlines_[static_cast<size_t>(node->scanline)].nodes;
-    nodes.emplace_hint(nodes.upper_bound(node->point.x), node->point.x, node);
+    registered_.push_back(node);
+}
+
+void ScanlineSlicer::FileRegistered()
+{
+    // Each scanline's nodes in x order, a node after those registered before
+    // it at the same x; filed in that order at the end, which the maps take
+    // without a search.
+    std::vector<std::vector<SliceNode*>> perLine(scanlines_.size());
+    for (SliceNode* node : registered_)
+        perLine[static_cast<size_t>(node->scanline)].push_back(node);
+    registered_.clear();
+    for (size_t s = 0; s < perLine.size(); ++s) {
+        std::vector<SliceNode*>& line = perLine[s];
+        std::stable_sort(line.begin(), line.end(),
+                         [](const SliceNode* a, const SliceNode* b) { return a->point.x < b->point.x; });
+        auto& nodes = scanlines_[s].nodes;
+        for (SliceNode* node : line) {
+            node->entry = nodes.emplace_hint(nodes.end(), node->point.x, node);
+            node->filed = true;
+        }
+    }
 }
 
 void ScanlineSlicer::BuildNodes()
@@ -154,6 +173,7 @@ void ScanlineSlicer::BuildNodes()
         prevIndex = t;
         prevOnLine = onLine;
     }
+    FileRegistered();
     ClassifyCrossings();
 }
 
@@ -243,12 +263,10 @@ void ScanlineSlicer::ClassifyCrossings()
 
 ScanlineSlicer::Entry ScanlineSlicer::FindNode(int s, const SliceNode* node)
 {
-    auto& nodes = scanlines_[static_cast<size_t>(s)].nodes;
-    auto [it, end] = nodes.equal_range(node->point.x);
-    for (; it != end; ++it)
-        if (it->second == node)
-            return it;
-    return nodes.end();
+    // A node is filed only on its own scanline.
+    if (node->filed && node->scanline == s)
+        return node->entry;
+    return scanlines_[static_cast<size_t>(s)].nodes.end();
 }
 
 SliceNode* ScanlineSlicer::NextExitRight(int s, Entry from)
@@ -299,6 +317,7 @@ void ScanlineSlicer::DropBelowOnly(int s)
         }
         Detach(node);
         node->next = nullptr;
+        node->filed = false;
         it = nodes.erase(it);
     }
 }
@@ -344,6 +363,7 @@ void ScanlineSlicer::ExtractBands(std::deque<ClosedPolygon>& rest, std::deque<Cl
                 if (!next && (c->kind == SliceNode::Entry || c->kind == SliceNode::OnLine))
                     next = NextExitRight(pos, entry);
                 lower(pos).erase(entry);
+                c->filed = false;
                 c->next = nullptr;
                 c = next;
             } else if (!c->next) {

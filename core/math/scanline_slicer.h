@@ -30,6 +30,9 @@ struct SliceNode {
     // dropped before the band above is walked.
     bool belowOnly = false;
     bool classified = false;
+    // Where the node is filed on its scanline, while it is.
+    std::multimap<float, SliceNode*>::iterator entry;
+    bool filed = false;
 };
 
 struct Scanline {
@@ -72,6 +75,7 @@ public:
 private:
     SliceNode* NewNode(const Vec2& p, int scanline, int kind);
     void Register(SliceNode* node);
+    void FileRegistered();
     void ClassifyRun(SliceNode* start, int b, bool& expectEntry);
     void DropBelowOnly(int s);
 
@@ -80,6 +84,7 @@ private:
     bool twoBand_ = false;
     std::vector<Scanline> scanlines_;
     std::deque<SliceNode> pool_; // every node of this slicing; freed with the slicer
+    std::vector<SliceNode*> registered_; // in registration order, until filed
 };
 
 // The polygon's points as a circular ring of nodes (scanline -1, kind 0) for

@@ -35,14 +35,17 @@ void ClosedPolygon::SubtractConvex(const ClosedPolygon& b, std::deque<ClosedPoly
         const Matrix3 toFrame = frame.Inverse();
 
         for (const ClosedPolygon& piece : current) {
-            ClosedPolygon c = MappedBy(piece, toFrame);
+            // The distances from the edge line alone tell whether the piece
+            // is cut; only a cut piece is mapped whole.
             float minT = std::numeric_limits<float>::max();
             float maxT = -std::numeric_limits<float>::max();
-            for (const Vec2& p : c.points) {
-                minT = std::min(minT, p.y);
-                maxT = std::max(maxT, p.y);
+            for (const Vec2& p : piece.points) {
+                const float t = TransformByMatrix3(p.ToHomogeneous(), toFrame).y;
+                minT = std::min(minT, t);
+                maxT = std::max(maxT, t);
             }
             if (minT < 0.0f && maxT > 0.0f) {
+                const ClosedPolygon c = MappedBy(piece, toFrame);
                 std::deque<ClosedPolygon> outside, inside;
                 if (c.Count() >= 3) {
                     ScanlineSlicer slicer(c);
