@@ -32,7 +32,7 @@ void ScanlineSlicer::SetScanlines(float y0, float step)
     if (!(wanted >= 1.0f) || wanted > static_cast<float>(MaxScanlines))
         return;
     const int count = TruncateToInt32(wanted);
-    scanlines_.resize(static_cast<size_t>(count));
+    MakeScanlines(static_cast<size_t>(count));
     float c = y0;
     for (Scanline& line : scanlines_) {
         line.y = std::min(c, maxY);
@@ -40,12 +40,19 @@ void ScanlineSlicer::SetScanlines(float y0, float step)
     }
 }
 
+void ScanlineSlicer::MakeScanlines(size_t count)
+{
+    scanlines_.clear();
+    scanlines_.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        scanlines_.push_back(Scanline{0.0f, SliceNodeMap(&memory_)});
+}
+
 void ScanlineSlicer::SetTwoBands()
 {
     step_ = -1.0f;
     twoBand_ = true;
-    scanlines_.clear();
-    scanlines_.resize(3);
+    MakeScanlines(3);
     scanlines_[0].y = LowestFloat;
     scanlines_[1].y = 0.0f;
     scanlines_[2].y = LargestFloat;
@@ -328,7 +335,7 @@ void ScanlineSlicer::ExtractBands(std::deque<ClosedPolygon>& rest, std::deque<Cl
     if (count == 0)
         return;
     int dropped = -1;
-    auto lower = [&](int pos) -> std::multimap<float, SliceNode*>& {
+    auto lower = [&](int pos) -> SliceNodeMap& {
         if (dropped < pos) {
             DropBelowOnly(pos); // the band below is done with them
             dropped = pos;

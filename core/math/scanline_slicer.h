@@ -10,9 +10,15 @@
 
 #include <deque>
 #include <map>
+#include <memory_resource>
 #include <vector>
 
 namespace tarvik {
+
+struct SliceNode;
+// A scanline's nodes by x; equal keys keep their insertion order. Their
+// memory is the slicer's, freed with it at once.
+using SliceNodeMap = std::pmr::multimap<float, SliceNode*>;
 
 struct SliceNode {
     // Kinds of node.
@@ -31,19 +37,18 @@ struct SliceNode {
     bool belowOnly = false;
     bool classified = false;
     // Where the node is filed on its scanline, while it is.
-    std::multimap<float, SliceNode*>::iterator entry;
+    SliceNodeMap::iterator entry;
     bool filed = false;
 };
 
 struct Scanline {
     float y = 0.0f;
-    // Equal keys keep their insertion order.
-    std::multimap<float, SliceNode*> nodes;
+    SliceNodeMap nodes;
 };
 
 class ScanlineSlicer {
 public:
-    using Entry = std::multimap<float, SliceNode*>::iterator;
+    using Entry = SliceNodeMap::iterator;
 
     explicit ScanlineSlicer(const ClosedPolygon& polygon) : polygon_(polygon) {}
     ScanlineSlicer(const ScanlineSlicer&) = delete;
@@ -76,12 +81,15 @@ private:
     SliceNode* NewNode(const Vec2& p, int scanline, int kind);
     void Register(SliceNode* node);
     void FileRegistered();
+    void MakeScanlines(size_t count);
     void ClassifyRun(SliceNode* start, int b, bool& expectEntry);
     void DropBelowOnly(int s);
 
     const ClosedPolygon& polygon_;
     float step_ = -1.0f;
     bool twoBand_ = false;
+    // Holds the scanlines' map nodes: a slicing makes and drops many.
+    std::pmr::monotonic_buffer_resource memory_;
     std::vector<Scanline> scanlines_;
     std::deque<SliceNode> pool_; // every node of this slicing; freed with the slicer
     std::vector<SliceNode*> registered_; // in registration order, until filed
