@@ -101,28 +101,10 @@ SliceNode* ScanlineSlicer::NewNode(const Vec2& p, int scanline, int kind)
 
 void ScanlineSlicer::Register(SliceNode* node)
 {
-    registered_.push_back(node);
-}
-
-void ScanlineSlicer::FileRegistered()
-{
-    // Each scanline's nodes in x order, a node after those registered before
-    // it at the same x; filed in that order at the end, which the maps take
-    // without a search.
-    std::vector<std::vector<SliceNode*>> perLine(scanlines_.size());
-    for (SliceNode* node : registered_)
-        perLine[static_cast<size_t>(node->scanline)].push_back(node);
-    registered_.clear();
-    for (size_t s = 0; s < perLine.size(); ++s) {
-        std::vector<SliceNode*>& line = perLine[s];
-        std::stable_sort(line.begin(), line.end(),
-                         [](const SliceNode* a, const SliceNode* b) { return a->point.x < b->point.x; });
-        auto& nodes = scanlines_[s].nodes;
-        for (SliceNode* node : line) {
-            node->entry = nodes.emplace_hint(nodes.end(), node->point.x, node);
-            node->filed = true;
-        }
-    }
+    // upper_bound: a new node goes after the nodes already filed at its x.
+    auto& nodes = scanlines_[static_cast<size_t>(node->scanline)].nodes;
+    node->entry = nodes.emplace_hint(nodes.upper_bound(node->point.x), node->point.x, node);
+    node->filed = true;
 }
 
 void ScanlineSlicer::BuildNodes()
@@ -180,7 +162,6 @@ void ScanlineSlicer::BuildNodes()
         prevIndex = t;
         prevOnLine = onLine;
     }
-    FileRegistered();
     ClassifyCrossings();
 }
 

@@ -8,6 +8,7 @@
 // scanline.
 #include "core/math/closed_polygon.h"
 
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory_resource>
@@ -80,7 +81,6 @@ public:
 private:
     SliceNode* NewNode(const Vec2& p, int scanline, int kind);
     void Register(SliceNode* node);
-    void FileRegistered();
     void MakeScanlines(size_t count);
     void ClassifyRun(SliceNode* start, int b, bool& expectEntry);
     void DropBelowOnly(int s);
@@ -89,10 +89,10 @@ private:
     float step_ = -1.0f;
     bool twoBand_ = false;
     // Holds the scanlines' map nodes: a slicing makes and drops many.
-    std::pmr::monotonic_buffer_resource memory_;
+    std::byte firstBlock_[4096];
+    std::pmr::monotonic_buffer_resource memory_{firstBlock_, sizeof firstBlock_};
     std::vector<Scanline> scanlines_;
     std::deque<SliceNode> pool_; // every node of this slicing; freed with the slicer
-    std::vector<SliceNode*> registered_; // in registration order, until filed
 };
 
 // The polygon's points as a circular ring of nodes (scanline -1, kind 0) for
