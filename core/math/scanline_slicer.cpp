@@ -32,7 +32,7 @@ void ScanlineSlicer::SetScanlines(float y0, float step)
     if (!(wanted >= 1.0f) || wanted > static_cast<float>(MaxScanlines))
         return;
     const int count = TruncateToInt32(wanted);
-    scanlines_.resize(static_cast<size_t>(count));
+    MakeScanlines(static_cast<size_t>(count));
     float c = y0;
     for (Scanline& line : scanlines_) {
         line.y = std::min(c, maxY);
@@ -40,12 +40,19 @@ void ScanlineSlicer::SetScanlines(float y0, float step)
     }
 }
 
+void ScanlineSlicer::MakeScanlines(size_t count)
+{
+    scanlines_.clear();
+    scanlines_.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        scanlines_.push_back(Scanline{0.0f, SliceNodeMap(&memory_)});
+}
+
 void ScanlineSlicer::SetTwoBands()
 {
     step_ = -1.0f;
     twoBand_ = true;
-    scanlines_.clear();
-    scanlines_.resize(3);
+    MakeScanlines(3);
     scanlines_[0].y = LowestFloat;
     scanlines_[1].y = 0.0f;
     scanlines_[2].y = LargestFloat;
@@ -96,7 +103,8 @@ void ScanlineSlicer::Register(SliceNode* node)
 {
     // upper_bound: a new node goes after the nodes already filed at its x.
     auto& nodes = scanlines_[static_cast<size_t>(node->scanline)].nodes;
-    nodes.emplace_hint(nodes.upper_bound(node->point.x), node->point.x, node);
+    node->entry = nodes.emplace_hint(nodes.upper_bound(node->point.x), node->point.x, node);
+    node->filed = true;
 }
 
 void ScanlineSlicer::BuildNodes()
@@ -243,12 +251,10 @@ void ScanlineSlicer::ClassifyCrossings()
 
 ScanlineSlicer::Entry ScanlineSlicer::FindNode(int s, const SliceNode* node)
 {
-    auto& nodes = scanlines_[static_cast<size_t>(s)].nodes;
-    auto [it, end] = nodes.equal_range(node->point.x);
-    for (; it != end; ++it)
-        if (it->second == node)
-            return it;
-    return nodes.end();
+    // A node is filed only on its own scanline.
+    if (node->filed && node->scanline == s)
+        return node->entry;
+    return scanlines_[static_cast<size_t>(s)].nodes.end();
 }
 
 SliceNode* ScanlineSlicer::NextExitRight(int s, Entry from)
@@ -299,6 +305,7 @@ void ScanlineSlicer::DropBelowOnly(int s)
         }
         Detach(node);
         node->next = nullptr;
+        node->filed = false;
         it = nodes.erase(it);
     }
 }
@@ -309,7 +316,7 @@ void ScanlineSlicer::ExtractBands(std::deque<ClosedPolygon>& rest, std::deque<Cl
     if (count == 0)
         return;
     int dropped = -1;
-    auto lower = [&](int pos) -> std::multimap<float, SliceNode*>& {
+    auto lower = [&](int pos) -> SliceNodeMap& {
         if (dropped < pos) {
             DropBelowOnly(pos); // the band below is done with them
             dropped = pos;
@@ -344,6 +351,7 @@ void ScanlineSlicer::ExtractBands(std::deque<ClosedPolygon>& rest, std::deque<Cl
                 if (!next && (c->kind == SliceNode::Entry || c->kind == SliceNode::OnLine))
                     next = NextExitRight(pos, entry);
                 lower(pos).erase(entry);
+                c->filed = false;
                 c->next = nullptr;
                 c = next;
             } else if (!c->next) {

@@ -8,11 +8,18 @@
 // scanline.
 #include "core/math/closed_polygon.h"
 
+#include <cstddef>
 #include <deque>
 #include <map>
+#include <memory_resource>
 #include <vector>
 
 namespace tarvik {
+
+struct SliceNode;
+// A scanline's nodes by x; equal keys keep their insertion order. Their
+// memory is the slicer's, freed with it at once.
+using SliceNodeMap = std::pmr::multimap<float, SliceNode*>;
 
 struct SliceNode {
     // Kinds of node.
@@ -30,17 +37,19 @@ struct SliceNode {
     // dropped before the band above is walked.
     bool belowOnly = false;
     bool classified = false;
+    // Where the node is filed on its scanline, while it is.
+    SliceNodeMap::iterator entry;
+    bool filed = false;
 };
 
 struct Scanline {
     float y = 0.0f;
-    // Equal keys keep their insertion order.
-    std::multimap<float, SliceNode*> nodes;
+    SliceNodeMap nodes;
 };
 
 class ScanlineSlicer {
 public:
-    using Entry = std::multimap<float, SliceNode*>::iterator;
+    using Entry = SliceNodeMap::iterator;
 
     explicit ScanlineSlicer(const ClosedPolygon& polygon) : polygon_(polygon) {}
     ScanlineSlicer(const ScanlineSlicer&) = delete;
@@ -72,12 +81,16 @@ public:
 private:
     SliceNode* NewNode(const Vec2& p, int scanline, int kind);
     void Register(SliceNode* node);
+    void MakeScanlines(size_t count);
     void ClassifyRun(SliceNode* start, int b, bool& expectEntry);
     void DropBelowOnly(int s);
 
     const ClosedPolygon& polygon_;
     float step_ = -1.0f;
     bool twoBand_ = false;
+    // Holds the scanlines' map nodes: a slicing makes and drops many.
+    std::byte firstBlock_[4096];
+    std::pmr::monotonic_buffer_resource memory_{firstBlock_, sizeof firstBlock_};
     std::vector<Scanline> scanlines_;
     std::deque<SliceNode> pool_; // every node of this slicing; freed with the slicer
 };

@@ -1,6 +1,7 @@
 #include "core/math/scanline_slicer.h"
 
 #include <limits>
+#include <utility>
 
 namespace tarvik {
 
@@ -14,6 +15,14 @@ ClosedPolygon MappedBy(const ClosedPolygon& polygon, const Matrix3& m)
         out.points.emplace_back(q.x, q.y);
     }
     return out;
+}
+
+void MapInPlace(ClosedPolygon& polygon, const Matrix3& m)
+{
+    for (Vec2& p : polygon.points) {
+        const Vec3 q = TransformByMatrix3(p.ToHomogeneous(), m);
+        p = Vec2(q.x, q.y);
+    }
 }
 
 } // namespace
@@ -34,15 +43,18 @@ void ClosedPolygon::SubtractConvex(const ClosedPolygon& b, std::deque<ClosedPoly
         frame.FromAxes2D(origin, u, w);
         const Matrix3 toFrame = frame.Inverse();
 
-        for (const ClosedPolygon& piece : current) {
-            ClosedPolygon c = MappedBy(piece, toFrame);
+        for (ClosedPolygon& piece : current) {
+            // The distances from the edge line alone tell whether the piece
+            // is cut; only a cut piece is mapped whole.
             float minT = std::numeric_limits<float>::max();
             float maxT = -std::numeric_limits<float>::max();
-            for (const Vec2& p : c.points) {
-                minT = std::min(minT, p.y);
-                maxT = std::max(maxT, p.y);
+            for (const Vec2& p : piece.points) {
+                const float t = TransformByMatrix3(p.ToHomogeneous(), toFrame).y;
+                minT = std::min(minT, t);
+                maxT = std::max(maxT, t);
             }
             if (minT < 0.0f && maxT > 0.0f) {
+                const ClosedPolygon c = MappedBy(piece, toFrame);
                 std::deque<ClosedPolygon> outside, inside;
                 if (c.Count() >= 3) {
                     ScanlineSlicer slicer(c);
@@ -50,14 +62,18 @@ void ClosedPolygon::SubtractConvex(const ClosedPolygon& b, std::deque<ClosedPoly
                     slicer.BuildNodes();
                     slicer.ExtractBands(inside, &outside, 0);
                 }
-                for (const ClosedPolygon& s : outside)
-                    output.push_back(MappedBy(s, frame));
-                for (const ClosedPolygon& r : inside)
-                    next.push_back(MappedBy(r, frame));
+                for (ClosedPolygon& s : outside) {
+                    MapInPlace(s, frame);
+                    output.push_back(std::move(s));
+                }
+                for (ClosedPolygon& r : inside) {
+                    MapInPlace(r, frame);
+                    next.push_back(std::move(r));
+                }
             } else if (minT < 1.0f && maxT < 1.0f) {
-                output.push_back(piece);
+                output.push_back(std::move(piece));
             } else {
-                next.push_back(piece);
+                next.push_back(std::move(piece));
             }
         }
         current.swap(next);

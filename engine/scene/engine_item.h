@@ -96,6 +96,7 @@ public:
     bool IsAnchor() const { return anchor; }
     void SetAnchor(bool value) { anchor = value; }
     bool IsFirstPass() const { return firstPass; }
+    void SetFirstPass(bool value) { firstPass = value; }
     WalkDataReference& GetWalkData() { return walkData; }
     const WalkDataReference& GetWalkData() const { return walkData; }
 

@@ -1,0 +1,39 @@
+// Reads one shape record from arbitrary bytes, as a configuration hands it
+// over. The first byte picks the version (low seven bits) and whether shapes
+// get nodes (top bit).
+#include "core/archive/archive.h"
+#include "core/exception_code.h"
+#include "core/fuzz/quiet_output.h"
+#include "engine/scene/material_library.h"
+#include "world/tests/world_test_shape.h"
+
+using namespace tarvik;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    QuietOutput quiet;
+    static testing::TestShapeRegistration registration;
+    static const bool installed = [] {
+        InstallMaterialLibrary();
+        return true;
+    }();
+    (void)installed;
+    static const float versions[] = {1.75f, 1.79f, 1.8f, 2.05f, 2.071f, 2.08f, 2.1f, 2.2f, CurrentFileVersion};
+    const float version = versions[(data[0] & 0x7f) % (sizeof versions / sizeof versions[0])];
+    ByteSpanStream stream(data + 1, size - 1);
+    Archive archive(&stream, false);
+    ShapeNodeSwitch nodes((data[0] & 0x80) != 0);
+    std::unique_ptr<PortalShape> shape;
+    TheMaterialContainer.BeginRead(false);
+    try {
+        if (ReadShapeFile(archive, version, shape, ShapeContext{}) && shape)
+            shape->Refresh();
+    } catch (const ExceptionCode&) {
+    }
+    // Old records make materials; each input starts from an empty library.
+    shape.reset();
+    TheMaterialContainer.Clear();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// How the simulation objects hold the shapes that anchor them, and the part of
+// their shape services that moves shape records in and out of a configuration.
+#include "simulation/objects/drawing_data.h"
+#include "world/model/portal_shape.h"
+
+#include <memory>
+
+namespace tarvik {
+
+// The 3D shape of a simulation object. It owns the shape; the shape's slot
+// goes with the shape, so dropping the handle removes the item exactly once.
+class ShapeHandle : public ItemShape {
+public:
+    explicit ShapeHandle(std::unique_ptr<PortalShape> shape) : shape(std::move(shape)) {}
+    ~ShapeHandle() override = default;
+
+    PortalShape* Get() const { return shape.get(); }
+    std::unique_ptr<PortalShape> Release() { return std::move(shape); }
+
+private:
+    std::unique_ptr<PortalShape> shape;
+};
+
+// The shape that an item's handle holds, or null.
+PortalShape* ShapeOfItem(const SimObjBase* item);
+
+// Shape records of the simulation objects: WriteItemShape writes the handle's
+// shape through WriteShapeFile, ReadItemShape reads one through ReadShapeFile
+// (with this part's node switch held for the time of the read) and refits its
+// box. The editor's host derives from it and adds the other services.
+class ShapeRecordServices : public ItemShapeServices {
+public:
+    void WriteItemShape(Archive& ar, const ItemShape& shape) override;
+    std::unique_ptr<ItemShape> ReadItemShape(Archive& ar, float version, SimObjBase* owner) override;
+
+    // Whether read shapes get scene nodes, and the slot below which they hang.
+    bool createNodes = true;
+    EngineSlot* parentSlot = nullptr;
+};
+
+} // namespace tarvik

@@ -1,0 +1,133 @@
+// The shape node record: the light slots it fills and switches off, and the
+// selection flash of a shape.
+#include "engine/render/testing/render_fakes.h"
+#include "engine/scene/engine_slot.h"
+#include "world/tests/world_fixture.h"
+
+#include <algorithm>
+
+namespace tarvik::testing {
+namespace {
+
+class NodeRecordTest : public WorldTest {
+protected:
+    NodeRecordTest() { ShapeNodeRecord::lightSlotsInUse = 0; }
+    static bool Has(const RecordingView& view, const std::string& call)
+    {
+        return std::find(view.calls.begin(), view.calls.end(), call) != view.calls.end();
+    }
+};
+
+TEST_F(NodeRecordTest, LightsFillTheSlotsAndFewerSwitchTheRestOff)
+{
+    std::vector<LightParameters> five(5, DefaultShapeLight()), two(2, DefaultShapeLight());
+    ShapeNodeRecord first, second, none;
+    first.interiorLights = &five;
+    second.interiorLights = &two;
+    RecordingView view;
+    view.lightSlots = 8;
+    first.ApplyLights(&view, true);
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_TRUE(Has(view, "LightEnable " + std::to_string(i) + " on")) << i;
+    view.calls.clear();
+    second.ApplyLights(&view, true);
+    EXPECT_TRUE(Has(view, "LightEnable 2 on"));
+    for (int i = 3; i <= 5; ++i)
+        EXPECT_TRUE(Has(view, "LightEnable " + std::to_string(i) + " off")) << i;
+    EXPECT_FALSE(Has(view, "LightEnable 6 off"));
+
+    // Without lists: slot 0 only, the previous shape's slots stay on.
+    view.calls.clear();
+    none.ApplyLights(&view, true);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"SetLight 0", "LightEnable 0 on"}));
+
+    // A list longer than the view's slots fills them and no more, and the
+    // count kept never names a slot the view lacks.
+    RecordingView small;
+    small.lightSlots = 4;
+    first.ApplyLights(&small, true);
+    EXPECT_TRUE(Has(small, "LightEnable 3 on"));
+    EXPECT_FALSE(Has(small, "SetLight 4"));
+    EXPECT_LE(ShapeNodeRecord::lightSlotsInUse, 4);
+    small.calls.clear();
+    none.interiorLights = &two;
+    none.ApplyLights(&small, true);
+    EXPECT_FALSE(Has(small, "LightEnable 4 off"));
+}
+
+TEST_F(NodeRecordTest, LightsArePlacedByTheirNode)
+{
+    std::vector<LightParameters> one(1, DefaultShapeLight());
+    SceneNodeTriMesh placing(nullptr);
+    placing.matrix.SetTranslation(10.0f, 0.0f, 0.0f);
+    ShapeNodeRecord record;
+    record.interiorLights = &one;
+    record.interiorLightNode = &placing;
+    RecordingView view;
+    record.ApplyLights(&view, true);
+    ASSERT_EQ(view.lights.size(), 2u);
+    EXPECT_EQ(view.lights[1].position, Vec3(10.0f, 0.0f, 0.0f));
+    EXPECT_EQ(one[0].position, Vec3()); // put back after use
+}
+
+TEST_F(NodeRecordTest, ShapesWithoutNodesAndTheirFlash)
+{
+    {
+        ShapeNodeSwitch noNodes(false);
+        auto bare = MakePrism(10.0f, 10.0f);
+        EXPECT_EQ(bare->GetNodes(), nullptr);
+        EXPECT_TRUE(bare->AreNodesVisible());
+        bare->Refresh();
+        bare->Render(nullptr, 0);
+    }
+    auto shape = MakePrism(10.0f, 10.0f);
+    ASSERT_NE(shape->GetNodes(), nullptr);
+    EXPECT_EQ(shape->GetNodes()->exteriorTransparent, 1);
+    EXPECT_EQ(shape->GetNodes()->interiorTransparent, 0);
+    auto* flash = static_cast<NodeModifierFlashingForEditor*>(shape->GetFlashModifier(true));
+    ASSERT_NE(flash, nullptr);
+    flash->mode = 0;
+    flash->Advance();
+    EXPECT_FALSE(flash->IsActive());
+    EXPECT_EQ(shape->GetNodes()->exteriorNode->colour, Vec4(0, 0, 0, 0));
+    flash->mode = 2;
+    flash->SetActive(true);
+    flash->Advance();
+    EXPECT_EQ(shape->GetNodes()->exteriorNode->colour, Vec4(0.8f, 0, 0, 0));
+    // The shape goes first: the flash it leaves behind does not reach back.
+    shape.reset();
+}
+
+} // namespace
+} // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+TEST_F(NodeRecordTest, SlotWalkersReachShapesBelow)
+{
+    auto parent = MakePrism(100.0f, 50.0f);
+    ShapeContext below;
+    below.parentSlot = parent->GetSlot();
+    auto child = std::make_unique<TestPrismShape>(below);
+    child->polygons.push_back(Square(child.get(), 10.0f, 0.0f));
+    child->polygons.push_back(Square(child.get(), 10.0f, 5.0f));
+    EXPECT_EQ(child->GetParentItem(), parent.get());
+    RefreshShapesInSlot(parent->GetSlot());
+    EXPECT_TRUE(child->builtOnce);
+    EXPECT_GT(child->InteriorMesh()->GetVertexCount(), 0u);
+    SetOverlayHiddenInSlot(parent->GetSlot(), false);
+    EXPECT_FALSE(child->overlayNode->hidden);
+    static int visited;
+    visited = 0;
+    ApplyToPolygonalShapesInSlot(parent->GetSlot(), [](PolygonalPortalShape&, int32_t a, int32_t b) { visited += a + b; },
+                                 1, 2);
+    EXPECT_EQ(visited, 6);
+    // The first refresh drew the overlay: the rings and their columns.
+    EXPECT_FALSE(child->overlayNode->lines.empty());
+    child.reset(); // its slot goes with it, once
+    EXPECT_TRUE(parent->GetSlot()->GetChildren().empty());
+}
+
+} // namespace
+} // namespace tarvik::testing
