@@ -88,6 +88,9 @@ public:
         return nullptr;
     }
     std::unique_ptr<EngineSound> MakeSound() override { return nullptr; }
+    void PlayEngineSound(const std::string&, bool) override {}
+    void StopEngineSounds() override {}
+    void StopAllSoundObjects() override {}
     bool ItemPosition(const SimObjBase&, std::array<float, 3>&) override { return false; }
     bool WalkViewActive() override { return false; }
     bool Window3DExists() override { return false; }

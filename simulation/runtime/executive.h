@@ -140,8 +140,9 @@ public:
     void PreSimulateSounds();
     void PostSimulateSounds();
     bool StartTracking();
-    // A queue variable named by its item (0: a global) and its name, found
-    // again when filled so that a rebuild or deletion in between is harmless.
+    // A queue variable named by its item (0, or an item without it: a global)
+    // and its name, found again when filled so that a rebuild or deletion in
+    // between is harmless.
     struct TrackingTarget {
         int32_t itemId = 0;
         std::string variableName;

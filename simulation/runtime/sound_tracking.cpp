@@ -203,7 +203,10 @@ NumObj* FindTarget(SimulationObjectSystem& system, const SimulationExecutive::Tr
         return nullptr;
     if (target.itemId != 0) {
         SimObjBase* item = system.FindItem(target.itemId);
-        return item ? item->FindVariable(target.variableName) : nullptr;
+        if (!item)
+            return nullptr;
+        if (NumObj* value = item->FindVariable(target.variableName))
+            return value;
     }
     if (NumObj* value = system.globalDynamic.FindExact(target.variableName))
         return value;

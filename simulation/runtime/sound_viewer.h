@@ -42,6 +42,11 @@ class SoundViewer {
 public:
     virtual ~SoundViewer() = default;
     virtual std::unique_ptr<EngineSound> MakeSound() = 0;
+    // The engine's one sound without placement: a new one replaces the last.
+    virtual void PlayEngineSound(const std::string& fullPath, bool loop) = 0;
+    virtual void StopEngineSounds() = 0;
+    // Every sound object that exists is told to stop (the sets stay).
+    virtual void StopAllSoundObjects() = 0;
     // The position of the item's 3D shape; false when it has none.
     virtual bool ItemPosition(const SimObjBase& item, std::array<float, 3>& position) = 0;
     // The process area in which the avatar stands, or null.
