@@ -85,11 +85,12 @@ TEST_F(SoundBuiltIns, SoundSetsFromProcedures)
         EXPECT_EQ(R(probe, i), expected[i]) << i << ::testing::PrintToString(Log());
     EXPECT_TRUE(viewer.engineSound.empty());
     EXPECT_EQ(system().soundSets.size(), 2u); // 2 at the viewer and the queued 3
-    ASSERT_EQ(system().soundSets.count(3), 1u);
-    EXPECT_EQ(system().soundSets.at(3)->state, SoundSet::kPausedByCall);
-    EXPECT_EQ(system().soundSets.at(3)->files, (std::vector<std::string>{"a.wav", "b.wav"}));
-    EXPECT_TRUE(system().soundSets.at(2)->atViewer);
-    EXPECT_FALSE(system().soundSets.at(3)->atViewer);
+    ASSERT_NE(system().FindSoundSet(3), nullptr);
+    ASSERT_NE(system().FindSoundSet(2), nullptr);
+    EXPECT_EQ(system().FindSoundSet(3)->state, SoundSet::kPausedByCall);
+    EXPECT_EQ(system().FindSoundSet(3)->files, (std::vector<std::string>{"a.wav", "b.wav"}));
+    EXPECT_TRUE(system().FindSoundSet(2)->atViewer);
+    EXPECT_FALSE(system().FindSoundSet(3)->atViewer);
     EXPECT_NE(std::find(viewer.log.begin(), viewer.log.end(), "stop all"), viewer.log.end());
 }
 

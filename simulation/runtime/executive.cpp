@@ -325,16 +325,16 @@ void SimulationExecutive::BuildClean() {
 
 void SimulationExecutive::SetRunMode(int32_t mode) {
     if (mode == 2) {
-        for (auto& [id, set] : system.soundSets)
+        for (auto& set : system.soundSets)
             if (set->state == SoundSet::kPausedByRun)
-                system.ResumeSoundSet(id);
+                system.ResumeSoundSet(set->id);
         // Time spent stopped is not tracked time.
         trackingTick = GetClock().TickMilliseconds();
         runState = 1;
     } else if (mode == 3) {
-        for (auto& [id, set] : system.soundSets)
+        for (auto& set : system.soundSets)
             if (set->state == SoundSet::kPlaying)
-                system.PauseSoundSet(id, SoundSet::kPausedByRun);
+                system.PauseSoundSet(set->id, SoundSet::kPausedByRun);
         AdvanceTrackingClock();
         runState = 0;
     }

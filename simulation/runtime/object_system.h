@@ -193,7 +193,10 @@ public:
     int ResumeSoundSet(int32_t id);
     int DeleteSoundSet(int32_t id);
     void StopAllSoundSets();
-    std::map<int32_t, std::unique_ptr<SoundSet>> soundSets; // by id
+    // Ascending id (ids only rise, so a new set goes at the end); a vector,
+    // as the run step walks every set each step.
+    std::vector<std::unique_ptr<SoundSet>> soundSets;
+    SoundSet* FindSoundSet(int32_t id) const;
     int32_t soundSetCounter = 0;
     SoundViewer* soundViewer = nullptr; // not owned; the engine's sounds and the 3D viewer
     std::string configurationText;

@@ -6,6 +6,7 @@
 #include "simulation/runtime/object_system.h"
 #include "simulation/runtime/sound_viewer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvik {
@@ -128,10 +129,10 @@ int SimulationObjectSystem::PlaySoundSet(SimObjBase* object, const std::vector<s
     if (object && soundViewer)
         soundViewer->ItemPosition(*object, position);
     const int32_t objectId = object ? object->id : 0;
-    for (const auto& [id, set] : soundSets)
+    for (const auto& set : soundSets)
         if (set->objectId == objectId && set->atViewer == (object == nullptr) && set->files == files &&
             set->position == position)
-            return id;
+            return set->id;
 
     auto set = std::make_unique<SoundSet>();
     set->id = ++soundSetCounter;
@@ -153,38 +154,45 @@ int SimulationObjectSystem::PlaySoundSet(SimObjBase* object, const std::vector<s
     }
     set->PrepareCurrentFile(soundViewer);
     const int32_t id = set->id;
-    soundSets[id] = std::move(set);
+    soundSets.push_back(std::move(set));
     return id;
 }
 
+SoundSet* SimulationObjectSystem::FindSoundSet(int32_t id) const {
+    const auto found = std::lower_bound(soundSets.begin(), soundSets.end(), id,
+                                        [](const std::unique_ptr<SoundSet>& set, int32_t key) { return set->id < key; });
+    return found != soundSets.end() && (*found)->id == id ? found->get() : nullptr;
+}
+
 int SimulationObjectSystem::PauseSoundSet(int32_t id, int16_t newState) {
-    const auto found = soundSets.find(id);
-    if (found == soundSets.end())
+    SoundSet* set = FindSoundSet(id);
+    if (!set)
         return -1;
-    found->second->StopSoundSet(newState);
+    set->StopSoundSet(newState);
     return 0;
 }
 
 int SimulationObjectSystem::ResumeSoundSet(int32_t id) {
-    const auto found = soundSets.find(id);
-    if (found == soundSets.end())
+    SoundSet* set = FindSoundSet(id);
+    if (!set)
         return -1;
-    found->second->PlaySound(soundViewer, 0.0f);
+    set->PlaySound(soundViewer, 0.0f);
     return 0;
 }
 
 int SimulationObjectSystem::DeleteSoundSet(int32_t id) {
-    const auto found = soundSets.find(id);
-    if (found == soundSets.end())
+    SoundSet* set = FindSoundSet(id);
+    if (!set)
         return -1;
-    if (found->second->sound)
-        found->second->sound->Stop();
-    soundSets.erase(found);
+    if (set->sound)
+        set->sound->Stop();
+    soundSets.erase(std::find_if(soundSets.begin(), soundSets.end(),
+                                 [set](const std::unique_ptr<SoundSet>& entry) { return entry.get() == set; }));
     return 0;
 }
 
 void SimulationObjectSystem::StopAllSoundSets() {
-    for (auto& [id, set] : soundSets)
+    for (auto& set : soundSets)
         set->StopSoundSet(-1);
     soundSets.clear();
 }

@@ -32,25 +32,26 @@ public:
     // a file that does not open or has no length is marked unplayable.
     void PrepareCurrentFile(SoundViewer* viewer);
 
-    std::unique_ptr<EngineSound> sound; // null while not playing
-    int32_t id = 0;
-    int16_t state = kStopped;
-    std::vector<std::string> files;
-    std::vector<int32_t> repetitions;
-    int32_t fileIndex = 0;
+    // What the run step counts with first, together, as it walks every set each step.
+    float elapsed = 0.0f;    // run intervals; kept while stopped
+    float playLength = 0.0f; // run intervals
     int32_t plays = 0;
-    std::array<float, 3> position{};
-    // By id, so that deleting the item or an area never leaves the set
-    // pointing at freed memory; 0 for a set at the viewer.
-    int32_t objectId = 0;
+    int32_t fileIndex = 0;
     bool justStarted = true;
-    bool atViewer = false;
     bool looping = false;
     bool finished = false;
     // The current file did not open or has no length: it counts as played once.
     bool unplayable = false;
-    float playLength = 0.0f; // run intervals
-    float elapsed = 0.0f;    // run intervals; kept while stopped
+    bool atViewer = false;
+    int16_t state = kStopped;
+    int32_t id = 0;
+    std::unique_ptr<EngineSound> sound; // null while not playing
+    std::vector<std::string> files;
+    std::vector<int32_t> repetitions;
+    std::array<float, 3> position{};
+    // By id, so that deleting the item or an area never leaves the set
+    // pointing at freed memory; 0 for a set at the viewer.
+    int32_t objectId = 0;
     // Areas (by id, 0 for "outside every flagged area") where the set is heard, with their level.
     std::vector<std::pair<int32_t, float>> audibleAreas;
 };

@@ -9,6 +9,7 @@
 #include "simulation/runtime/sound_viewer.h"
 
 #include <cmath>
+#include <vector>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -68,7 +69,7 @@ bool SimulationExecutive::IsSameProcessArea(const SimObjBase* first, const SimOb
 void SimulationExecutive::PreSimulateSounds() {
     SoundViewer* viewer = system.soundViewer;
     bool anyFinished = false;
-    for (auto& [id, entry] : system.soundSets) {
+    for (auto& entry : system.soundSets) {
         SoundSet& set = *entry;
         if (set.finished) {
             anyFinished = true;
@@ -102,15 +103,13 @@ void SimulationExecutive::PreSimulateSounds() {
         anyFinished = anyFinished || set.finished;
     }
     if (anyFinished)
-        for (auto it = system.soundSets.begin(); it != system.soundSets.end();) {
-            if (it->second->finished) {
-                if (it->second->sound)
-                    it->second->sound->Stop();
-                it = system.soundSets.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        std::erase_if(system.soundSets, [](const std::unique_ptr<SoundSet>& set) {
+            if (!set->finished)
+                return false;
+            if (set->sound)
+                set->sound->Stop();
+            return true;
+        });
 
     ProcessArea* avatarArea = viewer ? viewer->AvatarArea() : nullptr;
     const bool walkView = viewer && viewer->WalkViewActive();
@@ -119,11 +118,11 @@ void SimulationExecutive::PreSimulateSounds() {
         if (avatarId != lastAvatarAreaId) {
             const SimObjBase* last = lastAvatarAreaId ? system.FindItem(lastAvatarAreaId) : nullptr;
             if (!IsSameProcessArea(avatarArea, last))
-                for (auto& [id, set] : system.soundSets)
+                for (auto& set : system.soundSets)
                     set->UpdateSoundSet(viewer, avatarArea);
         }
     } else {
-        for (auto& [id, set] : system.soundSets)
+        for (auto& set : system.soundSets)
             if (set->state == SoundSet::kPlaying)
                 set->StopSoundSet(SoundSet::kStopped);
         areaSoundsReset = false;
@@ -136,7 +135,7 @@ void SimulationExecutive::PostSimulateSounds() {
     if (!viewer || (!viewer->WalkViewActive() && !viewer->Window3DExists()))
         return;
     ProcessArea* avatarArea = viewer->AvatarArea();
-    for (auto& [id, set] : system.soundSets)
+    for (auto& set : system.soundSets)
         if (set->state == SoundSet::kStopped)
             set->UpdateSoundSet(viewer, avatarArea);
     areaSoundsReset = true;

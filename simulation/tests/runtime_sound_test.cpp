@@ -35,8 +35,7 @@ protected:
         return area;
     }
     SoundSet* Set(int id) {
-        const auto found = System().soundSets.find(id);
-        return found == System().soundSets.end() ? nullptr : found->second.get();
+        return System().FindSoundSet(id);
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i)
