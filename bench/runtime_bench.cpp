@@ -12,6 +12,8 @@
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
+#include "simulation/runtime/sound_set.h"
+#include "simulation/runtime/sound_viewer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -248,6 +250,89 @@ void BM_LoadConfiguration(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_LoadConfiguration)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The sound-set phase of PreSimulate over many playing sets, against a plain
+// loop doing the same counting over a vector (the bound). The engine side is
+// silent: only the executive's own work is measured.
+class SilentSound final : public EngineSound {
+public:
+    bool Load(const std::string&) override { return true; }
+    float Length() override { return 40.0f; }
+    void SetPlaced(bool) override {}
+    void SetPosition(const std::array<float, 3>&) override {}
+    void SetStartPosition(float) override {}
+    void SetLevel(float) override {}
+    void Start(bool) override {}
+    void Stop() override {}
+    void Restart() override {}
+    float CurrentPosition() override { return 0.0f; }
+};
+
+class SilentViewer final : public SoundViewer {
+public:
+    std::unique_ptr<EngineSound> MakeSound() override { return std::make_unique<SilentSound>(); }
+    void PlayEngineSound(const std::string&, bool) override {}
+    void StopEngineSounds() override {}
+    void StopAllSoundObjects() override {}
+    bool ItemPosition(const SimObjBase&, std::array<float, 3>&) override { return false; }
+    ProcessArea* AvatarArea() override { return nullptr; }
+    bool WalkViewActive() override { return true; }
+    bool Window3DExists() override { return false; }
+    bool StartTracking() override { return false; }
+    std::vector<Location3D> FinishTracking() override { return {}; }
+    void StartPlayback(const std::vector<Location3D>&, const std::vector<int32_t>&, const std::vector<int32_t>&,
+                       const std::vector<int32_t>&, const std::vector<int32_t>&) override {}
+};
+
+void BM_SoundSetPhase(benchmark::State& state) {
+    SetUpOnce();
+    SilentViewer viewer;
+    auto exec = std::make_unique<SimulationExecutive>();
+    exec->system.soundViewer = &viewer;
+    const int n = static_cast<int>(state.range(0));
+    // Sets that repeat their file many times: they restart but never finish.
+    for (int i = 0; i < n; ++i) {
+        std::string name = std::to_string(i);
+        name += ".wav";
+        exec->system.PlaySoundSet(nullptr, {name}, {1 << 30});
+    }
+    exec->PostSimulateSounds(); // all play
+    for (auto _ : state)
+        exec->PreSimulateSounds();
+    state.SetItemsProcessed(state.iterations() * n);
+    exec->system.StopAllSoundSets();
+}
+BENCHMARK(BM_SoundSetPhase)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_SoundCountingAlone(benchmark::State& state) {
+    struct Counter {
+        bool justStarted = false, looping = false, finished = false;
+        float elapsed = 0, playLength = 40;
+        int32_t plays = 0, count = 1 << 30;
+    };
+    std::vector<Counter> counters(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        for (Counter& c : counters) {
+            if (c.justStarted)
+                c.justStarted = false;
+            else
+                c.elapsed += 1.0f;
+            if (c.elapsed < c.playLength)
+                continue;
+            if (c.looping) {
+                c.elapsed = 0;
+                continue;
+            }
+            if (++c.plays < c.count)
+                c.elapsed = 0;
+            else
+                c.finished = true;
+        }
+        benchmark::DoNotOptimize(counters.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SoundCountingAlone)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tarvik

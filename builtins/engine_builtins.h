@@ -14,5 +14,7 @@ void AddEngineBuiltIns(std::vector<BuiltInEntry>& entries);
 void AddMessageBuiltIns(std::vector<BuiltInEntry>& entries);
 void AddHotKeyBuiltIns(std::vector<BuiltInEntry>& entries);
 void AddTestBuiltIns(std::vector<BuiltInEntry>& entries);
+// The engine sound, 3D sound sets and the walk's recording and replay.
+void AddSoundBuiltIns(std::vector<BuiltInEntry>& entries);
 
 } // namespace tarvik

@@ -231,6 +231,7 @@ void InstallSimulationBuiltIns()
     InstallBuiltInFamily(AddMessageBuiltIns);
     InstallBuiltInFamily(AddHotKeyBuiltIns);
     InstallBuiltInFamily(AddTestBuiltIns);
+    InstallBuiltInFamily(AddSoundBuiltIns);
     InstallBuiltInFamily(AddDisplayColourBuiltIns);
     InstallBuiltInFamily(AddDisplayShapeBuiltIns);
     InstallBuiltInFamily(AddDisplayPictureBuiltIns);

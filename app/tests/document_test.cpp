@@ -37,6 +37,7 @@
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
 #include "simulation/runtime/scenario.h"
+#include "simulation/runtime/sound_viewer.h"
 
 namespace tarvik {
 namespace {
@@ -65,25 +66,39 @@ public:
     bool answer = false;
 };
 
-// The executive's links, failing on request: the build's first status text
-// and the step's sound call are where the engine's own work can throw, as a
-// lost device or a failed progress display would.
-class FaultyLinks final : public RuntimeLinks {
-public:
-    void SetStatusText(const std::string&) override { Raise(duringBuild); }
-    void PreSimulateSounds(SimulationExecutive&) override { Raise(duringStep); }
-    std::function<void()> duringBuild, duringStep;
+// Each fault strikes once.
+void RaiseOnce(std::function<void()>& fault)
+{
+    if (!fault)
+        return;
+    std::function<void()> once = std::move(fault);
+    fault = nullptr;
+    once();
+}
 
-private:
-    // Each fault strikes once.
-    static void Raise(std::function<void()>& fault)
+// The executive's links and 3D viewer, failing on request: the build's first
+// status text and the step's question for the avatar's area are where the
+// engine's own work can throw, as a lost device or a failed progress display would.
+class FaultyLinks final : public RuntimeLinks, public SoundViewer {
+public:
+    void SetStatusText(const std::string&) override { RaiseOnce(duringBuild); }
+    ProcessArea* AvatarArea() override
     {
-        if (!fault)
-            return;
-        std::function<void()> once = std::move(fault);
-        fault = nullptr;
-        once();
+        RaiseOnce(duringStep);
+        return nullptr;
     }
+    std::unique_ptr<EngineSound> MakeSound() override { return nullptr; }
+    void PlayEngineSound(const std::string&, bool) override {}
+    void StopEngineSounds() override {}
+    void StopAllSoundObjects() override {}
+    bool ItemPosition(const SimObjBase&, std::array<float, 3>&) override { return false; }
+    bool WalkViewActive() override { return false; }
+    bool Window3DExists() override { return false; }
+    bool StartTracking() override { return false; }
+    std::vector<Location3D> FinishTracking() override { return {}; }
+    void StartPlayback(const std::vector<Location3D>&, const std::vector<int32_t>&, const std::vector<int32_t>&,
+                       const std::vector<int32_t>&, const std::vector<int32_t>&) override {}
+    std::function<void()> duringBuild, duringStep;
 };
 
 class FailingSound final : public EngineLink {
@@ -115,6 +130,7 @@ protected:
     {
         // What a test may have changed to drive a fault or a launch.
         GetSimulationExecutive().links = &ShellRuntimeLinks();
+        GetSimulationExecutive().system.soundViewer = nullptr;
         InstallEngineLink(nullptr);
         LaunchMode = 0;
         g_LaunchQuizName.clear();
@@ -162,7 +178,11 @@ protected:
     }
 
     // After the load, which reads the configuration through the shell's links.
-    void UseFaultyLinks() { GetSimulationExecutive().links = &faulty; }
+    void UseFaultyLinks()
+    {
+        GetSimulationExecutive().links = &faulty;
+        GetSimulationExecutive().system.soundViewer = &faulty;
+    }
     // A real-time run with one step per tick outside the blink.
     // A library file beside the plant holding one template, "Pump"; its path,
     // or empty when it could not be saved.

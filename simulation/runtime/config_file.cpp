@@ -152,7 +152,7 @@ void SerializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t
     SaveWatchList(ar, tables.watchA);
     SaveWatchList(ar, tables.watchB);
     tables.trends.SaveTrendExports(ar);
-    ar.WriteLong(links.SoundSetCount());
+    ar.WriteLong(static_cast<int32_t>(system.soundSets.size()));
     SaveDisplayEntries(ar, tables.displayEntries);
     tables.areaHotKeys.SaveList(ar, &system);
     links.WriteUserOptionDefaults(ar);

@@ -8,6 +8,7 @@
 #include "simulation/objects/simio.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/message_log.h"
+#include "simulation/runtime/sound_set.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,7 @@ void SimulationExecutive::Clear() {
     endOfPassList.clear();
     simioList.clear();
     ResetSchedule();
+    system.StopAllSoundSets();
     system.Clear();
     ioSystems.clear();
     ForgetConnections();
@@ -323,10 +325,17 @@ void SimulationExecutive::BuildClean() {
 
 void SimulationExecutive::SetRunMode(int32_t mode) {
     if (mode == 2) {
-        links->ResumeSoundSets();
+        for (auto& set : system.soundSets)
+            if (set->state == SoundSet::kPausedByRun)
+                system.ResumeSoundSet(set->id);
+        // Time spent stopped is not tracked time.
+        trackingTick = GetClock().TickMilliseconds();
         runState = 1;
     } else if (mode == 3) {
-        links->PauseSoundSets();
+        for (auto& set : system.soundSets)
+            if (set->state == SoundSet::kPlaying)
+                system.PauseSoundSet(set->id, SoundSet::kPausedByRun);
+        AdvanceTrackingClock();
         runState = 0;
     }
 }

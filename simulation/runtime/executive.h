@@ -7,6 +7,7 @@
 // through it; built-ins call its scheduling, random and IO-system operations.
 #include "core/exception_code.h"
 #include "dcs/interfaces.h"
+#include "language/values/location3d.h"
 #include "language/values/object_values.h"
 #include "simulation/runtime/executive_services.h"
 #include "simulation/runtime/object_system.h"
@@ -128,6 +129,31 @@ public:
     int32_t RunStepProfiled();
     void PreSimulate();
     void PostSimulate();
+
+    // --- Sound sets and tracking in the run step (sound_tracking.cpp).
+    int AddSoundEntry(SimObjBase* object, const std::vector<std::string>& files,
+                      const std::vector<int32_t>& repetitions);
+    // Whether the first boundary area from `first` itself outwards is the
+    // first from `second`'s area outwards; false when second is null.
+    bool IsSameProcessArea(const SimObjBase* first, const SimObjBase* second) const;
+    void ResetAvatarArea() { lastAvatarAreaId = 0; }
+    void PreSimulateSounds();
+    void PostSimulateSounds();
+    bool StartTracking();
+    // A queue variable named by its item (0, or an item without it: a global)
+    // and its name, found again when filled so that a rebuild or deletion in
+    // between is harmless.
+    struct TrackingTarget {
+        int32_t itemId = 0;
+        std::string variableName;
+    };
+    bool FinishTracking(const std::string& fileName, const std::array<TrackingTarget, 5>& targets);
+    void SetPlayback(std::vector<Location3D> positions, std::vector<int32_t> times, std::vector<int32_t> items,
+                     std::vector<int32_t> images, std::vector<int32_t> handlers);
+    void RecordTrackingEvent(const SimObjBase* object, int32_t imageId, int32_t kind);
+    void EndOfStepTracking();
+    // Adds the run time since the tracking clock last took the tick.
+    void AdvanceTrackingClock();
     int16_t RunDueTestActions();
 
     // --- Handler runs and execution errors (handler.cpp).
@@ -198,6 +224,22 @@ public:
     int32_t balancePassIndex = 0;
 
     int32_t seeds[3] = {9123, 8844, 20846};
+
+    // Sound sets: the avatar's area at the last PreSimulate (by id, 0 none).
+    int32_t lastAvatarAreaId = 0;
+    bool areaSoundsReset = false;
+
+    // Tracking: the five tracks, the finish targets and the requests.
+    std::vector<Location3D> trackPositions;
+    std::vector<int32_t> trackTimes, trackItems, trackImages, trackHandlers;
+    std::array<TrackingTarget, 5> finishTargets;
+    std::string finishFileName;
+    int32_t trackingClock = 0;   // milliseconds of run since tracking started
+    uint32_t trackingTick = 0;   // the clock's tick the tracking clock last took
+    bool startRequested = false;
+    bool finishRequested = false;
+    bool trackingActive = false;
+    bool playbackRequested = false;
 
     std::vector<UserEntry> userEntries;
 

@@ -69,14 +69,6 @@ public:
     virtual void PlayEngineSound(const std::string&) {}
     // Stops every sound that the simulation objects play.
     virtual void StopAllSounds() {}
-
-    // --- Sound sets and tracking in the run step.
-    virtual int32_t SoundSetCount() const { return 0; }
-    virtual void PreSimulateSounds(SimulationExecutive&) {}
-    virtual void PostSimulateSounds(SimulationExecutive&) {}
-    virtual void ResumeSoundSets() {}
-    virtual void PauseSoundSets() {}
-    virtual void EndOfStepTracking(SimulationExecutive&) {}
 };
 
 // A watched variable of the editor's watch lists.

@@ -12,10 +12,12 @@ list(APPEND SIMULATION_SOURCES
   runtime/scenario.cpp
   runtime/interval_executive.cpp
   runtime/io_connections.cpp
+  runtime/sound_tracking.cpp
 )
 list(APPEND SIMULATION_TEST_SOURCES
   tests/runtime_plant_test.cpp
   tests/runtime_step_test.cpp
   tests/runtime_files_test.cpp
   tests/runtime_interval_test.cpp
+  tests/runtime_sound_test.cpp
 )

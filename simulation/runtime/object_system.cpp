@@ -10,6 +10,7 @@
 #include "simulation/objects/simio.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/message_log.h"
+#include "simulation/runtime/sound_set.h"
 #include "core/base/atomic_file.h"
 
 #include <algorithm>

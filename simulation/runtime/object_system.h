@@ -25,6 +25,8 @@ class PlugReserved;
 class ProcessArea;
 class SimObj;
 class SimObjBase;
+class SoundSet;
+class SoundViewer;
 
 // What the run-time services kept with the configuration (trends, scenarios
 // with their test actions, hot keys, watch lists, display entries, sound sets)
@@ -181,7 +183,22 @@ public:
     int32_t borderPaneItemIds[4] = {};
     std::map<std::string, std::vector<NODrawingData*>> displayGroups;
     std::map<int32_t, ChangeZone> changeZones; // by zone number
+    // --- Sound sets (sound_set.cpp).
+    // The set's id: a new one, or that of a set with the same object, files
+    // and position; -1 when files is empty or the counts do not match it.
+    int PlaySoundSet(SimObjBase* object, const std::vector<std::string>& files,
+                     const std::vector<int32_t>& repetitions);
+    // -1 when no set has the id, else 0.
+    int PauseSoundSet(int32_t id, int16_t newState);
+    int ResumeSoundSet(int32_t id);
+    int DeleteSoundSet(int32_t id);
+    void StopAllSoundSets();
+    // Ascending id (ids only rise, so a new set goes at the end); a vector,
+    // as the run step walks every set each step.
+    std::vector<std::unique_ptr<SoundSet>> soundSets;
+    SoundSet* FindSoundSet(int32_t id) const;
     int32_t soundSetCounter = 0;
+    SoundViewer* soundViewer = nullptr; // not owned; the engine's sounds and the 3D viewer
     std::string configurationText;
     ProcessArea* currentArea = nullptr;
     NumObjList globalStatic;

@@ -48,7 +48,7 @@ void SimulationExecutive::PreSimulate() {
         server->ReadValues();
         server->AfterRead();
     }
-    links->PreSimulateSounds(*this);
+    PreSimulateSounds();
 }
 
 void SimulationExecutive::PostSimulate() {
@@ -56,7 +56,7 @@ void SimulationExecutive::PostSimulate() {
         server->BeforeWrite();
         server->WriteValues();
     }
-    links->PostSimulateSounds(*this);
+    PostSimulateSounds();
 }
 
 int16_t SimulationExecutive::RunDueTestActions() {
@@ -331,7 +331,7 @@ void SimulationExecutive::RunStep() {
         return;
     }
     RunStepBody<false>();
-    links->EndOfStepTracking(*this);
+    EndOfStepTracking();
 }
 
 int32_t SimulationExecutive::RunStepProfiled() {

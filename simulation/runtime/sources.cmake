@@ -1,6 +1,7 @@
 list(APPEND SIMULATION_SOURCES
   runtime/object_system.cpp
   runtime/message_log.cpp
+  runtime/sound_set.cpp
 )
 list(APPEND SIMULATION_TEST_SOURCES
   tests/object_system_test.cpp

@@ -275,9 +275,7 @@ struct SceneLinks : RuntimeLinks {
         return readScene;
     }
     void SetStatusText(const std::string& text) override { status.push_back(text); }
-    void ResumeSoundSets() override { sounds += "resume "; }
-    void PauseSoundSets() override { sounds += "pause "; }
-    std::string world, scene, sounds;
+    std::string world, scene;
     int32_t background = 0;
     bool readScene = true, failSave = false;
     std::vector<std::string> status;
@@ -300,9 +298,6 @@ TEST_F(Files, TheSceneAndWorldSectionsTravelWithTheConfiguration) {
         const bool shown = std::find(links.status.begin(), links.status.end(), "Loading: 3D Ex") != links.status.end();
         EXPECT_EQ(shown, !read);
     }
-    executive->SetRunMode(2);
-    executive->SetRunMode(3);
-    EXPECT_EQ(links.sounds, "resume pause ");
 
     // A save elsewhere that fails keeps the old file there and the folder names resolve against.
     const std::string folderBefore = BaseFolder;

@@ -16,19 +16,20 @@ namespace {
 using testing::ExecutiveTest;
 using testing::KindServer;
 
-// Stands in for the run-time's outside links: makes the requests that
-// built-ins make while a step runs, and counts the end-of-step tracking work.
-struct RequestingLinks : RuntimeLinks {
-    void PreSimulateSounds(SimulationExecutive& executive) override {
+// Stands in for the 3D viewer, which the run step asks for the avatar's
+// area: makes the requests that built-ins make while a step runs, and counts
+// the end-of-step tracking work by the replays it starts.
+struct RequestingLinks : testing::FakeSoundViewer {
+    ProcessArea* AvatarArea() override {
         if (!loadName.empty())
-            executive.pendingDynamicLoadName = std::exchange(loadName, std::string());
+            executive->pendingDynamicLoadName = std::exchange(loadName, std::string());
         if (rebuild)
-            executive.rebuildRequested = std::exchange(rebuild, false);
+            executive->rebuildRequested = std::exchange(rebuild, false);
+        return nullptr;
     }
-    void EndOfStepTracking(SimulationExecutive&) override { ++tracking; }
+    SimulationExecutive* executive = nullptr;
     std::string loadName;
     bool rebuild = false;
-    int tracking = 0;
 };
 
 class RunStep : public ExecutiveTest {
@@ -321,7 +322,8 @@ TEST_F(RunStep, PendingDynamicLoadRunsAfterTheFirstPassAndTheRunGoesOn) {
     SetText(counter, ProcedureKind::Simulate, "n = n + 1;\n");
     TrendHistory* trend = executive->tables.trends.AddTrend(counter, n, 500, 1);
     Ready();
-    executive->links = &links;
+    links.executive = executive.get();
+    executive->system.soundViewer = &links;
     executive->simulationFileName = Path("counter.sos");
     executive->settings.runLimitKind = 4;
     executive->settings.intervalBurst = 3;
@@ -360,7 +362,8 @@ TEST_F(RunStep, QuietRebuildAfterAPassTakesNewItemsOrStopsTheRun) {
     NumObj* n = counter->dynamicVariables.AddLocalFloat("n");
     SetText(counter, ProcedureKind::Simulate, "n = n + 1;\n");
     Ready();
-    executive->links = &links;
+    links.executive = executive.get();
+    executive->system.soundViewer = &links;
     executive->settings.runLimitKind = 4;
     executive->settings.intervalBurst = 3;
     executive->RunStep();
@@ -429,7 +432,8 @@ TEST_F(RunStep, ProfiledStepsTimeEachPhase) {
     SimObj* d = costing("D", ProcedureKind::Simulate, 7);
     d->discrete = true;
     Ready();
-    executive->links = &links;
+    links.executive = executive.get();
+    executive->system.soundViewer = &links;
     executive->settings.maxBalancePasses = 2;
     executive->settings.runLimitKind = 4;
     executive->settings.intervalBurst = 2;
@@ -437,6 +441,7 @@ TEST_F(RunStep, ProfiledStepsTimeEachPhase) {
     executive->profiling = true;
     executive->profileStepsRequested = 2;
     executive->profileStepsDone = 0;
+    executive->SetPlayback({}, {}, {}, {}, {});
 
     const uint32_t before = clock.tick;
     executive->RunStep();
@@ -444,7 +449,7 @@ TEST_F(RunStep, ProfiledStepsTimeEachPhase) {
     EXPECT_TRUE(executive->profiling);
     EXPECT_EQ(executive->RunStepProfiled(), 2);
     EXPECT_FALSE(executive->profiling);
-    EXPECT_EQ(links.tracking, 0); // the profiled step leaves out the tracking work
+    EXPECT_EQ(links.playbacks, 0); // the profiled step leaves out the tracking work
     EXPECT_EQ(executive->intervalCounter, 4u);
 
     struct Row {
@@ -496,7 +501,7 @@ TEST_F(RunStep, ProfiledStepsTimeEachPhase) {
 
     // Once the requested steps are done, steps run unprofiled again.
     executive->RunStep();
-    EXPECT_EQ(links.tracking, 1);
+    EXPECT_EQ(links.playbacks, 1);
     EXPECT_EQ(executive->intervalCounter, 6u);
     checkTable("after an unprofiled step");
     checkRuns("after an unprofiled step");

@@ -10,6 +10,7 @@
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
+#include "simulation/tests/fake_sound_viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ private:
     int family_, type_;
     std::string name_;
 };
+
 
 class ExecutiveTest : public ::testing::Test {
 protected:
