@@ -1,6 +1,7 @@
 #include "world/meshgen/floor_ceiling.h"
 
 #include "core/math/plane_frame.h"
+#include "world/meshgen/walls.h"
 #include "world/model/polygonal_shape.h"
 
 #include <algorithm>
@@ -239,6 +240,7 @@ void DestroyMeshGenerators()
 {
     MeshGeneratorFloor::DestroyInstance();
     MeshGeneratorCeiling::DestroyInstance();
+    MeshGeneratorWalls::DestroyInstance();
 }
 
 } // namespace tarvik
