@@ -1,6 +1,7 @@
 #include "world/meshgen/floor_ceiling.h"
 
 #include "core/math/plane_frame.h"
+#include "world/meshgen/poly_skin.h"
 #include "world/meshgen/walls.h"
 #include "world/model/polygonal_shape.h"
 
@@ -241,6 +242,7 @@ void DestroyMeshGenerators()
     MeshGeneratorFloor::DestroyInstance();
     MeshGeneratorCeiling::DestroyInstance();
     MeshGeneratorWalls::DestroyInstance();
+    MeshGeneratorPolySkin::DestroyInstance();
 }
 
 } // namespace tarvik
