@@ -354,15 +354,6 @@ void PortalShape::DrawFootprintOverlay()
         addRing(record.outlines[0], magenta);
 }
 
-void PortalShape::BuildWalkSurface()
-{
-    // The zone records belong to the walk data (shape_walk.cpp).
-}
-
-void PortalShape::BuildWalkData(std::vector<WalkRecord>&, EngineItem*, int32_t)
-{
-}
-
 void PortalShape::CopyFrom(const PortalShape& other)
 {
     interiorLights = other.interiorLights;

@@ -51,12 +51,17 @@ struct ShapeContext {
     void* parent = nullptr; // kept, not used by the base
 };
 
-// One walk record of a shape's transitions (shape_walk.h builds them).
+// One walk record of a shape's stair or ramp transition, in world space
+// (shape_walk.h builds the graph from them). outlines[0] is the strip at the
+// from side, outlines[1] at the to side; one left empty is not part of the
+// record. Each side present adds two links, in side order: the transition's
+// own walk area, then the layer's walk area at that side.
 struct WalkRecord {
-    int32_t area = 0; // id of the walking area it refers to
+    EngineItem* item = nullptr; // the item whose walk area it refers to
+    int32_t area = 0;           // that walk area's index (the transition's, or 0)
     float weight = 1.0f;
     ClosedPolygon outlines[2];
-    std::vector<std::pair<EngineItem*, int32_t>> links; // item, walking-area index
+    std::vector<std::pair<EngineItem*, int32_t>> links; // item, walk-area index
 };
 
 class PortalShape : public EngineItem, public Archiver {
@@ -85,10 +90,15 @@ public:
     virtual Vec3 GetCenter() const { return GetBoxCentre(); }
     virtual Vec3 GetReferencePoint() const { return GetCenter(); }
     virtual void BuildWalkPaths() {}
+    // Resets the walk graph's surface grids to one: flat at the floor's world
+    // height over the inset outline's bounds (shape_walk.cpp).
     virtual void BuildWalkSurface();
     virtual void DrawFootprintOverlay();
     virtual void DrawShapeOverlay() {}
     virtual bool GetOutline(ClosedPolygon& outline, bool inset) const = 0;
+    // Appends the records of the shape's transitions: all of them for area -1,
+    // else those whose layers are the shape's, with the sides that touch area
+    // and their links (shape_walk.cpp).
     virtual void BuildWalkData(std::vector<WalkRecord>& out, EngineItem* item, int32_t area);
     virtual void UpdateDerivedGeometry() {}
     virtual void Refresh();
@@ -133,6 +143,10 @@ public:
     void WriteBaseBody(Archive& archive);
     void ReadBaseBody(Archive& archive, float version);
 
+    // The walking area the shape walks in, sharing its walk data; made on
+    // first use. Null without walk data.
+    WalkingArea* GetShapeWalkingArea();
+
     ShapeNodeRecord* GetNodes() const { return nodes.get(); }
     SceneNodeTriMesh* InteriorMesh() const { return nodes ? nodes->InteriorMesh() : nullptr; }
     SceneNodeTriMesh* ExteriorMesh() const { return nodes ? nodes->ExteriorMesh() : nullptr; }
@@ -172,6 +186,7 @@ protected:
     int32_t tesselationTB = 0;
     std::unique_ptr<ShapeNodeRecord> nodes;
     int32_t depthBias = 0;
+    WalkingAreaReference walkingArea; // owned; transitions into the shape observe it
 };
 
 // Each visits the items of a slot, then its children, and acts on the shapes.
