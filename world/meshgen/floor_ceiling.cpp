@@ -2,6 +2,7 @@
 
 #include "core/math/plane_frame.h"
 #include "world/meshgen/poly_skin.h"
+#include "world/meshgen/stairway.h"
 #include "world/meshgen/walls.h"
 #include "world/model/polygonal_shape.h"
 
@@ -243,6 +244,7 @@ void DestroyMeshGenerators()
     MeshGeneratorCeiling::DestroyInstance();
     MeshGeneratorWalls::DestroyInstance();
     MeshGeneratorPolySkin::DestroyInstance();
+    MeshGeneratorStairway::DestroyInstance();
 }
 
 } // namespace tarvik
