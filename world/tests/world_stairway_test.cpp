@@ -4,10 +4,12 @@
 #include "core/fuzz/quiet_output.h"
 #include "engine/scene/vertex_stream.h"
 #include "world/meshgen/stairway.h"
+#include "world/model/portal_area.h"
 #include "world/model/portal_stairway.h"
 #include "world/tests/world_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace tarvik::testing {
 namespace {
@@ -235,6 +237,40 @@ TEST_F(StairwayTest, DamagedBodyLoadsWithoutBuilding)
     for (size_t cut = 0; cut < bytes.size(); cut += 97) {
         std::unique_ptr<PortalShape> damaged;
         EXPECT_FALSE(ReadBack(std::string_view(bytes).substr(0, cut), CurrentFileVersion, damaged)) << cut;
+    }
+}
+
+} // namespace
+} // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+// The shape-record fuzz target's seeds of areas and stairways read back.
+TEST_F(StairwayTest, AreaAndStairwaySeedsAreSoundRecords)
+{
+    RegisterShapeMaker(5, nullptr);
+    RegisterAreaShape();
+    auto stairs = Make(false, 3);
+    auto single = Make(true, 1);
+    auto area = std::make_unique<PortalArea>(ShapeContext{});
+    area->polygons.push_back(Square(area.get(), 300.0f, 0.0f));
+    area->position = {1, 2, 3};
+    area->Refresh();
+    const std::pair<const char*, PortalShape*> seeds[] = {
+        {"stairway_record", stairs.get()}, {"single_stairway_record", single.get()}, {"area_record", area.get()}};
+    for (const auto& [name, shape] : seeds) {
+        const std::string path = std::string(TARVIK_TEST_SOURCE_DIR) + "/fuzz/corpus/shape_file/" + name;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << name;
+        std::string bytes;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.append(buffer, n);
+        std::fclose(f);
+        std::unique_ptr<PortalShape> read;
+        EXPECT_TRUE(ReadBack(std::string_view(bytes).substr(1), CurrentFileVersion, read)) << name;
+        EXPECT_EQ(read ? read->ShapeTypeCode() : 0, shape->ShapeTypeCode()) << name;
     }
 }
 
