@@ -157,7 +157,10 @@ void MeshGeneratorPolySkin::BuildPatch(int32_t a, int32_t j, bool inside)
     const OnePolygon& ringB = shape->polygons[static_cast<size_t>(a + 1)];
     const INT_EXT_FACE_TEX_INFO* mapping =
         shape->currentFaceTextures ? &shape->currentFaceTextures->Select(inside) : nullptr;
-    auto mapped = [mapping](const Vec3& p) { return mapping ? mapping->MapPoint(p) : Vec2(); };
+    const Matrix4 mappingFrame = mapping ? mapping->MappingFrame() : Matrix4();
+    auto mapped = [mapping, &mappingFrame](const Vec3& p) {
+        return mapping ? INT_EXT_FACE_TEX_INFO::MapPointWith(mappingFrame, p) : Vec2();
+    };
     Vec2 uv[4];
     if (faceIndex == -1) {
         ComputeWrapTexCoords(inside, a, j, uv);

@@ -112,11 +112,12 @@ void MeshGeneratorStairway::Quad(const Matrix4& frame, const Vec3 (&points)[6], 
     const Vec3 n = TransformCoord(normal, turn);
     const INT_EXT_FACE_TEX_INFO* mapping =
         shape && shape->currentFaceTextures ? &shape->currentFaceTextures->interior : nullptr;
+    const Matrix4 mappingFrame = textured && mapping ? mapping->MappingFrame() : Matrix4();
     for (const Vec3& p : points) {
         const Vec3 position = TransformCoord(p, frame);
         Vec2 uv;
         if (textured && mapping) {
-            uv = mapping->MapPoint(position);
+            uv = INT_EXT_FACE_TEX_INFO::MapPointWith(mappingFrame, position);
             if (mirror)
                 uv.x = 1.0f - uv.x;
         }

@@ -45,9 +45,29 @@ void MeshGeneratorWalls::Generate(PolygonalPortalShape& target, MaterialGroup& g
         return;
     }
     flip = inside;
+    PrepareFace(target, faceIndex);
     BuildWallFace(faceIndex);
     faceIndex = -1;
     EndFaceGroup(group);
+}
+
+void MeshGeneratorWalls::PrepareFace(const PolygonalPortalShape& target, int32_t face)
+{
+    const INT_EXT_FACE_TEX_INFO* mapping =
+        target.currentFaceTextures ? &target.currentFaceTextures->Select(interior) : nullptr;
+    hasMapping = mapping != nullptr;
+    if (mapping)
+        mappingFrame = mapping->MappingFrame();
+    hasOpenings = face >= 0 && face < static_cast<int32_t>(target.wallTextures.size()) &&
+                  !target.wallTextures[static_cast<size_t>(face)].connections.empty();
+    if (!hasOpenings)
+        return;
+    const Triangle plane = target.GetFacePlane(face);
+    const Matrix4& world = target.GetWorldMatrix();
+    faceCorner = TransformCoord(plane.corner, world.Inverse());
+    const Matrix4 turnBack = world.RotationPart().Inverse();
+    faceEdge1 = TransformCoord(plane.edge1, turnBack);
+    faceEdge2 = TransformCoord(plane.edge2, turnBack);
 }
 
 void MeshGeneratorWalls::BuildWallFace(int32_t face)
@@ -105,6 +125,15 @@ void MeshGeneratorWalls::BuildQuad(const Vec3& bl, const Vec3& br, const Vec3& t
     const Vec3 first[3] = {bl, flip ? tl : br, flip ? br : tl};
     const Vec3 second[3] = {tl, flip ? tr : br, flip ? br : tr};
     for (const Vec3* corners : {first, second}) {
+        if (!hasOpenings) {
+            // Nothing to cut: the triangle goes out whole.
+            PlanarTriangle whole;
+            for (int k = 0; k < 3; ++k)
+                whole.corner[k] = corners[k];
+            TheClipTrianglesA.assign(1, whole);
+            EmitTriangles(TheClipTrianglesA, normal);
+            continue;
+        }
         TriangleContext context;
         for (int k = 0; k < 3; ++k)
             context.world[k] = corners[k];
@@ -130,13 +159,7 @@ void MeshGeneratorWalls::CollectOpenings(const PolygonalPortalShape& target, int
     const auto& openings = target.wallTextures[static_cast<size_t>(face)].connections;
     if (openings.empty())
         return;
-    const Triangle plane = target.GetFacePlane(face);
-    const Matrix4& world = target.GetWorldMatrix();
-    const Matrix4 toShape = world.Inverse();
-    const Matrix4 turnBack = world.RotationPart().Inverse();
-    const Vec3 corner = TransformCoord(plane.corner, toShape);
-    const Vec3 edge1 = TransformCoord(plane.edge1, turnBack);
-    const Vec3 edge2 = TransformCoord(plane.edge2, turnBack);
+    const Vec3 corner = faceCorner, edge1 = faceEdge1, edge2 = faceEdge2;
     auto onFace = [&](const Vec2& p) { return corner + edge1 * p.x + edge2 * p.y; };
     for (const LocalConnection& opening : openings) {
         if (opening.points.size() < 4)
@@ -198,11 +221,9 @@ std::vector<PlanarTriangle>& SubtractOpenings(const PlanarTriangle& triangle, Ma
 void MeshGeneratorWalls::EmitTriangles(const std::vector<PlanarTriangle>& pieces, const Vec3& normal) const
 {
     const Vec3 unit = normal.Normalized();
-    const INT_EXT_FACE_TEX_INFO* mapping =
-        shape && shape->currentFaceTextures ? &shape->currentFaceTextures->Select(interior) : nullptr;
     for (const PlanarTriangle& piece : pieces)
         for (const Vec3& corner : piece.corner)
-            AddVertex(corner, unit, mapping ? mapping->MapPoint(corner) : Vec2());
+            AddVertex(corner, unit, hasMapping ? INT_EXT_FACE_TEX_INFO::MapPointWith(mappingFrame, corner) : Vec2());
 }
 
 } // namespace tarvik

@@ -14,6 +14,8 @@ public:
     // Builds wall faceIndex into group; the caller sets faceIndex,
     // bottomExtension and the shape's current face textures first.
     void Generate(PolygonalPortalShape& shape, MaterialGroup& group, bool interior);
+    // The face's frame, openings and texture frame, once per face.
+    void PrepareFace(const PolygonalPortalShape& shape, int32_t face);
     void BuildWallFace(int32_t face);
     void BuildBandCells(const Vec3& bl, const Vec3& br, const Vec3& tl, const Vec3& tr);
     void BuildQuad(const Vec3& bl, const Vec3& br, const Vec3& tl, const Vec3& tr);
@@ -24,6 +26,12 @@ public:
     void EmitTriangles(const std::vector<PlanarTriangle>& pieces, const Vec3& normal) const;
 
     bool flip = false;
+    // Per face: whether it has openings, its frame in shape coordinates and
+    // the texture frame of its side, made once rather than per triangle.
+    bool hasOpenings = false;
+    Vec3 faceCorner, faceEdge1, faceEdge2;
+    bool hasMapping = false;
+    Matrix4 mappingFrame;
     PolygonalPortalShape* shape = nullptr; // not owned
     int32_t faceIndex = -1;
     float bottomExtension = 0.0f;
