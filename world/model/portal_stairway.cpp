@@ -454,6 +454,20 @@ void PortalStairway::CopyFrom(const PortalShape& base)
     currentSurface = other->currentSurface;
 }
 
+void RefreshWithParent(PortalShape& item)
+{
+    PortalShape* parent = ParentShapeOf(&item);
+    if (!parent) {
+        item.Refresh();
+        return;
+    }
+    parent->Refresh();
+    item.Refresh();
+    if (auto* polygonal = dynamic_cast<PolygonalPortalShape*>(parent))
+        if (PolygonalPortalShape* above = polygonal->FindProcessAreaAbove(polygonal))
+            above->Refresh();
+}
+
 void RegisterStairwayShape()
 {
     RegisterShapeMaker(StairwayShapeCode, [](int32_t, const ShapeContext& context) {

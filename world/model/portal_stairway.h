@@ -112,6 +112,10 @@ private:
 // The process area above the item's parent, when the parent is a process area.
 PolygonalPortalShape* FindProcessAreaAboveParent(const EngineItem* item);
 
+// Refreshes the item's parent shape, the item, and the process area above the
+// parent; without a parent shape the item only (the stairway panel's setters).
+void RefreshWithParent(PortalShape& item);
+
 void RegisterStairwayShape();
 
 } // namespace tarvik

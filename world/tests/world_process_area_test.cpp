@@ -132,6 +132,15 @@ TEST_F(ProcessAreaTest, StairwayOpensTheCeilingBelowAndTheFloorAbove)
     EXPECT_NEAR(HorizontalArea(*upper->InteriorMesh(), 1), inner, 2.0);           // ceiling
     EXPECT_NEAR(HorizontalArea(*upper->ExteriorMesh(), 0), inner - opening, 2.0);
 
+    // A full-width opening reaches both storeys through the panel's refresh.
+    stairs->fullHoleGeneration = false;
+    stairs->width = 0.9f;
+    RefreshWithParent(*stairs);
+    EXPECT_NEAR(HorizontalArea(*lower->InteriorMesh(), 1), inner - opening * 0.55, 2.0);
+    EXPECT_NEAR(HorizontalArea(*upper->InteriorMesh(), 0), inner - opening * 0.55, 2.0);
+    stairs->fullHoleGeneration = true;
+    RefreshWithParent(*stairs);
+
     // Edge strips: only the upper storey stands over another, around the opening.
     EXPECT_EQ(lower->InteriorMesh()->GetGroups().at(2)->count, 0);
     const MaterialGroup& strips = *upper->InteriorMesh()->GetGroups().at(2);
