@@ -5,6 +5,7 @@
 #include "engine/scene/vertex_stream.h"
 #include "world/meshgen/stairway.h"
 #include "world/model/portal_area.h"
+#include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
 #include "world/tests/world_fixture.h"
 
@@ -257,8 +258,18 @@ TEST_F(StairwayTest, AreaAndStairwaySeedsAreSoundRecords)
     area->polygons.push_back(Square(area.get(), 300.0f, 0.0f));
     area->position = {1, 2, 3};
     area->Refresh();
-    const std::pair<const char*, PortalShape*> seeds[] = {
-        {"stairway_record", stairs.get()}, {"single_stairway_record", single.get()}, {"area_record", area.get()}};
+    const ShapeMaker previousArea = RegisterShapeMaker(ProcessAreaShapeCode, nullptr);
+    RegisterProcessAreaShape();
+    auto room = std::make_unique<PortalProcessArea>(ShapeContext{}, true);
+    room->polygons.push_back(Square(room.get(), 500.0f, 0.0f));
+    room->polygons.push_back(Square(room.get(), 500.0f, 300.0f));
+    room->SyncFaceTextures();
+    room->SetTesselationU(1);
+    room->Refresh();
+    const std::pair<const char*, PortalShape*> seeds[] = {{"stairway_record", stairs.get()},
+                                                          {"single_stairway_record", single.get()},
+                                                          {"area_record", area.get()},
+                                                          {"process_area_record", room.get()}};
     for (const auto& [name, shape] : seeds) {
         const std::string path = std::string(TARVIK_TEST_SOURCE_DIR) + "/fuzz/corpus/shape_file/" + name;
         std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -272,6 +283,8 @@ TEST_F(StairwayTest, AreaAndStairwaySeedsAreSoundRecords)
         EXPECT_TRUE(ReadBack(std::string_view(bytes).substr(1), CurrentFileVersion, read)) << name;
         EXPECT_EQ(read ? read->ShapeTypeCode() : 0, shape->ShapeTypeCode()) << name;
     }
+    room.reset();
+    RegisterShapeMaker(ProcessAreaShapeCode, previousArea);
 }
 
 } // namespace
