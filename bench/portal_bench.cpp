@@ -3,12 +3,19 @@
 // the same pieces (the outline in its plane frame with the holes cut out, the
 // same origin and cell as the generator's step) and a plain write of as many
 // 32-byte vertices as the generator emits. And shape-record save and load of
-// 1,000 shapes beside plain archive writes and reads of the same values.
+// 1,000 shapes beside plain archive writes and reads of the same values. And
+// the mesh build of a plant of process areas (two storeys, eight walls, four
+// doors and a stairway each) beside a plain write of as many 32-byte vertices
+// and the same face groups into the same vertex streams.
 #include <benchmark/benchmark.h>
 
 #include "core/math/plane_frame.h"
 #include "engine/render/dummy_backend.h"
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/vertex_stream.h"
+#include "simulation/objects/process_area.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/portal_stairway.h"
 #include "world/meshgen/floor_ceiling.h"
 #include "world/model/polygonal_shape.h"
 #include "world/model/shape_file.h"
@@ -375,6 +382,154 @@ BENCHMARK(BM_ShapeRecordPlainRead)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_FloorGeneration)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorBound)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// --- A plant of process areas, each a building of two storeys over an
+// octagon, four doors in the lower storey's walls and a stairway in it.
+
+struct Building {
+    explicit Building(EngineSlot* root, float x)
+    {
+        auto area = [&](EngineSlot* parent, ProcessArea& object) {
+            ShapeContext context;
+            context.parentSlot = parent;
+            context.simObject = &object;
+            return std::make_unique<PortalProcessArea>(context, true);
+        };
+        outer = area(root, objects[0]);
+        for (float y : {0.0f, 100.0f}) {
+            OnePolygon ring(outer.get());
+            ring.MakeRegularPolygon(8, 800.0f, y);
+            for (PolygonVertex& v : ring.vertices)
+                v.position.x += x;
+            outer->polygons.push_back(ring);
+        }
+        lower = area(outer->GetSlot(), objects[1]);
+        upper = area(outer->GetSlot(), objects[2]);
+        outer->DivideIntoStoreys(2);
+        for (int d = 0; d < 4; ++d) {
+            LocalConnection door;
+            door.points = {{0.3f, -1.0f}, {0.7f, -1.0f}, {0.7f, -0.4f}, {0.3f, -0.4f}};
+            lower->wallTextures.at(static_cast<size_t>(2 * d)).connections.push_back(door);
+        }
+        ShapeContext context;
+        context.parentSlot = lower->GetSlot();
+        stairs = std::make_unique<PortalStairway>(context, true);
+        OnePolygon footprint(stairs.get());
+        footprint.MakeSquare(200.0f, 0.0f);
+        for (PolygonVertex& v : footprint.vertices)
+            v.position.x += x;
+        stairs->polygons.push_back(footprint);
+    }
+    ~Building()
+    {
+        stairs.reset();
+        upper.reset();
+        lower.reset();
+        outer.reset();
+    }
+    std::vector<PortalShape*> Shapes() const { return {outer.get(), lower.get(), upper.get(), stairs.get()}; }
+
+    ProcessArea objects[3];
+    std::unique_ptr<PortalProcessArea> outer, lower, upper;
+    std::unique_ptr<PortalStairway> stairs;
+};
+
+struct Plant {
+    explicit Plant(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            buildings.push_back(std::make_unique<Building>(&root, 2000.0f * static_cast<float>(i)));
+    }
+    void Refresh()
+    {
+        for (const auto& b : buildings)
+            for (PortalShape* shape : b->Shapes())
+                shape->Refresh();
+    }
+    std::vector<SceneNodeTriMesh*> Nodes() const
+    {
+        std::vector<SceneNodeTriMesh*> nodes;
+        for (const auto& b : buildings)
+            for (PortalShape* shape : b->Shapes())
+                for (SceneNodeTriMesh* node : {shape->InteriorMesh(), shape->ExteriorMesh()})
+                    if (node)
+                        nodes.push_back(node);
+        return nodes;
+    }
+    size_t Vertices() const
+    {
+        size_t n = 0;
+        for (SceneNodeTriMesh* node : Nodes())
+            n += node->GetVertexCount();
+        return n;
+    }
+
+    EngineSlot root{nullptr, false};
+    std::vector<std::unique_ptr<Building>> buildings;
+};
+
+void PerVertex(benchmark::State& state, size_t vertices)
+{
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["ns_per_vertex"] =
+        benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+
+void BM_PlantMeshBuild(benchmark::State& state)
+{
+    Engine engine;
+    Plant plant(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        plant.Refresh();
+        benchmark::ClobberMemory();
+    }
+    PerVertex(state, plant.Vertices());
+    DestroyMeshGenerators();
+}
+
+void BM_PlantMeshBound(benchmark::State& state)
+{
+    Engine engine;
+    Plant plant(static_cast<int>(state.range(0)));
+    plant.Refresh();
+    struct Target {
+        SceneNodeTriMesh* node;
+        int32_t count;
+        std::vector<std::pair<int32_t, int32_t>> groups;
+    };
+    std::vector<Target> targets;
+    for (SceneNodeTriMesh* node : plant.Nodes()) {
+        Target t{node, static_cast<int32_t>(node->GetVertexCount()), {}};
+        for (const auto& g : node->GetGroups())
+            t.groups.push_back({g->first, g->count});
+        targets.push_back(std::move(t));
+    }
+    for (auto _ : state) {
+        for (const Target& t : targets) {
+            t.node->SetFormat(274, t.count, false);
+            VertexStream* stream = t.node->FindStream(0, true);
+            stream->EnsureSize();
+            auto* out = static_cast<float*>(stream->LockVertices());
+            for (int32_t i = 0; i < t.count; ++i, out += 8) {
+                const float v[8] = {static_cast<float>(i), 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f};
+                std::memcpy(out, v, sizeof v);
+            }
+            stream->UnlockVertices();
+            for (size_t g = 0; g < t.groups.size(); ++g) {
+                t.node->GetGroups()[g]->first = t.groups[g].first;
+                t.node->GetGroups()[g]->count = t.groups[g].second;
+            }
+            t.node->RebuildBatches();
+        }
+        benchmark::ClobberMemory();
+    }
+    PerVertex(state, plant.Vertices());
+    DestroyMeshGenerators();
+}
+
+BENCHMARK(BM_PlantMeshBuild)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlantMeshBound)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

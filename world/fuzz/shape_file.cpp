@@ -1,10 +1,13 @@
 // Reads one shape record from arbitrary bytes, as a configuration hands it
-// over. The first byte picks the version (low seven bits) and whether shapes
-// get nodes (top bit).
+// over; the test shape, areas, stairways and process areas have makers. The first byte
+// picks the version (low seven bits) and whether shapes get nodes (top bit).
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
 #include "core/fuzz/quiet_output.h"
 #include "engine/scene/material_library.h"
+#include "world/model/portal_area.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/portal_stairway.h"
 #include "world/tests/world_test_shape.h"
 
 using namespace tarvik;
@@ -17,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static testing::TestShapeRegistration registration;
     static const bool installed = [] {
         InstallMaterialLibrary();
+        RegisterAreaShape();
+        RegisterStairwayShape();
+        RegisterProcessAreaShape();
         return true;
     }();
     (void)installed;

@@ -1,6 +1,9 @@
 #include "world/meshgen/floor_ceiling.h"
 
 #include "core/math/plane_frame.h"
+#include "world/meshgen/poly_skin.h"
+#include "world/meshgen/stairway.h"
+#include "world/meshgen/walls.h"
 #include "world/model/polygonal_shape.h"
 
 #include <algorithm>
@@ -239,6 +242,9 @@ void DestroyMeshGenerators()
 {
     MeshGeneratorFloor::DestroyInstance();
     MeshGeneratorCeiling::DestroyInstance();
+    MeshGeneratorWalls::DestroyInstance();
+    MeshGeneratorPolySkin::DestroyInstance();
+    MeshGeneratorStairway::DestroyInstance();
 }
 
 } // namespace tarvik

@@ -1,0 +1,209 @@
+// The process area: storeys divided by the editor's measures, floors and
+// ceilings cut by a stairway between two storeys, edge strips only at an open
+// edge above another storey, flat and curved walls, and the record.
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/vertex_stream.h"
+#include "engine/scene/walk_data.h"
+#include "simulation/objects/process_area.h"
+#include "world/editor/editor_preferences.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/portal_stairway.h"
+#include "world/tests/world_fixture.h"
+
+#include <cmath>
+
+namespace tarvik::testing {
+namespace {
+
+class ProcessAreaTest : public WorldTest {
+protected:
+    ProcessAreaTest() { previous = RegisterShapeMaker(ProcessAreaShapeCode, nullptr); RegisterProcessAreaShape(); }
+    ~ProcessAreaTest() override
+    {
+        stairs.reset();
+        upper.reset();
+        lower.reset();
+        building.reset();
+        RegisterShapeMaker(ProcessAreaShapeCode, previous);
+    }
+
+    std::unique_ptr<PortalProcessArea> Area(EngineSlot* parent, ProcessArea& object)
+    {
+        ShapeContext context;
+        context.parentSlot = parent;
+        context.simObject = &object;
+        return std::make_unique<PortalProcessArea>(context, true);
+    }
+    // A 1000 x 1000 building divided into two storeys with a 200 x 400
+    // stairway in the lower one.
+    void MakeBuilding()
+    {
+        building = Area(&root, objects[0]);
+        building->polygons.push_back(Square(building.get(), 1000.0f, 0.0f));
+        building->polygons.push_back(Square(building.get(), 1000.0f, 100.0f));
+        lower = Area(building->GetSlot(), objects[1]);
+        upper = Area(building->GetSlot(), objects[2]);
+        building->DivideIntoStoreys(2);
+        ShapeContext context;
+        context.parentSlot = lower->GetSlot();
+        stairs = std::make_unique<PortalStairway>(context, true);
+        OnePolygon footprint(stairs.get());
+        footprint.MakeSquare(200.0f, 0.0f);
+        for (PolygonVertex& v : footprint.vertices)
+            v.position.z *= 2.0f;
+        stairs->polygons.push_back(footprint);
+        stairs->Refresh();
+        lower->Refresh();
+        upper->Refresh();
+    }
+    static double HorizontalArea(SceneNodeTriMesh& node, uint32_t group)
+    {
+        const MaterialGroup& g = *node.GetGroups().at(group);
+        const auto* v = static_cast<const MeshVertex*>(node.GetStreams().at(0)->LockVertices()) + g.first;
+        double area = 0.0;
+        for (int32_t i = 0; i + 2 < g.count; i += 3) {
+            const Vec3 &a = v[i].position, &b = v[i + 1].position, &c = v[i + 2].position;
+            area += 0.5 * std::fabs((b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z));
+        }
+        return area;
+    }
+
+    ShapeMaker previous;
+    EngineSlot root{nullptr, false};
+    ProcessArea objects[3];
+    std::unique_ptr<PortalProcessArea> building, lower, upper;
+    std::unique_ptr<PortalStairway> stairs;
+};
+
+TEST_F(ProcessAreaTest, PreferencesStartAtTheirDefaults)
+{
+    const EditorPreferences fresh;
+    EXPECT_EQ(EditorPreferences::Keys.size(), 35u);
+    EXPECT_EQ(EditorPreferences::Keys[16], "WallThickness");
+    EXPECT_EQ(EditorPreferences::Keys[34], "EscKeyInWalkWnd");
+    EXPECT_EQ(fresh.wallThickness, 75.0f);
+    EXPECT_EQ(fresh.floorHeight, 360.0f);
+    EXPECT_EQ(fresh.floorDistance, 45.0f);
+    EXPECT_EQ(fresh.units, 2);
+    EXPECT_EQ(fresh.crossHairColour.y, 0.75f);
+    EXPECT_TRUE(fresh.showAxes);
+}
+
+TEST_F(ProcessAreaTest, DivideIntoStoreysGivesTheFormulasHeights)
+{
+    MakeBuilding();
+    // (h + d) x 2 + d = 855 for the building; storeys 45 .. 405 and 450 .. 810.
+    EXPECT_EQ(building->polygons.front().vertices[0].position.y, 0.0f);
+    EXPECT_EQ(building->polygons.back().vertices[0].position.y, 855.0f);
+    ASSERT_EQ(lower->polygons.size(), 2u);
+    EXPECT_EQ(lower->GetFloorPoint(true).y, 45.0f);
+    EXPECT_EQ(lower->GetCeilingPoint(true).y, 405.0f);
+    EXPECT_EQ(upper->GetFloorPoint(true).y, 450.0f);
+    EXPECT_EQ(upper->GetCeilingPoint(true).y, 810.0f);
+    // The storeys' outline is the building's inset by the wall thickness.
+    for (const PolygonVertex& v : lower->polygons[0].vertices) {
+        EXPECT_NEAR(std::fabs(v.position.x), 425.0f, 1e-2f);
+        EXPECT_NEAR(std::fabs(v.position.z), 425.0f, 1e-2f);
+    }
+    // A case of its own: other measures.
+    TheEditorPreferences.floorHeight = 300.0f;
+    TheEditorPreferences.floorDistance = 20.0f;
+    building->DivideIntoStoreys(3);
+    EXPECT_EQ(building->polygons.back().vertices[0].position.y, 980.0f);
+    EXPECT_EQ(upper->GetFloorPoint(true).y, 340.0f);
+    EXPECT_EQ(upper->GetCeilingPoint(true).y, 640.0f);
+    TheEditorPreferences = EditorPreferences();
+}
+
+TEST_F(ProcessAreaTest, StairwayOpensTheCeilingBelowAndTheFloorAbove)
+{
+    MakeBuilding();
+    EXPECT_EQ(FindProcessAreaAboveParent(stairs.get()), upper.get());
+    // The stairway climbs from 2 below the lower floor to the upper floor.
+    StairFrame base;
+    PortalStairway::ComputeBaseFrame(*stairs, base);
+    EXPECT_NEAR(base.origin.y, 43.0f, 1e-3f);
+    EXPECT_NEAR(base.y.y, 450.0f - 43.0f, 1e-3f);
+
+    const double inner = 850.0 * 850.0, opening = 200.0 * 400.0;
+    EXPECT_NEAR(HorizontalArea(*lower->InteriorMesh(), 1), inner - opening, 2.0); // ceiling
+    EXPECT_NEAR(HorizontalArea(*lower->InteriorMesh(), 0), inner, 2.0);           // floor
+    EXPECT_NEAR(HorizontalArea(*upper->InteriorMesh(), 0), inner - opening, 2.0); // floor
+    EXPECT_NEAR(HorizontalArea(*upper->InteriorMesh(), 1), inner, 2.0);           // ceiling
+    EXPECT_NEAR(HorizontalArea(*upper->ExteriorMesh(), 0), inner - opening, 2.0);
+
+    // A full-width opening reaches both storeys through the panel's refresh.
+    stairs->fullHoleGeneration = false;
+    stairs->width = 0.9f;
+    RefreshWithParent(*stairs);
+    EXPECT_NEAR(HorizontalArea(*lower->InteriorMesh(), 1), inner - opening * 0.55, 2.0);
+    EXPECT_NEAR(HorizontalArea(*upper->InteriorMesh(), 0), inner - opening * 0.55, 2.0);
+    stairs->fullHoleGeneration = true;
+    RefreshWithParent(*stairs);
+
+    // Edge strips: only the upper storey stands over another, around the opening.
+    EXPECT_EQ(lower->InteriorMesh()->GetGroups().at(2)->count, 0);
+    const MaterialGroup& strips = *upper->InteriorMesh()->GetGroups().at(2);
+    ASSERT_GT(strips.count, 0);
+    const auto* v = static_cast<const MeshVertex*>(upper->InteriorMesh()->GetStreams().at(0)->LockVertices());
+    for (int32_t i = strips.first; i < strips.first + strips.count; ++i) {
+        EXPECT_LE(std::fabs(v[i].position.x), 100.01f);
+        EXPECT_LE(std::fabs(v[i].position.z), 200.01f);
+        EXPECT_GE(v[i].position.y, 450.0f - 45.0f - 1e-3f); // down to the ceiling below
+    }
+    // Four flat walls in each storey, starting 1 below the lowest ring without an area below.
+    for (PortalProcessArea* area : {lower.get(), upper.get()}) {
+        ASSERT_EQ(area->flatWalls.size(), 4u);
+        for (uint32_t w = 0; w < 4; ++w)
+            EXPECT_GT(area->InteriorMesh()->GetGroups().at(3 + w)->count, 0) << w;
+    }
+    const MaterialGroup& wall = *lower->InteriorMesh()->GetGroups().at(3);
+    const auto* w = static_cast<const MeshVertex*>(lower->InteriorMesh()->GetStreams().at(0)->LockVertices());
+    float lowest = 1e9f;
+    for (int32_t i = wall.first; i < wall.first + wall.count; ++i)
+        lowest = std::min(lowest, w[i].position.y);
+    EXPECT_NEAR(lowest, 44.0f, 1e-3f);
+}
+
+TEST_F(ProcessAreaTest, SmoothVerticesMakeCurvedWallsAndFewRecordsBuildNothing)
+{
+    MakeBuilding();
+    lower->SetColumnSmooth(1, true);
+    lower->Refresh();
+    EXPECT_TRUE(lower->flatWalls[3] && lower->flatWalls[2]);
+    EXPECT_FALSE(lower->flatWalls[0]);
+    EXPECT_FALSE(lower->flatWalls[1]);
+    // A curved wall has the skin's cells: (U + 1) x (V + 1) of two triangles.
+    EXPECT_EQ(lower->InteriorMesh()->GetGroups().at(3)->count, 9 * 4 * 6);
+    lower->wallTextures.resize(2);
+    lower->Refresh();
+    EXPECT_EQ(lower->InteriorMesh()->GetVertexCount(), 0u);
+}
+
+TEST_F(ProcessAreaTest, RecordAndCopiesKeepMeasuresAndWalkData)
+{
+    MakeBuilding();
+    lower->wallThickness = 75.0f;
+    lower->floorHeight = 360.0f;
+    lower->position = {1, 0, 2};
+    lower->Refresh();
+    const std::string bytes = Written(*lower);
+    std::unique_ptr<PortalShape> read;
+    ASSERT_TRUE(ReadBack(bytes, CurrentFileVersion, read));
+    auto* copy = dynamic_cast<PortalProcessArea*>(read.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->wallThickness, 75.0f);
+    EXPECT_EQ(copy->floorHeight, 360.0f);
+    EXPECT_EQ(copy->position, Vec3(1, 0, 2));
+    ASSERT_NE(copy->GetWalkData().Get(), nullptr);
+    EXPECT_EQ(copy->polygons.size(), 2u);
+    std::unique_ptr<PortalShape> clone = lower->Clone(false);
+    auto* twin = dynamic_cast<PortalProcessArea*>(clone.get());
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->flatWalls, lower->flatWalls);
+    EXPECT_EQ(twin->floorHeight, 360.0f);
+    EXPECT_EQ(twin->GetTesselationU(), lower->GetTesselationU());
+}
+
+} // namespace
+} // namespace tarvik::testing
