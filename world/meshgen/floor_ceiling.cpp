@@ -1,5 +1,7 @@
 #include "world/meshgen/floor_ceiling.h"
 
+#include "world/meshgen/bilinear_form.h"
+
 #include "core/math/plane_frame.h"
 #include "world/model/polygonal_shape.h"
 
@@ -239,6 +241,7 @@ void DestroyMeshGenerators()
 {
     MeshGeneratorFloor::DestroyInstance();
     MeshGeneratorCeiling::DestroyInstance();
+    MeshGeneratorBilinearForm::DestroyInstance();
 }
 
 } // namespace tarvik
