@@ -1,6 +1,7 @@
 #include "world/meshgen/floor_ceiling.h"
 
 #include "world/meshgen/bilinear_form.h"
+#include "world/meshgen/pipe_generator.h"
 
 #include "core/math/plane_frame.h"
 #include "world/model/polygonal_shape.h"
@@ -242,6 +243,7 @@ void DestroyMeshGenerators()
     MeshGeneratorFloor::DestroyInstance();
     MeshGeneratorCeiling::DestroyInstance();
     MeshGeneratorBilinearForm::DestroyInstance();
+    MeshGeneratorPipe::DestroyInstance();
 }
 
 } // namespace tarvik
