@@ -9,6 +9,8 @@
 #include "world/tests/world_fixture.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace tarvik::testing {
 namespace {
@@ -193,6 +195,24 @@ TEST_F(GroundTest, BodyRoundTripsThroughARecordAndTheShapeServices)
     auto* handle = dynamic_cast<ShapeHandle*>(item.get());
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(FirstDifference(Written(*handle->Get()), bytes), std::string::npos) << bytes.size();
+}
+
+} // namespace
+} // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+// The fuzz target's ground seed is a record that reads.
+TEST_F(GroundTest, FuzzSeedIsASoundRecord)
+{
+    std::ifstream in(std::string(TARVIK_TEST_SOURCE_DIR) + "/fuzz/corpus/shape_file/ground_record", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1u);
+    std::unique_ptr<PortalShape> read;
+    EXPECT_TRUE(ReadBack(std::string_view(bytes).substr(1), CurrentFileVersion, read));
+    EXPECT_NE(dynamic_cast<PortalGround*>(read.get()), nullptr);
 }
 
 } // namespace
