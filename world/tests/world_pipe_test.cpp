@@ -212,3 +212,124 @@ TEST_F(PipeGeneratorTest, ShortOrDegeneratePathsBuildSafely)
 
 } // namespace
 } // namespace tarvik::testing
+
+#include "engine/scene/material_library.h"
+#include "world/model/pipe_path.h"
+
+namespace tarvik::testing {
+namespace {
+
+class PipeRecordTest : public WorldTest {
+protected:
+    PipeRecordTest()
+    {
+        InstallMaterialLibrary();
+        ResetPipeReadState();
+    }
+    ~PipeRecordTest() override
+    {
+        TheMaterialContainer.Clear();
+        ResetPipeReadState();
+    }
+    template <typename Writer>
+    static std::string Bytes(Writer write)
+    {
+        MemoryStream stream;
+        {
+            Archive archive(&stream, true);
+            write(archive);
+        }
+        return std::string(stream.View());
+    }
+};
+
+TEST_F(PipeRecordTest, PathBodyRoundTripsAndOldBodiesTakeTheDefaultRadius)
+{
+    const std::vector<PipePoint> path = {{Vec3(1, 2, 3), 4.0f}, {Vec3(5, 6, 7), 8.0f}, {Vec3(9, 10, 11), 12.0f}};
+    const std::string bytes = Bytes([&](Archive& a) { WritePipePath(a, path); });
+    {
+        ByteSpanStream stream(bytes.data(), bytes.size());
+        Archive archive(&stream, false);
+        std::vector<PipePoint> read;
+        ASSERT_TRUE(ReadPipePath(archive, CurrentFileVersion, read));
+        ASSERT_EQ(read.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(read[i].position, path[i].position);
+            EXPECT_EQ(read[i].radius, path[i].radius);
+        }
+    }
+    // A body of 2.030 stores positions only; the radius is the default the
+    // configuration's earlier pipes set, and 0 in a fresh configuration.
+    const std::string old = Bytes([&](Archive& a) {
+        a.WriteLong(2);
+        Vec3(1, 1, 1).Save(a);
+        Vec3(2, 2, 2).Save(a);
+    });
+    for (const float radius : {0.0f, 6.5f}) {
+        ResetPipeReadState();
+        if (radius != 0.0f)
+            SetPipeDefaultRadius(radius);
+        ByteSpanStream stream(old.data(), old.size());
+        Archive archive(&stream, false);
+        std::vector<PipePoint> read;
+        ASSERT_TRUE(ReadPipePath(archive, 2.030f, read));
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[1].radius, radius);
+    }
+    ResetPipeReadState();
+    EXPECT_EQ(GetPipeDefaultRadius(), 0.0f);
+}
+
+TEST_F(PipeRecordTest, HostileCountsAndCutBodiesFail)
+{
+    const std::string bytes = Bytes([&](Archive& a) { WritePipePath(a, {{Vec3(1, 2, 3), 4.0f}, {Vec3(5, 6, 7), 8.0f}}); });
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"negative count", Bytes([](Archive& a) { a.WriteLong(-1); })},
+        {"count past the data", Bytes([](Archive& a) {
+             a.WriteLong(2000000000);
+             Vec3(1, 2, 3).Save(a);
+             a.WriteFloat(1.0f);
+         })},
+        {"cut in the second point", bytes.substr(0, bytes.size() - 3)},
+        {"nothing", std::string()},
+    };
+    for (const Case& c : cases) {
+        ByteSpanStream stream(c.bytes.data(), c.bytes.size());
+        Archive archive(&stream, false);
+        std::vector<PipePoint> read = {{Vec3(), 1.0f}};
+        EXPECT_FALSE(ReadPipePath(archive, CurrentFileVersion, read)) << c.what;
+        EXPECT_TRUE(read.empty()) << c.what;
+        EXPECT_FALSE(archive.Good()) << c.what;
+    }
+}
+
+TEST_F(PipeRecordTest, OldColourBlocksShareOnePipeMaterial)
+{
+    // The colour block of a 2.03 body: diffuse, specular, emissive, power.
+    const std::string block = Bytes([](Archive& a) {
+        Vec4(0.2f, 0.4f, 0.6f, 1.0f).Save(a);
+        Vec4(0.1f, 0.1f, 0.1f, 1.0f).Save(a);
+        Vec4(0.0f, 0.0f, 0.0f, 1.0f).Save(a);
+        a.WriteFloat(5.0f);
+    });
+    MaterialId first, second;
+    for (MaterialId* id : {&first, &second}) {
+        ByteSpanStream stream(block.data(), block.size());
+        Archive archive(&stream, false);
+        *id = ReadOldPipeColours(archive, 2.03f);
+        ASSERT_FALSE(id->IsEmpty());
+    }
+    EXPECT_EQ(first.GetId(), second.GetId());
+    const Material* material = TheMaterialContainer.Find(first);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->name, "Pipe material");
+    ASSERT_NE(material->parameters, nullptr);
+    EXPECT_FLOAT_EQ(material->parameters->diffuse.y, 0.4f);
+    EXPECT_EQ(TheMaterialContainer.size(), 1u);
+}
+
+} // namespace
+} // namespace tarvik::testing
