@@ -5,7 +5,7 @@
 #include "core/exception_code.h"
 #include "core/fuzz/quiet_output.h"
 #include "engine/scene/material_library.h"
-#include "world/model/shape_makers.h"
+#include "world/model/portal_ground.h"
 #include "world/tests/world_test_shape.h"
 
 using namespace tarvik;
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static testing::TestShapeRegistration registration;
     static const bool installed = [] {
         InstallMaterialLibrary();
-        RegisterWorldShapeMakers();
+        RegisterGroundShape();
         return true;
     }();
     (void)installed;

@@ -171,4 +171,11 @@ void PortalGround::CopyFrom(const PortalShape& base)
     surfaceTextures = other->surfaceTextures;
 }
 
+void RegisterGroundShape()
+{
+    RegisterShapeMaker(GroundShapeCode, [](int32_t, const ShapeContext& context) {
+        return std::unique_ptr<PortalShape>(std::make_unique<PortalGround>(context, 0.0f, 0.0f, true));
+    });
+}
+
 } // namespace tarvik

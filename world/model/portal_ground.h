@@ -52,4 +52,8 @@ private:
     void Build(SceneNodeTriMesh* node, bool interior);
 };
 
+// Registers the ground's maker with the record factory (shape_file.h); the
+// program does so once at start-up.
+void RegisterGroundShape();
+
 } // namespace tarvik

@@ -5,7 +5,6 @@
 #include "world/meshgen/bilinear_form.h"
 #include "world/model/portal_ground.h"
 #include "world/model/shape_handle.h"
-#include "world/model/shape_makers.h"
 #include "world/tests/world_fixture.h"
 
 #include <cmath>
@@ -17,8 +16,8 @@ namespace {
 
 class GroundTest : public WorldTest {
 protected:
-    GroundTest() { RegisterWorldShapeMakers(); }
-    ~GroundTest() override { UnregisterWorldShapeMakers(); }
+    GroundTest() { RegisterGroundShape(); }
+    ~GroundTest() override { RegisterShapeMaker(GroundShapeCode, nullptr); }
 
     static const MeshVertex* Vertices(SceneNodeTriMesh& node)
     {
