@@ -333,3 +333,32 @@ TEST_F(PipeRecordTest, OldColourBlocksShareOnePipeMaterial)
 
 } // namespace
 } // namespace tarvik::testing
+
+namespace tarvik::testing {
+namespace {
+
+TEST(PipeHitTest, ASegmentHitsWithinTheLargerRadiusOfAPathSegment)
+{
+    const std::vector<PipePoint> path = {{Vec3(0, 0, 0), 5.0f}, {Vec3(100, 0, 0), 10.0f}, {Vec3(100, 100, 0), 2.0f}};
+    struct Case {
+        const char* what;
+        Segment3 segment;
+        bool hit;
+    } cases[] = {
+        {"crosses the first segment", {Vec3(50, -20, 0), Vec3(50, 20, 0)}, true},
+        {"passes 9 from the first segment (its larger radius is 10)", {Vec3(20, 9, -50), Vec3(20, 9, 50)}, true},
+        {"passes 11 from the first segment", {Vec3(20, 11, -50), Vec3(20, 11, 50)}, false},
+        {"passes 9 from the second segment (its larger radius is 10)", {Vec3(109, 60, -50), Vec3(109, 60, 50)}, true},
+        {"ends short of the pipe", {Vec3(50, 50, 0), Vec3(50, 30, 0)}, false},
+        {"runs along beside it", {Vec3(0, 0, 30), Vec3(100, 0, 30)}, false},
+        {"a point inside", {Vec3(10, 1, 1), Vec3(10, 1, 1)}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PipePathHitTest(path, c.segment), c.hit) << c.what;
+    EXPECT_FALSE(PipePathHitTest({{Vec3(), 50.0f}}, Segment3(Vec3(), Vec3(1, 1, 1))));
+    EXPECT_NEAR(SegmentDistance(Vec3(0, 0, 0), Vec3(10, 0, 0), Vec3(5, 3, -4), Vec3(5, 3, 4)), 3.0f, 1e-5f);
+    EXPECT_NEAR(SegmentDistance(Vec3(0, 0, 0), Vec3(10, 0, 0), Vec3(13, 4, 0), Vec3(20, 4, 0)), 5.0f, 1e-5f);
+}
+
+} // namespace
+} // namespace tarvik::testing
