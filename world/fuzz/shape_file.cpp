@@ -8,6 +8,7 @@
 #include "world/model/portal_area.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
+#include "world/model/portal_ground.h"
 #include "world/tests/world_test_shape.h"
 
 using namespace tarvik;
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RegisterAreaShape();
         RegisterStairwayShape();
         RegisterProcessAreaShape();
+        RegisterGroundShape();
         return true;
     }();
     (void)installed;

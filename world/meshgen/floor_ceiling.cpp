@@ -1,6 +1,8 @@
 #include "world/meshgen/floor_ceiling.h"
 
 #include "core/math/plane_frame.h"
+#include "world/meshgen/bilinear_form.h"
+#include "world/meshgen/pipe_generator.h"
 #include "world/meshgen/poly_skin.h"
 #include "world/meshgen/stairway.h"
 #include "world/meshgen/walls.h"
@@ -245,6 +247,8 @@ void DestroyMeshGenerators()
     MeshGeneratorWalls::DestroyInstance();
     MeshGeneratorPolySkin::DestroyInstance();
     MeshGeneratorStairway::DestroyInstance();
+    MeshGeneratorBilinearForm::DestroyInstance();
+    MeshGeneratorPipe::DestroyInstance();
 }
 
 } // namespace tarvik

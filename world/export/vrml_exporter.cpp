@@ -1,0 +1,504 @@
+#include "world/export/vrml_exporter.h"
+
+#include "core/base/staged_file.h"
+#include "core/base/user_notice.h"
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/material_image.h"
+#include "engine/scene/object_material.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_nodes.h"
+#include "engine/scene/vertex_stream.h"
+#include "simulation/objects/simobj_base.h"
+#include "world/meshgen/mesh_generator.h"
+#include "world/model/portal_shape.h"
+
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace tarvik {
+
+VRMLExporter TheVRMLExporter;
+
+namespace {
+
+constexpr float Tolerance = 1e-8f;
+constexpr const char* NoticeCaption = "VRML export";
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+Vec3 SwapYZ(const Vec3& v)
+{
+    return Vec3(v.x, v.z, v.y);
+}
+
+bool SaveStaged(const std::string& path, const void* data, size_t size, std::string& error)
+{
+    StagedFile file(path);
+    if (!file.ok() || !file.Write(data, size) || !file.Finish() || !file.Publish()) {
+        error = file.error().empty() ? "the file could not be written" : file.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool VRMLPointKey::Equals(const Vec3& a, const Vec3& b)
+{
+    return std::fabs(a.x - b.x) < Tolerance && std::fabs(a.y - b.y) < Tolerance && std::fabs(a.z - b.z) < Tolerance;
+}
+
+bool VRMLPointKey::Less(const Vec3& a, const Vec3& b)
+{
+    if (Equals(a, b))
+        return false;
+    if (a.x < b.x)
+        return true;
+    if (std::fabs(a.x - b.x) >= Tolerance)
+        return false;
+    if (a.y < b.y)
+        return true;
+    if (std::fabs(a.y - b.y) >= Tolerance)
+        return false;
+    return a.z < b.z;
+}
+
+std::string VRMLDefName(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out)
+        if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '_')
+            c = '_';
+    if (out.empty() || !IsAsciiLetter(out.front()))
+        out.insert(0, "T_");
+    return out;
+}
+
+std::string VRMLTextureFileName(const std::string& proposedName)
+{
+    std::string out;
+    for (const char c : proposedName) {
+        const bool keep = IsAsciiLetter(c) || IsAsciiDigit(c) || c == ' ' || c == '_' || c == '.' || c == '-';
+        out.push_back(keep ? c : '_');
+    }
+    out.erase(0, out.find_first_not_of('.'));
+    if (out.find_first_not_of(' ') == std::string::npos)
+        out = "NoName";
+    return out + ".png";
+}
+
+void VRMLRotation(const Matrix4& m, bool swapYZ, Vec3& axis, float& angle)
+{
+    // The engine's matrices act on row vectors (p . M); a VRML rotation acts
+    // on column vectors, so its matrix is the transpose, and with y and z
+    // exchanged the transpose seen through that exchange.
+    float r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = m.m[j][i];
+    if (swapYZ) {
+        const int s[3] = {0, 2, 1};
+        float t[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                t[i][j] = r[s[i]][s[j]];
+        std::copy(&t[0][0], &t[0][0] + 9, &r[0][0]);
+    }
+    const float k = std::clamp((r[0][0] + r[1][1] + r[2][2] - 1.0f) / 2.0f, -1.0f, 1.0f);
+    angle = std::acos(k);
+    if (std::fabs(angle) < Tolerance) {
+        axis = Vec3(1.0f, 0.0f, 0.0f);
+        return;
+    }
+    if (std::fabs(angle) < 3.1415f) {
+        axis = Vec3(r[2][1] - r[1][2], r[0][2] - r[2][0], r[1][0] - r[0][1]).Normalized();
+        return;
+    }
+    if (r[0][0] >= r[1][1] && r[0][0] >= r[2][2]) {
+        const float x = std::sqrt(r[0][0] - r[1][1] - r[2][2] + 1.0f) / 2.0f;
+        axis = Vec3(x, r[1][0] / (2.0f * x), r[2][0] / (2.0f * x));
+    } else if (r[1][1] >= r[0][0] && r[1][1] >= r[2][2]) {
+        const float y = std::sqrt(r[1][1] - r[0][0] - r[2][2] + 1.0f) / 2.0f;
+        axis = Vec3(r[1][0] / (2.0f * y), y, r[2][1] / (2.0f * y));
+    } else {
+        const float z = std::sqrt(r[2][2] - r[0][0] - r[1][1] + 1.0f) / 2.0f;
+        axis = Vec3(r[2][0] / (2.0f * z), r[2][1] / (2.0f * z), z);
+    }
+}
+
+bool VRMLExporter::Export(const std::string& folder, const std::string& fileName, EngineSlot* root)
+{
+    textures.clear();
+    text.clear();
+    if (!root)
+        root = TheSceneEngine.GetWorldRoot();
+    const std::string path = (std::filesystem::path(folder) / fileName).string();
+    baseFolder = folder;
+    writing = true;
+    text += "#VRML V2.0 utf8\n\nWorldInfo {\n\ttitle \"VRML Export\"\n}\n\n";
+    WriteNode(0, root, root);
+    writing = false;
+    std::string error;
+    bool ok = SaveStaged(path, text.data(), text.size(), error);
+    if (!ok)
+        GetUserNotice().Show("The VRML file \"" + path + "\" could not be written: " + error + ".", NoticeCaption);
+    else
+        ok = WriteTextures();
+    text.clear();
+    text.shrink_to_fit();
+    textures.clear();
+    return ok;
+}
+
+int32_t VRMLExporter::CountMeshShapes(const EngineSlot* slot)
+{
+    if (!slot)
+        return 0;
+    int32_t n = 0;
+    if (auto* shape = dynamic_cast<PortalShape*>(slot->GetItem()))
+        if (shape->InteriorMesh() || shape->ExteriorMesh())
+            ++n;
+    for (const EngineSlot* child : slot->GetChildren())
+        n += CountMeshShapes(child);
+    return n;
+}
+
+void VRMLExporter::WriteIndent(int level)
+{
+    text.append(static_cast<size_t>(2 * std::max(level, 0)), ' ');
+}
+
+void VRMLExporter::WriteFixed(float value, int decimals)
+{
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, decimals);
+    if (result.ec == std::errc())
+        text.append(buffer, result.ptr);
+    else
+        text += "0";
+}
+
+void VRMLExporter::WriteVec3(const Vec3& v)
+{
+    WriteFixed(v.x, 2);
+    text += ' ';
+    WriteFixed(v.y, 2);
+    text += ' ';
+    WriteFixed(v.z, 2);
+}
+
+void VRMLExporter::WriteNode(int level, EngineSlot* slot, EngineSlot* root)
+{
+    if (!writing || !slot || CountMeshShapes(slot) == 0)
+        return;
+    if (skipInvisible && !slot->IsSubtreeVisible())
+        return;
+    Matrix4 m;
+    for (EngineItem* item : slot->GetItems()) {
+        auto* shape = dynamic_cast<PortalShape*>(item);
+        if (shape)
+            m = shape->GetWorldMatrix();
+        Matrix4 parent;
+        if (EngineSlot* up = slot->GetParent())
+            if (EngineItem* first = up->GetItem())
+                parent = first->GetWorldMatrix();
+        const Matrix4 local = m * parent.Inverse();
+
+        std::string name;
+        if (slot == root)
+            name = "Root";
+        else if (shape && shape->GetSimObject())
+            name = shape->GetSimObject()->GetName();
+        else if (shape)
+            name = item->GetName();
+        else
+            name = "unnamed";
+
+        Vec3 axis;
+        float angle = 0.0f;
+        VRMLRotation(local, switchYZ, axis, angle);
+        WriteIndent(level);
+        text += "DEF " + VRMLDefName(name) + " Transform {\n";
+        if (std::fabs(angle) > Tolerance) {
+            WriteIndent(level + 1);
+            text += "rotation ";
+            WriteFixed(axis.x, 5);
+            text += ' ';
+            WriteFixed(axis.y, 5);
+            text += ' ';
+            WriteFixed(axis.z, 5);
+            text += ' ';
+            WriteFixed(angle, 5);
+            text += '\n';
+        }
+        Vec3 t = local.Translation();
+        if (std::fabs(t.x) + std::fabs(t.y) + std::fabs(t.z) >= 3 * Tolerance) {
+            if (switchYZ)
+                t = SwapYZ(t);
+            WriteIndent(level + 1);
+            text += "translation ";
+            WriteFixed(t.x, 5);
+            text += ' ';
+            WriteFixed(t.y, 5);
+            text += ' ';
+            WriteFixed(t.z, 5);
+            text += '\n';
+        }
+        WriteIndent(level + 1);
+        text += "children [\n";
+        if ((!skipInvisible || slot->IsVisible()) && shape)
+            WriteShapes(level + 2, *shape);
+        for (EngineSlot* child : slot->GetChildren())
+            WriteNode(level + 2, child, root);
+        WriteIndent(level + 1);
+        text += "]\n";
+        WriteIndent(level);
+        text += "}\n";
+    }
+}
+
+void VRMLExporter::WriteShapes(int level, PortalShape& shape)
+{
+    if (!shape.GetNodes())
+        return;
+    if (SceneNodeTriMesh* node = shape.InteriorMesh())
+        WriteShape(level, node, true);
+    if (SceneNodeTriMesh* node = shape.ExteriorMesh())
+        WriteShape(level, node, false);
+}
+
+void VRMLExporter::WritePoints(const VRMLPointMap& points, bool texture)
+{
+    bool first = true;
+    for (const auto& [value, index] : points) {
+        if (!first)
+            text += ", ";
+        first = false;
+        if (texture) {
+            WriteFixed(value.x, 2);
+            text += ' ';
+            WriteFixed(1.0f - value.y, 2);
+        } else {
+            WriteVec3(value);
+        }
+    }
+}
+
+void VRMLExporter::WriteShape(int n, SceneNodeTriMesh* node, bool interior)
+{
+    if (!writing || !node || node->GetGroups().empty())
+        return;
+    auto stream = node->GetStreams().find(0);
+    if (stream == node->GetStreams().end() || !stream->second)
+        return;
+    for (const auto& group : node->GetGroups()) {
+        const auto* objectMaterial = dynamic_cast<const ObjectMaterial*>(group->material.get());
+        Material* material = objectMaterial ? TheMaterialContainer.Find(objectMaterial->GetPrimary()) : nullptr;
+        WriteIndent(n);
+        text += interior ? "Shape {\t#interior\n" : "Shape {\t#exterior\n";
+        WriteIndent(n + 1);
+        text += "appearance Appearance {\n";
+        WriteIndent(n + 2);
+        if (material && material->parameters) {
+            const MaterialParameters& p = *material->parameters;
+            text += "material Material {\n";
+            const std::pair<const char*, const Vec4*> colours[] = {
+                {"diffuseColor ", &p.diffuse}, {"emissiveColor ", &p.emissive}, {"specularColor ", &p.specular}};
+            for (const auto& [label, colour] : colours) {
+                WriteIndent(n + 3);
+                text += label;
+                WriteVec3(Vec3(colour->x, colour->y, colour->z));
+                text += '\n';
+            }
+            WriteIndent(n + 3);
+            text += "shininess ";
+            WriteFixed(p.power, 2);
+            text += '\n';
+            WriteIndent(n + 2);
+            text += "}\n";
+        } else {
+            text += "material NULL\n";
+        }
+        WriteIndent(n + 2);
+        if (material && material->image && !material->image->IsEmpty()) {
+            text += "texture ImageTexture {\n";
+            WriteIndent(n + 3);
+            text += "url \"" + GetTextureUrl(*material) + "\"\n";
+            textures.insert(objectMaterial->GetPrimary());
+            WriteIndent(n + 2);
+            text += "}\n";
+        } else {
+            text += "texture NULL\n";
+        }
+        WriteIndent(n + 1);
+        text += "}\n";
+        WriteIndent(n + 1);
+        const auto* vertices = node->GetVertexFormat() == 274
+                                   ? static_cast<const MeshVertex*>(stream->second->LockVertices())
+                                   : nullptr;
+        const int64_t total = node->GetVertexCount();
+        const int64_t first = group->first, count = group->count;
+        if (!vertices || first < 0 || count < 0 || first + count > total) {
+            if (vertices)
+                stream->second->UnlockVertices();
+            text += "geometry NULL\n";
+            WriteIndent(n);
+            text += "}\n";
+            continue;
+        }
+        text += "geometry IndexedFaceSet {\n";
+        VRMLPointMap positions, normals, coordinates;
+        for (int64_t i = first; i < first + count; ++i) {
+            const MeshVertex& v = vertices[i];
+            positions.emplace(switchYZ ? SwapYZ(v.position) : v.position, 0);
+            normals.emplace(switchYZ ? SwapYZ(v.normal) : v.normal, 0);
+            coordinates.emplace(Vec3(v.uv.x, v.uv.y, 0.0f), 0);
+        }
+        const std::pair<const char*, VRMLPointMap*> lists[] = {
+            {"coord Coordinate {\n", &positions}, {"normal Normal {\n", &normals},
+            {"texCoord TextureCoordinate {\n", &coordinates}};
+        WriteIndent(n + 2);
+        text += "solid TRUE\n";
+        WriteIndent(n + 2);
+        text += "ccw TRUE\n";
+        for (const auto& [label, points] : lists) {
+            WriteIndent(n + 2);
+            text += label;
+            WriteIndent(n + 3);
+            text += points == &normals ? "vector [ " : "point [ ";
+            WritePoints(*points, points == &coordinates);
+            text += " ]\n";
+            WriteIndent(n + 2);
+            text += "}\n";
+            int32_t number = 0;
+            for (auto& entry : *points)
+                entry.second = number++;
+        }
+        const char* indexLabels[] = {"coordIndex [ ", "normalIndex [ ", "texCoordIndex [ "};
+        for (int list = 0; list < 3; ++list) {
+            WriteIndent(n + 2);
+            text += indexLabels[list];
+            for (int64_t i = 0; i < count; ++i) {
+                int64_t k = first + i;
+                if (!switchYZ) {
+                    // Row vectors in a left-handed frame: the winding turns.
+                    if (i % 3 == 1 && i + 1 < count)
+                        k = first + i + 1;
+                    else if (i % 3 == 2)
+                        k = first + i - 1;
+                }
+                const MeshVertex& v = vertices[k];
+                Vec3 key;
+                if (list == 0)
+                    key = switchYZ ? SwapYZ(v.position) : v.position;
+                else if (list == 1)
+                    key = switchYZ ? SwapYZ(v.normal) : v.normal;
+                else
+                    key = Vec3(v.uv.x, v.uv.y, 0.0f);
+                const VRMLPointMap& map = *lists[list].second;
+                const auto found = map.find(key);
+                char buffer[16];
+                const auto end = std::to_chars(buffer, buffer + sizeof buffer, found == map.end() ? 0 : found->second);
+                text.append(buffer, end.ptr);
+                text += ", ";
+                if (i % 3 == 2) {
+                    text += "-1";
+                    if (i + 1 < count)
+                        text += ", ";
+                }
+            }
+            text += " ]\n";
+        }
+        stream->second->UnlockVertices();
+        WriteIndent(n + 1);
+        text += "}\n";
+        WriteIndent(n);
+        text += "}\n";
+    }
+}
+
+std::string VRMLExporter::GetTextureFileName(const Material& material) const
+{
+    return VRMLTextureFileName(TheMaterialContainer.MakeUniqueName(material.name));
+}
+
+std::string VRMLExporter::GetTextureUrl(const Material& material) const
+{
+    return textureFolder + "/" + GetTextureFileName(material);
+}
+
+std::string VRMLExporter::GetTextureFolderPath() const
+{
+    return (std::filesystem::path(baseFolder) / textureFolder).string();
+}
+
+std::string VRMLExporter::GetTextureFilePath(const Material& material) const
+{
+    return (std::filesystem::path(GetTextureFolderPath()) / GetTextureFileName(material)).string();
+}
+
+bool VRMLExporter::WriteTextures()
+{
+    if (textures.empty())
+        return true;
+    std::error_code ignored;
+    std::filesystem::create_directory(GetTextureFolderPath(), ignored);
+    EnsureImageHandlers();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const std::filesystem::path folder = std::filesystem::path(GetTextureFolderPath()).lexically_normal();
+    bool ok = true;
+    for (const MaterialId& id : textures) {
+        const Material* material = TheMaterialContainer.Find(id);
+        if (!material || !material->image)
+            continue;
+        wxImage picture = material->image->GetPicture();
+        if (!picture.IsOk())
+            continue;
+        const int s = material->textureSize;
+        if (s > 0 && (picture.GetWidth() != s || picture.GetHeight() != s)) {
+            wxImage scaled = picture.Scale(s, s);
+            if (scaled.IsOk())
+                picture = scaled;
+        }
+        const std::filesystem::path path = std::filesystem::path(GetTextureFilePath(*material)).lexically_normal();
+        // Names come from loaded files: what they make must stay in the folder.
+        if (path.parent_path() != folder) {
+            ok = false;
+            GetUserNotice().Show("The texture \"" + material->name + "\" has no name that can be saved.",
+                                 NoticeCaption);
+            continue;
+        }
+        wxMemoryOutputStream bytes;
+        std::string error = "the image could not be made into a PNG";
+        bool saved = picture.SaveFile(bytes, wxBITMAP_TYPE_PNG);
+        if (saved) {
+            std::string data(bytes.GetLength(), '\0');
+            bytes.CopyTo(data.data(), data.size());
+            saved = SaveStaged(path.string(), data.data(), data.size(), error);
+        }
+        if (!saved) {
+            ok = false;
+            GetUserNotice().Show("The texture file \"" + path.string() + "\" could not be written: " + error + ".",
+                                 NoticeCaption);
+        }
+    }
+    return ok;
+}
+
+} // namespace tarvik
