@@ -295,16 +295,16 @@ void BM_ShowArea(benchmark::State& state)
     constexpr int kObjects = 10;
     for (int o = 0; o < kObjects; ++o) {
         auto* object = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
-        std::string name = std::to_string(o);
-        name.insert(0, "Item");
+        std::string name = "Item";
+        name += std::to_string(o); // appended: GCC 12 misreads a prefix insert as an overlapping copy
         object->SetName(name);
         area->AddMember(object);
         object->drawing.SetRect(0, o * 150, 39, o * 150 + 29);
         for (int i = 0; i < kElements / kObjects; ++i) {
             const int n = o * (kElements / kObjects) + i;
             const Kind kind = KindOf(n);
-            std::string name = std::to_string(i);
-            name.insert(0, "V");
+            std::string name = "V";
+            name += std::to_string(i);
             NumObj* value = object->dynamicVariables.AddLocalFloat(name);
             value->SetFloat(static_cast<float>(n % 100));
             NODrawingData* e = object->drawing.AddElement();
