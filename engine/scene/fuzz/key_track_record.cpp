@@ -7,19 +7,12 @@ using namespace tarvik;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    QuietOutput quiet;
-    ByteSpanStream stream(data + 1, size - 1);
-    Archive archive(&stream, false);
-    try {
+    return ReadFuzzRecord(data, size, [](Archive& archive, float version) {
         KeyframeTrack track;
-        track.Load(archive, FuzzVersion(data[0]));
+        track.Load(archive, version);
         Matrix4 transform;
         const uint32_t first = track.FirstFrame(), last = track.LastFrame();
         for (uint32_t frame : {first, last, first / 2 + last / 2, last + 1, 0u, UINT32_MAX})
             track.Apply(frame, transform);
-    } catch (const ExceptionCode&) {
-    }
-    return 0;
+    });
 }

@@ -6,16 +6,8 @@ using namespace tarvik;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    FuzzScene();
-    QuietOutput quiet;
-    ByteSpanStream stream(data + 1, size - 1);
-    Archive archive(&stream, false);
-    try {
+    return ReadFuzzRecord(data, size, [](Archive& archive, float version) {
         ItemLinkReference link(new ItemLink());
-        link->Load(archive, FuzzVersion(data[0]));
-    } catch (const ExceptionCode&) {
-    }
-    return 0;
+        link->Load(archive, version);
+    });
 }

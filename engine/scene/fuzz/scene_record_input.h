@@ -25,4 +25,23 @@ inline testing::FakeScene& FuzzScene()
     return scene;
 }
 
+// Reads one input: the version its first byte picks, the rest through
+// `read(archive, version)`. A refused read throws, which ends the input as a
+// failed read does.
+template <class Read>
+int ReadFuzzRecord(const uint8_t* data, size_t size, Read read)
+{
+    if (size == 0)
+        return 0;
+    FuzzScene();
+    QuietOutput quiet;
+    ByteSpanStream stream(data + 1, size - 1);
+    Archive archive(&stream, false);
+    try {
+        read(archive, FuzzVersion(data[0]));
+    } catch (const ExceptionCode&) {
+    }
+    return 0;
+}
+
 } // namespace tarvik

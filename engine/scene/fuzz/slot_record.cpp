@@ -7,16 +7,8 @@ using namespace tarvik;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    FuzzScene();
-    QuietOutput quiet;
-    ByteSpanStream stream(data + 1, size - 1);
-    Archive archive(&stream, false);
-    std::string error;
-    try {
-        delete LoadSlot(TheSceneEngine.GetGeometryRoot(), archive, nullptr, FuzzVersion(data[0]), &error);
-    } catch (const ExceptionCode&) {
-    }
-    return 0;
+    return ReadFuzzRecord(data, size, [](Archive& archive, float version) {
+        std::string error;
+        delete LoadSlot(TheSceneEngine.GetGeometryRoot(), archive, nullptr, version, &error);
+    });
 }
