@@ -479,16 +479,18 @@ void GLDevice::ApplyBlendState()
 
 void GLDevice::ApplyCullState()
 {
-    // The engine names the winding as seen with y running down the screen; GL
-    // sees it with y running up, so clockwise there is counter-clockwise here.
+    // The engine names the winding that is culled, as it looks on the screen.
+    // The views draw upright (ReadPixels turns the rows over afterwards), so
+    // GL's window winding is the one on the screen: culling clockwise faces
+    // keeps the counter-clockwise ones as front faces.
     switch (renderStates[RsCullMode]) {
     case CullCW:
         glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
+        glFrontFace(GL_CCW);
         break;
     case CullCCW:
         glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
+        glFrontFace(GL_CW);
         break;
     default: glDisable(GL_CULL_FACE); break;
     }

@@ -77,14 +77,15 @@ protected:
         return id;
     }
 
-    // The key of a frame: a square of side 16 centred at x, wound so that the
-    // cull mode a shader draw inherits from the view's defaults keeps it.
+    // The key of a frame: a square of side 16 centred at x, wound clockwise
+    // on the screen, so that the device's initial cull mode (counter-clockwise
+    // faces culled), which a shader draw inherits, keeps it.
     void Key(uint32_t frame, float x)
     {
         const float h = 8.0f;
-        const TexturedVertex v[6] = {{x - h, -h, 0, 0, 0, -1, 0, 1}, {x + h, -h, 0, 0, 0, -1, 1, 1},
-                                     {x + h, h, 0, 0, 0, -1, 1, 0},  {x - h, -h, 0, 0, 0, -1, 0, 1},
-                                     {x + h, h, 0, 0, 0, -1, 1, 0},  {x - h, h, 0, 0, 0, -1, 0, 0}};
+        const TexturedVertex v[6] = {{x - h, -h, 0, 0, 0, -1, 0, 1}, {x + h, h, 0, 0, 0, -1, 1, 0},
+                                     {x + h, -h, 0, 0, 0, -1, 1, 1},  {x - h, -h, 0, 0, 0, -1, 0, 1},
+                                     {x - h, h, 0, 0, 0, -1, 0, 0},  {x + h, h, 0, 0, 0, -1, 1, 0}};
         VertexStream* stream = node->FindStream(frame, true);
         ASSERT_NE(stream, nullptr);
         std::memcpy(stream->LockVertices(), v, sizeof v);

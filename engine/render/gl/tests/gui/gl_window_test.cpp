@@ -63,9 +63,10 @@ TriMeshItem* Square(EngineItem* parent, float x, float y, float z, float half, u
 {
     auto* item = new TriMeshItem(parent->GetSlot(), nullptr, false);
     item->mesh.SetFormat(66, 6, false);
-    const ColourVertex v[6] = {{x - half, y - half, z, colour}, {x - half, y + half, z, colour},
-                               {x + half, y + half, z, colour}, {x - half, y - half, z, colour},
-                               {x + half, y + half, z, colour}, {x + half, y - half, z, colour}};
+    // Counter-clockwise on the screen: the front faces of the engine's culling.
+    const ColourVertex v[6] = {{x - half, y - half, z, colour}, {x + half, y + half, z, colour},
+                               {x - half, y + half, z, colour}, {x - half, y - half, z, colour},
+                               {x + half, y - half, z, colour}, {x + half, y + half, z, colour}};
     VertexStream* stream = item->mesh.FindStream(0, true);
     std::memcpy(stream->LockVertices(), v, sizeof v);
     stream->UnlockVertices();
