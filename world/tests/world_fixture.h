@@ -35,13 +35,7 @@ protected:
         ring.MakeSquare(size, y);
         return ring;
     }
-    std::unique_ptr<TestPrismShape> MakePrism(float size, float height)
-    {
-        auto shape = std::make_unique<TestPrismShape>(ShapeContext{});
-        shape->polygons.push_back(Square(shape.get(), size, 0.0f));
-        shape->polygons.push_back(Square(shape.get(), size, height));
-        return shape;
-    }
+    std::unique_ptr<TestPrismShape> MakePrism(float size, float height) { return MakeTestPrism(size, height); }
     static std::string Written(PortalShape& shape)
     {
         MemoryStream stream;

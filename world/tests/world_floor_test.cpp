@@ -20,20 +20,6 @@ const MeshVertex* Vertices(SceneNodeTriMesh& node)
     return static_cast<const MeshVertex*>(node.GetStreams().at(0)->LockVertices());
 }
 
-// Two triangles that cover the rectangle [x0, x1] x [z0, z1].
-void CutRectangle(std::vector<PlanarTriangle>& cuts, float x0, float z0, float x1, float z1, float y)
-{
-    PlanarTriangle a, b;
-    a.corner[0] = Vec3(x0, y, z0);
-    a.corner[1] = Vec3(x1, y, z0);
-    a.corner[2] = Vec3(x1, y, z1);
-    b.corner[0] = Vec3(x0, y, z0);
-    b.corner[1] = Vec3(x1, y, z1);
-    b.corner[2] = Vec3(x0, y, z1);
-    cuts.push_back(a);
-    cuts.push_back(b);
-}
-
 class FloorTest : public WorldTest {};
 
 TEST_F(FloorTest, FloorWithAStairOpeningCoversItsAreaMinusTheHole)

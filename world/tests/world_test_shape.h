@@ -6,6 +6,9 @@
 #include "world/model/polygonal_shape.h"
 #include "world/model/shape_file.h"
 
+#include <memory>
+#include <vector>
+
 namespace tarvik::testing {
 
 inline constexpr int32_t TestShapeCode = 5;
@@ -49,6 +52,35 @@ private:
         MeshGenerator::FinishNode(*node, wireframe);
     }
 };
+
+// A prism of square rings of side size, its floor at 0 and its ceiling at
+// height, centred on the origin. Its nodes come from the object factory
+// installed when it is made.
+inline std::unique_ptr<TestPrismShape> MakeTestPrism(float size, float height)
+{
+    auto shape = std::make_unique<TestPrismShape>(ShapeContext{});
+    for (float y : {0.0f, height}) {
+        OnePolygon ring(shape.get());
+        ring.MakeSquare(size, y);
+        shape->polygons.push_back(ring);
+    }
+    return shape;
+}
+
+// Two triangles that cover the rectangle [x0, x1] x [z0, z1] at height y, as
+// a stairway cuts its opening out of a floor.
+inline void CutRectangle(std::vector<PlanarTriangle>& cuts, float x0, float z0, float x1, float z1, float y)
+{
+    PlanarTriangle a, b;
+    a.corner[0] = Vec3(x0, y, z0);
+    a.corner[1] = Vec3(x1, y, z0);
+    a.corner[2] = Vec3(x1, y, z1);
+    b.corner[0] = Vec3(x0, y, z0);
+    b.corner[1] = Vec3(x1, y, z1);
+    b.corner[2] = Vec3(x0, y, z1);
+    cuts.push_back(a);
+    cuts.push_back(b);
+}
 
 // Registers the test shape under its code for its lifetime.
 class TestShapeRegistration {

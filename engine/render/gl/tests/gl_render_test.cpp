@@ -3,6 +3,7 @@
 #include "engine/render/engine_start.h"
 #include "engine/render/gl/gfx_gl.h"
 #include "engine/render/gl/renderers_gl.h"
+#include "engine/render/gl/testing/gl_test_engine.h"
 #include "engine/render/gl/texture_gl.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/render/testing/render_fakes.h"
@@ -26,11 +27,10 @@
 namespace tarvik::gl {
 namespace {
 
-constexpr int Edge = 64;
-
-struct Rgb {
-    int r, g, b;
-};
+using testing::EnterPrivateFolder;
+using testing::ExpectNear;
+using testing::LeavePrivateFolder;
+constexpr int Edge = testing::GLEngineTest::Edge;
 
 std::string ReadFile(const char* path)
 {
@@ -38,21 +38,6 @@ std::string ReadFile(const char* path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// ctest runs every test in a process of its own, side by side: each works in
-// a folder of its own, so that the engine logs they read are theirs.
-void EnterPrivateFolder()
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder = std::filesystem::path("gl_runs") / (std::string(test->test_suite_name()) + "." + test->name());
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
-}
-
-void LeavePrivateFolder()
-{
-    std::filesystem::current_path("../..");
 }
 
 // A vertex of format 66: position and colour.
@@ -65,104 +50,12 @@ struct TexturedVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
 
-class GLEngine : public ::testing::Test {
+class GLEngine : public testing::GLEngineTest {
 protected:
-    void SetUp() override
-    {
-        EnterPrivateFolder();
-        InstallObjectMaterials();
-        EnsureImageHandlers();
-        ASSERT_TRUE(StartEngine(0));
-        ASSERT_TRUE(HasVideoOutput()) << "no OpenGL 3.3 context through EGL";
-        gfx = GFX_GL::Current();
-        ASSERT_NE(gfx, nullptr);
-        view = dynamic_cast<GFXViewGL*>(gfx->CreateView(nullptr, "", Edge, Edge, false, 0));
-        ASSERT_NE(view, nullptr);
-        // The eye at -100 on z, looking along +z.
-        view->Camera().SetPosition(Vec3(0.0f, 0.0f, -100.0f));
-        view->UpdateCameraMatrix();
-    }
     void TearDown() override
     {
         meshes.clear();
-        ids.clear();
-        TheMaterialContainer.Clear();
-        TheSceneEngine.DeleteLights();
-        if (gfx && view)
-            gfx->DestroyView(view);
-        StopEngine();
-        GetEngineLog().Close();
-        LeavePrivateFolder();
-    }
-
-    // One frame of the nodes, as the view's frame sequence draws them.
-    void Frame(std::initializer_list<SceneNode*> nodes)
-    {
-        // An empty frame of the view's own sequence first: it takes the
-        // camera into the view-projection and the frustum.
-        view->RenderFrame(false);
-        view->Clear();
-        view->SetDefaultStates();
-        view->BeginScene();
-        view->ApplyProjectionTransform();
-        view->ApplyViewTransform();
-        for (SceneNode* node : nodes)
-            node->Render(view);
-        view->EndScene();
-        view->Present();
-        pixels = view->ReadPixels();
-    }
-
-    Rgb At(int x, int y) const
-    {
-        const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * Edge + static_cast<size_t>(x)) * 4;
-        return {p[0], p[1], p[2]};
-    }
-
-    // The pixel that the engine's own maths put the world point on.
-    std::pair<int, int> PixelOf(const Vec3& p) const
-    {
-        const Matrix4 m = view->GetViewMatrix() * view->Projection().matrix;
-        float c[4];
-        for (int j = 0; j < 4; ++j)
-            c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
-        const float x = (c[0] / c[3] + 1.0f) * 0.5f * Edge;
-        const float y = (1.0f - c[1] / c[3]) * 0.5f * Edge;
-        return {static_cast<int>(x), static_cast<int>(y)};
-    }
-
-    // A library material whose picture is one colour.
-    Material* SolidMaterial(uint32_t rgb, bool withAlphaHalf = false)
-    {
-        auto material = std::make_unique<Material>(-1);
-        material->image = std::make_unique<MaterialImage>();
-        wxImage picture(8, 8);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                picture.SetRGB(x, y, static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
-                               static_cast<unsigned char>(rgb));
-        material->image->SetFromPicture(picture);
-        if (withAlphaHalf) {
-            // Left half transparent, right half opaque.
-            material->alphaImage = std::make_unique<MaterialImage>();
-            wxImage alpha(8, 8);
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    alpha.SetRGB(x, y, x < 4 ? 0 : 255, 0, 0);
-            material->alphaImage->SetFromPicture(alpha);
-        }
-        material->textureSize = 8;
-        Material* held = material.get();
-        ids.push_back(MaterialId::New());
-        TheMaterialContainer.Insert(ids.back(), std::move(material));
-        return held;
-    }
-    MaterialId IdOf(const Material* material) const
-    {
-        for (const MaterialId& id : ids)
-            if (TheMaterialContainer.Find(id) == material)
-                return id;
-        return {};
+        GLEngineTest::TearDown();
     }
 
     // A square of side 2 x half in the plane z, facing the eye.
@@ -170,9 +63,10 @@ protected:
     {
         auto node = std::make_unique<SceneNodeTriMesh>(nullptr);
         node->SetFormat(66, 6, false);
-        const ColourVertex v[6] = {{cx - half, cy - half, z, colour}, {cx - half, cy + half, z, colour},
-                                   {cx + half, cy + half, z, colour}, {cx - half, cy - half, z, colour},
-                                   {cx + half, cy + half, z, colour}, {cx + half, cy - half, z, colour}};
+        // Counter-clockwise on the screen: the front faces of the engine's culling.
+        const ColourVertex v[6] = {{cx - half, cy - half, z, colour}, {cx + half, cy + half, z, colour},
+                                   {cx - half, cy + half, z, colour}, {cx - half, cy - half, z, colour},
+                                   {cx + half, cy - half, z, colour}, {cx + half, cy + half, z, colour}};
         VertexStream* stream = node->FindStream(0, true);
         std::memcpy(stream->LockVertices(), v, sizeof v);
         stream->UnlockVertices();
@@ -186,9 +80,9 @@ protected:
     {
         auto node = std::make_unique<SceneNodeTriMesh>(nullptr);
         node->SetFormat(274, 6, false);
-        const TexturedVertex v[6] = {{-half, -half, z, 0, 0, -1, 0, 1}, {-half, half, z, 0, 0, -1, 0, 0},
-                                     {half, half, z, 0, 0, -1, 1, 0},   {-half, -half, z, 0, 0, -1, 0, 1},
-                                     {half, half, z, 0, 0, -1, 1, 0},   {half, -half, z, 0, 0, -1, 1, 1}};
+        const TexturedVertex v[6] = {{-half, -half, z, 0, 0, -1, 0, 1}, {half, half, z, 0, 0, -1, 1, 0},
+                                     {-half, half, z, 0, 0, -1, 0, 0},  {-half, -half, z, 0, 0, -1, 0, 1},
+                                     {half, -half, z, 0, 0, -1, 1, 1},  {half, half, z, 0, 0, -1, 1, 0}};
         VertexStream* stream = node->FindStream(0, true);
         std::memcpy(stream->LockVertices(), v, sizeof v);
         stream->UnlockVertices();
@@ -206,19 +100,8 @@ protected:
         return *meshes.back();
     }
 
-    GFX_GL* gfx = nullptr;
-    GFXViewGL* view = nullptr;
-    std::vector<unsigned char> pixels;
     std::vector<std::unique_ptr<SceneNodeTriMesh>> meshes;
-    std::vector<MaterialId> ids;
 };
-
-void ExpectNear(Rgb got, Rgb want, int tolerance = 8)
-{
-    EXPECT_NEAR(got.r, want.r, tolerance);
-    EXPECT_NEAR(got.g, want.g, tolerance);
-    EXPECT_NEAR(got.b, want.b, tolerance);
-}
 
 TEST_F(GLEngine, AKnownVertexLandsOnThePixelTheEnginesMathsGiveIt)
 {
@@ -553,6 +436,19 @@ TEST_F(GLEngine, CullModesFollowTheFlipFlag)
     gfx->cullFlip = false;
     gfx->SetColorWriteMask(true, false, true, false);
     EXPECT_EQ(gfx->GetCachedRenderState(RsColorWriteEnable), 5);
+}
+
+TEST_F(GLEngine, CullingKeepsFacesThatRunCounterClockwiseOnTheScreen)
+{
+    // Mode 1 culls clockwise faces; under the flip flag (mirrored drawing)
+    // the same square runs clockwise and goes.
+    SceneNodeTriMesh& square = ColourSquare(0, 0, 0.0f, 10.0f, 0xFFFF0000u);
+    Frame({&square});
+    ExpectNear(At(Edge / 2, Edge / 2), {255, 0, 0});
+    gfx->cullFlip = true;
+    Frame({&square});
+    gfx->cullFlip = false;
+    ExpectNear(At(Edge / 2, Edge / 2), {0, 0, 0});
 }
 
 TEST_F(GLEngine, ViewsSmallerThanThirtyTwoPixelsGetNoSurfaceAndLargeOnesShrink)
