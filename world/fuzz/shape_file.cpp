@@ -1,5 +1,6 @@
 // Reads one shape record from arbitrary bytes, as a configuration hands it
-// over; the test shape, areas, stairways, process areas, grounds and pipes have makers. The first byte
+// over; the test shape, areas, stairways, process areas, grounds,
+// pipes and empties (old and new) have makers. The first byte
 // picks the version (low seven bits) and whether shapes get nodes (top bit).
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
@@ -8,6 +9,7 @@
 #include "world/model/portal_area.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
+#include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
 #include "world/tests/world_test_shape.h"
@@ -27,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RegisterProcessAreaShape();
         RegisterGroundShape();
         RegisterPipeShape();
+        RegisterEmptyShape();
         return true;
     }();
     (void)installed;
