@@ -274,3 +274,55 @@ TEST_F(EmptyTest, EmptiesAndPipesRoundTripThroughTheShapeServices)
 
 } // namespace
 } // namespace tarvik::testing
+
+#include <cstring>
+
+namespace tarvik::testing {
+namespace {
+
+// The old chunked record: chunk 30, the base's old body, position, two
+// dropped matrices, rotation, the walk flag and the closing chunk 31.
+TEST_F(EmptyTest, OldChunkedRecordBuiltByteByByte)
+{
+    Bytes b;
+    std::string magic(32, '\0');
+    std::memcpy(magic.data(), "Kyf Portal File", 15);
+    b.Block(magic).Long(2).Long(0).Long(EmptyShapeCode);
+    b.Chunk(30);
+    b.Chunk(6).Block4(2).Block4(1).Block4(3).Block4(4);
+    b.Block4(4).Block("name");
+    b.Block1(1).Block4(0).Block1(0);
+    b.Block4(2).Block4(5).Block4(8);
+    b.Block1(0).Block4(0).Block4(1).Block4(77).Block4(0);
+    b.Chunk(7);
+    b.BlockVec3(5, 6, 7);
+    b.Block(std::string(64, '\0')).Block(std::string(64, '\0'));
+    float turned[16] = {};
+    turned[0] = turned[5] = turned[10] = turned[15] = 1.0f;
+    turned[2] = 0.75f; // row 0, column 2
+    std::string rotation(64, '\0');
+    std::memcpy(rotation.data(), turned, 64);
+    b.Block(rotation).Block1(1).Chunk(31);
+
+    ByteSpanStream stream(b.s.data(), b.s.size());
+    Archive archive(&stream, false);
+    std::unique_ptr<PortalShape> read;
+    ASSERT_TRUE(ReadShapeFile(archive, 1.75f, read, ShapeContext{}));
+    auto* empty = dynamic_cast<PortalEmpty*>(read.get());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->position, Vec3(5, 6, 7));
+    EXPECT_EQ(empty->rotation.m[0][2], 0.75f);
+    EXPECT_EQ(empty->rotation.m[3][3], 1.0f);
+    EXPECT_TRUE(empty->hasWalkData);
+    EXPECT_EQ(stream.sgetc(), std::char_traits<char>::eof());
+
+    // Without chunk 30 the record is refused.
+    Bytes wrong;
+    wrong.Block(magic).Long(2).Long(0).Long(EmptyShapeCode).Chunk(31);
+    ByteSpanStream wrongStream(wrong.s.data(), wrong.s.size());
+    Archive wrongArchive(&wrongStream, false);
+    EXPECT_FALSE(ReadShapeFile(wrongArchive, 1.75f, read, ShapeContext{}));
+}
+
+} // namespace
+} // namespace tarvik::testing
