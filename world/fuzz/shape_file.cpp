@@ -1,5 +1,6 @@
 // Reads one shape record from arbitrary bytes, as a configuration hands it
-// over; the test shape, areas, stairways and process areas have makers. The first byte
+// over; the test shape, areas, stairways, process areas, grounds,
+// pipes and empties (old and new) have makers. The first byte
 // picks the version (low seven bits) and whether shapes get nodes (top bit).
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
@@ -8,7 +9,9 @@
 #include "world/model/portal_area.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
+#include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
+#include "world/model/portal_pipe.h"
 #include "world/tests/world_test_shape.h"
 
 using namespace tarvik;
@@ -25,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RegisterStairwayShape();
         RegisterProcessAreaShape();
         RegisterGroundShape();
+        RegisterPipeShape();
+        RegisterEmptyShape();
         return true;
     }();
     (void)installed;
