@@ -5,6 +5,7 @@
 
 #include "core/exception_code.h"
 #include "builtins/scene_variable_builtins.h"
+#include "engine/render/dummy_backend.h"
 #include "engine/render/node_modifiers.h"
 #include "engine/scene/object_light.h"
 #include "engine/scene/scene_variable.h"
@@ -253,6 +254,48 @@ TEST_F(SceneVariableBuiltIns, ASoundAndCallIsDueAfterTheSoundsLengthAndTheDelta)
     EXPECT_TRUE(caller.ran.empty());
     Tick(20);
     EXPECT_EQ(caller.ran, (std::vector<int32_t>{1}));
+}
+
+class OneWalkView : public Walk3DExViews {
+public:
+    GFXView* Current3DExView() override { return &view; }
+    GFXViewDummy view;
+};
+
+TEST_F(SceneVariableBuiltIns, PlayAndCallNeedsTheWalkViewChecksTheCallFirstAndRunsItAtTheEnd)
+{
+    OneWalkView walk;
+    Walk3DExViews* previous = SetWalk3DExViews(&walk);
+    const std::pair<const char*, const char*> failures[] = {
+        {"_ItemTimePlayAnimAndCallProc(snd, 0, 10, snd, 0, 0, 0)",
+         "Invalid 4th parameter in _ItemTimePlayAnimAndCallProc (proc_call expected)."},
+        {"_ItemTimePlayAnimAndCallProc(snd, 0, 10, call1, 0, 0, 0)",
+         "Invalid 1st parameter in _ItemTimePlayAnimAndCallProc (link_3d or light expected)."},
+    };
+    for (const auto& [call, text] : failures) {
+        Program(probe, {call});
+        executive().SetRunMode(0);
+        std::string failure;
+        try {
+            RunOnce();
+        } catch (const ExceptionCode& e) {
+            failure = e.text;
+        }
+        EXPECT_EQ(failure, text) << call;
+    }
+
+    Program(probe, {"_ItemTimePlayAnimAndCallProc(light0, 0, 10, call1, 0, 0, 100)"});
+    RunOnce();
+    EXPECT_EQ(R(probe, 0), 0.0f);
+    auto* modifier = dynamic_cast<NodeModifierAnimation*>(light->currentAnimation);
+    ASSERT_NE(modifier, nullptr);
+    EXPECT_EQ(modifier->GetMode(), NodeModifierAnimation::RangeForward);
+    SetProcedureCaller(&caller);
+    SetFrameTime(20);
+    modifier->Advance();
+    EXPECT_EQ(caller.ran, (std::vector<int32_t>{1}));
+    EXPECT_EQ(light->GetCurrentFrame(), 10u);
+    SetWalk3DExViews(previous);
 }
 
 } // namespace
