@@ -6,7 +6,8 @@
 // function, each object's state in a table of its own, the neighbour's output
 // read through a reference, and the step a Lua loop over the ring. Memory per
 // object is the resident memory that building a ring adds, divided by its
-// size. Also the save and load of the configuration.
+// size. Also the save and load of the configuration, the sound-set phase and
+// the dispatch of scheduled procedure calls.
 #include "language/procedures/procedure.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/simobj.h"
@@ -14,6 +15,9 @@
 #include "simulation/runtime/message_log.h"
 #include "simulation/runtime/sound_set.h"
 #include "simulation/runtime/sound_viewer.h"
+#include "engine/scene/procedure_hook.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/testing/scene_fakes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +32,7 @@ extern "C" {
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <queue>
 #include <string>
 #include <unistd.h>
 
@@ -333,6 +338,68 @@ void BM_SoundCountingAlone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SoundCountingAlone)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Scheduled procedure calls: 10,000 calls with delays spread over a second,
+// all due at one frame of the scene on the fake clock, dispatched most
+// overdue first to a caller that counts. The bound pushes the same entries
+// (lateness, hook) into a std::priority_queue and pops them to the same caller.
+class CountingCaller final : public ProcedureCaller {
+public:
+    int32_t Run(const ProcedureHook& hook) override
+    {
+        sum += hook.objectId;
+        return 1;
+    }
+    bool Check(const ProcedureHook&) override { return true; }
+    int64_t sum = 0;
+};
+
+int32_t SpreadDelay(int i) { return static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % 1000); }
+
+void BM_ScheduledCalls(benchmark::State& state) {
+    testing::FakeScene scene;
+    CountingCaller caller;
+    ProcedureCaller* previous = SetProcedureCaller(&caller);
+    const int n = static_cast<int>(state.range(0));
+    TheSceneEngine.Tick(); // starts the frame clock
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < n; ++i) {
+            ProcedureHook hook;
+            hook.objectId = i + 1;
+            TheSceneEngine.ScheduleCall(SpreadDelay(i), hook);
+        }
+        scene.factory.time.AdvanceMilliseconds(2000.0);
+        state.ResumeTiming();
+        TheSceneEngine.Tick();
+    }
+    benchmark::DoNotOptimize(caller.sum);
+    state.SetItemsProcessed(state.iterations() * n);
+    SetProcedureCaller(previous);
+}
+BENCHMARK(BM_ScheduledCalls)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ScheduledCallsPriorityQueue(benchmark::State& state) {
+    CountingCaller caller;
+    const int n = static_cast<int>(state.range(0));
+    using Entry = std::pair<int64_t, ProcedureHook>;
+    auto later = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+    for (auto _ : state) {
+        std::priority_queue<Entry, std::vector<Entry>, decltype(later)> due(later);
+        for (int i = 0; i < n; ++i) {
+            ProcedureHook hook;
+            hook.objectId = i + 1;
+            due.emplace(SpreadDelay(i) - 2000, hook);
+        }
+        while (!due.empty()) {
+            caller.Run(due.top().second);
+            due.pop();
+        }
+    }
+    benchmark::DoNotOptimize(caller.sum);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ScheduledCallsPriorityQueue)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tarvik

@@ -3,6 +3,7 @@
 #include "builtins/builtin_support.h"
 #include "builtins/display_builtins.h"
 #include "builtins/engine_builtins.h"
+#include "builtins/scene_variable_builtins.h"
 #include "builtins/simulation_builtins.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
@@ -232,6 +233,7 @@ void InstallSimulationBuiltIns()
     InstallBuiltInFamily(AddHotKeyBuiltIns);
     InstallBuiltInFamily(AddTestBuiltIns);
     InstallBuiltInFamily(AddSoundBuiltIns);
+    InstallBuiltInFamily(AddSceneVariableBuiltIns);
     InstallBuiltInFamily(AddDisplayColourBuiltIns);
     InstallBuiltInFamily(AddDisplayShapeBuiltIns);
     InstallBuiltInFamily(AddDisplayPictureBuiltIns);

@@ -11,8 +11,8 @@
 #include "engine/scene/version_gate.h"
 #include "engine/scene/walking_area.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <vector>
 
 namespace tarvik {
@@ -305,17 +305,20 @@ void SceneEngine::Tick()
     if (frame < 0)
         return;
     ProcedureCaller* caller = GetProcedureCaller();
-    std::multimap<int64_t, ProcedureHook> due;
+    // Most overdue first; calls equally late keep the order of the list.
+    std::vector<std::pair<int64_t, ProcedureHook>> due;
     for (auto it = scheduledCalls.begin(); it != scheduledCalls.end();) {
         int64_t lateness = 0;
         if (it->IsDue(*now, lateness)) {
             if (caller)
-                due.emplace(lateness, it->GetHook());
+                due.emplace_back(lateness, it->GetHook());
             it = scheduledCalls.erase(it);
         } else {
             ++it;
         }
     }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     // The caller is asked again for each call: a procedure may end the
     // simulation and take the caller with it.
     for (const auto& [lateness, hook] : due) {

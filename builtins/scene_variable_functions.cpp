@@ -1,0 +1,481 @@
+// The built-ins that take scene variables: sound variables, the frame
+// animations of linked items and lights, and procedure calls scheduled on the
+// scene's clock. A number or a string where a scene variable belongs does
+// nothing; a scene variable that is missing or of another kind is an error.
+// Every check comes before the first effect.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builtins/builtin_support.h"
+#include "builtins/scene_variable_builtins.h"
+#include "core/base/float_to_int.h"
+#include "core/exception_code.h"
+#include "engine/render/node_modifiers.h"
+#include "engine/scene/engine_item.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_variable.h"
+#include "language/eval/call_nodes.h"
+
+namespace tarvik {
+namespace {
+
+Walk3DExViews* walkViews = nullptr;
+
+enum Kind : int32_t { KindLink = 3, KindSound = 5, KindProcCall = 8, KindLight = 9 };
+
+// The scene variable behind argument `index`: false when the argument holds
+// no scene-variable value; `variable` is null when it names none.
+bool SceneArgument(HSANParameter* arguments, int index, Variable*& variable)
+{
+    variable = nullptr;
+    NumObj* value = ArgumentTarget(arguments, index);
+    if (!value || value->GetKind() != Kind3D)
+        return false;
+    variable = dynamic_cast<Variable*>(value->As3D().Get());
+    return true;
+}
+
+[[noreturn]] void Fail(const char* text)
+{
+    throw ExceptionCode(6, -1, text);
+}
+
+template <class T>
+T* OfKind(Variable* variable, int32_t kind)
+{
+    return variable && variable->GetVariableKind() == kind ? dynamic_cast<T*>(variable) : nullptr;
+}
+
+// The animation a link or light variable selects. `valid` is false for a
+// variable of another kind (the caller's error); the target is null when the
+// link has no item in the scene graph or the light number is out of range.
+AnimationInterface* AnimationTarget(Variable* variable, bool& valid)
+{
+    valid = true;
+    if (auto* link = OfKind<LinkVariable>(variable, KindLink)) {
+        ItemLink* target = link->link.Get();
+        EngineItem* item = target ? target->GetItem() : nullptr;
+        return item && item->GetSlot() ? item : nullptr;
+    }
+    if (auto* light = OfKind<LightVariable>(variable, KindLight)) {
+        const auto& lights = TheSceneEngine.GetLights();
+        if (light->light < 0 || static_cast<std::size_t>(light->light) >= lights.size())
+            return nullptr;
+        return lights[static_cast<std::size_t>(light->light)].get();
+    }
+    valid = false;
+    return nullptr;
+}
+
+// The target's animation modifier, made on first use; it stays in the
+// target's slot for later calls.
+NodeModifierAnimation* ModifierOf(AnimationInterface* target)
+{
+    if (auto* present = dynamic_cast<NodeModifierAnimation*>(target->currentAnimation))
+        return present;
+    delete target->currentAnimation; // clears the slot through its owner field
+    target->currentAnimation = new NodeModifierAnimation(target, &target->currentAnimation);
+    return static_cast<NodeModifierAnimation*>(target->currentAnimation);
+}
+
+void Schedule(const ProcedureHook& hook, int32_t delayMilliseconds)
+{
+    TheSceneEngine.ScheduleCall(delayMilliseconds, hook);
+}
+
+class SceneVariableFunction : public SimulationFunction {
+public:
+    SceneVariableFunction(const char* prototype, const char* help) : SimulationFunction(prototype, help)
+    {
+        flag = 1;
+    }
+    bool NeedsOwnInstance() const override { return false; }
+
+    // One instance serves every call site, so the scene variables a call
+    // bound are let go when it returns or fails: the function library
+    // outlives the scene, and a variable must not be kept alive by it.
+    float Evaluate() final
+    {
+        struct Release {
+            SceneVariableFunction* self;
+            ~Release()
+            {
+                for (VariableReference& held : self->bound_)
+                    held.Reset();
+            }
+        } release{this};
+        return Run();
+    }
+
+protected:
+    virtual float Run() = 0;
+    // Parameters without a unit: their numbers are taken as they are.
+    void AddInteger(const char* name, int32_t* storage) { parameters.Add(name, storage, nullptr, 0); }
+    void AddFloat(const char* name, float* storage) { parameters.Add(name, storage, nullptr, 0); }
+    void AddScene(const char* name) { parameters.Add(name, &bound_[sceneCount_++]); }
+
+private:
+    std::array<VariableReference, 2> bound_;
+    std::size_t sceneCount_ = 0;
+};
+
+template <class Self>
+using SceneBuiltIn = SimulationBuiltIn<Self, SceneVariableFunction>;
+
+class SetItemTime final : public SceneBuiltIn<SetItemTime> {
+public:
+    explicit SetItemTime(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_SetItemTime(item, time)", "Sets the current time for a given 3D item.")
+    {
+        AddScene("item");
+        AddInteger("time", &time_);
+    }
+    float Run() override
+    {
+        Variable* variable;
+        if (!SceneArgument(arguments, 0, variable))
+            return 0.0f;
+        bool valid;
+        AnimationInterface* target = AnimationTarget(variable, valid);
+        if (!valid)
+            Fail("Invalid 1st parameter in _SetItemTime (item_link_3d or light expected).");
+        if (target)
+            target->SetFrame(static_cast<uint32_t>(time_));
+        return 0.0f;
+    }
+
+private:
+    int32_t time_ = 0;
+};
+
+// The sound variable of argument 0, or the error.
+SoundVariable* SoundArgument(HSANParameter* arguments, bool& present, const char* error)
+{
+    Variable* variable;
+    present = SceneArgument(arguments, 0, variable);
+    if (!present)
+        return nullptr;
+    SoundVariable* sound = OfKind<SoundVariable>(variable, KindSound);
+    if (!sound)
+        Fail(error);
+    return sound;
+}
+
+class PlaySoundVar final : public SceneBuiltIn<PlaySoundVar> {
+public:
+    explicit PlaySoundVar(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_PlaySoundVar(sound, loop)", "Plays a sound variable.")
+    {
+        AddScene("sound");
+        AddInteger("loop", &loop_);
+    }
+    float Run() override
+    {
+        bool present;
+        SoundVariable* sound =
+            SoundArgument(arguments, present, "Invalid 1st parameter in _PlaySoundVar (sound_3d expected).");
+        if (sound)
+            sound->Play(loop_ != 0);
+        return 0.0f;
+    }
+
+private:
+    int32_t loop_ = 0;
+};
+
+class PlaySoundVarAndCallProc final : public SceneBuiltIn<PlaySoundVarAndCallProc> {
+public:
+    explicit PlaySoundVarAndCallProc(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_PlaySoundVarAndCallProc(sound, proc_call, delta)",
+                       "Plays a sound variable and calls a procedure when the sound finishes and the given delta "
+                       "time elapses after it has done so.")
+    {
+        AddScene("sound");
+        AddScene("proc_call");
+        AddFloat("delta", &delta_);
+    }
+    float Run() override
+    {
+        Variable* first;
+        Variable* second;
+        if (!SceneArgument(arguments, 0, first) || !SceneArgument(arguments, 1, second))
+            return 0.0f;
+        SoundVariable* sound = OfKind<SoundVariable>(first, KindSound);
+        if (!sound)
+            Fail("Invalid 1st parameter in _PlaySoundVarAndCallProc(sound expected).");
+        auto* call = OfKind<ProcCallVariable>(second, KindProcCall);
+        if (!call)
+            Fail("Invalid 2nd parameter in _PlaySoundVarAndCallProc(proc_call expected).");
+        const int32_t length = TruncateToInt32(static_cast<double>(sound->GetLength()) * 1000.0);
+        Schedule(call->hook, TruncateToInt32(static_cast<double>(length) + static_cast<double>(delta_) * 1000.0));
+        sound->Play(false);
+        return 0.0f;
+    }
+
+private:
+    float delta_ = 0.0f;
+};
+
+class PlaySoundVar3D final : public SceneBuiltIn<PlaySoundVar3D> {
+public:
+    explicit PlaySoundVar3D(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_PlaySoundVar3D(sound, location, loop)", "Plays a sound variable at the given 3D location.")
+    {
+        AddScene("sound");
+        AddScene("location");
+        AddInteger("loop", &loop_);
+    }
+    float Run() override
+    {
+        Variable* first;
+        Variable* second;
+        if (!SceneArgument(arguments, 0, first) || !SceneArgument(arguments, 1, second))
+            return 0.0f;
+        SoundVariable* sound = OfKind<SoundVariable>(first, KindSound);
+        if (!sound)
+            Fail("Invalid 1st parameter in _PlaySoundVar3D (sound_3d expected).");
+        auto* link = OfKind<LinkVariable>(second, KindLink);
+        if (!link)
+            Fail("Invalid 2nd parameter in _PlaySoundVar3D (link_3d expected).");
+        ItemLink* target = link->link.Get();
+        if (EngineItem* item = target ? target->GetItem() : nullptr)
+            sound->Play3D(*item, loop_ != 0);
+        else
+            sound->Play(loop_ != 0); // unplaced
+        return 0.0f;
+    }
+
+private:
+    int32_t loop_ = 0;
+};
+
+class StopSoundVar final : public SceneBuiltIn<StopSoundVar> {
+public:
+    explicit StopSoundVar(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_StopSoundVar(sound)", "Stops the playback of a sound variable.")
+    {
+        AddScene("sound");
+    }
+    float Run() override
+    {
+        bool present;
+        if (SoundVariable* sound =
+                SoundArgument(arguments, present, "Invalid 1st parameter in _StopSoundVar (sound_3d expected)."))
+            sound->Stop();
+        return 0.0f;
+    }
+};
+
+class IsSoundVarPlaying final : public SceneBuiltIn<IsSoundVarPlaying> {
+public:
+    explicit IsSoundVarPlaying(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_IsSoundVarPlaying(sound)", "Checks wether the given sound variable is playing.")
+    {
+        AddScene("sound");
+    }
+    float Run() override
+    {
+        bool present;
+        SoundVariable* sound =
+            SoundArgument(arguments, present, "Invalid 1st parameter in _IsSoundVarPlaying (sound_3d expected).");
+        return sound && sound->IsPlaying() ? 1.0f : 0.0f;
+    }
+};
+
+class SetSoundVarVolume final : public SceneBuiltIn<SetSoundVarVolume> {
+public:
+    explicit SetSoundVarVolume(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_SetSoundVarVolume(sound, vol_dB)", "Sets the volume of the given sound variable.")
+    {
+        AddScene("sound");
+        AddFloat("vol_dB", &volume_);
+    }
+    float Run() override
+    {
+        bool present;
+        if (SoundVariable* sound = SoundArgument(
+                arguments, present, "Invalid 1st parameter in _SetSoundVarVolume (sound_3d expected)."))
+            sound->SetVolume(TruncateToInt32(volume_));
+        return 0.0f;
+    }
+
+private:
+    float volume_ = 0.0f;
+};
+
+// The modifier of argument 0's animation, or null when the call does nothing.
+NodeModifierAnimation* ItemModifier(HSANParameter* arguments, const char* error)
+{
+    Variable* variable;
+    if (!SceneArgument(arguments, 0, variable))
+        return nullptr;
+    bool valid;
+    AnimationInterface* target = AnimationTarget(variable, valid);
+    if (!valid)
+        Fail(error);
+    return target ? ModifierOf(target) : nullptr;
+}
+
+class LoopItemAnimation final : public SceneBuiltIn<LoopItemAnimation> {
+public:
+    explicit LoopItemAnimation(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_LoopItemAnimation(item, speed)", "Starts an animation loop.")
+    {
+        AddScene("item");
+        AddFloat("speed", &speed_);
+    }
+    float Run() override
+    {
+        if (NodeModifierAnimation* modifier =
+                ItemModifier(arguments, "Invalid 1st parameter in _LoopItemAnimation(link_3d or light expected).")) {
+            modifier->speed = speed_ > 1e-8f ? speed_ : 1.0f;
+            modifier->PlayLoop();
+        }
+        return 0.0f;
+    }
+
+private:
+    float speed_ = 1.0f;
+};
+
+class ItemTimeDecrease final : public SceneBuiltIn<ItemTimeDecrease> {
+public:
+    explicit ItemTimeDecrease(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_ItemTimeDecrease(item, destin_time)",
+                       "Starts an animation which decreases the current time value to the given one.")
+    {
+        AddScene("item");
+        AddInteger("destin_time", &time_);
+    }
+    float Run() override
+    {
+        if (NodeModifierAnimation* modifier =
+                ItemModifier(arguments, "Invalid 1st parameter in _ItemTimeDecrease (link_3d or light expected)."))
+            modifier->PlayBackwardTo(static_cast<uint32_t>(time_)); // -1: the first frame
+        return 0.0f;
+    }
+
+private:
+    int32_t time_ = 0;
+};
+
+class ItemTimeIncrease final : public SceneBuiltIn<ItemTimeIncrease> {
+public:
+    explicit ItemTimeIncrease(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_ItemTimeIncrease(item, destin_time)",
+                       "Starts an animation which increases the current time value to the given one.")
+    {
+        AddScene("item");
+        AddInteger("destin_time", &time_);
+    }
+    float Run() override
+    {
+        if (NodeModifierAnimation* modifier =
+                ItemModifier(arguments, "Invalid 1st parameter in _ItemTimeIncrease (link_3d or light expected)."))
+            modifier->PlayForwardTo(static_cast<uint32_t>(time_)); // -1: the last frame
+        return 0.0f;
+    }
+
+private:
+    int32_t time_ = 0;
+};
+
+class ItemTimePlayAnimAndCallProc final : public SceneBuiltIn<ItemTimePlayAnimAndCallProc> {
+public:
+    explicit ItemTimePlayAnimAndCallProc(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_ItemTimePlayAnimAndCallProc(item, start_time, end_time, proc_call, delta, "
+                       "start_avatar_height, end_avatar_height)",
+                       "Plays an animation and executes some code when finished.")
+    {
+        AddScene("item");
+        AddInteger("start_time", &start_);
+        AddInteger("end_time", &end_);
+        AddScene("proc_call");
+        AddInteger("delta", &delta_); // taken, and without effect
+        AddInteger("start_avatar_height", &startHeight_);
+        AddInteger("end_avatar_height", &endHeight_);
+    }
+    float Run() override
+    {
+        GFXView* view = walkViews ? walkViews->Current3DExView() : nullptr;
+        if (!view)
+            return 0.0f;
+        Variable* item;
+        Variable* call;
+        if (!SceneArgument(arguments, 0, item) || !SceneArgument(arguments, 3, call))
+            return 0.0f;
+        auto* procedure = OfKind<ProcCallVariable>(call, KindProcCall);
+        if (!procedure)
+            Fail("Invalid 4th parameter in _ItemTimePlayAnimAndCallProc (proc_call expected).");
+        bool valid;
+        AnimationInterface* target = AnimationTarget(item, valid);
+        if (!valid)
+            Fail("Invalid 1st parameter in _ItemTimePlayAnimAndCallProc (link_3d or light expected).");
+        if (target)
+            ModifierOf(target)->PlayRange(view, static_cast<uint32_t>(start_), static_cast<uint32_t>(end_),
+                                          procedure->hook, startHeight_, endHeight_);
+        return 0.0f;
+    }
+
+private:
+    int32_t start_ = 0, end_ = 0, delta_ = 0, startHeight_ = 0, endHeight_ = 0;
+};
+
+class ScheduleProcCall final : public SceneBuiltIn<ScheduleProcCall> {
+public:
+    explicit ScheduleProcCall(ProcedureContext* = nullptr)
+        : SimulationBuiltIn("_ScheduleProcCall(proc_call, time_delta)", "Schedules a procedure.")
+    {
+        AddScene("proc_call");
+        AddFloat("time_delta", &delta_);
+    }
+    float Run() override
+    {
+        Variable* variable;
+        if (!SceneArgument(arguments, 0, variable))
+            return 0.0f;
+        auto* call = OfKind<ProcCallVariable>(variable, KindProcCall);
+        if (!call)
+            Fail("Invalid 1st parameter in _ScheduleProcCall (procedure_call expected).");
+        Schedule(call->hook, TruncateToInt32(static_cast<double>(delta_) * 1000.0));
+        return 0.0f;
+    }
+
+private:
+    float delta_ = 0.0f;
+};
+
+template <class T>
+BuiltInEntry Entry(int32_t row)
+{
+    return {row, [](ProcedureContext& c) { return std::make_unique<T>(&c); }};
+}
+
+} // namespace
+
+Walk3DExViews* SetWalk3DExViews(Walk3DExViews* views)
+{
+    Walk3DExViews* previous = walkViews;
+    walkViews = views;
+    return previous;
+}
+
+void AddSceneVariableBuiltIns(std::vector<BuiltInEntry>& entries)
+{
+    entries.push_back(Entry<SetItemTime>(147));
+    entries.push_back(Entry<PlaySoundVar>(148));
+    entries.push_back(Entry<PlaySoundVarAndCallProc>(149));
+    entries.push_back(Entry<PlaySoundVar3D>(150));
+    entries.push_back(Entry<StopSoundVar>(151));
+    entries.push_back(Entry<IsSoundVarPlaying>(152));
+    entries.push_back(Entry<SetSoundVarVolume>(153));
+    entries.push_back(Entry<LoopItemAnimation>(154));
+    entries.push_back(Entry<ItemTimeDecrease>(155));
+    entries.push_back(Entry<ItemTimeIncrease>(156));
+    entries.push_back(Entry<ItemTimePlayAnimAndCallProc>(157));
+    entries.push_back(Entry<ScheduleProcCall>(160));
+}
+
+} // namespace tarvik
