@@ -62,6 +62,9 @@ struct WalkRecord {
     float weight = 1.0f;
     ClosedPolygon outlines[2];
     std::vector<std::pair<EngineItem*, int32_t>> links; // item, walk-area index
+    // A stairway's connection: the guide path its entry into the record's
+    // item starts (0 up, 1 down).
+    int32_t path = 0;
 };
 
 class PortalShape : public EngineItem, public Archiver {

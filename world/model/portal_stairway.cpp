@@ -3,6 +3,7 @@
 #include "engine/scene/box_fitting.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_nodes.h"
+#include "engine/scene/walk_data.h"
 #include "world/meshgen/stairway.h"
 #include "world/model/shape_file.h"
 
@@ -42,6 +43,7 @@ PolygonalPortalShape* FindProcessAreaAboveParent(const EngineItem* item)
 
 PortalStairway::PortalStairway(const ShapeContext& context, bool withPlaceholder) : PolygonalPortalShape(context, 0)
 {
+    GetWalkData() = WalkDataReference(new WalkData());
     owner = this;
     variant = 1;
     outlineInset = 10.0f;

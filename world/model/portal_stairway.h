@@ -67,6 +67,12 @@ public:
     std::unique_ptr<PortalShape> Clone(bool createNodes) const override;
     void CopyFrom(const PortalShape& other) override;
     void ReservedOperation() override {}
+    // The walk surface over the flights, the guide paths up and down a
+    // double flight, and the connections at the foot and the top end
+    // (stairway_walk.cpp).
+    void BuildWalkSurface() override;
+    void BuildWalkPaths() override;
+    void BuildWalkData(std::vector<WalkRecord>& out, EngineItem* item, int32_t area) override;
 
     bool IsPlaceable() const override { return true; }
     Vec3 GetPlacementPosition() const override { return position; }
@@ -106,6 +112,8 @@ public:
 
 private:
     void BindSurfaces();
+    void BuildSingleFlightConnections(std::vector<WalkRecord>& out, EngineItem* item);
+    void AddConnection(std::vector<WalkRecord>& out, const Matrix4& frame, bool upper);
     const OnePolygon* Footprint() const;
 };
 

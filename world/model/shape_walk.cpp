@@ -278,12 +278,54 @@ void BuildShapeWalkGraph(PortalShape& shape)
         AddRecordRegions(graph, 0, record, graph.layerGrids[0]);
 }
 
+// Connections that a shape makes between two walk areas of its own choosing
+// (a stairway's foot and top end): records listing all transitions that carry
+// two links. Each becomes a transition region in both areas, leading first
+// to the other side.
+void AddConnections(PortalShape& shape)
+{
+    std::vector<WalkRecord> records;
+    shape.BuildWalkData(records, &shape, -1);
+    for (const WalkRecord& record : records) {
+        if (record.links.size() != 2 || record.outlines[0].Count() < 3)
+            continue;
+        PortalShape* sides[2];
+        EngineWalkData* graphs[2];
+        bool usable = true;
+        for (std::size_t k = 0; k < 2; ++k) {
+            sides[k] = dynamic_cast<PortalShape*>(record.links[k].first);
+            const WalkData* data = sides[k] ? sides[k]->GetWalkData().Get() : nullptr;
+            graphs[k] = data ? data->GetWalkGraph() : nullptr;
+            usable = usable && graphs[k] && record.links[k].second >= 0 &&
+                     static_cast<std::size_t>(record.links[k].second) < graphs[k]->areas.size();
+        }
+        if (!usable || sides[0] == sides[1])
+            continue;
+        WalkPosition ends[2];
+        for (std::size_t k = 0; k < 2; ++k) {
+            ends[k] = WalkPosition::At(sides[k]->GetShapeWalkingArea(), record.links[k].second);
+            if (sides[k] == record.item)
+                ends[k].path = record.path;
+        }
+        for (std::size_t k = 0; k < 2; ++k) {
+            TransitionRegion region;
+            region.SetOutline(record.outlines[0]);
+            region.speed = record.weight;
+            region.grid = graphs[k]->LayerGrid(record.links[k].second);
+            region.targets = {ends[1 - k], ends[k]};
+            graphs[k]->areas[static_cast<std::size_t>(record.links[k].second)].transitions.push_back(
+                std::move(region));
+        }
+    }
+}
+
 void BuildItemWalkData(PortalShape& shape)
 {
     WalkData* data = shape.GetWalkData().Get();
     EngineWalkData* graph = data ? data->GetWalkGraph() : nullptr;
     if (!graph)
         return;
+    AddConnections(shape);
     const ExclusionZones& zones = data->GetZones();
     if (zones.TransitionsLayerIndex() < 0)
         return; // no layer of its own for the cross transitions

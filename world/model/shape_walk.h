@@ -11,7 +11,9 @@
 // other zones cut out; area T + i is the stair or ramp of transition zone i,
 // whose index transitionAreas keeps. Transitions between shapes (the "Cross PA
 // Transitions" layer, target kinds 1 to 4) are added once every graph exists,
-// as a transition region in both shapes' areas that leads to either side.
+// as a transition region in both shapes' areas that leads to either side, and
+// so are the connections a shape lists between two areas it names (a
+// stairway's foot on its parent's floor, its top end in the storey above).
 namespace tarvik {
 
 class EngineSlot;

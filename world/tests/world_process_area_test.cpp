@@ -2,12 +2,16 @@
 // ceilings cut by a stairway between two storeys, edge strips only at an open
 // edge above another storey, flat and curved walls, and the record.
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/scene_engine.h"
 #include "engine/scene/vertex_stream.h"
 #include "engine/scene/walk_data.h"
+#include "engine/scene/walk_graph.h"
+#include "engine/scene/walking_area.h"
 #include "simulation/objects/process_area.h"
 #include "world/editor/editor_preferences.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
+#include "world/model/shape_walk.h"
 #include "world/tests/world_fixture.h"
 
 #include <cmath>
@@ -203,6 +207,86 @@ TEST_F(ProcessAreaTest, RecordAndCopiesKeepMeasuresAndWalkData)
     EXPECT_EQ(twin->flatWalls, lower->flatWalls);
     EXPECT_EQ(twin->floorHeight, 360.0f);
     EXPECT_EQ(twin->GetTesselationU(), lower->GetTesselationU());
+}
+
+// The walk view's part of a frame: one move, then the switch into the
+// walking area the move handed over.
+struct StoreyWalker {
+    WalkingArea* area = nullptr;
+    Vec2 at;
+    float height = 0.0f;
+
+    void WalkTo(const Vec2& to)
+    {
+        for (int guard = 0; guard < 1000 && at.Distance(to) > 1e-3f; ++guard) {
+            const Vec2 d = to - at;
+            const Vec2 next = d.Length() > 10.0f ? at + d.Normalized() * 10.0f : to;
+            WalkPosition position;
+            bool yawSet = false, changed = false;
+            float yaw = 0.0f;
+            const Vec3 p = area->GetWalkGraph()->Move(at, next, position, yawSet, yaw, changed);
+            if (WalkingArea* entered = position.GetWalkingArea()) {
+                entered->GetWalkGraph()->EnterAt(position.area, position.region);
+                area = entered;
+            }
+            if (p.ToVec2XZ().Distance(at) < 1e-4f)
+                return; // blocked
+            at = p.ToVec2XZ();
+            height = p.y;
+        }
+    }
+};
+
+TEST_F(ProcessAreaTest, WalkerClimbsTheStairwayIntoTheStoreyAbove)
+{
+    for (bool single : {false, true}) {
+        SCOPED_TRACE(single ? "single flight" : "two flights");
+        MakeBuilding();
+        stairs->singleFlight = single;
+        RefreshWithParent(*stairs);
+        for (PortalShape* shape : {static_cast<PortalShape*>(building.get()), static_cast<PortalShape*>(lower.get()),
+                                   static_cast<PortalShape*>(upper.get()), static_cast<PortalShape*>(stairs.get())})
+            BuildShapeWalkGraph(*shape);
+        BuildWalkDataForScene(&root);
+
+        const float eye = TheSceneEngine.GetWalkSettings().GetForwardSpeed();
+        const auto floorOf = [](PortalShape& s) { return TransformCoord(s.GetFloorPoint(true), s.GetWorldMatrix()).y; };
+        const Matrix4& world = stairs->GetWorldMatrix();
+        const auto at = [&](int frame, float x, float z) {
+            return (Vec3(x, 0.0f, z) * stairs->partFrames[static_cast<size_t>(frame)] * world).ToVec2XZ();
+        };
+        // Up the middle of the flights, 60 before the foot to 60 past the top end.
+        std::vector<Vec2> route;
+        const int first = single ? 3 : 0, last = single ? 3 : 1;
+        const Vec2 foot = at(first, 0.5f, 0.0f), up = (at(first, 0.5f, 1.0f) - foot).Normalized();
+        const Vec2 top = at(last, 0.5f, 1.0f), on = (top - at(last, 0.5f, 0.0f)).Normalized();
+        route.push_back(foot - up * 60.0f);
+        if (!single) {
+            // Into the connection, across it, and onto the second flight.
+            route.push_back(at(0, 0.5f, 1.0f) + up * 20.0f);
+            route.push_back(at(1, 0.5f, 0.0f) + up * 20.0f);
+        }
+        route.push_back(top + on * 60.0f);
+
+        StoreyWalker walker{lower->GetShapeWalkingArea(), route[0], 0.0f};
+        float highest = -1e9f;
+        for (std::size_t i = 1; i < route.size(); ++i) {
+            walker.WalkTo(route[i]);
+            EXPECT_LT(walker.at.Distance(route[i]), 1e-2f) << "stopped before waypoint " << i;
+            highest = std::max(highest, walker.height);
+        }
+        ASSERT_GT(floorOf(*upper), floorOf(*lower) + 100.0f);
+        EXPECT_EQ(walker.area, upper->GetShapeWalkingArea());
+        EXPECT_NEAR(walker.height - eye, floorOf(*upper), 1e-2f);
+        EXPECT_LE(highest - eye, floorOf(*upper) + 1e-2f);
+
+        // And back down to the lower floor.
+        for (std::size_t i = route.size() - 1; i-- > 0;)
+            walker.WalkTo(route[i]);
+        EXPECT_LT(walker.at.Distance(route[0]), 1e-2f);
+        EXPECT_EQ(walker.area, lower->GetShapeWalkingArea());
+        EXPECT_NEAR(walker.height - eye, floorOf(*lower), 1e-2f);
+    }
 }
 
 } // namespace

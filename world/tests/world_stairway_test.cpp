@@ -2,15 +2,20 @@
 // each surface in its face group, winding against the normals, the opening
 // the area above cuts, the record and damaged records.
 #include "core/fuzz/quiet_output.h"
+#include "engine/scene/scene_engine.h"
 #include "engine/scene/vertex_stream.h"
+#include "engine/scene/walk_data.h"
+#include "engine/scene/walk_graph.h"
 #include "world/meshgen/stairway.h"
 #include "world/model/portal_area.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
+#include "world/model/shape_walk.h"
 #include "world/tests/world_fixture.h"
 
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace tarvik::testing {
 namespace {
@@ -285,6 +290,77 @@ TEST_F(StairwayTest, AreaAndStairwaySeedsAreSoundRecords)
     }
     room.reset();
     RegisterShapeMaker(ProcessAreaShapeCode, previousArea);
+}
+
+TEST_F(StairwayTest, WalkSurfaceClimbsTheStepsAndPathsTurnOnTheConnection)
+{
+    const float eye = TheSceneEngine.GetWalkSettings().GetForwardSpeed();
+    // Single flight of two steps along Z = (-400, 0, 0) from O = (200, 0, -200):
+    // each step edge ramps over a tenth of a step, the last step up to the top.
+    auto single = Make(true, 2);
+    BuildShapeWalkGraph(*single);
+    const EngineWalkData& flight = *single->GetWalkData()->GetWalkGraph();
+    const struct {
+        float v, height;
+    } rows[] = {{0.0f, 0.0f}, {0.25f, 0.0f}, {0.5f, 0.0f}, {0.525f, 90.0f}, {0.55f, 180.0f}, {0.8f, 280.0f}, {1.0f, 360.0f}};
+    for (const auto& row : rows)
+        EXPECT_NEAR(flight.heightGrids.at(0).Height({200.0f - 400.0f * row.v, 0.0f}) - eye, row.height, 1e-2f)
+            << row.v;
+    EXPECT_FALSE(flight.areas.at(0).autoWalkEnabled);
+
+    // Connections: the foot's quad reaches 20 back onto the floor and 10 onto
+    // the flight; none for an area index or for an item it does not join.
+    std::vector<WalkRecord> records;
+    single->BuildWalkData(records, single.get(), -1);
+    ASSERT_EQ(records.size(), 2u);
+    const Vec2 foot[] = {{220, -100}, {220, 100}, {190, 100}, {190, -100}};
+    ASSERT_EQ(records[0].outlines[0].Count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(records[0].outlines[0].points[static_cast<size_t>(i)].Distance(foot[i]), 1e-3f) << i;
+    EXPECT_EQ(records[0].links.at(1).first, single.get());
+    EXPECT_EQ(records[0].path, 0);
+    const Vec2 top[] = {{-220, -100}, {-220, 100}, {-190, 100}, {-190, -100}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(records[1].outlines[0].points[static_cast<size_t>(i)].Distance(top[i]), 1e-3f) << i;
+    EXPECT_EQ(records[1].links.at(0).first, single.get());
+    EXPECT_EQ(records[1].path, 1);
+    records.clear();
+    single->BuildWalkData(records, single.get(), 0);
+    auto other = Make(true, 2);
+    single->BuildWalkData(records, other.get(), -1);
+    EXPECT_TRUE(records.empty());
+
+    // Two flights: the ground rises on the first flight, is level on the
+    // connection at half the rise and rises on the second to the top; the
+    // guide paths run up and back down with headings along each leg.
+    auto twin = Make(false, 4);
+    BuildShapeWalkGraph(*twin);
+    const EngineWalkData& flights = *twin->GetWalkData()->GetWalkGraph();
+    const Matrix4& world = twin->GetWorldMatrix();
+    const auto ground = [&](int frame, float x, float y, float z) {
+        return Vec3(x, y, z) * twin->partFrames[static_cast<size_t>(frame)] * world;
+    };
+    for (const auto& [frame, x, y, z] :
+         {std::tuple{0, 0.5f, 0.0f, 0.0f}, std::tuple{2, 0.5f, 1.0f, 0.5f}, std::tuple{1, 0.5f, 1.0f, 1.0f}}) {
+        const Vec3 p = ground(frame, x, y, z);
+        EXPECT_NEAR(flights.heightGrids.at(0).Height(p.ToVec2XZ()) - eye, p.y, 1e-2f) << frame;
+    }
+    const WalkArea& area = flights.areas.at(0);
+    EXPECT_TRUE(area.autoWalkEnabled);
+    ASSERT_EQ(area.paths[0].points.size(), 6u);
+    ASSERT_EQ(area.paths[1].points.size(), 6u);
+    ASSERT_EQ(area.paths[0].yaws.size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_LT(area.paths[0].points[i].Distance(area.paths[1].points[5 - i]), 1e-3f) << i;
+    // Up the first flight along -x, down it along +x.
+    EXPECT_NEAR(area.paths[0].yaws[0], 6.283f - HALF_PI, 1e-3f);
+    EXPECT_NEAR(area.paths[1].yaws[5], HALF_PI, 1e-3f);
+    // The first point is up the middle of the first flight, 0.7 of the way to
+    // the middle of the connection.
+    const Vec2 start = ground(0, 0.5f, 0.0f, 0.0f).ToVec2XZ(), end = ground(0, 0.5f, 0.0f, 1.0f).ToVec2XZ();
+    const Vec2 along = end - start, first = area.paths[0].points[0] - start;
+    EXPECT_NEAR(along.x * first.y - along.y * first.x, 0.0f, 1e-1f);
+    EXPECT_GT(first.Length(), 0.7f * along.Length());
 }
 
 } // namespace
