@@ -12,7 +12,9 @@
 #include "engine/scene/scene_engine.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -322,6 +324,13 @@ std::string ReadFile(const char* path)
 
 TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
 {
+    // The engine writes its log in the working folder; other tests' engines
+    // start in parallel, so this one reads its own folder's log.
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path folder = fs::temp_directory_path() / ("tarvik_engine_start_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::current_path(folder);
     // Without an OpenGL context types 0 and 3 fall back to the dummy too.
     gl::GFX_GL::failContextForTests = true;
     for (int renderer : {3, 0, 2}) {
@@ -348,6 +357,8 @@ TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
         EXPECT_LT(at("Releasing texture cache"), at("Releasing all sound objects"));
     }
     gl::GFX_GL::failContextForTests = false;
+    fs::current_path(previous);
+    fs::remove_all(folder);
 }
 
 TEST(EngineStart, ASecondStartStopsTheRunningEngineFirst)
