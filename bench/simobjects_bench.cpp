@@ -377,14 +377,15 @@ void SettleFreedMemory() {
 }
 
 // The close is timed; building the plant is not.
-void BM_Close(benchmark::State& state) {
+template <class Build>
+void TimeClose(benchmark::State& state, Build build) {
     SetUpMeasurementSystem();
     const int items = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto system = std::make_unique<SimulationObjectSystem>();
         system->BuildTypeLibrary();
-        BuildDisplayedPlant(*system, items);
+        build(*system, items);
         state.ResumeTiming();
         system->Clear();
         SettleFreedMemory();
@@ -395,6 +396,10 @@ void BM_Close(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * items);
 }
+
+void BM_Close(benchmark::State& state) {
+    TimeClose(state, [](SimulationObjectSystem& system, int items) { BuildDisplayedPlant(system, items); });
+}
 BENCHMARK(BM_Close)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The bound: the same items taken out of the registry one by one and
@@ -402,22 +407,7 @@ BENCHMARK(BM_Close)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisec
 // plant has no cross references (they would be left dangling), so the close
 // of the same plain plant is measured beside it.
 void BM_ClosePlain(benchmark::State& state) {
-    SetUpMeasurementSystem();
-    const int items = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto system = std::make_unique<SimulationObjectSystem>();
-        system->BuildTypeLibrary();
-        BuildPlant(*system, items);
-        state.ResumeTiming();
-        system->Clear();
-        SettleFreedMemory();
-        benchmark::DoNotOptimize(system->ItemCount());
-        state.PauseTiming();
-        system.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * items);
+    TimeClose(state, [](SimulationObjectSystem& system, int items) { BuildPlant(system, items); });
 }
 BENCHMARK(BM_ClosePlain)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
