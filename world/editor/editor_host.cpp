@@ -1,0 +1,1 @@
+// The 3D world editor's host: filled in next.
