@@ -1,6 +1,6 @@
 // Reads one shape record from arbitrary bytes, as a configuration hands it
 // over; the test shape, areas, stairways, process areas, grounds,
-// pipes and empties (old and new) have makers. The first byte
+// pipes, empties (old and new) and poly objects have makers. The first byte
 // picks the version (low seven bits) and whether shapes get nodes (top bit).
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
@@ -12,6 +12,7 @@
 #include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
+#include "world/model/portal_poly_object.h"
 #include "world/tests/world_test_shape.h"
 
 using namespace tarvik;
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RegisterGroundShape();
         RegisterPipeShape();
         RegisterEmptyShape();
+        RegisterPolyObjectShape();
         return true;
     }();
     (void)installed;
