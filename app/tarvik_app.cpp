@@ -21,6 +21,7 @@
 #include "app/user_options.h"
 #include "app/views/display_element_window.h"
 #include "app/views/image_window.h"
+#include "app/views/text_plane_painter.h"
 #include "core/archive/paths.h"
 #include "core/base/float_to_int.h"
 #include "engine/scene/box_fitting.h"
@@ -149,6 +150,7 @@ bool wxTarvikApp::OnInit()
     }
     InitImagePalette();
     InstallDisplayElementWindows();
+    InstallTextPlanePainter();
     InstallImageWindows();
     g_UserOptions.SetFlag(0x800, true);
 
