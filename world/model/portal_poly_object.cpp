@@ -64,12 +64,11 @@ PortalPolyObject::~PortalPolyObject()
 {
     Registry().erase(this);
     // The face group holds the text material without owning it.
-    if (textMaterial)
-        for (const FACE_TEX_INFO& wall : wallTextures)
-            if (MaterialGroup* group = wall.exterior.faceGroup)
-                if (auto* material = dynamic_cast<ObjectMaterial*>(group->material.get());
-                    material && material->GetPrimaryRecord() == textMaterial.get())
-                    material->SetPrivate(nullptr);
+    if (SceneNodeTriMesh* node = ExteriorMesh(); node && textMaterial)
+        for (const auto& group : node->GetGroups())
+            if (auto* material = dynamic_cast<ObjectMaterial*>(group->material.get());
+                material && material->GetPrimaryRecord() == textMaterial.get())
+                material->SetPrivate(nullptr);
 }
 
 void PortalPolyObject::LinkExteriorFaces()

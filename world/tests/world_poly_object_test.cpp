@@ -445,7 +445,8 @@ TEST_F(PolyObjectTest, RecordKeepsItsFieldsThroughEveryGate)
     // The body's own gates: the text fields from above 2.043 (widened to
     // double), re-centring below 2.117. The bodies are those an older writer
     // left for a shape without rings, walls, floor or ceiling records.
-    for (const float v : {2.043f, std::nextafter(2.043f, 3.0f), 2.1f, 2.117f, std::nextafter(2.117f, 0.0f), 2.2f}) {
+    for (const float v : {std::nextafter(2.043f, 0.0f), 2.043f, std::nextafter(2.043f, 3.0f), 2.1f,
+                          std::nextafter(2.117f, 0.0f), 2.117f, std::nextafter(2.117f, 3.0f), 2.2f}) {
         SCOPED_TRACE(v);
         const auto above = [v](double t) { return static_cast<double>(v) > t; };
         const bool text = above(2.043);
