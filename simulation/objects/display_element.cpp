@@ -136,6 +136,8 @@ NODrawingData::~NODrawingData() {
     std::unique_ptr<NODrawingData> chain = std::move(next);
     while (chain)
         chain = std::move(chain->next);
+    if (item3D)
+        item3D->LinkElement(nullptr);
     if (format.state & kStateKeep3D)
         (void)item3D.release(); // the scene keeps it
 }
@@ -707,6 +709,8 @@ void NODrawingData::Load(Archive& ar, SimulationObjectSystem* system, ScopeChain
         if (v > 1.787 && ar.ReadShort() == 1) {
             if (ItemShapeServices* shapeServices = GetItemShapeServices())
                 e->item3D = shapeServices->ReadItemShape(ar, version, e->owner);
+            if (e->item3D)
+                e->item3D->LinkElement(e);
         }
         // Every member takes its own bytes of the file, so a chain is as long as the file says.
         if (v > 1.663 && ar.ReadShort() == 1 && ar.Good())

@@ -35,9 +35,14 @@ class SimulationObjectSystem;
 
 // The 3D shape of an item, as the portal world keeps it. The 3D world editor
 // installs the shape services; without them items have no 3D shape.
+class NODrawingData;
+
 class ItemShape {
 public:
     virtual ~ItemShape() = default;
+    // The display element that shows this shape, told on load and cleared
+    // when the element goes (a shape the scene keeps outlives its element).
+    virtual void LinkElement(NODrawingData* /*element*/) {}
 };
 
 class ItemShapeServices {

@@ -4,6 +4,7 @@
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/vertex_stream.h"
 #include "simulation/objects/simobj_base.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/shape_handle.h"
 
 #include <cstring>
@@ -575,6 +576,13 @@ PortalShape* ShapeOfItem(const SimObjBase* item)
         return nullptr;
     auto* handle = dynamic_cast<const ShapeHandle*>(item->drawing.shape3D.get());
     return handle ? handle->Get() : nullptr;
+}
+
+// Only a poly object's text plane looks at the element that shows it.
+void ShapeHandle::LinkElement(NODrawingData* element)
+{
+    if (auto* poly = dynamic_cast<PortalPolyObject*>(shape.get()))
+        poly->SetLinkedElement(element);
 }
 
 void ShapeRecordServices::WriteItemShape(Archive& ar, const ItemShape& shape)

@@ -16,6 +16,7 @@ public:
     ~ShapeHandle() override = default;
 
     PortalShape* Get() const { return shape.get(); }
+    void LinkElement(NODrawingData* element) override;
     std::unique_ptr<PortalShape> Release() { return std::move(shape); }
 
 private:

@@ -662,8 +662,9 @@ TEST_F(PolyObjectTest, TextPlaneRoundTripsThroughASavedDisplayElement)
             ASSERT_NEAR(rebuilt.first[i], stored.first[i], 1e-4f) << i;
         EXPECT_EQ(rebuilt.second, stored.second);
 
+        // The load links the shape to the element that shows it.
+        EXPECT_EQ(back->GetLinkedElement(), loaded);
         if (text) {
-            back->SetLinkedElement(loaded);
             loaded->fieldAfterLimits = 4;
             loaded->BindVariable(&value, 0, 0);
             EXPECT_TRUE(back->RefreshNodeText(false));
@@ -672,6 +673,27 @@ TEST_F(PolyObjectTest, TextPlaneRoundTripsThroughASavedDisplayElement)
         element->item3D.reset();
     }
     SetItemShapeServices(previous);
+}
+
+// An element that leaves its 3D item to the scene must not leave the item
+// pointing back at it.
+TEST_F(PolyObjectTest, AKeptShapeForgetsTheElementThatWent)
+{
+    std::unique_ptr<PortalPolyObject> owned = TextPlane();
+    PortalPolyObject* shape = owned.get();
+    auto handle = std::make_unique<ShapeHandle>(std::move(owned));
+    ShapeHandle* kept = handle.get();
+    {
+        SOBDrawingData drawing;
+        NODrawingData* e = drawing.AddElement();
+        e->item3D = std::move(handle);
+        e->item3D->LinkElement(e);
+        ASSERT_EQ(shape->GetLinkedElement(), e);
+        e->format.state |= NODrawingData::kStateKeep3D;
+    }
+    EXPECT_EQ(shape->GetLinkedElement(), nullptr);
+    EXPECT_FALSE(shape->RefreshNodeText(true));
+    delete kept;
 }
 
 TEST_F(PolyObjectTest, FuzzSeedsAreSoundRecords)
