@@ -790,8 +790,11 @@ void NODrawingData::CopyFrom(NumObj* value, NumObjList* list, const NODrawingDat
     CopyFieldsFrom(*source);
     SimulationObjectSystem* system = System();
     ItemShapeServices* shapeServices = GetItemShapeServices();
-    if ((shapeMode == 1 || shapeMode == 2) && source->item3D && shapeServices)
+    if ((shapeMode == 1 || shapeMode == 2) && source->item3D && shapeServices) {
         item3D = shapeServices->CopyShape(*source->item3D, owner, shapeMode == 2);
+        if (item3D)
+            item3D->LinkElement(this);
+    }
     displayKind = source->displayKind == 5 ? 0 : source->displayKind;
     if (source->displayKind == 5)
         SetDisplayKind(5, system);
@@ -820,8 +823,11 @@ void NODrawingData::CopyFrom(NumObj* value, NumObjList* list, const NODrawingDat
         copy->SetDisplayKind(displayKind, system);
         copy->CopyFieldsFrom(*m);
         copy->displayKind = m->displayKind;
-        if ((shapeMode == 1 || shapeMode == 2) && m->item3D && shapeServices)
+        if ((shapeMode == 1 || shapeMode == 2) && m->item3D && shapeServices) {
             copy->item3D = shapeServices->CopyShape(*m->item3D, owner, shapeMode == 2);
+            if (copy->item3D)
+                copy->item3D->LinkElement(copy);
+        }
         copy->id = m->id;
         // The head's corners on the drawing: SetRect takes them so and makes
         // them relative again, which puts the member on the head.
