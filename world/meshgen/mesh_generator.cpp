@@ -16,6 +16,7 @@ std::vector<PlanarTriangle> TheWallOpenings;
 void MeshGenerator::Reset()
 {
     TheMeshVertices.clear();
+    overflowed = false;
 }
 
 void MeshGenerator::BeginFaceGroup(MaterialGroup& group)
@@ -32,6 +33,13 @@ void MeshGenerator::EndFaceGroup(MaterialGroup& group)
 void MeshGenerator::FinishNode(SceneNodeTriMesh& node, bool wireframe)
 {
     const size_t n = TheMeshVertices.size();
+    if (overflowed) {
+        // Too big to keep: the node shows nothing and the memory goes at once.
+        node.ClearGeometry();
+        std::vector<MeshVertex>().swap(TheMeshVertices);
+        overflowed = false;
+        return;
+    }
     if (n < 3) {
         node.ClearGeometry();
         return;

@@ -41,11 +41,20 @@ public:
     MeshGenerator& operator=(const MeshGenerator&) = delete;
     virtual ~MeshGenerator() = default;
 
+    // The most vertices one build keeps (about 200 MB): tessellation counts and
+    // ring counts come from files, and their product must not exhaust memory.
+    // A build that reaches it keeps nothing.
+    static constexpr size_t MaxVertices = size_t{3} << 21;
+
     static void Reset();
     static void AddVertex(const Vec3& position, const Vec3& normal, const Vec2& uv)
     {
-        TheMeshVertices.push_back({position, normal, uv});
+        if (TheMeshVertices.size() < MaxVertices)
+            TheMeshVertices.push_back({position, normal, uv});
+        else
+            overflowed = true;
     }
+    static bool Overflowed() { return overflowed; }
     static void BeginFaceGroup(MaterialGroup& group);
     static void EndFaceGroup(MaterialGroup& group);
     // Fewer than three vertices clear the node. A node whose stream gives no
@@ -53,6 +62,9 @@ public:
     static void FinishNode(SceneNodeTriMesh& node, bool wireframe);
 
     bool interior = false;
+
+private:
+    static inline bool overflowed = false;
 };
 
 // The one object of each generator class, made on first use.

@@ -160,6 +160,20 @@ TEST_F(FloorTest, FinishNodeWritesTrianglesLinesOrNothing)
     MeshGenerator::FinishNode(bare, false);
     EXPECT_EQ(bare.GetVertexCount(), 0u);
     TheObjectFactory = engine;
+
+    // A build past the cap (counts from a hostile file) keeps nothing, and
+    // the next build starts afresh.
+    MeshGenerator::Reset();
+    for (size_t i = 0; i < MeshGenerator::MaxVertices + 3; ++i)
+        MeshGenerator::AddVertex(Vec3(), Vec3(), Vec2());
+    EXPECT_EQ(TheMeshVertices.size(), MeshGenerator::MaxVertices);
+    MeshGenerator::FinishNode(node, false);
+    EXPECT_EQ(node.GetVertexCount(), 0u);
+    EXPECT_TRUE(TheMeshVertices.empty());
+    for (int i = 0; i < 3; ++i)
+        MeshGenerator::AddVertex(Vec3(), Vec3(), Vec2());
+    MeshGenerator::FinishNode(node, false);
+    EXPECT_EQ(node.GetVertexCount(), 3u);
 }
 
 TEST_F(FloorTest, SingletonsComeBackFresh)
