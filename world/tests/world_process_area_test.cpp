@@ -289,5 +289,37 @@ TEST_F(ProcessAreaTest, WalkerClimbsTheStairwayIntoTheStoreyAbove)
     }
 }
 
+TEST_F(ProcessAreaTest, NobodyStandsOnTheUpperFloorOverTheStairOpening)
+{
+    MakeBuilding();
+    for (PortalShape* shape : {static_cast<PortalShape*>(building.get()), static_cast<PortalShape*>(lower.get()),
+                               static_cast<PortalShape*>(upper.get()), static_cast<PortalShape*>(stairs.get())})
+        BuildShapeWalkGraph(*shape);
+    BuildWalkDataForScene(&root);
+    const auto standsOn = [](PortalShape& storey, Vec2 p) {
+        int32_t transition = 0, region = 0, named = 0;
+        float speed = 0.0f;
+        return storey.GetWalkData()->GetWalkGraph()->Locate(p, 0, transition, region, speed, named);
+    };
+    // The opening is the 200 x 400 footprint round the origin.
+    const struct {
+        Vec2 p;
+        bool floor;
+    } cases[] = {
+        {{0.0f, 0.0f}, false},  {{95.0f, 195.0f}, false}, {{-95.0f, -150.0f}, false},
+        {{130.0f, 0.0f}, true}, {{0.0f, 260.0f}, true},   {{-300.0f, -300.0f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.p.x << ", " << c.p.y);
+        EXPECT_EQ(standsOn(*upper, c.p), c.floor);
+    }
+    // Across the upper floor the walker stops at the opening's edge.
+    StoreyWalker walker{upper->GetShapeWalkingArea(), {-300.0f, 0.0f}, 0.0f};
+    walker.WalkTo({300.0f, 0.0f});
+    EXPECT_EQ(walker.area, upper->GetShapeWalkingArea());
+    EXPECT_LE(walker.at.x, -99.0f);
+    EXPECT_GT(walker.at.x, -120.0f);
+}
+
 } // namespace
 } // namespace tarvik::testing
