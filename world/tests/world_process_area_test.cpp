@@ -2,6 +2,7 @@
 // ceilings cut by a stairway between two storeys, edge strips only at an open
 // edge above another storey, flat and curved walls, and the record.
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/exclusion_zones.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/vertex_stream.h"
 #include "engine/scene/walk_data.h"
@@ -319,6 +320,59 @@ TEST_F(ProcessAreaTest, NobodyStandsOnTheUpperFloorOverTheStairOpening)
     EXPECT_EQ(walker.area, upper->GetShapeWalkingArea());
     EXPECT_LE(walker.at.x, -99.0f);
     EXPECT_GT(walker.at.x, -120.0f);
+}
+
+// Cross transitions of kinds 3 and 4 lead to the storey above and the storey
+// below, through the building that holds both; the top and the bottom storey
+// have nothing past them.
+TEST_F(ProcessAreaTest, TransitionsToTheStoreysAboveAndBelow)
+{
+    const auto zone = [](int32_t kind) {
+        ExclusionZone z;
+        z.points = {{300, 300}, {400, 300}, {400, 400}, {300, 400}};
+        z.fromLayer = 0;
+        z.toLayer = 0;
+        z.toKind = kind;
+        return z;
+    };
+    const struct {
+        bool fromLower;
+        int32_t kind;
+        bool joined;
+    } cases[] = {
+        {true, ZoneTargetNextFloor, true},
+        {false, ZoneTargetPreviousFloor, true},
+        {true, ZoneTargetPreviousFloor, false}, // nothing below the lowest storey
+        {false, ZoneTargetNextFloor, false},    // nothing above the top one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.fromLower ? "lower" : "upper") << " kind " << c.kind);
+        MakeBuilding();
+        PortalProcessArea* from = c.fromLower ? lower.get() : upper.get();
+        PortalProcessArea* to = c.fromLower ? upper.get() : lower.get();
+        ExclusionZones& zones = from->GetWalkData()->GetZones();
+        zones.layers[static_cast<size_t>(zones.CrossPATransitionsLayerIndex())].zones.push_back(zone(c.kind));
+        for (PortalShape* shape : {static_cast<PortalShape*>(building.get()), static_cast<PortalShape*>(lower.get()),
+                                   static_cast<PortalShape*>(upper.get()), static_cast<PortalShape*>(stairs.get())})
+            BuildShapeWalkGraph(*shape);
+        // The stairway's own connections are on both storeys already; count the rest.
+        const auto transitions = [](PortalShape& storey) {
+            return storey.GetWalkData()->GetWalkGraph()->areas[0].transitions.size();
+        };
+        BuildItemWalkData(*stairs);
+        const size_t before[2] = {transitions(*from), transitions(*to)};
+        BuildItemWalkData(*from);
+        EXPECT_EQ(transitions(*from), before[0] + (c.joined ? 1u : 0u));
+        EXPECT_EQ(transitions(*to), before[1] + (c.joined ? 1u : 0u));
+        if (!c.joined)
+            continue;
+        for (PortalShape* side : {static_cast<PortalShape*>(from), static_cast<PortalShape*>(to)}) {
+            const auto& targets = side->GetWalkData()->GetWalkGraph()->areas[0].transitions.back().targets;
+            ASSERT_EQ(targets.size(), 2u);
+            EXPECT_EQ(targets[0].GetWalkingArea(), from->GetShapeWalkingArea());
+            EXPECT_EQ(targets[1].GetWalkingArea(), to->GetShapeWalkingArea());
+        }
+    }
 }
 
 } // namespace
