@@ -14,6 +14,7 @@
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
 #include "world/editor/editor_preferences.h"
+#include "world/model/portal_area.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
 #include "world/model/portal_process_area.h"
@@ -268,6 +269,19 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
                           Vec3(-385.0f, pipeY, -150.0f), Vec3(-385.0f, ceilingY, -150.0f)})
         line->path.push_back(PipePoint{p, 12.0f});
     line->pipeTextures.exterior.AssignMaterial(SolidMaterial("Pipe blue", Colours::Pipe));
+
+    // A concrete apron before the door.
+    SimObj* apronItem = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    apronItem->SetName(Names::Apron);
+    apronItem->SetProcessArea(site);
+    auto* apron = Anchor(apronItem, std::make_unique<PortalArea>(Within(apronItem, ground)));
+    apron->polygons.push_back(OnePolygon(apron));
+    apron->polygons.back().MakeRectangle(400.0f, 400.0f);
+    for (PolygonVertex& v : apron->polygons.back().vertices)
+        v.position += Vec3(0.0f, 1.0f, -Measures::HouseSize / 2.0f - 200.0f);
+    apron->SyncFaceTextures();
+    const MaterialId paving = SolidMaterial("Paving", Colours::Apron);
+    Paint(apron->floorTextures, paving, paving);
 
     // The door joins the ground floor to the yard, the ground two shapes up.
     ExclusionZones& zones = lower->GetWalkData()->GetZones();

@@ -1,7 +1,8 @@
 #pragma once
 // The sample plant's 3D world: a yard on a ground, and a pump house of two
 // storeys whose walls have a door from the yard into the ground floor, where
-// a stairway climbs to the upper floor and the feed line runs along the walls.
+// a stairway climbs to the upper floor and the feed line runs along the walls;
+// a paved apron lies before the door.
 // Each shape anchors a process area of the simulation (the stairway and the
 // line units of the ground floor), so that the
 // configuration carries the shapes in the items' shape records; the scene
@@ -23,6 +24,7 @@ struct SamplePlantSceneNames {
     static constexpr const char* UpperFloor = "Upper floor";
     static constexpr const char* Stairway = "ST1 Stairway";
     static constexpr const char* FeedLine = "FL1 Feed line";
+    static constexpr const char* Apron = "Apron";
     static constexpr const char* Yard = "Yard";
     static constexpr const char* Entrance = "Entrance";
 };
@@ -46,6 +48,7 @@ struct SamplePlantSceneColours {
     static constexpr unsigned Stairs = 0xE8B818;     // safety yellow
     static constexpr unsigned Ground = 0x4E8A3A;     // grass
     static constexpr unsigned Pipe = 0x3C6EA8;
+    static constexpr unsigned Apron = 0xB4B0A8;      // paving before the door
 };
 
 // Adds the 3D world to the executive's plant. The engine must run (any back

@@ -3,7 +3,8 @@
 // yard through the door into the ground floor and up the stairway to the
 // upper floor, the scene section names the walking areas and the entrance,
 // and a frame drawn off screen on OpenGL from the entrance shows the room in
-// its colours. The frame is kept in the build tree.
+// its colours, and one from the yard the pump house's brick and, through the
+// door, the room. Both frames are kept in the build tree.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "app/user_options.h"
 #include "engine/render/gl/testing/gl_test_engine.h"
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/vertex_stream.h"
 #include "engine/scene/scene_variable.h"
 #include "engine/scene/variable_list.h"
 #include "engine/scene/walk_data.h"
@@ -30,6 +32,7 @@
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
 #include "world/meshgen/floor_ceiling.h"
+#include "world/model/portal_area.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
 #include "world/model/portal_process_area.h"
@@ -146,7 +149,8 @@ TEST_F(PlantScene, ShapesWalkingAreasAndTheEntranceComeBackFromTheSavedPlant)
     auto* upper = Find<PortalProcessArea>(Names::UpperFloor);
     auto* stairs = Find<PortalStairway>(Names::Stairway);
     auto* line = Find<PortalPipe>(Names::FeedLine);
-    ASSERT_TRUE(ground && building && lower && upper && stairs && line);
+    auto* apron = Find<PortalArea>(Names::Apron);
+    ASSERT_TRUE(ground && building && lower && upper && stairs && line && apron);
 
     // Each shape hangs below the shape of its item's process area.
     EXPECT_EQ(ground->GetSlot()->GetRawParent(), TheSceneEngine.GetWorldRoot());
@@ -156,6 +160,7 @@ TEST_F(PlantScene, ShapesWalkingAreasAndTheEntranceComeBackFromTheSavedPlant)
     EXPECT_EQ(stairs->GetSlot()->GetParent(), lower->GetSlot());
     EXPECT_EQ(line->GetSlot()->GetParent(), lower->GetSlot());
     EXPECT_EQ(line->path.size(), 5u);
+    EXPECT_EQ(apron->GetSlot()->GetParent(), ground->GetSlot());
     EXPECT_EQ(FindProcessAreaAboveParent(stairs), upper);
     EXPECT_EQ(ground->GetSimObject(), system->FindItemByName(Names::Site, 0));
 
@@ -170,7 +175,32 @@ TEST_F(PlantScene, ShapesWalkingAreasAndTheEntranceComeBackFromTheSavedPlant)
     }
     EXPECT_EQ(upper->wallTextures.at(0).connections.size(), 0u);
 
+    // The meshes stored with the shapes are the ones the shapes build again.
+    const auto meshOf = [](SceneNodeTriMesh* node) {
+        std::string bytes;
+        if (!node || node->GetStreams().empty())
+            return bytes;
+        const auto* data = static_cast<const char*>(node->GetStreams().at(0)->LockVertices());
+        bytes.assign(data, data + static_cast<size_t>(node->GetVertexCount()) * node->GetVertexSize());
+        node->GetStreams().at(0)->UnlockVertices();
+        for (const auto& group : node->GetGroups())
+            bytes += "|" + std::to_string(group->first) + "," + std::to_string(group->count);
+        return bytes;
+    };
+    const PortalShape* shapes[] = {ground, building, lower, upper, stairs, line, apron};
+    std::vector<std::string> stored;
+    for (const PortalShape* shape : shapes)
+        for (SceneNodeTriMesh* node : {shape->InteriorMesh(), shape->ExteriorMesh()})
+            stored.push_back(meshOf(node));
+    for (size_t i = 0; i < stored.size(); i += 2)
+        EXPECT_GT(stored[i].size() + stored[i + 1].size(), 3 * sizeof(MeshVertex)) << shapes[i / 2]->GetSimObject()->GetName();
     PrepareSamplePlantScene(*system);
+    size_t next = 0;
+    for (const PortalShape* shape : shapes)
+        for (SceneNodeTriMesh* node : {shape->InteriorMesh(), shape->ExteriorMesh()}) {
+            SCOPED_TRACE(::testing::Message() << shape->GetSimObject()->GetName() << (next % 2 ? " exterior" : " interior"));
+            EXPECT_TRUE(meshOf(node) == stored[next++]);
+        }
     ASSERT_GT(lower->InteriorMesh()->GetVertexCount(), 0u);
     ASSERT_GT(stairs->InteriorMesh()->GetVertexCount(), 0u);
 
@@ -315,13 +345,15 @@ TEST_F(PlantFrame, FromTheEntranceTheRoomShowsItsWallsFloorCeilingAndStairs)
         {"grass through the door", middle, pi, {0.0f, 0.0f, -1500.0f}, Colours::Ground},
         {"brick outside", yard, 0.0f, {-300.0f, 200.0f, -501.0f}, Colours::OuterWalls},
         {"room through the door", yard, 0.0f, {-40.0f, floor + 150.0f, 424.0f}, Colours::InnerWalls},
+        {"apron before the door", yard, 0.0f, {150.0f, 1.0f, -800.0f}, Colours::Apron},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Look(c.standing, c.yaw);
         ExpectNear(At(c.point), ColourOf(c.colour));
-        Keep(std::string(TARVIK_SCREENSHOT) + "." + c.what + ".png");
     }
+    Look(yard, 0.0f);
+    Keep(TARVIK_OUTSIDE_SCREENSHOT);
     // The stairway climbs across the back of the room, the feed line runs along it.
     Look(entrance, 0.0f);
     EXPECT_GT(Share(ColourOf(Colours::Stairs)), 0.05);
