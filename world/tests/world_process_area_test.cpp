@@ -15,6 +15,7 @@
 #include "world/model/shape_walk.h"
 #include "world/tests/world_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvik::testing {
@@ -373,6 +374,85 @@ TEST_F(ProcessAreaTest, TransitionsToTheStoreysAboveAndBelow)
             EXPECT_EQ(targets[1].GetWalkingArea(), to->GetShapeWalkingArea());
         }
     }
+}
+
+// Entering a double flight at its foot with auto walking on, the walker is
+// led along the flight's guide path whatever way it steps, turned to the
+// path's headings, and let go at the path's end; with it off the step goes
+// where it is aimed.
+TEST_F(ProcessAreaTest, AutoWalkingLeadsTheWalkerUpTheGuidePath)
+{
+    const float distanceTolerance = 1e-2f;
+    const auto offPath = [](const AutoWalkPath& path, Vec2 start, Vec2 p) {
+        float best = start.Distance(p);
+        Vec2 a = start;
+        for (const Vec2& b : path.points) {
+            const Vec2 ab = b - a;
+            const float t = std::clamp((p - a).Dot(ab) / std::max(ab.Dot(ab), 1e-12f), 0.0f, 1.0f);
+            best = std::min(best, (a + ab * t).Distance(p));
+            a = b;
+        }
+        return best;
+    };
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "auto walking on" : "auto walking off");
+        MakeBuilding();
+        RefreshWithParent(*stairs);
+        for (PortalShape* shape : {static_cast<PortalShape*>(building.get()), static_cast<PortalShape*>(lower.get()),
+                                   static_cast<PortalShape*>(upper.get()), static_cast<PortalShape*>(stairs.get())})
+            BuildShapeWalkGraph(*shape);
+        BuildWalkDataForScene(&root);
+        TheSceneEngine.GetWalkSettings().flag = enabled;
+
+        const Matrix4& world = stairs->GetWorldMatrix();
+        const auto at = [&](float x, float z) { return (Vec3(x, 0.0f, z) * stairs->partFrames[0] * world).ToVec2XZ(); };
+        const Vec2 foot = at(0.5f, 0.0f), up = (at(0.5f, 1.0f) - foot).Normalized();
+        EngineWalkData* graph = lower->GetWalkData()->GetWalkGraph();
+        WalkingArea* area = lower->GetShapeWalkingArea();
+        Vec2 here = foot - up * 60.0f;
+        WalkPosition position;
+        bool yawSet = false, changed = false;
+        float yaw = 0.0f;
+        // Up to the foot, a step at a time, until the stairway takes the walker.
+        for (int guard = 0; guard < 100 && area != stairs->GetShapeWalkingArea(); ++guard) {
+            position = WalkPosition();
+            here = graph->Move(here, here + up * 5.0f, position, yawSet, yaw, changed).ToVec2XZ();
+            if (WalkingArea* entered = position.GetWalkingArea()) {
+                entered->GetWalkGraph()->EnterAt(position.area, position.region);
+                area = entered;
+                graph = entered->GetWalkGraph();
+            }
+        }
+        ASSERT_EQ(area, stairs->GetShapeWalkingArea());
+        WalkArea& flight = graph->areas[0];
+        ASSERT_TRUE(flight.autoWalkEnabled);
+        EXPECT_EQ(flight.activePath, enabled ? 0 : -1);
+        if (!enabled) {
+            // The step sideways goes sideways.
+            const Vec2 side(up.y, -up.x);
+            const Vec2 to = graph->Move(here, here + side * 5.0f, position, yawSet, yaw, changed).ToVec2XZ();
+            EXPECT_FALSE(yawSet);
+            EXPECT_NEAR(to.Distance(here + side * 5.0f), 0.0f, distanceTolerance);
+            continue;
+        }
+        const AutoWalkPath& path = flight.paths[0];
+        ASSERT_EQ(path.points.size(), 6u);
+        const Vec2 start = flight.autoWalkStart;
+        int steps = 0;
+        for (; steps < 500 && flight.activePath != -1; ++steps) {
+            // Aimed backwards: the path leads all the same.
+            const Vec2 next = graph->Move(here, here - up * 7.0f, position, yawSet, yaw, changed).ToVec2XZ();
+            EXPECT_TRUE(yawSet);
+            EXPECT_LT(offPath(path, start, next), distanceTolerance) << next.x << ", " << next.y;
+            EXPECT_LE(next.Distance(here), 7.0f + distanceTolerance);
+            here = next;
+        }
+        EXPECT_GT(steps, 10);
+        EXPECT_EQ(flight.activePath, -1);
+        EXPECT_LT(here.Distance(path.points.back()), distanceTolerance);
+        EXPECT_NEAR(yaw, path.yaws.back(), 1e-4f);
+    }
+    TheSceneEngine.GetWalkSettings().flag = false;
 }
 
 } // namespace
