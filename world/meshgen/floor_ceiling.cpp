@@ -106,11 +106,23 @@ void MeshGeneratorFloorCeiling::Triangulate(const OnePolygon& polygon, bool flip
     // infinity or not numbers) gives no face either.
     if (!(cell >= 1e-8f) || !std::isfinite(cell) || !std::isfinite(originX) || !std::isfinite(originY))
         return;
-    std::deque<ClosedPolygon> pieces;
-    CutPieces(outline, m, pieces);
-    std::deque<Triangle2> triangles;
-    for (const ClosedPolygon& piece : pieces)
-        piece.TriangulateOnGrid(originX, originY, cell, triangles);
+    std::vector<Vec3> cuts;
+    if (reuse) {
+        cuts.reserve(3 * cutTriangles.size());
+        for (const PlanarTriangle& cut : cutTriangles)
+            cuts.insert(cuts.end(), std::begin(cut.corner), std::end(cut.corner));
+    }
+    if (!reuse || cells != last.cells || points != last.points || cuts != last.cuts) {
+        last.points = reuse ? points : std::vector<Vec3>();
+        last.cuts = std::move(cuts);
+        last.cells = reuse ? cells : -1;
+        last.triangles.clear();
+        std::deque<ClosedPolygon> pieces;
+        CutPieces(outline, m, pieces);
+        for (const ClosedPolygon& piece : pieces)
+            piece.TriangulateOnGrid(originX, originY, cell, last.triangles);
+    }
+    const std::deque<Triangle2>& triangles = last.triangles;
     const Vec3 normal = flip ? Vec3(0.0f, -1.0f, 0.0f) : Vec3(0.0f, 1.0f, 0.0f);
     // The texture frame is the same for the whole face: made once.
     const bool mapped = shape && shape->currentFaceTextures;
