@@ -3,7 +3,9 @@
 // the same pieces (the outline in its plane frame with the holes cut out, the
 // same origin and cell as the generator's step) and a plain write of as many
 // 32-byte vertices as the generator emits. And shape-record save and load of
-// 1,000 shapes beside plain archive writes and reads of the same values. And
+// 1,000 shapes (a flat test shape, and the portal world's process areas,
+// stairways, areas and pipes) beside plain archive writes and reads of the
+// same values. And
 // the mesh build of a plant of process areas (two storeys, eight walls, four
 // doors and a stairway each) beside a plain write of as many 32-byte vertices
 // and the same face groups into the same vertex streams.
@@ -14,12 +16,16 @@
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/vertex_stream.h"
 #include "simulation/objects/process_area.h"
+#include "world/model/portal_area.h"
+#include "world/model/portal_pipe.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
 #include "world/meshgen/floor_ceiling.h"
 #include "world/model/polygonal_shape.h"
 #include "world/model/shape_file.h"
+#include "world/model/shape_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -374,6 +380,223 @@ void BM_ShapeRecordPlainRead(benchmark::State& state)
         benchmark::DoNotOptimize(PlainRead(archive));
     }
 }
+
+// --- The same with the portal world's own classes: 250 each of process areas
+// with a door, stairways, areas and pipes, beside plain archive writes and
+// reads of the values their records hold, in the same order.
+
+std::vector<std::unique_ptr<PortalShape>> MakeWorldShapes()
+{
+    ShapeNodeSwitch noNodes(false);
+    std::vector<std::unique_ptr<PortalShape>> shapes;
+    for (int i = 0; i < ShapeCount / 4; ++i) {
+        const float size = 400.0f + static_cast<float>(i);
+        auto area = std::make_unique<PortalProcessArea>(ShapeContext{}, true);
+        for (float y : {0.0f, 360.0f}) {
+            OnePolygon ring(area.get());
+            ring.MakeRegularPolygon(8, size, y);
+            area->polygons.push_back(ring);
+        }
+        area->SyncFaceTextures();
+        LocalConnection door;
+        door.points = {{0.3f, -1.0f}, {0.7f, -1.0f}, {0.7f, -0.4f}, {0.3f, -0.4f}};
+        area->wallTextures.at(0).connections.push_back(door);
+        area->wallThickness = 75.0f;
+        area->floorHeight = 360.0f;
+        shapes.push_back(std::move(area));
+
+        auto stairs = std::make_unique<PortalStairway>(ShapeContext{}, true);
+        OnePolygon footprint(stairs.get());
+        footprint.MakeSquare(size / 2.0f, 0.0f);
+        stairs->polygons.push_back(footprint);
+        stairs->stepCount = 12 + i % 5;
+        shapes.push_back(std::move(stairs));
+
+        auto plane = std::make_unique<PortalArea>(ShapeContext{});
+        OnePolygon outline(plane.get());
+        outline.MakeRectangle(size, size / 2.0f);
+        plane->polygons.push_back(outline);
+        plane->SyncFaceTextures();
+        shapes.push_back(std::move(plane));
+
+        auto pipe = std::make_unique<PortalPipe>(ShapeContext{});
+        pipe->path = {{{0.0f, 0.0f, 0.0f}, 10.0f}, {{size, 0.0f, 0.0f}, 10.0f}, {{size, 300.0f, size}, 8.0f}};
+        shapes.push_back(std::move(pipe));
+    }
+    return shapes;
+}
+
+std::string SavedWorldShapes(const std::vector<std::unique_ptr<PortalShape>>& shapes)
+{
+    MemoryStream stream;
+    {
+        Archive archive(&stream, true);
+        for (const auto& shape : shapes)
+            WriteShapeFile(archive, *shape);
+    }
+    return std::string(stream.View());
+}
+
+// One value of a record, as the archive tagged it.
+struct PlainValue {
+    uint8_t tag = 0;
+    int32_t number = 0;
+    float real = 0.0f;
+    double wide = 0.0;
+    std::string text;
+};
+
+// Reads every value of the stream by its tag; with out, keeps them.
+size_t ReadValues(Archive& a, std::vector<PlainValue>* out)
+{
+    size_t values = 0;
+    for (;;) {
+        PlainValue v;
+        v.tag = a.ReadType();
+        switch (v.tag) {
+        case Archive::TagNone: return values;
+        case Archive::TagChar: {
+            char c = 0;
+            a.ReadBinary(c);
+            v.number = c;
+            break;
+        }
+        case Archive::TagShort: {
+            int16_t h = 0;
+            a.ReadBinary(h);
+            v.number = h;
+            break;
+        }
+        case Archive::TagLong: a.ReadBinary(v.number); break;
+        case Archive::TagFloat: a.ReadBinary(v.real); break;
+        case Archive::TagDouble: a.ReadBinary(v.wide); break;
+        case Archive::TagString: v.text = a.ReadBinaryString().value_or(std::string()); break;
+        case Archive::TagBinary: {
+            int32_t n = 0;
+            a.ReadLong(n);
+            v.text.assign(static_cast<size_t>(std::max(n, 0)), '\0');
+            for (char& c : v.text)
+                a.ReadBinary(c);
+            break;
+        }
+        default: return values; // not written by the records
+        }
+        ++values;
+        if (out)
+            out->push_back(std::move(v));
+    }
+}
+
+void WriteValues(Archive& a, const std::vector<PlainValue>& values)
+{
+    for (const PlainValue& v : values)
+        switch (v.tag) {
+        case Archive::TagChar: a.WriteChar(static_cast<char>(v.number)); break;
+        case Archive::TagShort: a.WriteShort(static_cast<int16_t>(v.number)); break;
+        case Archive::TagLong: a.WriteLong(v.number); break;
+        case Archive::TagFloat: a.WriteFloat(v.real); break;
+        case Archive::TagDouble: a.WriteDouble(v.wide); break;
+        case Archive::TagString: a.WriteString(v.text); break;
+        default: a.WriteBinary(v.text.data(), static_cast<int32_t>(v.text.size())); break;
+        }
+}
+
+void BM_WorldRecordSave(benchmark::State& state)
+{
+    auto shapes = MakeWorldShapes();
+    for (auto _ : state) {
+        MemoryStream stream;
+        Archive archive(&stream, true);
+        for (const auto& shape : shapes)
+            WriteShapeFile(archive, *shape);
+        benchmark::DoNotOptimize(stream.Size());
+    }
+}
+
+void BM_WorldRecordPlainWrite(benchmark::State& state)
+{
+    const std::string bytes = SavedWorldShapes(MakeWorldShapes());
+    std::vector<PlainValue> values;
+    {
+        ByteSpanStream in(bytes.data(), bytes.size());
+        Archive archive(&in, false);
+        ReadValues(archive, &values);
+        // The plain writer puts down exactly the records' bytes.
+        MemoryStream stream;
+        {
+            Archive out(&stream, true);
+            WriteValues(out, values);
+        }
+        if (stream.View() != bytes)
+            state.SkipWithError("the plain writer differs from the shape records");
+    }
+    for (auto _ : state) {
+        MemoryStream stream;
+        Archive archive(&stream, true);
+        WriteValues(archive, values);
+        benchmark::DoNotOptimize(stream.Size());
+    }
+    state.counters["values"] = static_cast<double>(values.size());
+}
+
+void BM_WorldRecordLoad(benchmark::State& state)
+{
+    RegisterProcessAreaShape();
+    RegisterStairwayShape();
+    RegisterAreaShape();
+    RegisterPipeShape();
+    const std::string bytes = SavedWorldShapes(MakeWorldShapes());
+    ShapeNodeSwitch noNodes(false);
+    for (auto _ : state) {
+        ByteSpanStream stream(bytes.data(), bytes.size());
+        Archive archive(&stream, false);
+        std::vector<std::unique_ptr<PortalShape>> read(ShapeCount);
+        for (auto& shape : read)
+            if (!ReadShapeFile(archive, CurrentFileVersion, shape, ShapeContext{}))
+                state.SkipWithError("a shape record did not read");
+        benchmark::DoNotOptimize(read.back().get());
+    }
+}
+
+// Reads the values back with the archive's typed reads, in the order the
+// records hold them, as a reader that knows the layout does.
+void BM_WorldRecordPlainRead(benchmark::State& state)
+{
+    const std::string bytes = SavedWorldShapes(MakeWorldShapes());
+    std::vector<uint8_t> tags;
+    {
+        ByteSpanStream in(bytes.data(), bytes.size());
+        Archive archive(&in, false);
+        std::vector<PlainValue> values;
+        ReadValues(archive, &values);
+        for (const PlainValue& v : values)
+            tags.push_back(v.tag);
+    }
+    for (auto _ : state) {
+        ByteSpanStream stream(bytes.data(), bytes.size());
+        Archive a(&stream, false);
+        double sum = 0.0;
+        size_t length = 0;
+        for (const uint8_t tag : tags)
+            switch (tag) {
+            case Archive::TagChar: sum += a.ReadChar(); break;
+            case Archive::TagShort: sum += a.ReadShort(); break;
+            case Archive::TagLong: sum += a.ReadLong(); break;
+            case Archive::TagFloat: sum += a.ReadFloat(); break;
+            case Archive::TagDouble: sum += a.ReadDouble(); break;
+            default: length += a.ReadStringObject().size(); break;
+            }
+        if (!a.Good())
+            state.SkipWithError("the plain reads ran past the records");
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(length);
+    }
+}
+
+BENCHMARK(BM_WorldRecordSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldRecordPlainWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldRecordLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldRecordPlainRead)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_ShapeRecordSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShapeRecordPlainWrite)->Unit(benchmark::kMicrosecond);

@@ -1,14 +1,22 @@
-// Writes the sample plant configuration: `make_plant OUTPUT.sos`. The plant is
-// built through the simulation's own classes, checked by a build, and saved
-// with the run settings that make studio start it in real time.
+// Writes the sample plant configuration: `make_plant OUTPUT.sos`. The plant and
+// its 3D world are built through the program's own classes, checked by a
+// build, and saved with the run settings that make studio start it in real time.
 #include <cstdio>
 #include <string>
 
 #include "app/document/simulation_document.h"
+#include "app/shape_records.h"
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
 #include "core/base/user_notice.h"
+#include "engine/render/engine_start.h"
+#include "engine/scene/material_image.h"
+#include "engine/scene/material_library.h"
+#include "engine/scene/object_material.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/variable_list.h"
 #include "samples/plant_builder.h"
+#include "samples/plant_scene.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
 
@@ -29,15 +37,34 @@ int main(int argc, char** argv)
     RegisterUserOptionKeys();
     PrepareFunctionLibrary();
 
+    // The 3D world is built on the engine without output.
+    StartEngine(2);
+    EnsureImageHandlers();
+    InstallMaterialLibrary();
+    InstallObjectMaterials();
+    InstallSceneVariables();
+    InstallShapeRecords();
+    const auto finish = [&](int code) {
+        executive.system.Clear();
+        TheSceneEngine.ClearScene();
+        TheMaterialContainer.Clear();
+        StopEngine();
+        return code;
+    };
+
     if (!BuildSamplePlant(executive)) {
         std::fputs("make_plant: no user-defined server\n", stderr);
-        return 1;
+        return finish(1);
+    }
+    if (!BuildSamplePlantScene(executive)) {
+        std::fputs("make_plant: the 3D world has no engine\n", stderr);
+        return finish(1);
     }
     if (!executive.Build(false)) {
         for (const MessageLocation& message : GetMessageLog().Messages())
             std::fprintf(stderr, "%s\n", message.GetText(true).c_str());
         std::fputs("make_plant: the plant does not build\n", stderr);
-        return 1;
+        return finish(1);
     }
     // Real time, one interval a second, until stopped.
     g_UserOptions.runTerminateCond = 1;
@@ -47,7 +74,7 @@ int main(int argc, char** argv)
     g_UserOptions.refreshByPassValue = 1;
     if (!executive.Save(&output, nullptr, 0, false)) {
         std::fprintf(stderr, "make_plant: %s was not written\n", output.c_str());
-        return 1;
+        return finish(1);
     }
-    return 0;
+    return finish(0);
 }

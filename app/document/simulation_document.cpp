@@ -1,4 +1,5 @@
 #include "app/document/simulation_document.h"
+#include "app/shape_records.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -967,6 +968,8 @@ void InstallSimulationDocument()
     static DocumentShellRequests shell;
     InstallShellRequests(&shell);
     InstallDocumentFactory([] { return std::make_unique<SimulationDocument>(); });
+    // Configurations carry the 3D shapes of their items.
+    InstallShapeRecords();
 }
 
 } // namespace tarvik

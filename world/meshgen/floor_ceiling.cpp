@@ -53,10 +53,54 @@ Vec2 MeshGeneratorFloorCeiling::ComputeTexCoord(const Vec3& position) const
     return shape->currentFaceTextures->Select(interior).MapPoint(position);
 }
 
+namespace {
+
+// The quadrilateral of two triangles that share an edge, when it is convex.
+bool JoinIntoConvexQuad(const ClosedPolygon& t, const ClosedPolygon& u, ClosedPolygon& quad)
+{
+    if (t.points.size() != 3 || u.points.size() != 3)
+        return false;
+    // The corner of u that t lacks, and the edge of t whose ends u shares.
+    int extra = -1, shared = 0;
+    for (int k = 0; k < 3; ++k) {
+        const bool inT = std::find(t.points.begin(), t.points.end(), u.points[k]) != t.points.end();
+        shared += inT ? 1 : 0;
+        if (!inT)
+            extra = k;
+    }
+    if (shared != 2 || extra < 0)
+        return false;
+    const Vec2& apex = u.points[static_cast<size_t>(extra)];
+    for (size_t k = 0; k < 3; ++k) {
+        const Vec2& a = t.points[k];
+        const Vec2& b = t.points[(k + 1) % 3];
+        const bool edgeShared = std::find(u.points.begin(), u.points.end(), a) != u.points.end() &&
+                                std::find(u.points.begin(), u.points.end(), b) != u.points.end();
+        if (!edgeShared)
+            continue;
+        quad.points = {a, apex, b, t.points[(k + 2) % 3]};
+        quad.MakeCounterClockwise();
+        // Strictly convex: every turn goes the same way.
+        for (size_t i = 0; i < 4; ++i) {
+            const Vec2& p = quad.points[i];
+            const Vec2& q = quad.points[(i + 1) % 4];
+            const Vec2& r = quad.points[(i + 2) % 4];
+            const Vec2 e1 = q - p, e2 = r - q;
+            if (e1.x * e2.y - e1.y * e2.x <= 1e-6f * (e1.Length() * e2.Length()))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void MeshGeneratorFloorCeiling::CutPieces(const ClosedPolygon& outline, const Matrix4& frame,
                                           std::deque<ClosedPolygon>& pieces) const
 {
     pieces.assign(1, outline);
+    std::vector<ClosedPolygon> cuts;
     for (const PlanarTriangle& cut : cutTriangles) {
         ClosedPolygon t2;
         for (const Vec3& corner : cut.corner) {
@@ -64,11 +108,26 @@ void MeshGeneratorFloorCeiling::CutPieces(const ClosedPolygon& outline, const Ma
             t2.points.push_back({q.x, q.y});
         }
         t2.MakeCounterClockwise();
+        cuts.push_back(std::move(t2));
+    }
+    // An opening's two triangles go out as one convex quadrilateral: each cut
+    // slices every piece it meets, so fewer cuts slice less.
+    std::vector<ClosedPolygon> joined;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        ClosedPolygon quad;
+        if (i + 1 < cuts.size() && JoinIntoConvexQuad(cuts[i], cuts[i + 1], quad)) {
+            joined.push_back(std::move(quad));
+            ++i;
+        } else {
+            joined.push_back(std::move(cuts[i]));
+        }
+    }
+    for (const ClosedPolygon& t2 : joined) {
         float tMinX, tMaxX, tMinY, tMaxY;
         t2.GetBounds(&tMinX, &tMaxX, &tMinY, &tMaxY);
         std::deque<ClosedPolygon> next;
         for (ClosedPolygon& piece : pieces) {
-            // A piece clear of the triangle's bounds lies outside it whole:
+            // A piece clear of the cut's bounds lies outside it whole:
             // it comes through as it is, and only the others are cut.
             float pMinX, pMaxX, pMinY, pMaxY;
             piece.GetBounds(&pMinX, &pMaxX, &pMinY, &pMaxY);
@@ -106,11 +165,23 @@ void MeshGeneratorFloorCeiling::Triangulate(const OnePolygon& polygon, bool flip
     // infinity or not numbers) gives no face either.
     if (!(cell >= 1e-8f) || !std::isfinite(cell) || !std::isfinite(originX) || !std::isfinite(originY))
         return;
-    std::deque<ClosedPolygon> pieces;
-    CutPieces(outline, m, pieces);
-    std::deque<Triangle2> triangles;
-    for (const ClosedPolygon& piece : pieces)
-        piece.TriangulateOnGrid(originX, originY, cell, triangles);
+    std::vector<Vec3> cuts;
+    if (reuse) {
+        cuts.reserve(3 * cutTriangles.size());
+        for (const PlanarTriangle& cut : cutTriangles)
+            cuts.insert(cuts.end(), std::begin(cut.corner), std::end(cut.corner));
+    }
+    if (!reuse || cells != last.cells || points != last.points || cuts != last.cuts) {
+        last.points = reuse ? points : std::vector<Vec3>();
+        last.cuts = std::move(cuts);
+        last.cells = reuse ? cells : -1;
+        last.triangles.clear();
+        std::deque<ClosedPolygon> pieces;
+        CutPieces(outline, m, pieces);
+        for (const ClosedPolygon& piece : pieces)
+            piece.TriangulateOnGrid(originX, originY, cell, last.triangles);
+    }
+    const std::deque<Triangle2>& triangles = last.triangles;
     const Vec3 normal = flip ? Vec3(0.0f, -1.0f, 0.0f) : Vec3(0.0f, 1.0f, 0.0f);
     // The texture frame is the same for the whole face: made once.
     const bool mapped = shape && shape->currentFaceTextures;

@@ -35,6 +35,25 @@ public:
     float levelHeight = 3.402823466e38f; // the largest float: the computed y stays
     // Openings to cut; only their 3D corners are used.
     std::vector<PlanarTriangle> cutTriangles;
+
+    // While on, a face with the last face's outline, openings and grid takes
+    // the last face's triangles: the interior and the exterior side of one
+    // shape's floor (or ceiling) are cut alike. Either call forgets the last face.
+    void ReuseBetweenSides(bool on)
+    {
+        reuse = on;
+        last = Tessellation();
+    }
+
+private:
+    struct Tessellation {
+        std::vector<Vec3> points;
+        std::vector<Vec3> cuts;
+        int32_t cells = -1;
+        std::deque<Triangle2> triangles;
+    };
+    bool reuse = false;
+    Tessellation last;
 };
 
 class MeshGeneratorFloor : public MeshGeneratorFloorCeiling, public GeneratorSingleton<MeshGeneratorFloor> {

@@ -68,6 +68,30 @@ void MeshGeneratorWalls::PrepareFace(const PolygonalPortalShape& target, int32_t
     const Matrix4 turnBack = world.RotationPart().Inverse();
     faceEdge1 = TransformCoord(plane.edge1, turnBack);
     faceEdge2 = TransformCoord(plane.edge2, turnBack);
+    // The box round every opening: triangles clear of it go out whole.
+    openingsLow = Vec3(1e30f, 1e30f, 1e30f);
+    openingsHigh = Vec3(-1e30f, -1e30f, -1e30f);
+    for (const LocalConnection& opening : target.wallTextures[static_cast<size_t>(face)].connections)
+        for (const Vec2& p : opening.points) {
+            const Vec3 q = faceCorner + faceEdge1 * p.x + faceEdge2 * p.y;
+            openingsLow = Vec3(std::min(openingsLow.x, q.x), std::min(openingsLow.y, q.y), std::min(openingsLow.z, q.z));
+            openingsHigh =
+                Vec3(std::max(openingsHigh.x, q.x), std::max(openingsHigh.y, q.y), std::max(openingsHigh.z, q.z));
+        }
+}
+
+bool MeshGeneratorWalls::ClearOfOpenings(const Vec3* corners) const
+{
+    constexpr float margin = 1e-2f;
+    const float low[3] = {openingsLow.x - margin, openingsLow.y - margin, openingsLow.z - margin};
+    const float high[3] = {openingsHigh.x + margin, openingsHigh.y + margin, openingsHigh.z + margin};
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto at = [axis](const Vec3& v) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
+        const float a = at(corners[0]), b = at(corners[1]), c = at(corners[2]);
+        if (std::max({a, b, c}) < low[axis] || std::min({a, b, c}) > high[axis])
+            return true;
+    }
+    return false;
 }
 
 void MeshGeneratorWalls::BuildWallFace(int32_t face)
@@ -125,7 +149,7 @@ void MeshGeneratorWalls::BuildQuad(const Vec3& bl, const Vec3& br, const Vec3& t
     const Vec3 first[3] = {bl, flip ? tl : br, flip ? br : tl};
     const Vec3 second[3] = {tl, flip ? tr : br, flip ? br : tr};
     for (const Vec3* corners : {first, second}) {
-        if (!hasOpenings) {
+        if (!hasOpenings || ClearOfOpenings(corners)) {
             // Nothing to cut: the triangle goes out whole.
             PlanarTriangle whole;
             for (int k = 0; k < 3; ++k)

@@ -24,12 +24,16 @@ public:
     void CollectOpenings(const PolygonalPortalShape& shape, int32_t face, std::vector<PlanarTriangle>& list,
                          const Matrix4& frame, const Matrix4& inverse) const;
     void EmitTriangles(const std::vector<PlanarTriangle>& pieces, const Vec3& normal) const;
+    // True when the triangle's box misses the openings' box, so nothing is cut from it.
+    bool ClearOfOpenings(const Vec3* corners) const;
 
     bool flip = false;
     // Per face: whether it has openings, its frame in shape coordinates and
     // the texture frame of its side, made once rather than per triangle.
     bool hasOpenings = false;
     Vec3 faceCorner, faceEdge1, faceEdge2;
+    // The shape-space box round the face's openings.
+    Vec3 openingsLow, openingsHigh;
     bool hasMapping = false;
     Matrix4 mappingFrame;
     PolygonalPortalShape* shape = nullptr; // not owned

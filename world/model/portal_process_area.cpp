@@ -110,10 +110,17 @@ void PortalProcessArea::Refresh()
     flatWalls.resize(wallTextures.size(), false);
     for (size_t i = 0; i < flatWalls.size(); ++i)
         flatWalls[i] = IsWallFlat(static_cast<int32_t>(i));
+    // Both sides of the floor and of the ceiling are cut alike.
+    MeshGeneratorFloor* floor = MeshGeneratorFloor::GetInstance();
+    MeshGeneratorCeiling* ceiling = MeshGeneratorCeiling::GetInstance();
+    floor->ReuseBetweenSides(true);
+    ceiling->ReuseBetweenSides(true);
     PortalShape::Refresh();
+    floor->ReuseBetweenSides(false);
+    ceiling->ReuseBetweenSides(false);
     TheWallOpenings.clear();
-    MeshGeneratorFloor::GetInstance()->cutTriangles.clear();
-    MeshGeneratorCeiling::GetInstance()->cutTriangles.clear();
+    floor->cutTriangles.clear();
+    ceiling->cutTriangles.clear();
 }
 
 void PortalProcessArea::CutStairwayOpenings(std::deque<ClosedPolygon>* outlines)

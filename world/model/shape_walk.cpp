@@ -7,6 +7,7 @@
 #include "engine/scene/walking_area.h"
 #include "world/model/polygonal_shape.h"
 #include "world/model/portal_shape.h"
+#include "world/model/portal_stairway.h"
 
 #include <algorithm>
 #include <utility>
@@ -225,6 +226,25 @@ void BuildShapeWalkGraph(PortalShape& shape)
                     graph.areas[0].regions.push_back(MakeRegion(outset, graph.layerGrids[0], nullptr));
                 child->BuildWalkData(childRecords, &shape, 0);
             }
+
+    // A storey's floor is open where a stairway climbs into it from the
+    // storey below: nobody stands over the opening.
+    if (shape.IsProcessAreaShape())
+        if (EngineSlot* slot = shape.GetSlot(); slot && slot->GetRawParent())
+            for (EngineSlot* storey : slot->GetRawParent()->GetChildren())
+                for (EngineSlot* childSlot : storey->GetChildren())
+                    for (EngineItem* item : childSlot->GetItems()) {
+                        auto* stairs = dynamic_cast<PortalStairway*>(item);
+                        if (!stairs || FindProcessAreaAboveParent(stairs) != &shape)
+                            continue;
+                        std::vector<Vec2> opening;
+                        stairs->GetOpeningOutline(opening, true);
+                        if (opening.size() < 3)
+                            continue;
+                        ClosedPolygon hole;
+                        hole.points.assign(opening.begin(), opening.end());
+                        graph.areas[0].regions.push_back(MakeRegion(hole, graph.layerGrids[0], nullptr));
+                    }
 
     // Ordinary layers: layer 0's zones are cut out of the floor; in a higher
     // layer zone 0 is the outline and the others are cut out of it.

@@ -2,6 +2,7 @@
 // ceilings cut by a stairway between two storeys, edge strips only at an open
 // edge above another storey, flat and curved walls, and the record.
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/exclusion_zones.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/vertex_stream.h"
 #include "engine/scene/walk_data.h"
@@ -14,6 +15,7 @@
 #include "world/model/shape_walk.h"
 #include "world/tests/world_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvik::testing {
@@ -287,6 +289,170 @@ TEST_F(ProcessAreaTest, WalkerClimbsTheStairwayIntoTheStoreyAbove)
         EXPECT_EQ(walker.area, lower->GetShapeWalkingArea());
         EXPECT_NEAR(walker.height - eye, floorOf(*lower), 1e-2f);
     }
+}
+
+TEST_F(ProcessAreaTest, NobodyStandsOnTheUpperFloorOverTheStairOpening)
+{
+    MakeBuilding();
+    for (PortalShape* shape : {static_cast<PortalShape*>(building.get()), static_cast<PortalShape*>(lower.get()),
+                               static_cast<PortalShape*>(upper.get()), static_cast<PortalShape*>(stairs.get())})
+        BuildShapeWalkGraph(*shape);
+    BuildWalkDataForScene(&root);
+    const auto standsOn = [](PortalShape& storey, Vec2 p) {
+        int32_t transition = 0, region = 0, named = 0;
+        float speed = 0.0f;
+        return storey.GetWalkData()->GetWalkGraph()->Locate(p, 0, transition, region, speed, named);
+    };
+    // The opening is the 200 x 400 footprint round the origin.
+    const struct {
+        Vec2 p;
+        bool floor;
+    } cases[] = {
+        {{0.0f, 0.0f}, false},  {{95.0f, 195.0f}, false}, {{-95.0f, -150.0f}, false},
+        {{130.0f, 0.0f}, true}, {{0.0f, 260.0f}, true},   {{-300.0f, -300.0f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.p.x << ", " << c.p.y);
+        EXPECT_EQ(standsOn(*upper, c.p), c.floor);
+    }
+    // Across the upper floor the walker stops at the opening's edge.
+    StoreyWalker walker{upper->GetShapeWalkingArea(), {-300.0f, 0.0f}, 0.0f};
+    walker.WalkTo({300.0f, 0.0f});
+    EXPECT_EQ(walker.area, upper->GetShapeWalkingArea());
+    EXPECT_LE(walker.at.x, -99.0f);
+    EXPECT_GT(walker.at.x, -120.0f);
+}
+
+// Cross transitions of kinds 3 and 4 lead to the storey above and the storey
+// below, through the building that holds both; the top and the bottom storey
+// have nothing past them.
+TEST_F(ProcessAreaTest, TransitionsToTheStoreysAboveAndBelow)
+{
+    const auto zone = [](int32_t kind) {
+        ExclusionZone z;
+        z.points = {{300, 300}, {400, 300}, {400, 400}, {300, 400}};
+        z.fromLayer = 0;
+        z.toLayer = 0;
+        z.toKind = kind;
+        return z;
+    };
+    const struct {
+        bool fromLower;
+        int32_t kind;
+        bool joined;
+    } cases[] = {
+        {true, ZoneTargetNextFloor, true},
+        {false, ZoneTargetPreviousFloor, true},
+        {true, ZoneTargetPreviousFloor, false}, // nothing below the lowest storey
+        {false, ZoneTargetNextFloor, false},    // nothing above the top one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.fromLower ? "lower" : "upper") << " kind " << c.kind);
+        MakeBuilding();
+        PortalProcessArea* from = c.fromLower ? lower.get() : upper.get();
+        PortalProcessArea* to = c.fromLower ? upper.get() : lower.get();
+        ExclusionZones& zones = from->GetWalkData()->GetZones();
+        zones.layers[static_cast<size_t>(zones.CrossPATransitionsLayerIndex())].zones.push_back(zone(c.kind));
+        for (PortalShape* shape : {static_cast<PortalShape*>(building.get()), static_cast<PortalShape*>(lower.get()),
+                                   static_cast<PortalShape*>(upper.get()), static_cast<PortalShape*>(stairs.get())})
+            BuildShapeWalkGraph(*shape);
+        // The stairway's own connections are on both storeys already; count the rest.
+        const auto transitions = [](PortalShape& storey) {
+            return storey.GetWalkData()->GetWalkGraph()->areas[0].transitions.size();
+        };
+        BuildItemWalkData(*stairs);
+        const size_t before[2] = {transitions(*from), transitions(*to)};
+        BuildItemWalkData(*from);
+        EXPECT_EQ(transitions(*from), before[0] + (c.joined ? 1u : 0u));
+        EXPECT_EQ(transitions(*to), before[1] + (c.joined ? 1u : 0u));
+        if (!c.joined)
+            continue;
+        for (PortalShape* side : {static_cast<PortalShape*>(from), static_cast<PortalShape*>(to)}) {
+            const auto& targets = side->GetWalkData()->GetWalkGraph()->areas[0].transitions.back().targets;
+            ASSERT_EQ(targets.size(), 2u);
+            EXPECT_EQ(targets[0].GetWalkingArea(), from->GetShapeWalkingArea());
+            EXPECT_EQ(targets[1].GetWalkingArea(), to->GetShapeWalkingArea());
+        }
+    }
+}
+
+// Entering a double flight at its foot with auto walking on, the walker is
+// led along the flight's guide path whatever way it steps, turned to the
+// path's headings, and let go at the path's end; with it off the step goes
+// where it is aimed.
+TEST_F(ProcessAreaTest, AutoWalkingLeadsTheWalkerUpTheGuidePath)
+{
+    const float distanceTolerance = 1e-2f;
+    const auto offPath = [](const AutoWalkPath& path, Vec2 start, Vec2 p) {
+        float best = start.Distance(p);
+        Vec2 a = start;
+        for (const Vec2& b : path.points) {
+            const Vec2 ab = b - a;
+            const float t = std::clamp((p - a).Dot(ab) / std::max(ab.Dot(ab), 1e-12f), 0.0f, 1.0f);
+            best = std::min(best, (a + ab * t).Distance(p));
+            a = b;
+        }
+        return best;
+    };
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "auto walking on" : "auto walking off");
+        MakeBuilding();
+        RefreshWithParent(*stairs);
+        for (PortalShape* shape : {static_cast<PortalShape*>(building.get()), static_cast<PortalShape*>(lower.get()),
+                                   static_cast<PortalShape*>(upper.get()), static_cast<PortalShape*>(stairs.get())})
+            BuildShapeWalkGraph(*shape);
+        BuildWalkDataForScene(&root);
+        TheSceneEngine.GetWalkSettings().flag = enabled;
+
+        const Matrix4& world = stairs->GetWorldMatrix();
+        const auto at = [&](float x, float z) { return (Vec3(x, 0.0f, z) * stairs->partFrames[0] * world).ToVec2XZ(); };
+        const Vec2 foot = at(0.5f, 0.0f), up = (at(0.5f, 1.0f) - foot).Normalized();
+        EngineWalkData* graph = lower->GetWalkData()->GetWalkGraph();
+        WalkingArea* area = lower->GetShapeWalkingArea();
+        Vec2 here = foot - up * 60.0f;
+        WalkPosition position;
+        bool yawSet = false, changed = false;
+        float yaw = 0.0f;
+        // Up to the foot, a step at a time, until the stairway takes the walker.
+        for (int guard = 0; guard < 100 && area != stairs->GetShapeWalkingArea(); ++guard) {
+            position = WalkPosition();
+            here = graph->Move(here, here + up * 5.0f, position, yawSet, yaw, changed).ToVec2XZ();
+            if (WalkingArea* entered = position.GetWalkingArea()) {
+                entered->GetWalkGraph()->EnterAt(position.area, position.region);
+                area = entered;
+                graph = entered->GetWalkGraph();
+            }
+        }
+        ASSERT_EQ(area, stairs->GetShapeWalkingArea());
+        WalkArea& flight = graph->areas[0];
+        ASSERT_TRUE(flight.autoWalkEnabled);
+        EXPECT_EQ(flight.activePath, enabled ? 0 : -1);
+        if (!enabled) {
+            // The step sideways goes sideways.
+            const Vec2 side(up.y, -up.x);
+            const Vec2 to = graph->Move(here, here + side * 5.0f, position, yawSet, yaw, changed).ToVec2XZ();
+            EXPECT_FALSE(yawSet);
+            EXPECT_NEAR(to.Distance(here + side * 5.0f), 0.0f, distanceTolerance);
+            continue;
+        }
+        const AutoWalkPath& path = flight.paths[0];
+        ASSERT_EQ(path.points.size(), 6u);
+        const Vec2 start = flight.autoWalkStart;
+        int steps = 0;
+        for (; steps < 500 && flight.activePath != -1; ++steps) {
+            // Aimed backwards: the path leads all the same.
+            const Vec2 next = graph->Move(here, here - up * 7.0f, position, yawSet, yaw, changed).ToVec2XZ();
+            EXPECT_TRUE(yawSet);
+            EXPECT_LT(offPath(path, start, next), distanceTolerance) << next.x << ", " << next.y;
+            EXPECT_LE(next.Distance(here), 7.0f + distanceTolerance);
+            here = next;
+        }
+        EXPECT_GT(steps, 10);
+        EXPECT_EQ(flight.activePath, -1);
+        EXPECT_LT(here.Distance(path.points.back()), distanceTolerance);
+        EXPECT_NEAR(yaw, path.yaws.back(), 1e-4f);
+    }
+    TheSceneEngine.GetWalkSettings().flag = false;
 }
 
 } // namespace

@@ -1,0 +1,330 @@
+#include "samples/plant_scene.h"
+
+#include "engine/scene/exclusion_zones.h"
+#include "engine/scene/material_image.h"
+#include "engine/scene/material_library.h"
+#include "engine/scene/object_material.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_nodes.h"
+#include "engine/scene/scene_variable.h"
+#include "engine/scene/walk_data.h"
+#include "engine/scene/walking_area.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
+#include "simulation/runtime/executive.h"
+#include "world/editor/editor_preferences.h"
+#include "world/model/portal_area.h"
+#include "world/model/portal_ground.h"
+#include "world/model/portal_pipe.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/portal_stairway.h"
+#include "world/model/shape_handle.h"
+#include "world/model/shape_walk.h"
+
+#include <wx/image.h>
+
+#include <memory>
+#include <vector>
+
+namespace tarvik {
+
+namespace {
+
+using Names = SamplePlantSceneNames;
+using Measures = SamplePlantSceneMeasures;
+using Colours = SamplePlantSceneColours;
+
+// A library material of one colour, drawn as it is.
+MaterialId SolidMaterial(const std::string& name, unsigned rgb)
+{
+    auto material = std::make_unique<Material>(1);
+    material->name = name;
+    material->image = std::make_unique<MaterialImage>();
+    wxImage picture(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture.SetRGB(x, y, static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                           static_cast<unsigned char>(rgb));
+    material->image->SetFromPicture(picture);
+    material->textureSize = 8;
+    material->parameters = std::make_unique<MaterialParameters>();
+    material->parameters->unlit = true;
+    material->parameters->diffuse = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    const MaterialId id = MaterialId::New();
+    TheMaterialContainer.Insert(id, std::move(material));
+    return id;
+}
+
+void Paint(FACE_TEX_INFO& face, const MaterialId& inside, const MaterialId& outside)
+{
+    face.interior.AssignMaterial(inside);
+    face.exterior.AssignMaterial(outside);
+}
+
+ProcessArea* MakeArea(SimulationObjectSystem& system, const std::string& name, ProcessArea* within)
+{
+    auto* area = static_cast<ProcessArea*>(system.Add(kTypeProcessArea, true));
+    area->SetName(name);
+    area->SetProcessArea(within);
+    return area;
+}
+
+ShapeContext Within(SimObjBase* object, PortalShape* parent)
+{
+    ShapeContext context;
+    // Outside every area a shape hangs below the world root, as a loaded one does.
+    context.parentSlot = parent ? parent->GetSlot() : TheSceneEngine.GetWorldRoot();
+    context.simObject = object;
+    return context;
+}
+
+template <class Shape>
+Shape* Anchor(SimObjBase* object, std::unique_ptr<Shape> shape)
+{
+    Shape* held = shape.get();
+    object->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(shape));
+    return held;
+}
+
+// A door in wall 0 of the shape (the wall along -z), centred on x = 0, from
+// below the wall's foot up to the door's height over floorY. Openings are in
+// the wall's own frame: x from 0 to 1 along the edge, y from 0 at the top
+// ring down to -1 at the bottom ring.
+void CutDoor(PolygonalPortalShape& shape, float floorY)
+{
+    const PolygonVertex a = shape.polygons.front().GetVertex(0), b = shape.polygons.front().GetVertex(1);
+    const float bottom = shape.polygons.front().vertices[0].position.y;
+    const float top = shape.polygons.back().vertices[0].position.y;
+    const float edge = b.position.x - a.position.x;
+    const float x0 = (-Measures::DoorWidth / 2.0f - a.position.x) / edge;
+    const float x1 = (Measures::DoorWidth / 2.0f - a.position.x) / edge;
+    const float y1 = (floorY + Measures::DoorHeight - top) / (top - bottom);
+    LocalConnection door;
+    door.points = {{x0, -1.05f}, {x1, -1.05f}, {x1, y1}, {x0, y1}};
+    shape.wallTextures.at(0).connections.push_back(door);
+}
+
+// A transition zone over the rectangle of the shape's coordinates.
+ExclusionZone Passage(float x0, float z0, float x1, float z1, int32_t kind)
+{
+    ExclusionZone zone;
+    zone.name = "Door";
+    zone.points = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
+    zone.fromLayer = 0;
+    zone.toLayer = 0;
+    zone.toKind = kind;
+    return zone;
+}
+
+// Faces hold copies of kind 3 (copying a face record makes them), which draw
+// through a kind-1 counterpart: the material copied, an equal one, or a new one.
+MaterialId DrawnMaterial(const MaterialId& id)
+{
+    Material* held = TheMaterialContainer.Find(id);
+    if (!held || held->kind != 3)
+        return id;
+    if (const Material* source = TheMaterialContainer.GetById(held->derivedId); source && source->kind == 1)
+        return MaterialId::FromId(held->derivedId);
+    MaterialId match = TheMaterialContainer.FindMatching(*held, true, 1);
+    if (!match.IsEmpty())
+        return match;
+    std::unique_ptr<Material> copy = held->Clone(true, 1);
+    if (!copy)
+        return id;
+    match = MaterialId::New();
+    TheMaterialContainer.Insert(match, std::move(copy));
+    return match;
+}
+
+// Every face group of the shape takes the material its face names.
+void ShowFaceMaterials(PortalShape& shape)
+{
+    const auto show = [](MaterialGroup* group, const MaterialId& id) {
+        if (group && group->material)
+            if (auto* material = dynamic_cast<ObjectMaterial*>(group->material.get()))
+                material->SetPrimary(DrawnMaterial(id));
+    };
+    const auto showSides = [&](FACE_TEX_INFO& face) {
+        show(face.interior.faceGroup, face.interior.material);
+        show(face.exterior.faceGroup, face.exterior.material);
+    };
+    if (auto* ground = dynamic_cast<PortalGround*>(&shape)) {
+        showSides(ground->surfaceTextures);
+    } else if (auto* pipe = dynamic_cast<PortalPipe*>(&shape)) {
+        showSides(pipe->pipeTextures);
+    } else if (auto* stairs = dynamic_cast<PortalStairway*>(&shape)) {
+        for (FACE_TEX_INFO& surface : stairs->surfaces)
+            showSides(surface);
+    } else if (auto* polygonal = dynamic_cast<PolygonalPortalShape*>(&shape)) {
+        // The groups of a polygonal shape by face: floor -3, ceiling -2, walls from 0.
+        const auto showFace = [&](FACE_TEX_INFO& face, int32_t index) {
+            for (const bool interior : {true, false})
+                show(polygonal->GetFaceStream(index, interior).second, face.Select(interior).material);
+        };
+        showFace(polygonal->floorTextures, -3);
+        showFace(polygonal->ceilingTextures, -2);
+        for (size_t i = 0; i < polygonal->wallTextures.size(); ++i)
+            showFace(polygonal->wallTextures[i], static_cast<int32_t>(i));
+    }
+    for (SceneNodeTriMesh* node : {shape.InteriorMesh(), shape.ExteriorMesh()})
+        if (node)
+            node->RebuildBatches();
+}
+
+// The shapes of the plant's items, parents before children.
+std::vector<PortalShape*> PlantShapes(SimulationObjectSystem& system)
+{
+    std::vector<PortalShape*> shapes;
+    for (const auto& [id, item] : system.Items())
+        if (PortalShape* shape = ShapeOfItem(item.get()))
+            shapes.push_back(shape);
+    return shapes;
+}
+
+} // namespace
+
+PortalShape* SamplePlantShape(SimulationObjectSystem& system, const std::string& itemName)
+{
+    return ShapeOfItem(system.FindItemByName(itemName, 0));
+}
+
+bool BuildSamplePlantScene(SimulationExecutive& executive)
+{
+    if (!TheSceneEngine.GetWorldRoot() || !GetItemShapeServices())
+        return false;
+    SimulationObjectSystem& system = executive.system;
+    const MaterialId plaster = SolidMaterial("Plaster", Colours::InnerWalls);
+    const MaterialId shaded = SolidMaterial("Plaster, shaded", Colours::SideWalls);
+    const MaterialId brick = SolidMaterial("Brick", Colours::OuterWalls);
+    const MaterialId concrete = SolidMaterial("Concrete", Colours::Floor);
+    const MaterialId ceiling = SolidMaterial("Ceiling", Colours::Ceiling);
+    const MaterialId yellow = SolidMaterial("Safety yellow", Colours::Stairs);
+    const MaterialId grass = SolidMaterial("Grass", Colours::Ground);
+
+    // The site's ground, and the pump house standing on it.
+    ProcessArea* site = MakeArea(system, Names::Site, nullptr);
+    auto* ground = Anchor(site, std::make_unique<PortalGround>(Within(site, nullptr), Measures::GroundSize,
+                                                               Measures::GroundSize, true));
+    Paint(ground->surfaceTextures, grass, grass);
+
+    ProcessArea* house = MakeArea(system, Names::House, site);
+    auto* building = Anchor(house, std::make_unique<PortalProcessArea>(Within(house, ground), true));
+    building->walkable = true;
+    building->polygons.push_back(OnePolygon(building));
+    building->polygons.back().MakeSquare(Measures::HouseSize, 0.0f);
+    building->polygons.push_back(OnePolygon(building));
+    building->polygons.back().MakeSquare(Measures::HouseSize, 100.0f);
+
+    ProcessArea* lowerArea = MakeArea(system, Names::GroundFloor, house);
+    ProcessArea* upperArea = MakeArea(system, Names::UpperFloor, house);
+    auto* lower = Anchor(lowerArea, std::make_unique<PortalProcessArea>(Within(lowerArea, building), true));
+    auto* upper = Anchor(upperArea, std::make_unique<PortalProcessArea>(Within(upperArea, building), true));
+    // The editor's measures: storeys of 360 with 45 between them, walls of 75.
+    const EditorPreferences kept = TheEditorPreferences;
+    TheEditorPreferences = EditorPreferences();
+    building->DivideIntoStoreys(2);
+    TheEditorPreferences = kept;
+
+    for (PortalProcessArea* area : {building, lower, upper}) {
+        area->SyncFaceTextures();
+        Paint(area->floorTextures, concrete, concrete);
+        Paint(area->ceilingTextures, ceiling, brick);
+        // The side walls a shade darker, so that the room's corners show.
+        for (size_t i = 0; i < area->wallTextures.size(); ++i)
+            Paint(area->wallTextures[i], i % 2 == 0 ? plaster : shaded, brick);
+    }
+    const float lowerFloor = lower->GetFloorPoint(true).y;
+    CutDoor(*building, lowerFloor);
+    CutDoor(*lower, lowerFloor);
+
+    // A single flight along the ground floor's back wall, climbing towards
+    // -x up to the upper floor.
+    SimObj* stairsItem = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    stairsItem->SetName(Names::Stairway);
+    stairsItem->SetProcessArea(lowerArea);
+    auto* stairs = Anchor(stairsItem, std::make_unique<PortalStairway>(Within(stairsItem, lower), true));
+    OnePolygon footprint(stairs);
+    footprint.MakeSquare(200.0f, 0.0f);
+    for (PolygonVertex& v : footprint.vertices) {
+        v.position.x = v.position.x * 1.8f + 120.0f; // -60 to 300
+        v.position.z = v.position.z * 0.9f + 310.0f; // 220 to 400
+    }
+    stairs->polygons.push_back(footprint);
+    stairs->singleFlight = true;
+    stairs->stepCount = 16;
+    stairs->width = 1.0f;
+    for (int32_t surface = 0; surface < StairwaySurfaceCount; ++surface)
+        stairs->AssignSurfaceMaterial(surface, yellow);
+
+    // The feed line: up from the floor by the stairway, along the back wall
+    // and the left wall, and up through the ceiling.
+    SimObj* lineItem = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    lineItem->SetName(Names::FeedLine);
+    lineItem->SetProcessArea(lowerArea);
+    auto* line = Anchor(lineItem, std::make_unique<PortalPipe>(Within(lineItem, lower)));
+    const float ceilingY = lower->GetCeilingPoint(true).y, pipeY = lowerFloor + 240.0f;
+    line->path.clear();
+    for (const Vec3& p : {Vec3(-110.0f, lowerFloor, 385.0f), Vec3(-110.0f, pipeY, 385.0f), Vec3(-385.0f, pipeY, 385.0f),
+                          Vec3(-385.0f, pipeY, -150.0f), Vec3(-385.0f, ceilingY, -150.0f)})
+        line->path.push_back(PipePoint{p, 12.0f});
+    line->pipeTextures.exterior.AssignMaterial(SolidMaterial("Pipe blue", Colours::Pipe));
+
+    // A concrete apron before the door.
+    SimObj* apronItem = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    apronItem->SetName(Names::Apron);
+    apronItem->SetProcessArea(site);
+    auto* apron = Anchor(apronItem, std::make_unique<PortalArea>(Within(apronItem, ground)));
+    apron->polygons.push_back(OnePolygon(apron));
+    apron->polygons.back().MakeRectangle(400.0f, 400.0f);
+    for (PolygonVertex& v : apron->polygons.back().vertices)
+        v.position += Vec3(0.0f, 1.0f, -Measures::HouseSize / 2.0f - 200.0f);
+    apron->SyncFaceTextures();
+    const MaterialId paving = SolidMaterial("Paving", Colours::Apron);
+    Paint(apron->floorTextures, paving, paving);
+
+    // The door joins the ground floor to the yard, the ground two shapes up.
+    ExclusionZones& zones = lower->GetWalkData()->GetZones();
+    const float half = Measures::HouseSize / 2.0f;
+    zones.layers[static_cast<size_t>(zones.CrossPATransitionsLayerIndex())].zones.push_back(
+        Passage(-Measures::DoorWidth / 2.0f + 10.0f, -half - 100.0f, Measures::DoorWidth / 2.0f - 10.0f,
+                -half + 140.0f, ZoneTargetGrandparent));
+
+    PrepareSamplePlantScene(system);
+
+    // The walking areas by name, and the place inside the door.
+    const std::pair<PortalShape*, const char*> named[] = {
+        {ground, Names::Yard}, {lower, Names::GroundFloor}, {upper, Names::UpperFloor}};
+    for (const auto& [shape, name] : named) {
+        WalkingArea* area = shape->GetShapeWalkingArea();
+        area->SetName(name);
+        TheSceneEngine.GetWalkingAreas().push_back(WalkingAreaReference(area));
+    }
+    auto* entrance = new LocationVariable;
+    entrance->name = Names::Entrance;
+    Placement inside; // looking into the room
+    inside.position = Vec3(0.0f, lowerFloor, -half + 150.0f);
+    // Assigning a location takes its links and area, not its placement.
+    entrance->location = ItemLocation(WalkingAreaReference(lower->GetShapeWalkingArea()));
+    entrance->location.placement = inside;
+    TheSceneEngine.GetVariables().push_back(VariableReference(entrance));
+    return true;
+}
+
+void PrepareSamplePlantScene(SimulationObjectSystem& system)
+{
+    const std::vector<PortalShape*> shapes = PlantShapes(system);
+    for (PortalShape* shape : shapes)
+        if (shape->IsStairway())
+            shape->Refresh();
+    for (PortalShape* shape : shapes)
+        if (!shape->IsStairway())
+            shape->Refresh();
+    for (PortalShape* shape : shapes) {
+        ShowFaceMaterials(*shape);
+        BuildShapeWalkGraph(*shape);
+    }
+    BuildWalkDataForScene(TheSceneEngine.GetWorldRoot());
+}
+
+} // namespace tarvik

@@ -1,0 +1,365 @@
+// The sample plant's 3D world as a fresh program finds it in the saved plant:
+// the shapes hang below their process areas' shapes, a walker goes from the
+// yard through the door into the ground floor and up the stairway to the
+// upper floor, the scene section names the walking areas and the entrance,
+// and a frame drawn off screen on OpenGL from the entrance shows the room in
+// its colours, and one from the yard the pump house's brick and, through the
+// door, the room. Both frames are kept in the build tree.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+
+#include "app/document/simulation_document.h"
+#include "app/subsystem_links.h"
+#include "app/user_options.h"
+#include "engine/render/gl/testing/gl_test_engine.h"
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/vertex_stream.h"
+#include "engine/scene/scene_variable.h"
+#include "engine/scene/variable_list.h"
+#include "engine/scene/walk_data.h"
+#include "engine/scene/walk_graph.h"
+#include "engine/scene/walking_area.h"
+#include "samples/plant_scene.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
+#include "world/meshgen/floor_ceiling.h"
+#include "world/model/portal_area.h"
+#include "world/model/portal_ground.h"
+#include "world/model/portal_pipe.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/portal_stairway.h"
+#include "world/model/shape_handle.h"
+#include "world/model/shape_state.h"
+
+namespace tarvik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = SamplePlantSceneNames;
+using Colours = SamplePlantSceneColours;
+
+constexpr int Width = 320, Height = 240;
+
+Rgb ColourOf(unsigned rgb)
+{
+    return {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
+}
+
+// The walk view's part of a frame: one step, then the switch into the
+// walking area that the step handed over.
+struct Walker {
+    WalkingArea* area = nullptr;
+    Vec2 at;
+    float height = 0.0f;
+    std::vector<WalkingArea*> visited;
+
+    void WalkTo(const Vec2& to)
+    {
+        for (int guard = 0; guard < 2000 && at.Distance(to) > 1e-3f; ++guard) {
+            const Vec2 d = to - at;
+            const Vec2 next = d.Length() > 10.0f ? at + d.Normalized() * 10.0f : to;
+            WalkPosition position;
+            bool yawSet = false, changed = false;
+            float yaw = 0.0f;
+            const Vec3 p = area->GetWalkGraph()->Move(at, next, position, yawSet, yaw, changed);
+            if (WalkingArea* entered = position.GetWalkingArea()) {
+                entered->GetWalkGraph()->EnterAt(position.area, position.region);
+                area = entered;
+                if (visited.empty() || visited.back() != area)
+                    visited.push_back(area);
+            }
+            if (p.ToVec2XZ().Distance(at) < 1e-4f)
+                return; // blocked
+            at = p.ToVec2XZ();
+            height = p.y;
+        }
+    }
+};
+
+class PlantScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnterPrivateFolder();
+        folder = fs::current_path();
+        for (const char* name : {"plant.sos", "plant.sos.dcs"})
+            fs::copy_file(fs::path(TARVIK_SAMPLE_PLANT).parent_path() / name, folder / name,
+                          fs::copy_options::overwrite_existing);
+        InstallObjectMaterials();
+        EnsureImageHandlers();
+        ASSERT_TRUE(StartEngine(0));
+        ASSERT_TRUE(HasVideoOutput()) << "no OpenGL 3.3 context through EGL";
+        InstallMaterialLibrary();
+        InstallSceneVariables();
+        InstallSimulationDocument();
+        SimulationExecutive& executive = GetSimulationExecutive();
+        executive.links = &ShellRuntimeLinks();
+        executive.system.BuildTypeLibrary();
+        ConnectProcedureMessages();
+        Libraries().InitializeUnitConverter();
+        RegisterUserOptionKeys();
+        PrepareFunctionLibrary();
+        const bool opened = executive.Open((folder / "plant.sos").string(), true, "");
+        for (const MessageLocation& message : GetMessageLog().Messages())
+            std::fprintf(stderr, "%s\n", message.GetText(true).c_str());
+        ASSERT_TRUE(opened);
+        system = &executive.system;
+    }
+    void TearDown() override
+    {
+        if (system)
+            system->Clear();
+        TheSceneEngine.ClearScene();
+        TheMaterialContainer.Clear();
+        DestroyMeshGenerators();
+        StopEngine();
+        GetEngineLog().Close();
+        LeavePrivateFolder();
+        wxImage::CleanUpHandlers();
+    }
+
+    template <class Shape>
+    Shape* Find(const char* name)
+    {
+        PortalShape* shape = SamplePlantShape(*system, name);
+        EXPECT_NE(shape, nullptr) << name;
+        auto* typed = dynamic_cast<Shape*>(shape);
+        EXPECT_NE(typed, nullptr) << name;
+        return typed;
+    }
+
+    SimulationObjectSystem* system = nullptr;
+    fs::path folder;
+};
+
+TEST_F(PlantScene, ShapesWalkingAreasAndTheEntranceComeBackFromTheSavedPlant)
+{
+    auto* ground = Find<PortalGround>(Names::Site);
+    auto* building = Find<PortalProcessArea>(Names::House);
+    auto* lower = Find<PortalProcessArea>(Names::GroundFloor);
+    auto* upper = Find<PortalProcessArea>(Names::UpperFloor);
+    auto* stairs = Find<PortalStairway>(Names::Stairway);
+    auto* line = Find<PortalPipe>(Names::FeedLine);
+    auto* apron = Find<PortalArea>(Names::Apron);
+    ASSERT_TRUE(ground && building && lower && upper && stairs && line && apron);
+
+    // Each shape hangs below the shape of its item's process area.
+    EXPECT_EQ(ground->GetSlot()->GetRawParent(), TheSceneEngine.GetWorldRoot());
+    EXPECT_EQ(building->GetSlot()->GetParent(), ground->GetSlot());
+    EXPECT_EQ(lower->GetSlot()->GetParent(), building->GetSlot());
+    EXPECT_EQ(upper->GetSlot()->GetParent(), building->GetSlot());
+    EXPECT_EQ(stairs->GetSlot()->GetParent(), lower->GetSlot());
+    EXPECT_EQ(line->GetSlot()->GetParent(), lower->GetSlot());
+    EXPECT_EQ(line->path.size(), 5u);
+    EXPECT_EQ(apron->GetSlot()->GetParent(), ground->GetSlot());
+    EXPECT_EQ(FindProcessAreaAboveParent(stairs), upper);
+    EXPECT_EQ(ground->GetSimObject(), system->FindItemByName(Names::Site, 0));
+
+    // The walls' doors and the materials the faces name.
+    for (PortalProcessArea* area : {building, lower}) {
+        ASSERT_EQ(area->wallTextures.size(), 4u);
+        EXPECT_EQ(area->wallTextures[0].connections.size(), 1u);
+        EXPECT_TRUE(area->wallTextures[1].connections.empty());
+        const Material* plaster = TheMaterialContainer.Find(area->wallTextures[2].interior.material);
+        ASSERT_NE(plaster, nullptr);
+        EXPECT_EQ(plaster->name, "Plaster");
+    }
+    EXPECT_EQ(upper->wallTextures.at(0).connections.size(), 0u);
+
+    // The meshes stored with the shapes are the ones the shapes build again.
+    const auto meshOf = [](SceneNodeTriMesh* node) {
+        std::string bytes;
+        if (!node || node->GetStreams().empty())
+            return bytes;
+        const auto* data = static_cast<const char*>(node->GetStreams().at(0)->LockVertices());
+        bytes.assign(data, data + static_cast<size_t>(node->GetVertexCount()) * node->GetVertexSize());
+        node->GetStreams().at(0)->UnlockVertices();
+        for (const auto& group : node->GetGroups())
+            bytes += "|" + std::to_string(group->first) + "," + std::to_string(group->count);
+        return bytes;
+    };
+    const PortalShape* shapes[] = {ground, building, lower, upper, stairs, line, apron};
+    std::vector<std::string> stored;
+    for (const PortalShape* shape : shapes)
+        for (SceneNodeTriMesh* node : {shape->InteriorMesh(), shape->ExteriorMesh()})
+            stored.push_back(meshOf(node));
+    for (size_t i = 0; i < stored.size(); i += 2)
+        EXPECT_GT(stored[i].size() + stored[i + 1].size(), 3 * sizeof(MeshVertex)) << shapes[i / 2]->GetSimObject()->GetName();
+    PrepareSamplePlantScene(*system);
+    size_t next = 0;
+    for (const PortalShape* shape : shapes)
+        for (SceneNodeTriMesh* node : {shape->InteriorMesh(), shape->ExteriorMesh()}) {
+            SCOPED_TRACE(::testing::Message() << shape->GetSimObject()->GetName() << (next % 2 ? " exterior" : " interior"));
+            EXPECT_TRUE(meshOf(node) == stored[next++]);
+        }
+    ASSERT_GT(lower->InteriorMesh()->GetVertexCount(), 0u);
+    ASSERT_GT(stairs->InteriorMesh()->GetVertexCount(), 0u);
+
+    // In from the yard through the door, across the room to the stairway's
+    // foot, up the flight and onto the upper floor.
+    const Matrix4& world = stairs->GetWorldMatrix();
+    const auto at = [&](float x, float z) { return (Vec3(x, 0.0f, z) * stairs->partFrames[3] * world).ToVec2XZ(); };
+    const Vec2 foot = at(0.5f, 0.0f), top = at(0.5f, 1.0f), up = (top - foot).Normalized();
+    const std::vector<Vec2> route = {{0.0f, -900.0f}, {0.0f, -300.0f}, foot - up * 60.0f, top + up * 30.0f};
+    Walker walker{ground->GetShapeWalkingArea(), route[0], 0.0f, {}};
+    for (size_t i = 1; i < route.size(); ++i) {
+        walker.WalkTo(route[i]);
+        EXPECT_LT(walker.at.Distance(route[i]), 1e-2f) << "stopped before waypoint " << i << " at " << walker.at.x
+                                                       << ", " << walker.at.y;
+    }
+    const std::vector<WalkingArea*> expected = {lower->GetShapeWalkingArea(), stairs->GetShapeWalkingArea(),
+                                                upper->GetShapeWalkingArea()};
+    EXPECT_EQ(walker.visited, expected);
+    const float eye = TheSceneEngine.GetWalkSettings().GetForwardSpeed();
+    EXPECT_NEAR(walker.height - eye, upper->GetFloorPoint(true).y, 1e-2f);
+    // The walls keep the walker in: no way out of the room but the door.
+    Walker boxed{lower->GetShapeWalkingArea(), {200.0f, -300.0f}, 0.0f, {}};
+    boxed.WalkTo({200.0f, -900.0f});
+    EXPECT_EQ(boxed.area, lower->GetShapeWalkingArea());
+    EXPECT_GT(boxed.at.y, -430.0f);
+
+    // The scene section: the walking areas by name, and the entrance inside the door.
+    std::vector<std::string> names;
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+        names.push_back(area.IsEmpty() ? std::string() : area->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{Names::Yard, Names::GroundFloor, Names::UpperFloor}));
+    const LocationVariable* entrance = nullptr;
+    for (const VariableReference& reference : TheSceneEngine.GetVariables())
+        if (auto* variable = dynamic_cast<const LocationVariable*>(reference.Get()); variable && variable->name == Names::Entrance)
+            entrance = variable;
+    ASSERT_NE(entrance, nullptr);
+    ASSERT_FALSE(entrance->location.walkingArea.IsEmpty());
+    EXPECT_EQ(entrance->location.walkingArea->GetName(), Names::GroundFloor);
+    EXPECT_EQ(entrance->location.placement.position, Vec3(0.0f, lower->GetFloorPoint(true).y, -350.0f));
+}
+
+class PlantFrame : public PlantScene {
+protected:
+    void SetUp() override
+    {
+        PlantScene::SetUp();
+        if (HasFatalFailure())
+            return;
+        PrepareSamplePlantScene(*system);
+        view = dynamic_cast<gl::GFXViewGL*>(gl::GFX_GL::Current()->CreateView(nullptr, "", Width, Height, false, 0));
+        ASSERT_NE(view, nullptr);
+        // The frames draw the shapes below the world root, without their see-through exteriors.
+        view->SetRoot(TheSceneEngine.GetWorldRoot());
+        g_DrawShapesOpaque = true;
+    }
+    void TearDown() override
+    {
+        g_DrawShapesOpaque = false;
+        if (view)
+            gl::GFX_GL::Current()->DestroyView(view);
+        PlantScene::TearDown();
+    }
+
+    // The place inside the door that the scene names.
+    Vec3 Entrance() const
+    {
+        for (const VariableReference& reference : TheSceneEngine.GetVariables())
+            if (auto* variable = dynamic_cast<const LocationVariable*>(reference.Get()))
+                return variable->location.placement.position;
+        ADD_FAILURE() << "no entrance";
+        return {};
+    }
+    // A frame at eye height over the point, turned by yaw (0 looks along +z).
+    void Look(const Vec3& standing, float yaw)
+    {
+        view->Camera().SetPosition(standing + Vec3(0.0f, TheSceneEngine.GetWalkSettings().GetForwardSpeed(), 0.0f));
+        view->Camera().SetYaw(yaw);
+        view->Camera().SetPitch(0.0f);
+        view->UpdateCameraMatrix();
+        view->RenderFrame(true);
+        pixels = view->ReadPixels();
+        ASSERT_EQ(pixels.size(), static_cast<size_t>(Width * Height * 4));
+    }
+    // The share of the frame's pixels within tolerance of the colour.
+    double Share(Rgb colour, int tolerance = 8) const
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            n += std::abs(pixels[i] - colour.r) <= tolerance && std::abs(pixels[i + 1] - colour.g) <= tolerance &&
+                 std::abs(pixels[i + 2] - colour.b) <= tolerance;
+        return static_cast<double>(n) / (Width * Height);
+    }
+    // The colour drawn where the world point lands.
+    Rgb At(const Vec3& p)
+    {
+        const Matrix4 m = view->GetViewMatrix() * view->Projection().matrix;
+        float c[4];
+        for (int j = 0; j < 4; ++j)
+            c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+        const int x = static_cast<int>((c[0] / c[3] + 1.0f) * 0.5f * Width);
+        const int y = static_cast<int>((1.0f - c[1] / c[3]) * 0.5f * Height);
+        EXPECT_TRUE(c[3] > 0.0f && x >= 0 && x < Width && y >= 0 && y < Height) << x << ", " << y;
+        const unsigned char* q =
+            pixels.data() + (static_cast<size_t>(std::clamp(y, 0, Height - 1)) * Width + std::clamp(x, 0, Width - 1)) * 4;
+        return {q[0], q[1], q[2]};
+    }
+    void Keep(const std::string& path) const
+    {
+        wxImage shot(Width, Height);
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x) {
+                const unsigned char* q = pixels.data() + (static_cast<size_t>(y) * Width + x) * 4;
+                shot.SetRGB(x, y, q[0], q[1], q[2]);
+            }
+        EXPECT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
+    }
+
+    gl::GFXViewGL* view = nullptr;
+    std::vector<unsigned char> pixels;
+};
+
+TEST_F(PlantFrame, FromTheEntranceTheRoomShowsItsWallsFloorCeilingAndStairs)
+{
+    const float floor = SamplePlantShape(*system, Names::GroundFloor)->GetFloorPoint(true).y;
+    const float ceiling = SamplePlantShape(*system, Names::GroundFloor)->GetCeilingPoint(true).y;
+    const float pi = 3.1415f;
+    const Vec3 entrance = Entrance(), middle(0.0f, floor, 0.0f), yard(0.0f, 0.0f, -1500.0f);
+    const struct {
+        const char* what;
+        Vec3 standing;
+        float yaw;
+        Vec3 point;
+        unsigned colour;
+    } cases[] = {
+        {"back wall", entrance, 0.0f, {-250.0f, floor + 100.0f, 424.0f}, Colours::InnerWalls},
+        {"floor", entrance, 0.0f, {-150.0f, floor, 200.0f}, Colours::Floor},
+        {"ceiling", entrance, 0.0f, {-150.0f, ceiling, 200.0f}, Colours::Ceiling},
+        {"right wall", middle, pi / 2.0f, {424.0f, floor + 150.0f, 0.0f}, Colours::SideWalls},
+        {"left wall", middle, -pi / 2.0f, {-424.0f, floor + 150.0f, 0.0f}, Colours::SideWalls},
+        {"wall beside the door", middle, pi, {-200.0f, floor + 150.0f, -424.0f}, Colours::InnerWalls},
+        {"wall over the door", middle, pi, {0.0f, floor + 280.0f, -424.0f}, Colours::InnerWalls},
+        {"grass through the door", middle, pi, {0.0f, 0.0f, -1500.0f}, Colours::Ground},
+        {"brick outside", yard, 0.0f, {-300.0f, 200.0f, -501.0f}, Colours::OuterWalls},
+        {"room through the door", yard, 0.0f, {-40.0f, floor + 150.0f, 424.0f}, Colours::InnerWalls},
+        {"apron before the door", yard, 0.0f, {150.0f, 1.0f, -800.0f}, Colours::Apron},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Look(c.standing, c.yaw);
+        ExpectNear(At(c.point), ColourOf(c.colour));
+    }
+    Look(yard, 0.0f);
+    Keep(TARVIK_OUTSIDE_SCREENSHOT);
+    // The stairway climbs across the back of the room, the feed line runs along it.
+    Look(entrance, 0.0f);
+    EXPECT_GT(Share(ColourOf(Colours::Stairs)), 0.05);
+    EXPECT_GT(Share(ColourOf(Colours::Pipe), 24), 0.002);
+    Keep(TARVIK_SCREENSHOT);
+}
+
+} // namespace
+} // namespace tarvik::testing
