@@ -7,6 +7,7 @@
 #include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
 #include "world/model/shape_handle.h"
@@ -53,6 +54,7 @@ void InstallShapeRecords()
         RegisterStairwayShape();
         RegisterPipeShape();
         RegisterEmptyShape();
+        RegisterPolyObjectShape();
         registered = true;
     }
     static ProgramShapeRecords records;
