@@ -161,6 +161,12 @@ inline Location3D LastViewerPosition;
 wxFrame* EditorMainFrame();
 void SetEditorMainFrame(wxFrame* frame);
 
+// The editor layout (the program started with " /editor"): only there the
+// document gets an output window and a mode. The shell sets it from the
+// command line before the engine starts; the run-time layout is the default.
+bool IsEditorLayout();
+void SetEditorLayout(bool editor);
+
 // The hub's flag that the hardware back end runs (the dummy gives no 3D
 // output); the shell reads it through the engine link.
 bool EngineHardwareActive();
