@@ -57,9 +57,9 @@ void PrepareLinksForPicking()
         PrepareLinkTree(link);
 }
 
-// The drawing child: an OpenGL canvas where the display offers a GL visual,
-// so that an OpenGL back end can render into it; otherwise a plain child.
-wxWindow* MakeCanvas(wxWindow* parent)
+} // namespace
+
+wxWindow* MakeWalkCanvas(wxWindow* parent)
 {
     const long style = wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE;
     wxGLAttributes attributes;
@@ -70,7 +70,15 @@ wxWindow* MakeCanvas(wxWindow* parent)
     return new wxWindow(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), style, "walkcanvas");
 }
 
-} // namespace
+bool RecentrePointerAtBorder(wxWindow* canvas, int x, int y, int width, int height, int& anchorX, int& anchorY)
+{
+    if (x > 0 && y > 0 && x < width - 1 && y < height - 1)
+        return false;
+    anchorX = width / 2;
+    anchorY = height / 2;
+    canvas->WarpPointer(anchorX, anchorY);
+    return true;
+}
 
 void ResizeRenderTarget(GFXView* target, int width, int height)
 {
@@ -99,7 +107,7 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
 {
     TheEngineEditor.SetWalkWindow(this);
     ForgetMousePosition();
-    canvas = MakeCanvas(this);
+    canvas = MakeWalkCanvas(this);
 
     Bind(wxEVT_CLOSE_WINDOW, &WalkWindow::OnClose, this);
     Bind(wxEVT_SIZE, &WalkWindow::OnSize, this);
@@ -246,12 +254,8 @@ void WalkWindow::OnMouseMove(wxMouseEvent& event)
     EnterMouseMode();
     const int x = event.GetX();
     const int y = event.GetY();
-    if (x <= 0 || y <= 0 || x >= clientWidth - 1 || y >= clientHeight - 1) {
-        lastX = clientWidth / 2;
-        lastY = clientHeight / 2;
-        canvas->WarpPointer(lastX, lastY);
+    if (RecentrePointerAtBorder(canvas, x, y, clientWidth, clientHeight, lastX, lastY))
         return;
-    }
     if (lastX == INT_MAX || lastY == INT_MAX) {
         lastX = x;
         lastY = y;

@@ -82,4 +82,12 @@ private:
 // Sizes a render target (width, height and the back end's surface).
 void ResizeRenderTarget(GFXView* target, int width, int height);
 
+// What the walk windows share. The drawing child: an OpenGL canvas where the
+// display offers a GL visual, so that an OpenGL back end can render into it;
+// otherwise a plain child.
+wxWindow* MakeWalkCanvas(wxWindow* parent);
+// A pointer on the window's border row or column is moved to the centre,
+// which becomes the anchor of the next mouse-look step; true when it was.
+bool RecentrePointerAtBorder(wxWindow* canvas, int x, int y, int width, int height, int& anchorX, int& anchorY);
+
 } // namespace tarvik
