@@ -42,6 +42,10 @@ inline bool CentreCameraOnPipePoint = false;
 // [0, 6.283), 6.283 added to the smaller when they lie more than 3.1415 apart.
 float InterpolateAngle(float a, float b, float t);
 
+// The point's place through the view-projection as fractions of the window
+// (0..1 each, y down); (-1, -1) behind the eye or outside the clip volume.
+Vec2 ProjectToWindow(const Matrix4& viewProjection, const Vec3& point);
+
 class TopView {
 public:
     explicit TopView(CameraOwner* owner);

@@ -58,7 +58,6 @@ public:
 class ControllerGetWalkPosition : public EditorController {
 public:
     using EditorController::EditorController;
-    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
     void OnLeftUp(wxMouseEvent& event) override;
 };
 
