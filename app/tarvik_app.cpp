@@ -19,6 +19,7 @@
 #include "app/shell_state.h"
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
+#include "app/walk_view_link.h"
 #include "app/views/display_element_window.h"
 #include "app/views/image_window.h"
 #include "core/archive/paths.h"
@@ -140,6 +141,8 @@ bool wxTarvikApp::OnInit()
     // program's materials through these.
     InstallSceneBoxFitter();
     InstallSceneEditor();
+    // The world editor's walk view reaches the hub and the user options.
+    InstallWalkViewLink();
     InstallMaterialLibrary();
     InstallSceneVariables();
     InstallTemplateSceneServices();

@@ -39,8 +39,8 @@ public:
 
 // What the walk view asks of the shell above it. The shell installs its own at
 // start-up; without one there is no picture, handlers run straight through the
-// run-time (failures posted to its message log), the refresh is nobody's, the
-// pitch limits are the user options' defaults and the layout is the editor's.
+// run-time (failures posted to its message log), the refresh is nobody's and
+// the pitch limits are the user options' defaults.
 class WalkViewShell {
 public:
     virtual ~WalkViewShell() = default;
@@ -52,8 +52,6 @@ public:
     // The user options' "max pan angle up" and "max pan angle down", degrees.
     virtual float MaxPanAngleUp() const { return 75.0f; }
     virtual float MaxPanAngleDown() const { return 75.0f; }
-    // True in the run-time layout: no editor steps around the walk view.
-    virtual bool IsLaunchModeSet() const { return false; }
 };
 
 WalkViewShell& GetWalkViewShell();
