@@ -98,9 +98,11 @@ void TopView::FitToShape(PortalShape* shape)
 {
     if (!shape)
         return;
-    const Vec3 c = shape->GetWorldCorner(0);
-    const Vec3 u = shape->GetWorldCorner(2) - c;
-    const Vec3 v = shape->GetWorldCorner(3) - c;
+    // The shape numbers its world corners 1 for (-1, -1, -1), 3 for
+    // (+1, -1, -1) and 4 (or any other) for (-1, -1, +1).
+    const Vec3 c = shape->GetWorldCorner(1);
+    const Vec3 u = shape->GetWorldCorner(3) - c;
+    const Vec3 v = shape->GetWorldCorner(4) - c;
     const float lu = u.Length() * 1.1f;
     const float lv = v.Length() * 1.1f;
     if (lu < 0.001f || lv < 0.001f || u.Cross(v).Length() < 0.001f) {
