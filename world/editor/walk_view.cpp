@@ -164,14 +164,17 @@ void EnableMainFrame(bool enable)
         tools->Enable(enable);
 }
 
-// The item's click procedure: kind 11 of its object, when that is not empty.
+// The item's click procedure: kind 11 of its object in the current scenario,
+// else in the base table, when that is not empty.
 ProcedureForSimObj* ClickProcedureOf(SimObjBase* object)
 {
     auto* item = dynamic_cast<SimObj*>(object);
     if (!item || !item->programBlocks)
         return nullptr;
-    ProcedureForSimObj* procedure = item->programBlocks->GetForRun(ProcedureKind::LeftClick3D);
-    return procedure && !procedure->IsEmpty() ? procedure : nullptr;
+    for (ProgramBlock* block : {&item->programBlocks->CurrentBlock(), &item->programBlocks->DefaultBlock()})
+        if (ProcedureForSimObj* procedure = block->list.Find(ProcedureKind::LeftClick3D); procedure && !procedure->IsEmpty())
+            return procedure;
+    return nullptr;
 }
 
 // Prepares one slot's shapes for the walk: each is built once, its nodes
@@ -862,11 +865,15 @@ bool EditorHost::PlayRecordedWalk(const std::vector<Location3D>& walk, int mode)
         PortalShape* anchor = AnchorOfArea(entry.area_id);
         if (!anchor)
             continue;
-        view->Camera().Assign(LocationAt(anchor, WorldPosition(*anchor, entry), entry.rotation_y, entry.rotation_x));
+        const ItemLocation place = LocationAt(anchor, WorldPosition(*anchor, entry), entry.rotation_y, entry.rotation_x);
+        // Assigning a location takes its links only; the placement is copied apart.
+        view->Camera().Assign(place);
+        view->Camera().placement = place.placement;
         view->RecordLocation();
         placed = true;
     }
     view->Camera() = saved;
+    view->Camera().placement = saved.placement;
     if (!placed)
         return false;
     view->StartPlayback(mode);

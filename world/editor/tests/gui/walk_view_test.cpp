@@ -120,7 +120,7 @@ void Square(PolygonalPortalShape* shape, float size, float y, float z)
 }
 
 // A ground of 6000 x 6000, the hall (2000 x 2000, 400 high) on it and the
-// pump (200 x 200, 250 high) 600 in front of the hall's centre.
+// pump (200 x 200, 250 high) 100 in front of the hall's centre.
 void BuildPlant()
 {
     SimulationExecutive& executive = GetSimulationExecutive();
@@ -159,8 +159,8 @@ void BuildPlant()
     pumpContext.parentSlot = g_plant.hallShape->GetSlot();
     pumpContext.simObject = g_plant.pump;
     auto pump = std::make_unique<PumpShape>(pumpContext);
-    Square(pump.get(), 200.0f, 0.0f, 600.0f);
-    Square(pump.get(), 200.0f, 250.0f, 600.0f);
+    Square(pump.get(), 200.0f, 0.0f, 100.0f);
+    Square(pump.get(), 200.0f, 250.0f, 100.0f);
     pump->Refresh();
     g_plant.pumpShape = pump.get();
     g_plant.pump->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(pump));
@@ -533,8 +533,8 @@ int main(int argc, char** argv)
     if (!wxTheApp->CallOnInit())
         return 3;
 
-    gl::WxWindowHost host;
-    gl::GLWindowHost* previousHost = gl::SetGLWindowHost(&host);
+    auto host = std::make_unique<gl::WxWindowHost>();
+    gl::GLWindowHost* previousHost = gl::SetGLWindowHost(host.get());
     InstallObjectMaterials();
     if (!StartEngine(0) || !HasVideoOutput())
         return 4;
@@ -572,6 +572,7 @@ int main(int argc, char** argv)
     StopEngine();
     DeleteNodeModifiers();
     gl::SetGLWindowHost(previousHost);
+    host.reset(); // its context window goes before the toolkit's windows
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result;
