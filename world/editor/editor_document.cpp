@@ -8,6 +8,7 @@
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
 
+#include <wx/app.h>
 #include <wx/cursor.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -45,6 +46,9 @@ CEditorDocument::CEditorDocument()
     // Black everywhere with black as the mask colour: every pixel is transparent.
     cursorImage->SetMaskColour(0, 0, 0);
     cursorImage->SetMask(true);
+    // Cursors need the toolkit; a document made without one has none.
+    if (!wxTheApp)
+        return;
     crossCursor = std::make_unique<wxCursor>(wxCURSOR_CROSS);
     invisibleCursor = std::make_unique<wxCursor>(*cursorImage);
     normalCursor = wxSTANDARD_CURSOR;
