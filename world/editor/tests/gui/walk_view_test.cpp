@@ -143,6 +143,8 @@ void BuildPlant()
     auto hall = std::make_unique<PortalProcessArea>(hallContext, true);
     Square(hall.get(), 2000.0f, 0.0f, 0.0f);
     Square(hall.get(), 2000.0f, 400.0f, 0.0f);
+    hall->SyncFaceTextures();
+    hall->MakeDefaultLights();
     hall->Refresh();
     g_plant.hallShape = hall.get();
     g_plant.hall->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(hall));
@@ -161,6 +163,8 @@ void BuildPlant()
     auto pump = std::make_unique<PumpShape>(pumpContext);
     Square(pump.get(), 200.0f, 0.0f, 100.0f);
     Square(pump.get(), 200.0f, 250.0f, 100.0f);
+    pump->SyncFaceTextures();
+    pump->MakeDefaultLights();
     pump->Refresh();
     g_plant.pumpShape = pump.get();
     g_plant.pump->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(pump));
