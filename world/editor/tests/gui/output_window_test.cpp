@@ -7,6 +7,7 @@
 #include "app/subsystem_links.h"
 #include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
+#include "engine/render/dummy_backend.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/render/gl/wx_window_host.h"
 #include "world/editor/editor_controller.h"
@@ -437,6 +438,38 @@ TEST_F(OutputRoutingTest, AHeldModifierGivesOneKeyDownAndOtherKeysRepeat)
     Send("key up", WXK_SHIFT);
     EXPECT_TRUE(Log.empty());
     EXPECT_FALSE(Output()->IsKeyDown(WXK_SHIFT));
+}
+
+// Last, since it leaves the program on the dummy renderer: a second output
+// window whose engine view cannot be made (every framebuffer refused) puts
+// the engine on the dummy back end and paints only its background; the first
+// window then has no view, as its back end is gone.
+TEST(OutputWindowFallback, NoEngineViewFallsBackToTheDummyRenderer)
+{
+    wxOutputWnd* first = Output();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetView(), nullptr);
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    gl::GFXViewGL::refuseAboveForTests = 1;
+    auto* second = new wxOutputWnd(nullptr, first->GetParent(), wxSize(200, 150));
+    gl::GFXViewGL::refuseAboveForTests = 0;
+    ASSERT_NE(TheObjectFactory, nullptr);
+    EXPECT_NE(dynamic_cast<GFX_Dummy*>(TheObjectFactory->GetOwner()), nullptr);
+    EXPECT_NE(dynamic_cast<GFXViewDummy*>(second->GetView()), nullptr);
+    EXPECT_EQ(first->GetView(), nullptr);
+    EXPECT_EQ(The3DViewSize.width, 200);
+    // Painting and the conversions work on the dummy.
+    second->Show();
+    second->Redraw();
+    Settle();
+    EXPECT_EQ(second->WorldToScreen(Vec3(1.0e9f, 0.0f, 0.0f)).x, -1.0f);
+    second->Destroy();
+    Settle();
+    // The first window's events find no view and change nothing.
+    first->Redraw();
+    wxSizeEvent size(wxSize(300, 200));
+    first->GetEventHandler()->ProcessEvent(size);
 }
 
 } // namespace
