@@ -11,6 +11,7 @@
 #include "engine/render/gl/view_gl.h"
 #include "engine/render/gl/wx_window_host.h"
 #include "engine/render/testing/render_fakes.h"
+#include "engine/render/testing/wx_test_program.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/object_material.h"
 #include "engine/scene/scene_engine.h"
@@ -43,7 +44,6 @@
 
 #include <csignal>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -51,27 +51,9 @@
 namespace tarvik {
 namespace {
 
-class WalkTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-    // A failed assertion must fail the test, not wait on a dialog.
-    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
-                         const wxChar* msg) override
-    {
-        wxString text;
-        text << file << ":" << line << " " << func << ": " << cond << " " << msg;
-        throw std::runtime_error(text.ToStdString());
-    }
-};
-
-void Settle(int rounds = 5)
+void Settle()
 {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
+    testing::SettleEvents();
 }
 
 // The pump: a box that stands for a simulation object (a poly object).
@@ -517,7 +499,7 @@ TEST(WalkView, EscapeActsByTheEscMode)
 } // namespace
 } // namespace tarvik
 
-wxIMPLEMENT_APP_NO_MAIN(tarvik::WalkTestApp);
+wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 
 int main(int argc, char** argv)
 {
@@ -528,14 +510,8 @@ int main(int argc, char** argv)
     // A watchdog: a hung event loop fails the run instead of blocking it.
     std::signal(SIGALRM, [](int) { _exit(124); });
     alarm(120);
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
+    if (!tarvik::testing::StartToolkit())
         return 2;
-    wxInitAllImageHandlers();
-    if (!wxTheApp->CallOnInit())
-        return 3;
 
     auto host = std::make_unique<gl::WxWindowHost>();
     gl::GLWindowHost* previousHost = gl::SetGLWindowHost(host.get());
@@ -577,7 +553,6 @@ int main(int argc, char** argv)
     DeleteNodeModifiers();
     gl::SetGLWindowHost(previousHost);
     host.reset(); // its context window goes before the toolkit's windows
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    tarvik::testing::EndToolkit();
     return result;
 }
