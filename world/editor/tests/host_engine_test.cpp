@@ -113,7 +113,7 @@ TEST(HostEngine, EveryServiceDoesNothingWithoutAnEngine)
         {"StopSoundObject", [&] { host.StopSoundObject(nullptr); return true; }},
         {"SetSound3D", [&] { host.SetSound3D(nullptr, true); return true; }},
         {"SetSoundPosition", [&] { host.SetSoundPosition(nullptr, Vec3(1, 2, 3)); return true; }},
-        {"SetSoundVolume", [&] { host.SetSoundVolume(nullptr, -100); return true; }},
+        {"SetSoundVolume", [&] { host.SetSoundVolume(nullptr, -100.0f); return true; }},
         {"GetSoundDuration", [&] { return host.GetSoundDuration(nullptr) == 0.0f; }},
         {"GetSoundPlayPosition", [&] { return host.GetSoundPlayPosition(nullptr) == 0.0f; }},
         {"SetSoundPlayPosition", [&] { host.SetSoundPlayPosition(nullptr, 0.5f); return true; }},
