@@ -16,6 +16,8 @@
 #include "world/model/portal_empty.h"
 #include "world/model/shape_file.h"
 #include "world/model/shape_handle.h"
+#include "world/model/shape_state.h"
+#include "core/archive/archive.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,61 @@ TEST(HostEngine, ShapesHangBelowTheirAreasAnchorOrAtTheRoot)
         area.drawing.shape3D.reset();
     }
     TheEditorHost.StopEngine();
+}
+
+// The node switch holds for the read alone, also when the record is damaged;
+// a read shape has its box fitted.
+TEST(HostEngine, ShapeRecordsReadWithTheAskedNodeSwitchAndRestoreIt)
+{
+    ASSERT_TRUE(TheEditorHost.StartEngine(2));
+    std::string record;
+    {
+        PortalEmpty empty(ShapeContext{}, true, true);
+        empty.position = Vec3(3, 2, 1);
+        MemoryStream out;
+        {
+            Archive archive(&out, true);
+            EXPECT_TRUE(TheEditorHost.WriteShapeToArchive(archive, empty));
+        }
+        record = std::string(out.View());
+    }
+    for (bool createNodes : {false, true}) {
+        for (bool damaged : {false, true}) {
+            SCOPED_TRACE(std::string(createNodes ? "nodes" : "no nodes") + (damaged ? ", damaged" : ""));
+            g_CreateShapeNodes = !createNodes;
+            const std::string bytes = damaged ? record.substr(0, record.size() / 2) : record;
+            MemoryStream in{std::string_view(bytes)};
+            Archive archive(&in, false);
+            std::unique_ptr<PortalShape> read;
+            EXPECT_EQ(TheEditorHost.ReadShapeFromArchive(archive, CurrentFileVersion, read, ShapeContext{}, createNodes),
+                      !damaged);
+            EXPECT_EQ(read != nullptr, !damaged);
+            EXPECT_EQ(g_CreateShapeNodes, !createNodes);
+            if (read) {
+                EXPECT_EQ(read->overlayNode != nullptr, createNodes);
+            }
+        }
+    }
+    g_CreateShapeNodes = true;
+    TheEditorHost.StopEngine();
+}
+
+// Deleting the document's selected item leaves it without a selection;
+// deleting another item keeps the selection.
+TEST(HostEngine, DeletingTheSelectedItemClearsTheSelection)
+{
+    ASSERT_TRUE(TheEditorHost.StartEngine(2));
+    EditorDocumentPointer = new CEditorDocument;
+    auto* selected = new PortalEmpty(ShapeContext{}, false, false);
+    auto* other = new PortalEmpty(ShapeContext{}, false, false);
+    EditorDocumentPointer->selectedItem = selected;
+    TheEditorHost.DeleteEngineItem(other);
+    EXPECT_EQ(EditorDocumentPointer->selectedItem, selected);
+    TheEditorHost.DeleteEngineItem(selected);
+    EXPECT_EQ(EditorDocumentPointer->selectedItem, nullptr);
+    // The engine's stop deletes the document.
+    TheEditorHost.StopEngine();
+    EXPECT_EQ(EditorDocumentPointer, nullptr);
 }
 
 } // namespace
