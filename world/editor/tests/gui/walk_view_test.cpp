@@ -2,8 +2,9 @@
 // a plant of a ground, a process area and a pump shape whose object has a
 // click procedure. The view opens at the area, the mouse turns the walker by
 // the mouse factor within the user options' pitch limits, ESC acts by the
-// walk settings' mode, a right click on the pump runs its procedure, and a
-// recorded walk plays back. Pictures of the frame stay in the build tree.
+// walk settings' mode, a right click on the pump runs its procedure, a
+// recorded walk plays back, and in the editor layout the editor's windows
+// wait while the view is open. Pictures of the frame stay in the build tree.
 #include "builtins/simulation_builtins.h"
 #include "engine/gfx/node_modifier.h"
 #include "engine/render/engine_start.h"
@@ -26,7 +27,10 @@
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
+#include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
+#include "world/editor/editor_marker_nodes.h"
+#include "world/editor/output_window.h"
 #include "world/editor/walk_view.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_process_area.h"
@@ -40,6 +44,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/toolbar.h>
 
 #include <csignal>
@@ -494,6 +499,49 @@ TEST(WalkView, EscapeActsByTheEscMode)
         EXPECT_EQ(g_frameCloseRequests, c.frameCloses);
     }
     TheSceneEngine.GetWalkSettings().sixthValue = 2;
+}
+
+
+TEST(WalkView, InTheEditorLayoutTheEditorWaitsWhileTheWalkViewIsOpen)
+{
+    ASSERT_EQ(Window(), nullptr);
+    CEditorDocument document;
+    auto* client = new wxPanel(g_frame);
+    auto* output = new wxOutputWnd(&document, client, wxSize(200, 150));
+    output->Show();
+    Settle();
+    EditorDocumentPointer = &document;
+    TheEditorHost.outputWindow = output;
+    HostWindows.parent = client;
+    SetEditorLayout(true);
+    document.SetMode(ModeGetWalkPosition);
+
+    ASSERT_TRUE(TheEditorHost.StartWalkView(true, Start(g_plant.hall->id), nullptr, wxPoint(0, 0), wxSize(640, 480)));
+    if (GFXView* editorView = output->GetView()) {
+        EXPECT_EQ(editorView->width, 64) << "the editor's own view gives way";
+    }
+    Settle();
+    EXPECT_EQ(Window()->document, &document);
+    EXPECT_FALSE(client->IsEnabled()) << "the editor's windows wait";
+    if (SelectionBoxNode) {
+        EXPECT_TRUE(SelectionBoxNode->hidden);
+    }
+    TheEditorHost.EndWalkView();
+    Settle();
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_TRUE(client->IsEnabled());
+    EXPECT_EQ(document.GetMode(), ModeDefault) << "nothing is selected";
+    if (GFXView* editorView = output->GetView()) {
+        EXPECT_EQ(editorView->width, output->GetCanvas()->GetClientSize().GetWidth());
+    }
+
+    SetEditorLayout(false);
+    HostWindows = EditorHostWindows();
+    TheEditorHost.outputWindow = nullptr;
+    EditorDocumentPointer = nullptr;
+    output->ReleaseEngine();
+    client->Destroy();
+    Settle();
 }
 
 } // namespace
