@@ -431,7 +431,9 @@ TEST(WalkView, ARecordedWalkPlaysBackAlongItsPositions)
     }
 
     // Each frame of a second moves the walker to the next recorded place.
+    const size_t recorded = View()->GetHistory().size();
     EXPECT_FALSE(TheEditorHost.PlayRecordedWalk({}, 1));
+    EXPECT_EQ(View()->GetHistory().size(), recorded) << "an empty walk leaves the queue alone";
     ASSERT_TRUE(TheEditorHost.PlayRecordedWalk(walk, 1));
     for (size_t i = 0; i < 2; ++i) {
         SetFrameTime(1000);
