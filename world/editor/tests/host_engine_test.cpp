@@ -14,6 +14,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/graphics_backend.h"
 #include "world/model/portal_empty.h"
+#include "world/model/portal_ground.h"
 #include "world/model/shape_file.h"
 #include "world/model/shape_handle.h"
 #include "world/model/shape_state.h"
@@ -264,6 +265,25 @@ TEST(HostEngine, DeletingTheSelectedItemClearsTheSelection)
     // The engine's stop deletes the document.
     TheEditorHost.StopEngine();
     EXPECT_EQ(EditorDocumentPointer, nullptr);
+}
+
+// A shape that does not exist is left out of every view: its two mesh nodes
+// are hidden, and shown again when it exists.
+TEST(HostEngine, ItemExistenceHidesAndShowsTheShapesNodes)
+{
+    ASSERT_TRUE(TheEditorHost.StartEngine(2));
+    {
+        PortalGround ground(ShapeContext{}, 40.0f, 24.0f, false);
+        ASSERT_NE(ground.InteriorMesh(), nullptr);
+        ASSERT_NE(ground.ExteriorMesh(), nullptr);
+        for (bool exists : {false, true, false, true}) {
+            TheEditorHost.Set3DItemExistence(&ground, exists);
+            EXPECT_EQ(ground.IsHidden(), !exists) << exists;
+            EXPECT_EQ(ground.InteriorMesh()->hidden, !exists);
+            EXPECT_EQ(ground.ExteriorMesh()->hidden, !exists);
+        }
+    }
+    TheEditorHost.StopEngine();
 }
 
 } // namespace
