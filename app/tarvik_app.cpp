@@ -14,11 +14,13 @@
 
 #include "app/central_command.h"
 #include "app/document.h"
+#include "app/editor_host_link.h"
 #include "app/forms.h"
 #include "app/main_frame.h"
 #include "app/shell_state.h"
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
+#include "app/walk_view_link.h"
 #include "app/views/display_element_window.h"
 #include "app/views/image_window.h"
 #include "app/views/text_plane_painter.h"
@@ -141,6 +143,8 @@ bool wxTarvikApp::OnInit()
     // program's materials through these.
     InstallSceneBoxFitter();
     InstallSceneEditor();
+    // The world editor's walk view reaches the hub and the user options.
+    InstallWalkViewLink();
     InstallMaterialLibrary();
     InstallSceneVariables();
     InstallTemplateSceneServices();
@@ -169,10 +173,13 @@ bool wxTarvikApp::OnInit()
     g_ShellState.displayInteraction = !(LaunchMode == 1 || LaunchMode == 2);
     LoadMainXrc();
     SceneEditor().LoadEngineEditorForms();
+    // The 3D side is reached through the world editor's host from here on.
+    InstallEditorHost(LaunchMode != 1 && LaunchMode != 2);
     g_CentralCommand.videoCapable = Engine().StartEngine(3);
 
     mainFrame_ = new wxMainFrame;
     SetTopWindow(mainFrame_);
+    SetEditorHostFrame(mainFrame_);
     TheEngineEditor.SetParentWindow(mainFrame_);
     document_ = CreateDocument();
     g_TarvikDoc = document_.get();
@@ -197,6 +204,7 @@ int wxTarvikApp::OnExit()
     g_TarvikDoc = nullptr;
     document_.reset();
     mainFrame_ = nullptr;
+    SetEditorHostFrame(nullptr);
     TheEngineEditor.SetParentWindow(nullptr);
     instanceLock_.reset();
     SetUserNotice(nullptr);

@@ -57,9 +57,9 @@ void PrepareLinksForPicking()
         PrepareLinkTree(link);
 }
 
-// The drawing child: an OpenGL canvas where the display offers a GL visual,
-// so that an OpenGL back end can render into it; otherwise a plain child.
-wxWindow* MakeCanvas(wxWindow* parent)
+} // namespace
+
+wxWindow* MakeWalkCanvas(wxWindow* parent)
 {
     const long style = wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE;
     wxGLAttributes attributes;
@@ -70,7 +70,15 @@ wxWindow* MakeCanvas(wxWindow* parent)
     return new wxWindow(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(), style, "walkcanvas");
 }
 
-} // namespace
+bool RecentrePointerAtBorder(wxWindow* canvas, int x, int y, int width, int height, int& anchorX, int& anchorY)
+{
+    if (x > 0 && y > 0 && x < width - 1 && y < height - 1)
+        return false;
+    anchorX = width / 2;
+    anchorY = height / 2;
+    canvas->WarpPointer(anchorX, anchorY);
+    return true;
+}
 
 void ResizeRenderTarget(GFXView* target, int width, int height)
 {
@@ -99,7 +107,7 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
 {
     TheEngineEditor.SetWalkWindow(this);
     ForgetMousePosition();
-    canvas = MakeCanvas(this);
+    canvas = MakeWalkCanvas(this);
 
     Bind(wxEVT_CLOSE_WINDOW, &WalkWindow::OnClose, this);
     Bind(wxEVT_SIZE, &WalkWindow::OnSize, this);
@@ -246,12 +254,8 @@ void WalkWindow::OnMouseMove(wxMouseEvent& event)
     EnterMouseMode();
     const int x = event.GetX();
     const int y = event.GetY();
-    if (x <= 0 || y <= 0 || x >= clientWidth - 1 || y >= clientHeight - 1) {
-        lastX = clientWidth / 2;
-        lastY = clientHeight / 2;
-        canvas->WarpPointer(lastX, lastY);
+    if (RecentrePointerAtBorder(canvas, x, y, clientWidth, clientHeight, lastX, lastY))
         return;
-    }
     if (lastX == INT_MAX || lastY == INT_MAX) {
         lastX = x;
         lastY = y;
@@ -326,8 +330,28 @@ void WalkWindow::ShutDownView()
     savedTargets.clear();
 }
 
+void OpenWalkWindowAt(const ItemLocation& start, const wxPoint& position, const wxSize& size)
+{
+    // Only an open drops the calls, and a location without walk data opens nothing.
+    const bool hasWalkData = !start.GetWalkData().IsEmpty() ||
+                             (!start.walkingArea.IsEmpty() && !start.walkingArea->GetWalkData().IsEmpty());
+    if (TheEngineEditor.GetWalkWindow() || !hasWalkData)
+        return;
+    // Calls scheduled for the window before are not this window's.
+    TheSceneEngine.DiscardScheduledCalls();
+    TheEngineEditor.OpenWalkWindow(start, position, size);
+}
+
+void WalkWindow::InvalidatePlacement()
+{
+    if (canvas)
+        canvas->Refresh(false);
+}
+
 void WalkWindow::OnClose(wxCloseEvent&)
 {
+    // Calls scheduled in the walk are dropped with it.
+    TheSceneEngine.DiscardScheduledCalls();
     if (view) {
         const ViewCamera& camera = view->GetCamera();
         location = static_cast<const ItemLocation&>(camera);

@@ -159,6 +159,9 @@ public:
     const ViewCamera& GetCamera() const { return camera; }
     ViewCamera& Camera() { return camera; }
     const Matrix4& GetViewMatrix() const { return viewMatrix; }
+    // The editor's cameras place the view themselves; the view-projection
+    // follows at once.
+    void SetViewMatrix(const Matrix4& m);
     const Matrix4& GetViewProjection() const { return viewProjection; }
     ProjectionRecord& Projection() { return projection; }
     const std::deque<ItemLocation>& GetHistory() const { return history; }
@@ -216,7 +219,6 @@ private:
         std::vector<T>& At(int level);
         void Empty();
     };
-    void SetViewMatrix(const Matrix4& m);
     void RenderSlot(EngineSlot* slot, int pass);
 
     Buckets<SceneNode*> opaque;

@@ -394,6 +394,22 @@ void EngineSlot::AdoptChildrenOf(EngineSlot& other)
     }
 }
 
+void EngineSlot::MoveBelow(EngineSlot* newParent)
+{
+    if (newParent == this)
+        return;
+    if (parent) {
+        parent->children.remove(this);
+        parent->protruding.erase(this);
+    }
+    parent = newParent;
+    if (parent) {
+        parent->children.push_back(this);
+        if (subtreeVisible)
+            SetSubtreeVisible(true);
+    }
+}
+
 void SaveSlot(const EngineSlot* slot, Archive& archive)
 {
     if (!slot)

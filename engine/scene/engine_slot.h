@@ -86,6 +86,10 @@ public:
 
     // Takes the children of other (keeping their order) below this slot.
     void AdoptChildrenOf(EngineSlot& other);
+    // Leaves the present parent's children and becomes the last child of
+    // newParent (null: no parent). The caller keeps the tree a tree: newParent
+    // is neither this slot nor below it.
+    void MoveBelow(EngineSlot* newParent);
 
     // While set, UpdateBounds keeps both boxes and recomputes only the
     // protruding set; Refresh lifts it for its own duration.

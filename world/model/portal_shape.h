@@ -155,6 +155,9 @@ public:
     SceneNodeTriMesh* ExteriorMesh() const { return nodes ? nodes->ExteriorMesh() : nullptr; }
     SimObjBase* GetSimObject() const { return simObject; }
     void SetSimObject(SimObjBase* object) { simObject = object; }
+    // The second object linked beside the simulation object (the context's parent).
+    void* GetParentObject() const { return parent; }
+    void SetParentObject(void* object) { parent = object; }
 
     bool noMaterialRefs = false;
     bool reservedByte = false;

@@ -1,0 +1,183 @@
+#pragma once
+// The host of the 3D side: it starts and stops the engine for the whole
+// program, makes the editor's document and output window, and offers the
+// services through which the shell, the simulation objects, the run-time,
+// the built-ins and the picture views reach the 3D world. Every service does
+// nothing (or answers false or 0) while no engine or no document exists.
+#include "core/math/vector.h"
+#include "engine/gfx/object_factory.h"
+#include "language/values/location3d.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxFrame;
+class wxPoint;
+class wxSize;
+class wxWindow;
+
+namespace tarvik {
+
+class Archive;
+class EngineItem;
+class ObjectSound;
+class PortalShape;
+class SimObjBase;
+class wxOutputWnd;
+class wxWalkWnd;
+struct ShapeContext;
+
+// The renderer type that the program starts with (the hardware back end).
+inline constexpr int kDefaultRendererType = 3;
+
+class EditorHost {
+public:
+    // --- Engine start and stop.
+    // Opens the engine log, makes the back end of the type (falling back to
+    // the dummy when it does not start) and the scene graph. False only when
+    // no back end could be made at all; the hub's hardware flag tells which
+    // back end runs.
+    bool StartEngine(int rendererType, InstanceHandle instance = nullptr);
+    // Makes the editor document and, in the editor layout, the output window
+    // inside `parent` (hidden), then puts the document into mode 0. The
+    // command line and the int are not used.
+    void CreateEditorWindows(const std::string& commandLine, wxWindow* second, int unused, wxWindow* parent,
+                             wxWindow* third);
+    // Removes what StartEngine and CreateEditorWindows made, in their reverse order.
+    void StopEngine();
+
+    // --- Services.
+    // Clears the document's selection when it is the item, then deletes it.
+    void DeleteEngineItem(EngineItem* item);
+    // Records the size; it is applied once the editor is ready.
+    void ResizeEditorOutput(int width, int height);
+    bool WriteShapeToArchive(Archive& archive, PortalShape& shape);
+    // Reads with the node switch set to `createNodes` for the time of the read.
+    bool ReadShapeFromArchive(Archive& archive, float version, std::unique_ptr<PortalShape>& out,
+                              const ShapeContext& context, bool createNodes);
+    // The 3D settings block of a simulation file.
+    void WriteSceneSettings(Archive& archive);
+    void ReadSceneSettings(Archive& archive, float fileVersion);
+
+    // The engine's one sound without placement: a new one replaces the last.
+    void PlayEngineSound(const std::string& fileName, bool loop);
+    void StopEngineSounds();
+
+    // Sound objects of the run-time's sound sets; each does nothing (or
+    // answers 0) for a null sound.
+    std::unique_ptr<ObjectSound> CreateSoundObject();
+    bool OpenSoundFile(ObjectSound* sound, const std::string& fileName);
+    void PlaySoundObject(ObjectSound* sound, bool loop);
+    void StopSoundObject(ObjectSound* sound);
+    void SetSound3D(ObjectSound* sound, bool on);
+    void SetSoundPosition(ObjectSound* sound, const Vec3& position);
+    // Decibels; 0 is full volume.
+    void SetSoundVolume(ObjectSound* sound, float volume);
+    float GetSoundDuration(ObjectSound* sound);
+    float GetSoundPlayPosition(ObjectSound* sound);
+    void SetSoundPlayPosition(ObjectSound* sound, float fraction);
+    // Hands the sound back to its system, which deletes it.
+    void ReleaseSoundObject(std::unique_ptr<ObjectSound> sound);
+
+    // The first object gets an empty anchor at the top of the scene when it
+    // has none; every further one gets a new one inside the first's slot.
+    void EnsureProcessAreaAnchors(const std::vector<SimObjBase*>& objects);
+    // Hangs the shape under its object's process area, or under the root.
+    void AttachShapeToProcessArea(PortalShape* shape);
+    void LinkShapeToSimObject(PortalShape* shape, SimObjBase* object, SimObjBase* second);
+    void RemoveSceneMaterials();
+    void ReselectCurrentItem();
+    void Set3DItemExistence(EngineItem* item, bool exists);
+    void ApplyParentLights();
+    // Poly objects that show display elements; false while none exist.
+    bool RefreshPolyObjectText(PortalShape* polyObject, bool flag);
+    bool RefreshAllPolyObjectTexts();
+    void RefreshEditorOutput();
+    void ResetSceneSlots();
+    // Parents before their children, with the hub's progress display when asked.
+    void RefreshAllShapes(bool withProgress);
+    // Each of -1 keep, 0 off, 1 on, 2 toggle: the perspective camera's mode
+    // flag and its freeze flag.
+    void SetEditorViewToggles(int cameraMode, int cameraFreeze);
+    void SetCameraOptionsTool(bool on);
+    void SetWalkTool(bool on);
+    bool SetExclusionZoneTransition(int32_t objectId, int zone, int transition, bool enabled);
+    // Asks for a file and writes the scene as VRML.
+    void ExportSceneAsVRML();
+    // The question for the export's file: false on Cancel, else the chosen
+    // folder and file name. The toolkit's save dialog by default; tests
+    // answer it themselves.
+    using ExportFileChooser = bool (*)(std::string& folder, std::string& fileName);
+    static ExportFileChooser chooseExportFile;
+    // The shape-creation commands' selection entry: no effect.
+    void SelectItem(EngineItem* item, bool force, int unused = 0);
+
+    // --- The walk view (defined in walk_view.cpp).
+    bool StartWalkView(bool show, const Location3D& start, wxWindow* ignored, const wxPoint& position,
+                       const wxSize& size);
+    int EndWalkView();
+    bool IsWalkViewActive() const;
+    void GetLastViewerPosition(Location3D& out);
+    void SetViewerPositionAtProcessArea(const Location3D& location, bool keepAngles);
+    bool StartWalkRecording(int interval);
+    void TakeRecordedWalk(std::vector<Location3D>& out);
+    bool PlayRecordedWalk(const std::vector<Location3D>& walk, int mode);
+    void SetViewerPositionFrozen(int value);
+    // The walk part of Set3DItemExistence: the item's nodes are left out of
+    // the open walk view's frames while it does not exist.
+    void SetWalkItemExistence(EngineItem* item, bool exists);
+    // --- End of the walk view's block.
+
+    wxOutputWnd* outputWindow = nullptr;
+    wxWalkWnd* walkWindow = nullptr;
+    bool resizePending = false;
+    int pendingWidth = -1;
+    int pendingHeight = -1;
+    bool walkStarting = false;
+    // Set while the editor is not ready for a resize; cleared once it is.
+    bool blocked = true;
+    bool builderBusy = false;
+    bool editorReady = false;
+    EngineItem* currentItem = nullptr;
+
+private:
+    void ApplyPendingResize();
+};
+
+// The three windows handed to CreateEditorWindows; the walk view disables
+// those that are present while it is open.
+struct EditorHostWindows {
+    wxWindow* parent = nullptr;
+    wxWindow* second = nullptr;
+    wxWindow* third = nullptr;
+};
+
+inline EditorHost TheEditorHost;
+// True while the walk view is open.
+inline bool WalkModeActive = false;
+inline EditorHostWindows HostWindows;
+// Where the walker was when the last walk view closed.
+inline Location3D LastViewerPosition;
+
+// The frame whose menus and toolbar the editor enables and disables, and
+// whose toolbar holds the camera-options and walk tools. The shell sets it
+// once its main frame exists; null leaves them alone.
+wxFrame* EditorMainFrame();
+void SetEditorMainFrame(wxFrame* frame);
+
+// The editor layout (the program started with " /editor"): only there the
+// document gets an output window and a mode. The shell sets it from the
+// command line before the engine starts; the run-time layout is the default.
+bool IsEditorLayout();
+void SetEditorLayout(bool editor);
+
+// The hub's flag that the hardware back end runs (the dummy gives no 3D
+// output); the shell reads it through the engine link.
+bool EngineHardwareActive();
+
+// Toolbar ids of the host's tools.
+inline constexpr int kCameraOptionsToolId = 6127;
+inline constexpr int kWalkToolId = 6128;
+
+} // namespace tarvik
