@@ -11,6 +11,7 @@
 #include "engine/render/engine_start.h"
 #include "engine/render/gfx_view.h"
 #include "engine/render/gl/wx_window_host.h"
+#include "engine/render/testing/wx_test_program.h"
 #include "engine/scene/object_material.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_nodes.h"
@@ -54,28 +55,7 @@
 namespace tarvik {
 namespace {
 
-class BuiltInsTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-    // A failed assertion must fail the test, not wait on a dialog.
-    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
-                         const wxChar* msg) override
-    {
-        wxString text;
-        text << file << ":" << line << " " << func << ": " << cond << " " << msg;
-        throw std::runtime_error(text.ToStdString());
-    }
-};
-
-void Settle(int rounds = 5)
-{
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
-}
+using tarvik::testing::SettleEvents;
 
 // The current 2D picture's window, as the picture views would report it.
 class ScreenCorner final : public Current2DWindowLocator {
@@ -195,7 +175,7 @@ void RunProbe(const std::vector<std::string>& statements, SimObj* probe = g_plan
     executive.settings.intervalBurst = 1;
     executive.RunStep();
     executive.SetRunMode(0);
-    Settle();
+    SettleEvents();
 }
 
 float R(int i)
@@ -263,7 +243,7 @@ TEST(WalkViewBuiltInsOnTheHost, OpenSteerAndCloseTheWalkView)
 
     // Back to 2D: the walk view ends and the main picture shows the display.
     RunProbe({"_Switch3DWindowTo2D(" + probe + ")"});
-    Settle();
+    SettleEvents();
     EXPECT_EQ(TheEditorHost.walkWindow, nullptr);
     EXPECT_EQ(g_picture->shown, (std::vector<int32_t>{g_plant.probe->id}));
     RunProbe({"last = _Get3DViewerLastPosition()", "_IsAvatarInArea(" + yard + ")"});
@@ -344,7 +324,7 @@ TEST(WalkViewBuiltInsOnTheHost, AnObjectsSoundSetPlaysWhereTheObjectStands)
 } // namespace
 } // namespace tarvik
 
-wxIMPLEMENT_APP_NO_MAIN(tarvik::BuiltInsTestApp);
+wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 
 int main(int argc, char** argv)
 {
@@ -355,13 +335,8 @@ int main(int argc, char** argv)
     // A watchdog: a hung event loop fails the run instead of blocking it.
     std::signal(SIGALRM, [](int) { _exit(124); });
     alarm(120);
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
+    if (!tarvik::testing::StartToolkit())
         return 2;
-    if (!wxTheApp->CallOnInit())
-        return 3;
 
     auto host = std::make_unique<gl::WxWindowHost>();
     gl::GLWindowHost* previousHost = gl::SetGLWindowHost(host.get());
@@ -384,7 +359,7 @@ int main(int argc, char** argv)
 
     if (TheEditorHost.walkWindow)
         TheEditorHost.EndWalkView();
-    Settle();
+    SettleEvents();
     InstallViewWindowRequests(nullptr);
     GetSimulationExecutive().system.soundViewer = nullptr;
     SetCurrent2DWindowLocator(previousLocator);
@@ -393,7 +368,6 @@ int main(int argc, char** argv)
     DeleteNodeModifiers();
     gl::SetGLWindowHost(previousHost);
     host.reset(); // its context window goes before the toolkit's windows
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    tarvik::testing::EndToolkit();
     return result;
 }
