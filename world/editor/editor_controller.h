@@ -44,14 +44,45 @@ protected:
 // this (forward) or its inverse (back).
 inline constexpr float WheelZoomStep = 0.9f;
 
+// Mode 1 (defined in controllers_polygon.cpp): the last vertex of the
+// selection's current polygon follows the pointer in the top view, a left
+// click fixes it, Enter or a click on the first vertex finishes the ring.
 class ControllerTopOrthoEditPolyNewPoly : public EditorController {
 public:
     using EditorController::EditorController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+    void OnRightUp(wxMouseEvent& event) override;
+    void OnKeyDown(wxKeyEvent& event) override;
+
+    // The Insert button: the last vertex stays where it is and a new one follows.
+    void InsertPoint();
+    // Closes the ring (reversing it when it runs the wrong way round), clears
+    // the polygon-edit lock and, for a new process area, enters mode 8.
+    bool Finish();
+    // Drops the unfinished ring (and a process area made for it), clears the
+    // lock and puts back the mode from before the drawing.
+    void Cancel();
+    // The last vertex was moved from the panel's world or relative inputs.
+    void LastVertexMovedFromWorld();
+    void LastVertexMovedFromRelative();
+
+private:
+    void MoveLastVertexTo(int x, int y, bool ortho);
 };
 
+// Mode 2 (defined in controllers_polygon.cpp): a left press picks the vertex
+// under the pointer, a drag moves, turns or scales by EditPolygonOperation.
 class ControllerTopOrthoEditPolyEditExisting : public EditorController {
 public:
     using EditorController::EditorController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+
+private:
+    int pickedVertex = -1;
+    bool dragging = false;
 };
 
 // Mode 3: a left click in the top view starts the walk view there.
