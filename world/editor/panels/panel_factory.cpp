@@ -4,6 +4,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/panels/placement_panel.h"
 #include "world/editor/panels/polygon_panels.h"
+#include "world/editor/panels/texture_panel.h"
 #include "world/model/portal_empty.h"
 
 #include <wx/button.h>
@@ -60,6 +61,8 @@ private:
 wxCustomPanel* MakeToolPanel(int paneId, wxWindow* parent, CEditorDocument* document)
 {
     switch (paneId) {
+    case PaneTextures: return new wxTextureDialog(parent, document, false);
+    case PaneTexturesOnStairs: return new wxTextureDialog(parent, document, true);
     case PanePlacement: return new wxPlacementDialog(parent, document);
     case PaneEmpty: return new wxEmptyDialog(parent);
     case PaneNewPolygon: return new wxCreateNewPolygon(parent, document);
