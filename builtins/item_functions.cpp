@@ -5,6 +5,7 @@
 #include "builtins/engine_builtins.h"
 #include "builtins/scene_variable_builtins.h"
 #include "builtins/simulation_builtins.h"
+#include "builtins/walk_view_links.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
@@ -234,6 +235,8 @@ void InstallSimulationBuiltIns()
     InstallBuiltInFamily(AddTestBuiltIns);
     InstallBuiltInFamily(AddSoundBuiltIns);
     InstallBuiltInFamily(AddSceneVariableBuiltIns);
+    InstallBuiltInFamily(AddAvatarBuiltIns);
+    InstallBuiltInFamily(AddWalkViewBuiltIns);
     InstallBuiltInFamily(AddDisplayColourBuiltIns);
     InstallBuiltInFamily(AddDisplayShapeBuiltIns);
     InstallBuiltInFamily(AddDisplayPictureBuiltIns);

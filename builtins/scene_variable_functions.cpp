@@ -10,6 +10,7 @@
 
 #include "builtins/builtin_support.h"
 #include "builtins/scene_variable_builtins.h"
+#include "builtins/scene_variable_support.h"
 #include "core/base/float_to_int.h"
 #include "core/exception_code.h"
 #include "engine/render/node_modifiers.h"
@@ -22,31 +23,6 @@ namespace tarvik {
 namespace {
 
 Walk3DExViews* walkViews = nullptr;
-
-enum Kind : int32_t { KindLink = 3, KindSound = 5, KindProcCall = 8, KindLight = 9 };
-
-// The scene variable behind argument `index`: false when the argument holds
-// no scene-variable value; `variable` is null when it names none.
-bool SceneArgument(HSANParameter* arguments, int index, Variable*& variable)
-{
-    variable = nullptr;
-    NumObj* value = ArgumentTarget(arguments, index);
-    if (!value || value->GetKind() != Kind3D)
-        return false;
-    variable = dynamic_cast<Variable*>(value->As3D().Get());
-    return true;
-}
-
-[[noreturn]] void Fail(const char* text)
-{
-    throw ExceptionCode(6, -1, text);
-}
-
-template <class T>
-T* OfKind(Variable* variable, int32_t kind)
-{
-    return variable && variable->GetVariableKind() == kind ? dynamic_cast<T*>(variable) : nullptr;
-}
 
 // The animation a link or light variable selects. `valid` is false for a
 // variable of another kind (the caller's error); the target is null when the
@@ -85,45 +61,6 @@ void Schedule(const ProcedureHook& hook, int32_t delayMilliseconds)
     TheSceneEngine.ScheduleCall(delayMilliseconds, hook);
 }
 
-class SceneVariableFunction : public SimulationFunction {
-public:
-    SceneVariableFunction(const char* prototype, const char* help) : SimulationFunction(prototype, help)
-    {
-        flag = 1;
-    }
-    bool NeedsOwnInstance() const override { return false; }
-
-    // One instance serves every call site, so the scene variables a call
-    // bound are let go when it returns or fails: the function library
-    // outlives the scene, and a variable must not be kept alive by it.
-    float Evaluate() final
-    {
-        struct Release {
-            SceneVariableFunction* self;
-            ~Release()
-            {
-                for (VariableReference& held : self->bound_)
-                    held.Reset();
-            }
-        } release{this};
-        return Run();
-    }
-
-protected:
-    virtual float Run() = 0;
-    // Parameters without a unit: their numbers are taken as they are.
-    void AddInteger(const char* name, int32_t* storage) { parameters.Add(name, storage, nullptr, 0); }
-    void AddFloat(const char* name, float* storage) { parameters.Add(name, storage, nullptr, 0); }
-    void AddScene(const char* name) { parameters.Add(name, &bound_[sceneCount_++]); }
-
-private:
-    std::array<VariableReference, 2> bound_;
-    std::size_t sceneCount_ = 0;
-};
-
-template <class Self>
-using SceneBuiltIn = SimulationBuiltIn<Self, SceneVariableFunction>;
-
 class SetItemTime final : public SceneBuiltIn<SetItemTime> {
 public:
     explicit SetItemTime(ProcedureContext* = nullptr)
@@ -140,7 +77,7 @@ public:
         bool valid;
         AnimationInterface* target = AnimationTarget(variable, valid);
         if (!valid)
-            Fail("Invalid 1st parameter in _SetItemTime (item_link_3d or light expected).");
+            FailSceneCall("Invalid 1st parameter in _SetItemTime (item_link_3d or light expected).");
         if (target)
             target->SetFrame(static_cast<uint32_t>(time_));
         return 0.0f;
@@ -159,7 +96,7 @@ SoundVariable* SoundArgument(HSANParameter* arguments, bool& present, const char
         return nullptr;
     SoundVariable* sound = OfKind<SoundVariable>(variable, KindSound);
     if (!sound)
-        Fail(error);
+        FailSceneCall(error);
     return sound;
 }
 
@@ -204,10 +141,10 @@ public:
             return 0.0f;
         SoundVariable* sound = OfKind<SoundVariable>(first, KindSound);
         if (!sound)
-            Fail("Invalid 1st parameter in _PlaySoundVarAndCallProc(sound expected).");
+            FailSceneCall("Invalid 1st parameter in _PlaySoundVarAndCallProc(sound expected).");
         auto* call = OfKind<ProcCallVariable>(second, KindProcCall);
         if (!call)
-            Fail("Invalid 2nd parameter in _PlaySoundVarAndCallProc(proc_call expected).");
+            FailSceneCall("Invalid 2nd parameter in _PlaySoundVarAndCallProc(proc_call expected).");
         const int32_t length = TruncateToInt32(static_cast<double>(sound->GetLength()) * 1000.0);
         Schedule(call->hook, TruncateToInt32(static_cast<double>(length) + static_cast<double>(delta_) * 1000.0));
         sound->Play(false);
@@ -235,10 +172,10 @@ public:
             return 0.0f;
         SoundVariable* sound = OfKind<SoundVariable>(first, KindSound);
         if (!sound)
-            Fail("Invalid 1st parameter in _PlaySoundVar3D (sound_3d expected).");
+            FailSceneCall("Invalid 1st parameter in _PlaySoundVar3D (sound_3d expected).");
         auto* link = OfKind<LinkVariable>(second, KindLink);
         if (!link)
-            Fail("Invalid 2nd parameter in _PlaySoundVar3D (link_3d expected).");
+            FailSceneCall("Invalid 2nd parameter in _PlaySoundVar3D (link_3d expected).");
         ItemLink* target = link->link.Get();
         if (EngineItem* item = target ? target->GetItem() : nullptr)
             sound->Play3D(*item, loop_ != 0);
@@ -297,7 +234,7 @@ public:
         bool present;
         if (SoundVariable* sound = SoundArgument(
                 arguments, present, "Invalid 1st parameter in _SetSoundVarVolume (sound_3d expected)."))
-            sound->SetVolume(TruncateToInt32(volume_));
+            sound->SetVolume(volume_);
         return 0.0f;
     }
 
@@ -314,7 +251,7 @@ NodeModifierAnimation* ItemModifier(HSANParameter* arguments, const char* error)
     bool valid;
     AnimationInterface* target = AnimationTarget(variable, valid);
     if (!valid)
-        Fail(error);
+        FailSceneCall(error);
     return target ? ModifierOf(target) : nullptr;
 }
 
@@ -408,11 +345,11 @@ public:
             return 0.0f;
         auto* procedure = OfKind<ProcCallVariable>(call, KindProcCall);
         if (!procedure)
-            Fail("Invalid 4th parameter in _ItemTimePlayAnimAndCallProc (proc_call expected).");
+            FailSceneCall("Invalid 4th parameter in _ItemTimePlayAnimAndCallProc (proc_call expected).");
         bool valid;
         AnimationInterface* target = AnimationTarget(item, valid);
         if (!valid)
-            Fail("Invalid 1st parameter in _ItemTimePlayAnimAndCallProc (link_3d or light expected).");
+            FailSceneCall("Invalid 1st parameter in _ItemTimePlayAnimAndCallProc (link_3d or light expected).");
         if (target)
             ModifierOf(target)->PlayRange(view, static_cast<uint32_t>(start_), static_cast<uint32_t>(end_),
                                           procedure->hook, startHeight_, endHeight_);
@@ -438,7 +375,7 @@ public:
             return 0.0f;
         auto* call = OfKind<ProcCallVariable>(variable, KindProcCall);
         if (!call)
-            Fail("Invalid 1st parameter in _ScheduleProcCall (procedure_call expected).");
+            FailSceneCall("Invalid 1st parameter in _ScheduleProcCall (procedure_call expected).");
         Schedule(call->hook, TruncateToInt32(static_cast<double>(delta_) * 1000.0));
         return 0.0f;
     }
@@ -454,6 +391,11 @@ BuiltInEntry Entry(int32_t row)
 }
 
 } // namespace
+
+Walk3DExViews* Current3DExWindow()
+{
+    return walkViews;
+}
 
 Walk3DExViews* SetWalk3DExViews(Walk3DExViews* views)
 {

@@ -3,7 +3,10 @@
 // tick or run loop carries out, the hot-key switch and the parameter file
 // named at start. The shell installs its implementation; the default does
 // nothing, so the built-ins run without a shell.
+#include <cstdint>
 #include <string>
+
+class wxWindow;
 
 namespace tarvik {
 
@@ -25,5 +28,29 @@ public:
 ShellRequests& Shell();
 // Installs `shell` (not owned; null restores the default).
 void InstallShellRequests(ShellRequests* shell);
+
+// The view windows (floating windows that show a 2D display) and the main
+// picture, as the 3D window built-ins switch between them and the 3D views.
+// The default has no windows.
+class ViewWindowRequests {
+public:
+    virtual ~ViewWindowRequests() = default;
+    // A new view window at the screen rectangle (-1 each: the toolkit's
+    // default position); null when none could be made.
+    virtual wxWindow* OpenViewWindow(const int32_t /*position*/[2], const int32_t /*size*/[2]) { return nullptr; }
+    // The view window shows the display of the item with that id.
+    virtual void ShowItemInViewWindow(wxWindow* /*window*/, int32_t /*itemId*/) {}
+    virtual void DestroyViewWindow(wxWindow* /*window*/) {}
+    // The view window whose picture is the current 2D picture, or null.
+    virtual wxWindow* CurrentViewWindow() { return nullptr; }
+    // When the main picture is a 2D picture, it shows the display of the item.
+    virtual void ShowItemInMainPicture(int32_t /*itemId*/) {}
+    // The document's live refresh, when there is a document.
+    virtual void LiveRefresh() {}
+};
+
+ViewWindowRequests& ViewWindowShell();
+// Installs `views` (not owned; null restores the default).
+void InstallViewWindowRequests(ViewWindowRequests* views);
 
 } // namespace tarvik

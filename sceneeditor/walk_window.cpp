@@ -330,8 +330,25 @@ void WalkWindow::ShutDownView()
     savedTargets.clear();
 }
 
+void OpenWalkWindowAt(const ItemLocation& start, const wxPoint& position, const wxSize& size)
+{
+    if (TheEngineEditor.GetWalkWindow())
+        return;
+    // Calls scheduled for the window before are not this window's.
+    TheSceneEngine.DiscardScheduledCalls();
+    TheEngineEditor.OpenWalkWindow(start, position, size);
+}
+
+void WalkWindow::InvalidatePlacement()
+{
+    if (canvas)
+        canvas->Refresh(false);
+}
+
 void WalkWindow::OnClose(wxCloseEvent&)
 {
+    // Calls scheduled in the walk are dropped with it.
+    TheSceneEngine.DiscardScheduledCalls();
     if (view) {
         const ViewCamera& camera = view->GetCamera();
         location = static_cast<const ItemLocation&>(camera);

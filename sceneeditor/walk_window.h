@@ -42,7 +42,11 @@ public:
     wxWindow* GetCanvas() const { return canvas; }
     bool IsMouseMode() const { return mouseMode; }
     const ItemLocation& GetLocation() const { return location; }
+    // The replaced-a-view-window mark: 1 when a switch built-in opened this
+    // window in place of a view window, which the switch back then reopens.
     int switchedFrom2D = 0;
+    // The window is laid out and drawn again at its next update.
+    void InvalidatePlacement();
 
     // The view's text for an ESC mode ("" for an unknown mode).
     static std::string ViewText(int escMode);
@@ -78,6 +82,11 @@ private:
     int lastY = INT_MAX;
     ItemLocation location;
 };
+
+// Opens the walk window at the location with that rectangle, unless one is
+// open or the location has no walk data; every waiting scheduled procedure
+// call is dropped first.
+void OpenWalkWindowAt(const ItemLocation& start, const wxPoint& position, const wxSize& size);
 
 // Sizes a render target (width, height and the back end's surface).
 void ResizeRenderTarget(GFXView* target, int width, int height);

@@ -9,6 +9,7 @@
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_view.h"
 #include "app/views/picture_window.h"
+#include "app/views/window3d_builtins_link.h"
 #include "platform/mail.h"
 #include "simulation/objects/simobj_base.h"
 #include "simulation/runtime/executive.h"
@@ -72,6 +73,7 @@ void InstallPictureViews()
 {
     InstallViewLink(std::make_unique<PictureViewLink>());
     InstallDisplayBuiltInsLink();
+    InstallWindow3DBuiltInsLink();
     // "Properties" of the picture view edits the shown area's background and grid.
     wxPictureView::SetPropertiesDialog(
         [](wxWindow* parent, ProcessArea* area) { return EditBackgroundOptions(area, parent); });

@@ -82,7 +82,7 @@ public:
     // Clamped to 0..1 (NaN counts as 0) and rounded down to a whole sample frame.
     virtual void SetPositionFraction(float fraction);                           // 13
     // Decibels; 0 is full volume.
-    virtual void SetVolume(int decibels) = 0;                                   // 14
+    virtual void SetVolume(float decibels) = 0;                                 // 14
     virtual ~ObjectSound();                                                     // 15
 
     // Seconds of sound; 0 when the size or the rate is 0.

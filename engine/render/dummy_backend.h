@@ -164,7 +164,7 @@ public:
     void Enable3D(bool) override {}
     bool IsPlaying() override { return false; }
     bool IsLooping() override { return false; }
-    void SetVolume(int) override {}
+    void SetVolume(float) override {}
 
 private:
     std::unique_ptr<unsigned char[]> data;

@@ -151,6 +151,8 @@ public:
 
     void ScheduleCall(int32_t delayMilliseconds, const ProcedureHook& hook);
     const std::list<ScheduledCall>& GetScheduledCalls() const { return scheduledCalls; }
+    // Drops every waiting call without running it.
+    void DiscardScheduledCalls() { scheduledCalls.clear(); }
 
     // Milliseconds since the last accepted frame when more than 15 have
     // passed (the frame is then accepted), else -1.

@@ -378,7 +378,7 @@ bool SoundVariable::IsPlaying()
     return sound && sound->IsPlaying();
 }
 
-void SoundVariable::SetVolume(int decibels)
+void SoundVariable::SetVolume(float decibels)
 {
     volume = decibels;
     if (sound)

@@ -156,7 +156,8 @@ public:
     void Play3D(const EngineItem& item, bool loop);
     void Stop();
     bool IsPlaying();
-    void SetVolume(int decibels);
+    // Decibels, with their fraction; 0 is full volume.
+    void SetVolume(float decibels);
     void ReleaseSound() { sound.reset(); }
     // The sound object, made and loaded on first use; null when it cannot be.
     ObjectSound* GetSound();
@@ -170,7 +171,7 @@ protected:
 private:
     std::string fileName;
     std::unique_ptr<ObjectSound> sound;
-    int volume = 0;
+    float volume = 0.0f;
 };
 
 class StringVariable final : public Variable {

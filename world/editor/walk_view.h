@@ -131,6 +131,11 @@ private:
     void ShutDownView();
 
     wxWindow* canvas = nullptr; // a child: the toolkit deletes it
+
+    // --- p2: 1 when a switch built-in opened this window in place of a view
+    // window, which the switch back to 2D then opens again.
+public:
+    int replacedViewWindow = 0;
 };
 
 } // namespace tarvik

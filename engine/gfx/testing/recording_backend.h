@@ -162,7 +162,7 @@ public:
     void Enable3D(bool enable) override { in3D = enable; }
     bool IsPlaying() override { return playing; }
     bool IsLooping() override { return looping; }
-    void SetVolume(int decibels) override { volume = decibels; }
+    void SetVolume(float decibels) override { volume = decibels; }
 
     std::vector<char> samples;
     std::vector<bool> plays; // the loop flag of each Play
@@ -171,7 +171,7 @@ public:
     bool looping = false;
     bool in3D = true;
     Vec3 position;
-    int volume = 0;
+    float volume = 0.0f;
     int unlocks = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/render/sound/openal_sound.h"
 
+#include "core/base/float_to_int.h"
 #include "engine/gfx/media.h"
 #include "engine/render/engine_data.h"
 #include "engine/render/engine_message.h"
@@ -89,9 +90,12 @@ uint32_t FrameBytes(const SoundFormat& format)
 
 } // namespace
 
-int32_t SoundVolumeHundredths(int decibels)
+int32_t SoundVolumeHundredths(float decibels)
 {
-    const int64_t hundredths = static_cast<int64_t>(decibels) * 100;
+    // Minus infinity is the quietest; NaN and plus infinity are full volume.
+    if (!std::isfinite(decibels))
+        return decibels < 0 ? -10000 : 0;
+    const int64_t hundredths = TruncateToInt64(static_cast<double>(decibels) * 100.0);
     return static_cast<int32_t>(std::clamp<int64_t>(hundredths, -10000, 0));
 }
 
@@ -436,7 +440,7 @@ bool ObjectSoundOpenAL::IsPlaying()
     return state == AL_PLAYING;
 }
 
-void ObjectSoundOpenAL::SetVolume(int decibels)
+void ObjectSoundOpenAL::SetVolume(float decibels)
 {
     if (!bufferReady || !source || !openal || !openal->MakeCurrent())
         return;

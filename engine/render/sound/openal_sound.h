@@ -63,7 +63,7 @@ public:
     bool IsPlaying() override;
     bool IsLooping() override { return looping; }
     // Hundredths of a decibel, clamped to -10000 .. 0, as gain.
-    void SetVolume(int decibels) override;
+    void SetVolume(float decibels) override;
 
     bool Has3D() const { return is3D; }
     // The OpenAL source, 0 for none.
@@ -117,7 +117,7 @@ private:
 
 // Hundredths of a decibel for the engine's decibels: truncated, clamped to
 // -10000 .. 0. And the OpenAL gain for them.
-int32_t SoundVolumeHundredths(int decibels);
+int32_t SoundVolumeHundredths(float decibels);
 float SoundGainForHundredths(int32_t hundredths);
 
 } // namespace tarvik

@@ -304,6 +304,8 @@ TEST_F(VariableTest, SoundsComeFromTheSoundsFolderUnderTheBaseFolder)
         EXPECT_TRUE(fake->looping);
         EXPECT_FALSE(fake->in3D);
         EXPECT_EQ(fake->volume, -300);
+        pump->SetVolume(-1.5f);
+        EXPECT_EQ(fake->volume, -1.5f) << "the fraction of a decibel reaches the sound";
         pump->Play3D(*Group("Motor"), false);
         EXPECT_TRUE(fake->in3D);
         EXPECT_EQ(fake->plays, (std::vector<bool>{true, false}));

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -132,12 +133,17 @@ protected:
 TEST(OpenALVolume, DecibelsBecomeClampedHundredthsAndGain)
 {
     const struct {
-        int decibels;
+        float decibels;
         int32_t hundredths;
         float gain;
     } cases[] = {
         {5, 0, 1.0f}, {0, 0, 1.0f}, {-20, -2000, 0.1f}, {-40, -4000, 0.01f}, {-150, -10000, 1e-5f},
-        {-2147483647, -10000, 1e-5f},
+        {-2147483647.0f, -10000, 1e-5f},
+        // The fraction of a decibel counts; below a hundredth it is truncated.
+        {-1.5f, -150, 0.841395f}, {-0.005f, 0, 1.0f},
+        {-std::numeric_limits<float>::infinity(), -10000, 1e-5f},
+        {std::numeric_limits<float>::infinity(), 0, 1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0, 1.0f},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SoundVolumeHundredths(c.decibels), c.hundredths) << c.decibels;
