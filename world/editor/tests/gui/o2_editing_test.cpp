@@ -1,0 +1,319 @@
+// The 3D editor's panes in the real program (`studio /editor` on the sample
+// plant) under Xvfb: an area's empty anchor is selected, the Empty pane's
+// button starts a process area, four clicks in the top view and Finish draw
+// its outline; a second outline is cancelled; a height typed in the
+// placement pane raises the walls. A picture of the editor with its panes
+// stays in the build tree.
+#include "app/central_command.h"
+#include "app/main_frame.h"
+#include "app/tests/gui_test_program.h"
+#include "app/tests/throwing_assert_app.h"
+#include "app/views/install_views.h"
+#include "app/document/simulation_document.h"
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/scene_nodes.h"
+#include "simulation/objects/process_area.h"
+#include "world/editor/editor_controller.h"
+#include "world/editor/editor_document.h"
+#include "world/editor/editor_host.h"
+#include "world/editor/output_window.h"
+#include "world/editor/panels/tool_panes.h"
+#include "world/model/portal_empty.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/shape_handle.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+std::string g_plantFile;
+
+class EditorApp : public ThrowingAssertApp {
+protected:
+    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
+};
+
+} // namespace tarvik
+
+wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp);
+
+namespace tarvik {
+namespace {
+
+template <class Done>
+bool RunEventsUntil(Done done, long milliseconds = 3000)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        Settle(1);
+        if (done())
+            return true;
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+CEditorDocument& Document()
+{
+    if (!EditorDocumentPointer)
+        throw std::runtime_error("no editor document");
+    return *EditorDocumentPointer;
+}
+
+PaneManager& Panes()
+{
+    if (!EditorPanes())
+        throw std::runtime_error("no panes");
+    return *EditorPanes();
+}
+
+void ClickAt(wxWindow* window, const wxPoint& at)
+{
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(window->ClientToScreen(at));
+    Settle(3);
+    mouse.MouseClick();
+    Settle(3);
+}
+
+void ClickButton(int pane, const char* name)
+{
+    wxToolWindow* window = Panes().FindPane(pane);
+    ASSERT_NE(window, nullptr);
+    auto* button = dynamic_cast<wxButton*>(window->FindWindow(XRCID(name)));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->IsShownOnScreen()) << name;
+    ASSERT_TRUE(button->IsEnabled()) << name;
+    ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+}
+
+// The frame's pane tool, as a click on it sends it.
+void UseTool(int id)
+{
+    wxCommandEvent tool(wxEVT_TOOL, id);
+    tool.SetEventObject(GetMainFrameOrNull());
+    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
+    Settle();
+}
+
+bool ToolEnabled(int id)
+{
+    wxToolBar* toolbar = GetMainFrameOrNull()->GetToolBar();
+    return toolbar && toolbar->GetToolEnabled(id);
+}
+
+// A process area of the plant's world with its empty anchor.
+PortalEmpty* AnchorOf(ProcessArea& area)
+{
+    TheEditorHost.EnsureProcessAreaAnchors({&area});
+    return dynamic_cast<PortalEmpty*>(ShapeOfItem(&area));
+}
+
+void SelectInModeZero(PortalShape* shape)
+{
+    Document().selectedItem = shape;
+    Document().SetMode(ModeDefault);
+    Settle();
+}
+
+void SaveScreen(const std::string& name)
+{
+#ifdef TARVIK_SCREENSHOT_DIR
+    Settle();
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap bitmap(size.x, size.y);
+    wxMemoryDC memory(bitmap);
+    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    bitmap.ConvertToImage().SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
+#else
+    (void)name;
+#endif
+}
+
+class PaneEditing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(GetMainFrameOrNull(), nullptr);
+        ASSERT_NE(EditorDocumentPointer, nullptr);
+        output = TheEditorHost.outputWindow;
+        ASSERT_NE(output, nullptr);
+        // The 3D view stands where the picture is.
+        wxWindow* parent = output->GetParent();
+        output->SetSize(parent->GetClientSize());
+        output->Show();
+        output->Raise();
+        Settle();
+    }
+
+    // The clicked pixels' points in the top view's ground plane.
+    Vec3 WorldAt(const wxPoint& pixel) const
+    {
+        Vec3 world;
+        output->ScreenToWorld(pixel.x, pixel.y, world);
+        return world;
+    }
+
+    wxOutputWnd* output = nullptr;
+};
+
+ProcessArea g_room;
+ProcessArea g_store;
+
+TEST_F(PaneEditing, AProcessAreaIsDrawnFromTheEmptyPaneInTheTopView)
+{
+    PortalEmpty* empty = AnchorOf(g_room);
+    ASSERT_NE(empty, nullptr);
+    SelectInModeZero(empty);
+    EXPECT_EQ(Panes().CurrentSet(), (std::vector<int>{0, 4, 8, 15, 10}));
+    EXPECT_TRUE(ToolEnabled(6141));  // Empty
+    EXPECT_FALSE(ToolEnabled(6140)); // Stairway
+
+    UseTool(6141);
+    wxToolWindow* emptyPane = Panes().FindPane(PaneEmpty);
+    ASSERT_TRUE(emptyPane->IsShown());
+    EXPECT_EQ(Panes().ActivePane(), emptyPane);
+    EXPECT_EQ(emptyPane->GetTitle(), "Empty <<<<<<<");
+
+    ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_PROCESS_AREA_BUTTON");
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
+    EXPECT_TRUE(PolygonEditLock);
+    EXPECT_EQ(output->GetActiveView(), 0);
+    wxToolWindow* newPolygon = Panes().FindPane(PaneNewPolygon);
+    EXPECT_TRUE(newPolygon->IsShown());
+    EXPECT_EQ(Panes().ActivePane(), newPolygon);
+    EXPECT_EQ(newPolygon->GetTitle(), "New polygon <<<<<<<");
+    EXPECT_FALSE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
+
+    wxWindow* canvas = output->GetCanvas();
+    const wxSize size = canvas->GetClientSize();
+    const wxPoint centre(size.x / 2, size.y / 2);
+    const std::vector<wxPoint> corners = {centre + wxPoint(-120, -80), centre + wxPoint(120, -80),
+                                          centre + wxPoint(120, 80), centre + wxPoint(-120, 80)};
+    for (const wxPoint& corner : corners)
+        ClickAt(canvas, corner);
+    SaveScreen("o2_drawing.png");
+    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
+
+    ASSERT_EQ(ShapeOfItem(&g_room), area);
+    ASSERT_FALSE(area->polygons.empty());
+    const OnePolygon& outline = area->polygons.front();
+    EXPECT_TRUE(outline.closed);
+    ASSERT_EQ(outline.Count(), 4);
+    // The outline runs through the clicked points (order kept or reversed).
+    for (const wxPoint& corner : corners) {
+        const Vec3 expected = WorldAt(corner);
+        bool found = false;
+        for (const PolygonVertex& v : outline.vertices)
+            found = found || (std::fabs(v.position.x - expected.x) < 1.0f && std::fabs(v.position.z - expected.z) < 1.0f);
+        EXPECT_TRUE(found) << expected.x << ", " << expected.z;
+    }
+    EXPECT_FALSE(outline.IsReversed());
+    ASSERT_NE(area->ExteriorMesh(), nullptr);
+    EXPECT_GT(area->ExteriorMesh()->GetVertexCount(), 0u);
+    ASSERT_NE(area->InteriorMesh(), nullptr);
+    EXPECT_GT(area->InteriorMesh()->GetVertexCount(), 0u);
+    EXPECT_FALSE(PolygonEditLock);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
+    EXPECT_TRUE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
+    EXPECT_FALSE(Panes().FindPane(PaneNewPolygon)->IsShown());
+}
+
+TEST_F(PaneEditing, CancelAbandonsASecondOutline)
+{
+    PortalEmpty* empty = AnchorOf(g_store);
+    ASSERT_NE(empty, nullptr);
+    SelectInModeZero(empty);
+    UseTool(6141);
+    ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_PROCESS_AREA_BUTTON");
+    ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
+    wxWindow* canvas = output->GetCanvas();
+    ClickAt(canvas, wxPoint(40, 40));
+    ClickAt(canvas, wxPoint(90, 40));
+    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_CANCEL_BUTTON");
+
+    EXPECT_EQ(ShapeOfItem(&g_store), empty);
+    EXPECT_EQ(Document().selectedItem, empty);
+    EXPECT_FALSE(PolygonEditLock);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeDefault));
+    EXPECT_TRUE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
+    EXPECT_FALSE(TheEditorHost.HasNewShape());
+}
+
+TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
+{
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr) << "the first test draws the area";
+    Document().selectedItem = area;
+    Document().SetMode(ModeProcessArea);
+    Settle();
+    UseTool(6135); // Placement
+    wxToolWindow* pane = Panes().FindPane(PanePlacement);
+    ASSERT_TRUE(pane->IsShown());
+    EXPECT_EQ(Panes().ActivePane(), pane);
+    auto* height = dynamic_cast<wxTextCtrl*>(pane->FindWindow(XRCID("ID_EDITOR3D_PLACEMENT_DIM3_EDIT")));
+    auto* width = dynamic_cast<wxTextCtrl*>(pane->FindWindow(XRCID("ID_EDITOR3D_PLACEMENT_DIM1_EDIT")));
+    ASSERT_NE(height, nullptr);
+    ASSERT_NE(width, nullptr);
+    // A process area shows only its height.
+    EXPECT_TRUE(height->IsShownOnScreen());
+    EXPECT_FALSE(width->IsShown());
+    const float before = area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y;
+    EXPECT_NEAR(before, 290.0f, 1.0f);
+
+    ClickAt(height, wxPoint(5, height->GetSize().y / 2));
+    height->SelectAll();
+    wxUIActionSimulator keys;
+    keys.Text("abc");
+    Settle();
+    // Text that is no number leaves the shape as it was.
+    EXPECT_NEAR(area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y, before, 1e-3f);
+    height->SelectAll();
+    keys.Text("20,5");
+    Settle();
+    const float after = area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y;
+    EXPECT_NEAR(after, 20.5f * 30.0f, 1e-2f); // feet, the default unit
+    ASSERT_NE(area->ExteriorMesh(), nullptr);
+    EXPECT_GT(area->ExteriorMesh()->GetVertexCount(), 0u);
+    SaveScreen("o2_editor_panes.png");
+}
+
+} // namespace
+} // namespace tarvik
+
+int main(int argc, char** argv)
+{
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_o2_editing_";
+    program.samplePlant = &tarvik::g_plantFile;
+    program.beforeStart = [] {
+        tarvik::InstallSimulationDocument();
+        tarvik::InstallPictureViews();
+    };
+    program.afterTests = [](int result) {
+        // The test's areas go before the scene does.
+        tarvik::g_room.drawing.shape3D.reset();
+        tarvik::g_store.drawing.shape3D.reset();
+        if (tarvik::EditorDocumentPointer)
+            tarvik::EditorDocumentPointer->selectedItem = nullptr;
+        return result;
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
+}
