@@ -4,6 +4,7 @@
 #include "engine/scene/engine_slot.h"
 #include "simulation/objects/process_area.h"
 #include "world/editor/editor_host.h"
+#include "world/editor/new_poly_object_dialog.h"
 #include "world/editor/panels/metric_input.h"
 #include "world/editor/panels/tool_panes.h"
 #include "world/model/portal_empty.h"
@@ -138,6 +139,36 @@ TEST(MetricInputs, TypedTextsInEachUnit)
     float huge = 0.0f;
     ASSERT_TRUE(ParseMetricText("3e38", huge));
     EXPECT_FALSE(std::isfinite(MetricToWorld(huge, 1)));
+}
+
+// The new object's default size: a tenth of the parent's radius, at most 0.6
+// of a polygonal parent's height, and 1200 when that leaves less than 1 or
+// there is no parent at all.
+TEST(NewPolyObject, DefaultSizeFollowsTheParent)
+{
+    ASSERT_TRUE(TheEditorHost.StartEngine(2));
+    {
+        EXPECT_EQ(DefaultNewObjectSize(nullptr), 1200);
+        auto area = [](float side, float height) {
+            auto shape = std::make_unique<PortalProcessArea>(ShapeContext{}, true);
+            shape->polygons.assign(2, OnePolygon(shape.get()));
+            shape->polygons[0].MakeSquare(side, 0.0f);
+            shape->polygons[1].MakeSquare(side, height);
+            shape->UpdateBoundingBox();
+            return shape;
+        };
+        // A wide, low hall: its height decides (0.6 * 100).
+        EXPECT_EQ(DefaultNewObjectSize(area(20000.0f, 100.0f).get()), 60);
+        // A tiny one: a tenth of its radius is below 1.
+        EXPECT_EQ(DefaultNewObjectSize(area(2.0f, 1.0f).get()), 1200);
+        // A tall, narrow one: its radius decides.
+        auto tower = area(1000.0f, 30000.0f);
+        const int expected = static_cast<int>(tower->GetRadius() * 0.1f);
+        EXPECT_GE(expected, 50);
+        EXPECT_LT(expected, 18000);
+        EXPECT_EQ(DefaultNewObjectSize(tower.get()), expected);
+    }
+    TheEditorHost.StopEngine();
 }
 
 } // namespace

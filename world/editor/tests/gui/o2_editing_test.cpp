@@ -16,6 +16,7 @@
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
+#include "world/editor/new_poly_object_dialog.h"
 #include "world/editor/output_window.h"
 #include "world/editor/panels/tool_panes.h"
 #include "world/model/portal_empty.h"
@@ -24,11 +25,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
@@ -293,6 +296,76 @@ TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
     ASSERT_NE(area->ExteriorMesh(), nullptr);
     EXPECT_GT(area->ExteriorMesh()->GetVertexCount(), 0u);
     SaveScreen("o2_editor_panes.png");
+}
+
+// The dialog alone: poly objects are not made by the program yet, so it is
+// opened here as its opener would open it.
+TEST(NewPolyObjectDialog, OpensWithABoxAndOnlyOkEndsIt)
+{
+    ASSERT_NE(EditorDocumentPointer, nullptr);
+    auto* dialog = new wxNewPolyObjectDialog(EditorDocumentPointer, nullptr);
+    ASSERT_NE(dialog->KindCheck(KindBox), nullptr);
+    EXPECT_TRUE(dialog->KindCheck(KindBox)->GetValue());
+    EXPECT_EQ(dialog->GetSelectedKind(), KindBox);
+    EXPECT_EQ(dialog->WidthSegments()->GetValue(), "5");
+    EXPECT_EQ(dialog->HeightSegments()->GetValue(), "1");
+    EXPECT_EQ(dialog->EndingHeightSegments()->GetValue(), "1");
+    EXPECT_FALSE(dialog->KindCheck(KindSimplePlane)->IsEnabled());
+    // Without a parent the size is 1200 units, shown in feet.
+    EXPECT_FLOAT_EQ(dialog->Length(0)->GetValue(), 1200.0f);
+    EXPECT_FLOAT_EQ(dialog->Length(1)->GetValue(), 800.0f);
+    EXPECT_FLOAT_EQ(dialog->Length(3)->GetValue(), 300.0f);
+    const NewPolyObjectParameters& p = EditorDocumentPointer->newPolyObjectParameters;
+    EXPECT_EQ(p.Kind, KindBox);
+    EXPECT_EQ(p.HeightSegments, 1);
+    EXPECT_FLOAT_EQ(p.Radius, 1200.0f);
+    EXPECT_TRUE(p.Arbitrary);
+    EXPECT_EQ(p.PlaneWall, -1);
+
+    const struct {
+        int kind;
+        const char* segments;
+        bool ok;
+        bool widthSegments;
+    } rows[] = {
+        {KindCylinder, "1", true, true},   {KindPyramid, "2", true, true}, {KindCone, "2", true, true},
+        {KindRoundedCylinder, "2", true, true}, {KindPolygonBase, "2", false, false}, {KindBox, "1", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        wxCommandEvent click(wxEVT_CHECKBOX, dialog->KindCheck(row.kind)->GetId());
+        click.SetEventObject(dialog->KindCheck(row.kind));
+        dialog->KindCheck(row.kind)->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(dialog->GetSelectedKind(), row.kind);
+        EXPECT_EQ(dialog->HeightSegments()->GetValue(), row.segments);
+        EXPECT_EQ(dialog->OkButton()->IsEnabled(), row.ok);
+        EXPECT_EQ(dialog->WidthSegments()->IsEnabled(), row.widthSegments);
+    }
+
+    // The close box is refused; Ok ends the dialog with the parameters written.
+    dialog->WidthSegments()->ChangeValue("x");
+    dialog->HeightSegments()->ChangeValue("0");
+    dialog->CallAfter([dialog] {
+        EXPECT_FALSE(dialog->Close(false));
+        EXPECT_TRUE(dialog->IsModal());
+        wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
+        ok.SetEventObject(dialog->OkButton());
+        dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
+    });
+    // A modal loop that nothing ends fails the test instead of hanging it.
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [dialog](wxTimerEvent&) {
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    });
+    watchdog.StartOnce(10000);
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    watchdog.Stop();
+    EXPECT_EQ(p.WidthSegments, 5);
+    EXPECT_EQ(p.HeightSegments, 1);
+    EXPECT_EQ(dialog->Length(0), nullptr); // released by Ok
+    dialog->Destroy();
+    Settle();
 }
 
 } // namespace
