@@ -3,6 +3,9 @@
 // area), the scene editor's walk window (the 3DEx window, opened at a named
 // walking area) and the view windows (floating 2D displays). Missing areas,
 // windows and engines show only in the result numbers.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -203,7 +206,11 @@ public:
         int32_t width = 400, height = 300;
         if (area)
             area->GetExtent(width, height);
-        wxWindow* window = OpenViewWindow(width + 10, height + 35);
+        // An extent read from a file may stand at the end of the int range.
+        const auto grown = [](int32_t length, int32_t border) {
+            return static_cast<int32_t>(std::min<int64_t>(int64_t{length} + border, INT32_MAX));
+        };
+        wxWindow* window = OpenViewWindow(grown(width, 10), grown(height, 35));
         if (area && window)
             ViewWindowShell().ShowItemInViewWindow(window, area->id);
         return 0.0f;

@@ -1,6 +1,7 @@
 // The 2D display built-ins against the real pictures of the main frame, and
 // the 3D walk window's picture: its keys and its turn as the current picture.
 // A plant built in code; procedures compiled and run through the executive.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -329,6 +330,45 @@ TEST_F(DisplayTest, ScreenshotOfDrawnShapes)
     EXPECT_EQ(image.GetRed(lineX, lineY), 255);
     EXPECT_EQ(image.GetGreen(lineX, lineY), 0);
     EXPECT_EQ(image.GetBlue(lineX, lineY), 0);
+}
+
+// The view windows that procedures open go through the hub: sized for the
+// area they show, and the walk window is reached through the engine editor.
+TEST_F(DisplayTest, ProceduresOpenViewWindowsThroughTheHub)
+{
+    const std::size_t before = g_CentralCommand.floatingWindows.size();
+    Run(probe, {"_CreateViewWindow()", "_CreateViewWindow(\"Unit\")", "_CreateViewWindow(\"Nowhere\")",
+                "_Check3DExOpenState(r4)", "0", "_Switch3DExWindowTo2D(1)"});
+    Settle();
+    EXPECT_EQ(R(probe, 0), 0.0f);
+    EXPECT_EQ(R(probe, 3), 1.0f);
+    EXPECT_EQ(R(probe, 4), 0.0f) << "no walk window is open";
+    ASSERT_EQ(g_CentralCommand.floatingWindows.size(), before + 3);
+    int32_t right = 0, bottom = 0;
+    unit->GetExtent(right, bottom);
+    std::vector<wxSize> sizes;
+    wxWindow* ofUnit = nullptr;
+    for (const auto& [window, panes] : g_CentralCommand.floatingWindows) {
+        sizes.push_back(window->GetSize());
+        if (window->GetSize() == wxSize(right + 10, bottom + 35))
+            ofUnit = window;
+    }
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), wxSize(300, 400)), 1);
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end(), wxSize(410, 335)), 1);
+    ASSERT_NE(ofUnit, nullptr) << right << " x " << bottom << ::testing::PrintToString(sizes);
+    auto* centre = static_cast<wxPictureWindow*>(g_CentralCommand.PanesOf(ofUnit)->panes[FloatingViewPanes::Centre]);
+    g_CentralCommand.Broadcast(NotificationCode{kNotifyLiveValues, 0});
+    EXPECT_EQ(centre->Picture().DisplayedAreaId(), unit->id);
+
+    // With the unit's window current, a switch to a walking area that is not
+    // there leaves it open.
+    g_CentralCommand.SetCurrentPicture(&centre->Picture());
+    Run(probe, {"_Switch2DWindowTo3DEx(\"Nowhere\")"});
+    Settle();
+    EXPECT_EQ(g_CentralCommand.floatingWindows.size(), before + 3);
+    g_CentralCommand.SetCurrentPicture(&MainView()->Picture());
+    g_CentralCommand.CloseFloatingWindows();
+    Settle();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The walk window in the real program: a configuration whose scene asks to
 // start in the walk view opens the walk window of 800 x 600 at the first
-// walking area instead of the main frame; the mouse turns the view; ESC acts
-// by the scene's ESC mode. A screenshot of the window is kept in the build
+// walking area instead of the main frame; the mouse turns the view; procedures
+// switch it to and from the 2D display and move the avatar; ESC acts by the
+// scene's ESC mode. A screenshot of the window is kept in the build
 // tree. The engine runs on the dummy back end here, so the window's pixels
 // show no scene.
 #include <cstdlib>
@@ -30,10 +31,12 @@
 #include "engine/scene/item_kinds.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_variable.h"
 #include "engine/scene/variable_list.h"
 #include "engine/scene/walking_area.h"
 #include "language/procedures/procedure.h"
 #include "language/procedures/procedure_kinds.h"
+#include "language/values/location_values.h"
 #include "sceneeditor/engine_editor.h"
 #include "sceneeditor/walk_window.h"
 #include "simulation/objects/program_block.h"
@@ -272,6 +275,90 @@ TEST(WalkWindowProgram, TheMouseTurnsTheViewByFiveThousandthsOfARadianAPixel)
     Window()->ForgetMousePosition();
     Move(100, 310);
     EXPECT_NEAR(view->GetCamera().GetYaw(), yaw + 0.5f, 1e-5f);
+}
+
+// Runs the statements in the mixer's simulate procedure for one interval;
+// r0, r1 ... hold the results.
+void RunInMixer(const std::vector<std::string>& statements)
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    auto* mixer = static_cast<SimObj*>(executive.system.FindItemByName("Mixer", 0));
+    ASSERT_NE(mixer, nullptr);
+    std::string text;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const std::string name = "r" + std::to_string(i);
+        if (!mixer->FindVariable(name))
+            mixer->dynamicVariables.AddLocalFloat(name);
+        mixer->FindVariable(name)->SetFloat(-99.0f);
+        text += name + " = " + statements[i] + ";\n";
+    }
+    mixer->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(text);
+    mixer->MarkChangedAndRecompile();
+    executive.SetRunMode(0);
+    ASSERT_TRUE(executive.Build(false)) << LogText();
+    executive.RequestInitialisation(1);
+    executive.SetRunMode(2);
+    executive.settings.runLimitKind = 4;
+    executive.settings.intervalBurst = 1;
+    executive.RunStep();
+    executive.SetRunMode(0);
+}
+
+float MixerResult(int i)
+{
+    SimObjBase* mixer = GetSimulationExecutive().system.FindItemByName("Mixer", 0);
+    return mixer->FindVariable("r" + std::to_string(i))->GetFloat();
+}
+
+// Procedures close the walk window back to the 2D display, open it again at
+// the walking area by name, and move the avatar in it.
+TEST(WalkWindowProgram, ProceduresSwitchTheWalkWindowAndMoveTheAvatar)
+{
+    ASSERT_NE(Window(), nullptr);
+    SimulationExecutive& executive = GetSimulationExecutive();
+    auto* mixer = static_cast<SimObj*>(executive.system.FindItemByName("Mixer", 0));
+    ASSERT_NE(mixer, nullptr);
+    auto place = MakeVariable(4);
+    auto& spot = static_cast<LocationVariable&>(*place).location;
+    spot.walkingArea = TheSceneEngine.GetWalkingAreas().front();
+    spot.placement.position = Vec3(12.0f, 1.5f, -7.0f);
+    auto value = std::make_unique<NumObj3D>(VariableReference(place.release()));
+    value->SetName("spot");
+    mixer->dynamicVariables.Append(std::move(value));
+    mixer->dynamicVariables.AddLocalFloat("open");
+    const std::string id = std::to_string(mixer->id);
+
+    RunInMixer({"_Switch3DExWindowTo2D(" + id + ")", "_Check3DExOpenState(open)", "open"});
+    Settle();
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_EQ(MixerResult(2), 0.0f) << "the closed window reads as closed at once";
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->IsShown());
+
+    RunInMixer({"_Switch2DWindowTo3DEx(\"Nowhere\")", "_Switch2DWindowTo3DEx(\"Hall\")",
+                "_Check3DExOpenState(open)", "open", "_Launch3DWindowEx(\"Hall\")"});
+    Settle();
+    EXPECT_EQ(MixerResult(0), 0.0f);
+    EXPECT_EQ(MixerResult(1), 0.0f);
+    EXPECT_EQ(MixerResult(3), 1.0f);
+    EXPECT_EQ(MixerResult(4), 1.0f) << "one is open already";
+    ASSERT_NE(Window(), nullptr) << LogText();
+    ASSERT_NE(Window()->GetView(), nullptr);
+    EXPECT_FALSE(frame->IsShown());
+
+    Window()->GetView()->eyeHeightOffset = 0.75f;
+    RunInMixer({"_MoveAvatarToArea(spot)", "_GetLocationHeight(spot)", "_LockAvatarMovement()"});
+    GFXView* view = Window()->GetView();
+    EXPECT_EQ(view->GetCamera().GetPosition().x, 12.0f);
+    EXPECT_EQ(view->GetCamera().GetPosition().z, -7.0f);
+    EXPECT_EQ(view->eyeHeightOffset, 0.0f);
+    EXPECT_EQ(MixerResult(1), 1.5f);
+    EXPECT_TRUE(view->holdPosition);
+    RunInMixer({"_UnlockAvatarMovement()", "_FadeScreenOut(0.2)", "_FadeScreenIn(0)"});
+    EXPECT_FALSE(view->holdPosition);
+    EXPECT_EQ(view->shadeFactor, 1.0f);
+    EXPECT_FALSE(TheSceneEngine.IsPaused());
 }
 
 TEST(WalkWindowProgram, EscapeActsByTheScenesEscMode)

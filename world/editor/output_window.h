@@ -35,6 +35,7 @@ namespace tarvik {
 class CEditorDocument;
 class EditorController;
 class EngineItem;
+class GFX;
 class GFXView;
 class PortalShape;
 class SceneNodeTriMesh;
@@ -67,11 +68,12 @@ public:
     void Redraw() override;
 
     // CameraOwner.
-    GFXView* GetCameraView() const override { return view; }
+    GFXView* GetCameraView() const override { return GetView(); }
     void RedrawNow() override { Redraw(); }
     EngineItem* GetCameraSelection() const override;
 
-    GFXView* GetView() const { return view; }
+    // Null once the back end that made the view is gone.
+    GFXView* GetView() const;
     // The child that the engine view draws into and that takes the input.
     wxWindow* GetCanvas() const { return canvas; }
     CEditorDocument* GetDocument() const { return document; }
@@ -171,6 +173,7 @@ private:
     Matrix4 markerMatrix;
     CEditorDocument* document = nullptr;
     GFXView* view = nullptr; // the back end's; handed back by ReleaseEngine
+    GFX* viewOwner = nullptr; // the back end that made it
     wxWindow* canvas = nullptr;
     std::array<std::unique_ptr<EditorController>, ControllerCount> controllers;
     std::unique_ptr<TopView> topView;

@@ -1,0 +1,314 @@
+// The 3D window built-ins against the editor host's real walk view, in a real
+// window under Xvfb on the OpenGL back end: a hall (a process area with its
+// shape) and a yard without one. Procedures open the walk view at the hall,
+// ask where the avatar stands, move, freeze and release the walker, hide an
+// item, and switch back to the 2D display, which ends the walk view.
+#include "builtins/simulation_builtins.h"
+#include "builtins/shell_requests.h"
+#include "engine/gfx/node_modifier.h"
+#include "engine/render/engine_start.h"
+#include "engine/render/gfx_view.h"
+#include "engine/render/gl/wx_window_host.h"
+#include "engine/scene/object_material.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_nodes.h"
+#include "language/functions/function.h"
+#include "language/functions/function_library.h"
+#include "language/procedures/procedure.h"
+#include "language/procedures/procedure_kinds.h"
+#include "language/units/unit_converter.h"
+#include "language/values/location_values.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/objects/program_block.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
+#include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
+#include "world/editor/editor_host.h"
+#include "world/editor/walk_view.h"
+#include "world/model/polygon.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/shape_handle.h"
+#include "world/model/shape_nodes.h"
+#include "world/tests/world_test_shape.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <csignal>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+class BuiltInsTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+    // A failed assertion must fail the test, not wait on a dialog.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override
+    {
+        wxString text;
+        text << file << ":" << line << " " << func << ": " << cond << " " << msg;
+        throw std::runtime_error(text.ToStdString());
+    }
+};
+
+void Settle(int rounds = 5)
+{
+    for (int i = 0; i < rounds; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->Yield(true);
+    }
+}
+
+// The current 2D picture's window, as the picture views would report it.
+class ScreenCorner final : public Current2DWindowLocator {
+public:
+    bool Locate(int32_t position[2], int32_t size[2]) override
+    {
+        position[0] = 20;
+        position[1] = 30;
+        size[0] = 480;
+        size[1] = 360;
+        return true;
+    }
+};
+
+// The main picture's display changes are what the switch back asks for.
+class MainPicture final : public ViewWindowRequests {
+public:
+    void ShowItemInMainPicture(int32_t itemId) override { shown.push_back(itemId); }
+    std::vector<int32_t> shown;
+};
+
+struct Plant {
+    ProcessArea* hall = nullptr;
+    ProcessArea* yard = nullptr; // no 3D shape
+    SimObj* probe = nullptr;
+    PortalShape* probeShape = nullptr;
+};
+Plant g_plant;
+MainPicture* g_picture = nullptr;
+
+void Square(PolygonalPortalShape* shape, float size, float y)
+{
+    OnePolygon ring(shape);
+    ring.MakeSquare(size, y);
+    shape->polygons.push_back(ring);
+}
+
+void BuildPlant()
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    executive.system.BuildTypeLibrary();
+    ConnectProcedureMessages();
+    EngineSlot* root = TheSceneEngine.GetWorldRoot();
+
+    g_plant.hall = static_cast<ProcessArea*>(executive.system.Add(kTypeProcessArea, true));
+    g_plant.hall->SetName("Hall");
+    g_plant.yard = static_cast<ProcessArea*>(executive.system.Add(kTypeProcessArea, true));
+    g_plant.yard->SetName("Yard");
+    ShapeContext hallContext;
+    hallContext.parentSlot = root;
+    hallContext.simObject = g_plant.hall;
+    auto hall = std::make_unique<PortalProcessArea>(hallContext, true);
+    Square(hall.get(), 2000.0f, 0.0f);
+    Square(hall.get(), 2000.0f, 400.0f);
+    hall->SyncFaceTextures();
+    hall->Refresh();
+    PortalShape* hallShape = hall.get();
+    g_plant.hall->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(hall));
+
+    // The object whose procedures call the built-ins stands in the hall as a box.
+    g_plant.probe = static_cast<SimObj*>(executive.system.Add(kTypeCustom, true));
+    g_plant.probe->SetName("Probe");
+    g_plant.hall->AddMember(g_plant.probe);
+    g_plant.probe->programBlocks->BindSystem(&executive.system);
+    ShapeContext boxContext;
+    boxContext.parentSlot = hallShape->GetSlot();
+    boxContext.simObject = g_plant.probe;
+    auto box = std::make_unique<testing::TestPrismShape>(boxContext);
+    Square(box.get(), 200.0f, 0.0f);
+    Square(box.get(), 200.0f, 250.0f);
+    box->SyncFaceTextures();
+    box->Refresh();
+    g_plant.probeShape = box.get();
+    g_plant.probe->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(box));
+    g_plant.probe->dynamicVariables.AddLocation3D("at");
+    g_plant.probe->dynamicVariables.AddLocation3D("last");
+}
+
+Location3D& At()
+{
+    return static_cast<NumObjLocation3D*>(g_plant.probe->FindVariable("at"))->Location();
+}
+
+// Runs the statements in the probe's simulate procedure for one interval;
+// r0, r1 ... hold the results.
+void RunProbe(const std::vector<std::string>& statements)
+{
+    SimObj* probe = g_plant.probe;
+    std::string text;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const std::string name = "r" + std::to_string(i);
+        if (!probe->FindVariable(name))
+            probe->dynamicVariables.AddLocalFloat(name);
+        probe->FindVariable(name)->SetFloat(-99.0f);
+        text += (statements[i].find('=') == std::string::npos ? name + " = " : std::string()) + statements[i] + ";\n";
+    }
+    probe->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(text);
+    probe->MarkChangedAndRecompile();
+    SimulationExecutive& executive = GetSimulationExecutive();
+    executive.SetRunMode(0);
+    ASSERT_TRUE(executive.Build(false));
+    executive.RequestInitialisation(1);
+    executive.SetRunMode(2);
+    executive.settings.runLimitKind = 4;
+    executive.settings.intervalBurst = 1;
+    executive.RunStep();
+    executive.SetRunMode(0);
+    Settle();
+}
+
+float R(int i)
+{
+    return g_plant.probe->FindVariable("r" + std::to_string(i))->GetFloat();
+}
+
+bool BoxHidden()
+{
+    ShapeNodeRecord* nodes = g_plant.probeShape->GetNodes();
+    for (SceneNode* node : {nodes->interiorNode.get(), nodes->exteriorNode.get()})
+        if (node && node->hidden)
+            return true;
+    return false;
+}
+
+TEST(WalkViewBuiltInsOnTheHost, OpenSteerAndCloseTheWalkView)
+{
+    const std::string hall = std::to_string(g_plant.hall->id);
+    const std::string yard = std::to_string(g_plant.yard->id);
+    const std::string probe = std::to_string(g_plant.probe->id);
+
+    // The yard has no shape: nothing opens.
+    At() = Location3D{0.0f, 150.0f, -500.0f, g_plant.yard->id, 0.0f, 0.0f};
+    RunProbe({"_Launch3DWindow(at)", "_IsAvatarInArea(" + yard + ")"});
+    EXPECT_EQ(R(0), 1.0f);
+    EXPECT_EQ(R(1), 1.0f) << "no walk goes on";
+    EXPECT_EQ(TheEditorHost.walkWindow, nullptr);
+
+    At().area_id = g_plant.hall->id;
+    RunProbe({"_Launch3DWindow(at)"});
+    EXPECT_EQ(R(0), 0.0f);
+    wxWalkWnd* window = TheEditorHost.walkWindow;
+    ASSERT_NE(window, nullptr) << ::testing::PrintToString(GetMessageLog().Messages().size());
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->GetSize(), wxSize(480, 360));
+    window->RenderFrame();
+
+    RunProbe({"_IsAvatarInArea(" + hall + ")", "_IsAvatarInArea(" + probe + ")", "_IsAvatarInArea(" + yard + ")",
+         "_Launch3DWindow(at)"});
+    EXPECT_EQ(R(0), 1.0f);
+    EXPECT_EQ(R(1), 1.0f) << "the probe is in the hall";
+    EXPECT_EQ(R(2), 0.0f);
+    EXPECT_EQ(R(3), 0.0f);
+    EXPECT_EQ(TheEditorHost.walkWindow, window) << "the open walk view stays";
+
+    // Moved, frozen, released; the last position follows the walker.
+    At().x = 300.0f;
+    RunProbe({"_Set3DViewerPositionOnly(at)", "_Freeze3DViewerPosition(0, 2)", "_Lock3DCursor(0)",
+         "last = _Get3DViewerLastPosition()"});
+    EXPECT_EQ(R(0), 1.0f);
+    EXPECT_EQ(ViewerFreezeState, 2);
+    EXPECT_FALSE(window->IsMouseMode());
+    const Location3D& last = static_cast<NumObjLocation3D*>(g_plant.probe->FindVariable("last"))->Location();
+    EXPECT_EQ(last.area_id, g_plant.hall->id);
+    EXPECT_NEAR(last.x, 300.0f, 1e-2f);
+    RunProbe({"_Freeze3DViewerPosition(0, 0)", "_Lock3DCursor(1)"});
+    EXPECT_EQ(ViewerFreezeState, 0);
+
+    // The probe's own shape goes from the world and comes back.
+    RunProbe({"_Set3DExistence(0)"});
+    EXPECT_TRUE(BoxHidden());
+    RunProbe({"_Set3DExistence(1)"});
+    EXPECT_FALSE(BoxHidden());
+
+    // Back to 2D: the walk view ends and the main picture shows the display.
+    RunProbe({"_Switch3DWindowTo2D(" + probe + ")"});
+    Settle();
+    EXPECT_EQ(TheEditorHost.walkWindow, nullptr);
+    EXPECT_EQ(g_picture->shown, (std::vector<int32_t>{g_plant.probe->id}));
+    RunProbe({"last = _Get3DViewerLastPosition()", "_IsAvatarInArea(" + yard + ")"});
+    EXPECT_NEAR(last.x, 300.0f, 1e-2f) << "kept from the walk view's close";
+    EXPECT_EQ(R(1), 1.0f);
+
+    // A switch to 3D opens it hidden, then shows it.
+    RunProbe({"_Switch2DWindowTo3D(at)"});
+    ASSERT_NE(TheEditorHost.walkWindow, nullptr);
+    EXPECT_TRUE(TheEditorHost.walkWindow->IsShown());
+    EXPECT_EQ(TheEditorHost.walkWindow->replacedViewWindow, 0) << "it replaced no view window";
+    RunProbe({"_Switch3DWindowTo2D(0)"});
+    EXPECT_EQ(TheEditorHost.walkWindow, nullptr);
+}
+
+} // namespace
+} // namespace tarvik
+
+wxIMPLEMENT_APP_NO_MAIN(tarvik::BuiltInsTestApp);
+
+int main(int argc, char** argv)
+{
+    using namespace tarvik;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    // A watchdog: a hung event loop fails the run instead of blocking it.
+    std::signal(SIGALRM, [](int) { _exit(124); });
+    alarm(120);
+    int wxArgc = 1;
+    char name[] = "studio";
+    char* wxArgv[] = {name, nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return 2;
+    if (!wxTheApp->CallOnInit())
+        return 3;
+
+    auto host = std::make_unique<gl::WxWindowHost>();
+    gl::GLWindowHost* previousHost = gl::SetGLWindowHost(host.get());
+    InstallObjectMaterials();
+    if (!StartEngine(0) || !HasVideoOutput())
+        return 4;
+    if (!GetUnitConverter().IsInitialized())
+        GetUnitConverter().Initialize();
+    InstallSimulationBuiltIns();
+    GetFunctionLibrary().CreateBuiltIns();
+    ScreenCorner corner;
+    Current2DWindowLocator* previousLocator = SetCurrent2DWindowLocator(&corner);
+    MainPicture picture;
+    g_picture = &picture;
+    InstallViewWindowRequests(&picture);
+    BuildPlant();
+
+    const int result = RUN_ALL_TESTS();
+
+    if (TheEditorHost.walkWindow)
+        TheEditorHost.EndWalkView();
+    Settle();
+    InstallViewWindowRequests(nullptr);
+    SetCurrent2DWindowLocator(previousLocator);
+    GetSimulationExecutive().system.Clear();
+    StopEngine();
+    DeleteNodeModifiers();
+    gl::SetGLWindowHost(previousHost);
+    host.reset(); // its context window goes before the toolkit's windows
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

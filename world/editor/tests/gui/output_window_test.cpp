@@ -1,0 +1,383 @@
+// The editor's output window in the real program (`studio /editor`) under
+// Xvfb, drawing on screen through the wx window host: it shows a plant of a
+// ground and a process area from above, the wheel zooms the top view, and
+// the mouse and keys reach the controller of the editing mode, as a
+// recording controller in every mode's place sees them.
+#include "app/main_frame.h"
+#include "app/subsystem_links.h"
+#include "app/tests/gui_test_program.h"
+#include "app/tests/throwing_assert_app.h"
+#include "engine/render/gl/view_gl.h"
+#include "engine/render/gl/wx_window_host.h"
+#include "world/editor/editor_controller.h"
+#include "world/editor/editor_document.h"
+#include "world/editor/editor_host.h"
+#include "world/editor/output_window.h"
+#include "world/editor/tests/output_plant.h"
+#include "world/model/portal_empty.h"
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+wxIMPLEMENT_APP_NO_MAIN(tarvik::LayoutTestApp);
+
+namespace tarvik {
+namespace {
+
+using testing::OutputTestPlant;
+
+std::unique_ptr<gl::WxWindowHost> TheWindowHost;
+
+// The output window of the program's editor document. The document's load
+// makes it; a program that has only made a new document makes it here, as
+// that load would, in the frame's picture pane.
+wxOutputWnd* Output()
+{
+    if (!TheEditorHost.outputWindow && !EditorDocumentPointer) {
+        wxMainFrame* frame = GetMainFrameOrNull();
+        wxWindow* parent = frame && frame->pictureContainer ? frame->pictureContainer : frame;
+        TheEditorHost.CreateEditorWindows(std::string(), nullptr, 0, parent, nullptr);
+    }
+    return TheEditorHost.outputWindow;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+void ExpectNear(Rgb got, uint32_t want, int tolerance = 12)
+{
+    EXPECT_NEAR(got.r, static_cast<int>(want >> 16 & 0xFF), tolerance);
+    EXPECT_NEAR(got.g, static_cast<int>(want >> 8 & 0xFF), tolerance);
+    EXPECT_NEAR(got.b, static_cast<int>(want & 0xFF), tolerance);
+}
+
+class OutputWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(Output(), nullptr) << "the editor layout has an output window";
+        document = Output()->GetDocument();
+        ASSERT_NE(document, nullptr);
+        ASSERT_EQ(document, EditorDocumentPointer);
+        wxWindow* container = Output()->GetParent();
+        Output()->SetSize(container->GetClientSize());
+        Output()->Show();
+        Output()->Raise();
+        Settle();
+        plant = std::make_unique<OutputTestPlant>();
+    }
+    void TearDown() override
+    {
+        WalkModeActive = false;
+        PolygonEditLock = false;
+        if (document) {
+            document->selectedItem = nullptr;
+            document->SetMode(ModeDefault);
+        }
+        plant.reset();
+        if (Output())
+            Output()->Hide();
+        Settle();
+    }
+    void SetMode(unsigned mode)
+    {
+        PolygonEditLock = false;
+        document->SetMode(mode);
+        PolygonEditLock = false;
+    }
+    // The ground selected, the top view fitted over it and drawn.
+    void ShowPlantFromAbove()
+    {
+        SetMode(ModeDefault);
+        document->selectedItem = plant->ground.get();
+        Output()->SetActiveView(1);
+        Output()->SetActiveView(0);
+        Output()->Redraw();
+        Settle();
+    }
+
+    CEditorDocument* document = nullptr;
+    std::unique_ptr<OutputTestPlant> plant;
+};
+
+TEST_F(OutputWindowTest, ShowsThePlantFromAboveOnScreen)
+{
+    ShowPlantFromAbove();
+    auto* view = dynamic_cast<gl::GFXViewGL*>(Output()->GetView());
+    ASSERT_NE(view, nullptr) << "the engine view runs on the OpenGL back end";
+    EXPECT_TRUE(view->HasSurface());
+    const wxSize client = Output()->GetCanvas()->GetClientSize();
+    EXPECT_EQ(view->width, client.GetWidth());
+    EXPECT_EQ(view->height, client.GetHeight());
+    EXPECT_EQ(The3DViewSize.width, client.GetWidth());
+
+    // The frame as drawn: the ground at the centre, the area where the
+    // conversions put its centre.
+    const std::vector<unsigned char> frame = view->ReadPixels();
+    const auto at = [&](int x, int y) {
+        const unsigned char* p = frame.data() + (static_cast<size_t>(y) * view->width + x) * 4;
+        return Rgb{p[0], p[1], p[2]};
+    };
+    {
+        SCOPED_TRACE("the frame's centre");
+        ExpectNear(at(view->width / 2, view->height / 2), OutputTestPlant::GroundColour);
+    }
+    const Vec2 area = Output()->WorldToScreen(OutputTestPlant::AreaCentre() + Vec3(0.0f, 20.0f, 0.0f));
+    ASSERT_GE(area.x, 0.0f);
+    {
+        SCOPED_TRACE("the area's centre");
+        ExpectNear(at(static_cast<int>(area.x * view->width), static_cast<int>(area.y * view->height)),
+                   OutputTestPlant::AreaColour);
+    }
+
+    // The window as the screen shows it, kept in the build tree.
+    wxScreenDC screen;
+    const wxRect rect = Output()->GetCanvas()->GetScreenRect();
+    wxBitmap shot(rect.width, rect.height);
+    {
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    const wxImage picture = shot.ConvertToImage();
+    {
+        SCOPED_TRACE("the screen's centre of the window");
+        const int x = rect.width / 2, y = rect.height / 2;
+        ExpectNear({picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)},
+                   OutputTestPlant::GroundColour);
+    }
+    EXPECT_TRUE(shot.SaveFile(TARVIK_SCREENSHOT_DIR "/output_window.png", wxBITMAP_TYPE_PNG));
+}
+
+TEST_F(OutputWindowTest, APostedWheelZoomsTheTopView)
+{
+    ShowPlantFromAbove();
+    TopView* top = Output()->GetTopView();
+    ASSERT_NE(top, nullptr);
+    const float start = top->distance;
+    const auto wheel = [&](int rotation) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetEventObject(Output()->GetCanvas());
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        event.m_linesPerAction = 3;
+        event.m_x = 40;
+        event.m_y = 40;
+        wxPostEvent(Output()->GetCanvas()->GetEventHandler(), event);
+        Settle();
+    };
+    wheel(120);
+    EXPECT_FLOAT_EQ(top->distance, start * WheelZoomStep);
+    const int orthoHeight = Output()->GetView()->Projection().orthoHeight;
+    EXPECT_EQ(orthoHeight, static_cast<int>(2.0f * std::tan(DegreesToRadians(22.5f)) * top->distance));
+    wheel(-120);
+    EXPECT_FLOAT_EQ(top->distance, start * WheelZoomStep / WheelZoomStep);
+    // Far in, the distance stops at ten.
+    for (int i = 0; i < 80; ++i)
+        wheel(120);
+    EXPECT_FLOAT_EQ(top->distance, 10.0f);
+}
+
+// --- Routing ------------------------------------------------------------------
+
+struct Received {
+    int controller;
+    std::string event;
+    bool operator==(const Received&) const = default;
+};
+std::vector<Received> Log;
+
+class RecordingController : public EditorController {
+public:
+    RecordingController(wxOutputWnd* owner, int slot) : EditorController(owner, 1), slot(slot) {}
+    void OnMouseMove(wxMouseEvent&, int, int, int, int) override { Log.push_back({slot, "motion"}); }
+    void OnLeftDown(wxMouseEvent&) override { Log.push_back({slot, "left down"}); }
+    void OnLeftUp(wxMouseEvent&) override { Log.push_back({slot, "left up"}); }
+    void OnRightDown(wxMouseEvent&) override { Log.push_back({slot, "right down"}); }
+    void OnRightUp(wxMouseEvent&) override { Log.push_back({slot, "right up"}); }
+    void OnMouseLeave(wxMouseEvent&) override { Log.push_back({slot, "leave"}); }
+    void OnWheelForward() override { Log.push_back({slot, "wheel"}); }
+    void OnWheelBack() override { Log.push_back({slot, "wheel back"}); }
+    void OnKeyDown(wxKeyEvent&) override { Log.push_back({slot, "key down"}); }
+    void OnKeyUp(wxKeyEvent&) override { Log.push_back({slot, "key up"}); }
+
+private:
+    int slot;
+};
+
+class OutputRoutingTest : public OutputWindowTest {
+protected:
+    void SetUp() override
+    {
+        OutputWindowTest::SetUp();
+        for (int mode = 1; mode <= 9; ++mode)
+            Output()->SetController(mode, std::make_unique<RecordingController>(Output(), mode));
+        Log.clear();
+    }
+    void TearDown() override
+    {
+        // The program's own controllers back in place.
+        Output()->SetController(1, std::make_unique<ControllerTopOrthoEditPolyNewPoly>(Output(), 1));
+        Output()->SetController(2, std::make_unique<ControllerTopOrthoEditPolyEditExisting>(Output(), 1));
+        Output()->SetController(3, std::make_unique<ControllerGetWalkPosition>(Output(), 1));
+        Output()->SetController(4, std::make_unique<ControllerGround>(Output(), 1));
+        Output()->SetController(5, std::make_unique<ControllerEditArea>(Output(), 1));
+        Output()->SetController(6, std::make_unique<ControllerStairway>(Output(), 1));
+        Output()->SetController(7, std::make_unique<ControllerEditPolyObject>(Output(), 1));
+        Output()->SetController(8, std::make_unique<ControllerProcessArea>(Output(), 1));
+        Output()->SetController(9, std::make_unique<ControllerPipes>(Output(), 1));
+        empty.reset();
+        OutputWindowTest::TearDown();
+    }
+
+    // Sends the event through the canvas's handlers at once.
+    void Send(const std::string& name, int key = 'A')
+    {
+        wxWindow* canvas = Output()->GetCanvas();
+        const auto mouse = [&](wxEventType type) {
+            wxMouseEvent event(type);
+            event.SetEventObject(canvas);
+            event.m_x = 30;
+            event.m_y = 20;
+            if (type == wxEVT_MOUSEWHEEL) {
+                event.m_wheelRotation = 120;
+                event.m_wheelDelta = 120;
+            }
+            canvas->GetEventHandler()->ProcessEvent(event);
+        };
+        const auto keyEvent = [&](wxEventType type) {
+            wxKeyEvent event(type);
+            event.SetEventObject(canvas);
+            event.m_keyCode = key;
+            canvas->GetEventHandler()->ProcessEvent(event);
+        };
+        if (name == "motion") mouse(wxEVT_MOTION);
+        else if (name == "left down") mouse(wxEVT_LEFT_DOWN);
+        else if (name == "left up") mouse(wxEVT_LEFT_UP);
+        else if (name == "right down") mouse(wxEVT_RIGHT_DOWN);
+        else if (name == "right up") mouse(wxEVT_RIGHT_UP);
+        else if (name == "leave") mouse(wxEVT_LEAVE_WINDOW);
+        else if (name == "wheel") mouse(wxEVT_MOUSEWHEEL);
+        else if (name == "key down") keyEvent(wxEVT_KEY_DOWN);
+        else if (name == "key up") keyEvent(wxEVT_KEY_UP);
+    }
+
+    std::unique_ptr<PortalEmpty> empty;
+};
+
+const std::vector<std::string> Events = {"motion",   "left down", "left up", "right down", "right up",
+                                         "leave",    "wheel",     "key down", "key up"};
+
+TEST_F(OutputRoutingTest, EachModeHandsEachEventToItsController)
+{
+    ShapeContext context;
+    context.parentSlot = TheSceneEngine.GetWorldRoot();
+    empty = std::make_unique<PortalEmpty>(context, true, false);
+    struct Case {
+        const char* what;
+        unsigned mode;
+        EngineItem* selection;
+        bool walkOpen;
+        // The controller each event of Events reaches; 0 for none.
+        std::vector<int> reached;
+    };
+    EngineItem* plain = plant->ground.get();
+    const std::vector<Case> cases = {
+        {"mode 0, a plain item: only the keys and the wheel, to the process area's", 0, plain, false,
+         {0, 0, 0, 0, 0, 0, 8, 8, 8}},
+        {"mode 0, an empty with walk data: the poly object editor's", 0, empty.get(), false,
+         {7, 7, 7, 7, 0, 0, 7, 7, 7}},
+        {"mode 1", 1, plain, false, {1, 0, 1, 0, 1, 0, 1, 1, 1}},
+        {"mode 2: no keys", 2, plain, false, {2, 2, 2, 0, 0, 0, 2, 0, 0}},
+        {"mode 3: no wheel", 3, plain, false, {3, 0, 3, 0, 0, 0, 0, 3, 3}},
+        {"mode 4", 4, plain, false, {4, 0, 4, 0, 4, 0, 4, 4, 4}},
+        {"mode 5", 5, plain, false, {5, 5, 5, 5, 5, 0, 5, 5, 5}},
+        {"mode 6", 6, plain, false, {6, 6, 6, 6, 6, 0, 6, 6, 6}},
+        {"mode 7", 7, plain, false, {7, 7, 7, 7, 7, 0, 7, 7, 7}},
+        {"mode 8", 8, plain, false, {8, 8, 8, 8, 8, 0, 8, 8, 8}},
+        {"mode 9: the pointer leaving too", 9, plain, false, {9, 9, 9, 9, 9, 9, 9, 9, 9}},
+        {"mode 12: nobody", 12, plain, false, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"walk view open: only the wheel", 5, plain, true, {0, 0, 0, 0, 0, 0, 5, 0, 0}},
+        {"walk view open in mode 0", 0, plain, true, {0, 0, 0, 0, 0, 0, 8, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document->selectedItem = c.selection;
+        SetMode(c.mode);
+        WalkModeActive = c.walkOpen;
+        for (size_t i = 0; i < Events.size(); ++i) {
+            SCOPED_TRACE(Events[i]);
+            Log.clear();
+            Send(Events[i]);
+            std::vector<Received> want;
+            if (c.reached[i] != 0)
+                want.push_back({c.reached[i], Events[i]});
+            EXPECT_EQ(Log, want);
+        }
+        EXPECT_FALSE(Output()->IsKeyDown('A')) << "a key up clears the key in every case";
+        WalkModeActive = false;
+    }
+}
+
+TEST_F(OutputRoutingTest, AHeldModifierGivesOneKeyDownAndOtherKeysRepeat)
+{
+    document->selectedItem = plant->ground.get();
+    SetMode(ModeProcessArea);
+    struct Case {
+        int key;
+        size_t downsReached; // of three key downs in a row
+    };
+    const Case cases[] = {{WXK_SHIFT, 1}, {WXK_CONTROL, 1}, {WXK_ALT, 1}, {'A', 3}, {WXK_UP, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Log.clear();
+        for (int i = 0; i < 3; ++i)
+            Send("key down", c.key);
+        EXPECT_TRUE(Output()->IsKeyDown(c.key));
+        EXPECT_EQ(Log.size(), c.downsReached);
+        Send("key up", c.key);
+        EXPECT_FALSE(Output()->IsKeyDown(c.key));
+        Log.clear();
+        Send("key down", c.key);
+        EXPECT_EQ(Log.size(), 1u) << "released, the key goes down again";
+        Send("key up", c.key);
+    }
+    // While the walk view is open a release still clears the key.
+    Send("key down", WXK_SHIFT);
+    WalkModeActive = true;
+    Log.clear();
+    Send("key up", WXK_SHIFT);
+    EXPECT_TRUE(Log.empty());
+    EXPECT_FALSE(Output()->IsKeyDown(WXK_SHIFT));
+}
+
+} // namespace
+} // namespace tarvik
+
+int main(int argc, char** argv)
+{
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_output_window_";
+    // The engine's views draw into wxGLCanvas windows through one shared
+    // context; a program whose engine link brings its own host uses that.
+    program.beforeStart = [] {
+        tarvik::TheWindowHost = std::make_unique<tarvik::gl::WxWindowHost>();
+        tarvik::gl::SetGLWindowHost(tarvik::TheWindowHost.get());
+    };
+    // The host's canvas is a window of its own: it goes while wx still runs,
+    // after the engine that draws through it (the program's own stop then
+    // finds nothing left to stop).
+    program.afterTests = [](int result) {
+        tarvik::Engine().StopEngine();
+        tarvik::gl::SetGLWindowHost(nullptr);
+        tarvik::TheWindowHost.reset();
+        return result;
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
+}
