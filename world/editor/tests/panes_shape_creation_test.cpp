@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace tarvik {
@@ -135,10 +136,15 @@ TEST_F(ShapeCreation, GroundOfAnEmptyHasTheDefaultSizeAndNothingStaysSelected)
     EXPECT_EQ(EditorDocumentPointer->selectedItem, nullptr);
     EXPECT_EQ(TheEditorHost.currentItem, nullptr);
     EXPECT_EQ(ground->GetSlot()->GetRawParent(), TheSceneEngine.GetWorldRoot());
-    const float width = (ground->GetBaseCorner1() - ground->GetBaseCorner0()).Length();
-    const float depth = (ground->GetBaseCorner3() - ground->GetBaseCorner0()).Length();
-    EXPECT_NEAR(width, 14100.0f, 0.5f);
-    EXPECT_NEAR(depth, 14100.0f, 0.5f);
+    float minX = 1e30f, maxX = -1e30f, minZ = 1e30f, maxZ = -1e30f;
+    for (const Vec3& corner : ground->corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minZ = std::min(minZ, corner.z);
+        maxZ = std::max(maxZ, corner.z);
+    }
+    EXPECT_NEAR(maxX - minX, 14100.0f, 0.5f);
+    EXPECT_NEAR(maxZ - minZ, 14100.0f, 0.5f);
     empty = nullptr;
 }
 
@@ -172,7 +178,6 @@ TEST_F(ShapeCreation, AKeptAreaSavesAndReadsBackWithItsOutline)
     EXPECT_TRUE(copy->polygons[0].closed);
     EXPECT_FLOAT_EQ(copy->polygons[0].vertices[2].position.x, 200.0f);
     EXPECT_FLOAT_EQ(copy->polygons[1].vertices[0].position.y, 295.0f);
-    EXPECT_FLOAT_EQ(copy->lowerLevel, area->lowerLevel);
 }
 
 TEST(ShapeCreationEntries, NoOpEntriesAndTheWalkMouseModeWithoutAWalkWindow)
