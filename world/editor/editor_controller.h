@@ -85,6 +85,22 @@ private:
     bool dragging = false;
 };
 
+// Modes 0 and 4 to 9 (defined in controllers_shapes.cpp): a left click
+// selects the shape under the pointer and enters the mode that edits it; a
+// second press on the selection and a drag moves a placed shape over the ground plane; each move ends with the
+// shape's rebuild and the selection marker's update.
+class ShapeEditingController : public EditorController {
+public:
+    using EditorController::EditorController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+
+protected:
+    bool dragging = false;
+    bool moved = false;
+};
+
 // Mode 3: a left click in the top view starts the walk view there.
 class ControllerGetWalkPosition : public EditorController {
 public:
@@ -92,34 +108,34 @@ public:
     void OnLeftUp(wxMouseEvent& event) override;
 };
 
-class ControllerGround : public EditorController {
+class ControllerGround : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerEditArea : public EditorController {
+class ControllerEditArea : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerStairway : public EditorController {
+class ControllerStairway : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerEditPolyObject : public EditorController {
+class ControllerEditPolyObject : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerProcessArea : public EditorController {
+class ControllerProcessArea : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerPipes : public EditorController {
+class ControllerPipes : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
 } // namespace tarvik
