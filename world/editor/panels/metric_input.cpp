@@ -41,10 +41,12 @@ wxMetricInputEdit::wxMetricInputEdit(CEditorDocument* document, wxTextCtrl* edit
     if (!edit)
         return;
     // The field shows the value as the shape has it once the typing is over.
-    auto rewrite = [this](auto& event) {
+    auto rewrite = [this, alive = alive](auto& event) {
+        event.Skip();
+        if (!*alive)
+            return;
         float world = 0.0f;
         SetValue(TryGetValue(world) ? world : lastGood);
-        event.Skip();
     };
     edit->Bind(wxEVT_KILL_FOCUS, [rewrite](wxFocusEvent& event) { rewrite(event); });
     edit->Bind(wxEVT_TEXT_ENTER, [rewrite](wxCommandEvent& event) { rewrite(event); });
@@ -52,6 +54,7 @@ wxMetricInputEdit::wxMetricInputEdit(CEditorDocument* document, wxTextCtrl* edit
 
 wxMetricInputEdit::~wxMetricInputEdit()
 {
+    *alive = false;
     UnregisterMetricInputs(&collection);
 }
 
@@ -86,12 +89,14 @@ void wxMetricInputEdit::OnChange(std::function<void()> handler)
 {
     if (!edit)
         return;
-    edit->Bind(wxEVT_TEXT, [this, handler](wxCommandEvent& event) {
+    edit->Bind(wxEVT_TEXT, [this, handler, alive = alive](wxCommandEvent& event) {
+        event.Skip();
+        if (!*alive)
+            return;
         float world = 0.0f;
         if (TryGetValue(world))
             lastGood = world;
         handler();
-        event.Skip();
     });
 }
 

@@ -48,6 +48,9 @@ private:
     wxTextCtrl* edit;
     wxMetricInputCollection collection;
     float lastGood = 0.0f;
+    // The control outlives this wrapper while its panel is destroyed: its
+    // handlers check this first.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 } // namespace tarvik
