@@ -1,0 +1,617 @@
+// The world editor's walk view, one frame at 1280 x 720 over a plant of
+// about 10,000 lit triangles (a hall of process-area tanks on a ground), on
+// the OpenGL back end on Mesa. Run under Xvfb (xvfb-run -s "-screen 0
+// 1920x1080x24"). Two settings, each against its bound in the same run:
+//   on screen (the wx window host): the walk view's frame, presented into its
+//   window, against the engine view alone drawing the same scene from the
+//   same place into a bare wxGLCanvas;
+//   off screen (EGL, no window host): the same walk view against a plain GL
+//   3.3 program drawing the same vertex buffers, batch by batch, with the
+//   same lights (the view's first default light and each shape's own list).
+// And the time from StartEngine to the walk view's first frame, the plant's
+// meshes included.
+#include <benchmark/benchmark.h>
+
+#include "engine/gfx/node_modifier.h"
+#include "engine/render/engine_start.h"
+#include "engine/render/gfx_view.h"
+#include "engine/render/gl/gfx_gl.h"
+#include "engine/render/gl/gl_api.h"
+#include "engine/render/gl/gl_device.h"
+#include "engine/render/gl/vertex_stream_gl.h"
+#include "engine/render/gl/view_gl.h"
+#include "engine/render/gl/wx_window_host.h"
+#include "engine/render/gl/gl_window_host.h"
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/object_material.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_nodes.h"
+#include "sceneeditor/walk_window.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/objects/type_names.h"
+#include "simulation/runtime/executive.h"
+#include "world/editor/editor_host.h"
+#include "world/editor/walk_view.h"
+#include "world/meshgen/floor_ceiling.h"
+#include "world/model/polygon.h"
+#include "world/model/portal_ground.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/shape_handle.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/glcanvas.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarvik;
+using namespace tarvik::gl;
+
+constexpr int Width = 1280;
+constexpr int Height = 720;
+constexpr int TankRows = 2;
+constexpr int TankSides = 8;
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->Yield(true);
+    }
+}
+
+// A ring of `sides` corners around (x, z) at height y.
+void Ring(PolygonalPortalShape* shape, float x, float z, float radius, int sides, float y)
+{
+    OnePolygon ring(shape);
+    ring.MakeSquare(1.0f, y);
+    ring.vertices.resize(static_cast<size_t>(sides), ring.vertices.front());
+    for (int i = 0; i < sides; ++i) {
+        // Clockwise from above, as the square's corners run.
+        const float a = -6.283f * static_cast<float>(i) / static_cast<float>(sides);
+        ring.vertices[static_cast<size_t>(i)].position = Vec3(x + radius * std::cos(a), y, z + radius * std::sin(a));
+    }
+    shape->polygons.push_back(ring);
+}
+
+void Square(PolygonalPortalShape* shape, float size, float y)
+{
+    OnePolygon ring(shape);
+    ring.MakeSquare(size, y);
+    shape->polygons.push_back(ring);
+}
+
+int Triangles(const PortalShape& shape)
+{
+    int n = 0;
+    for (const SceneNodeTriMesh* node : {shape.InteriorMesh(), shape.ExteriorMesh()})
+        if (node && node->primitiveKind == 1)
+            n += static_cast<int>(node->GetVertexCount() / 3);
+    return n;
+}
+
+// The plant: a ground, a hall of 6000 x 6000 and 600 high, and 81 tanks of
+// 24 sides inside it, each its own process-area shape with floor, roof and
+// walls seen from inside and out, every shape lit by its own lights.
+struct Plant {
+    Plant()
+    {
+        SimulationExecutive& executive = GetSimulationExecutive();
+        executive.system.BuildTypeLibrary();
+        EngineSlot* root = TheSceneEngine.GetWorldRoot();
+        ShapeContext groundContext;
+        groundContext.parentSlot = root;
+        ground = std::make_unique<PortalGround>(groundContext, 12000.0f, 12000.0f, true);
+        ground->MakeDefaultLights();
+        ground->Refresh();
+        shapes.push_back(ground.get());
+
+        hallObject = static_cast<ProcessArea*>(executive.system.Add(kTypeProcessArea, true));
+        ShapeContext hallContext;
+        hallContext.parentSlot = root;
+        hallContext.simObject = hallObject;
+        auto hall = std::make_unique<PortalProcessArea>(hallContext, true);
+        Square(hall.get(), 6000.0f, 0.0f);
+        Square(hall.get(), 6000.0f, 600.0f);
+        hall->SyncFaceTextures();
+        hall->MakeDefaultLights();
+        hall->Refresh();
+        hallShape = hall.get();
+        shapes.push_back(hall.get());
+        hallObject->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(hall));
+
+        for (int row = 0; row < TankRows; ++row)
+            for (int column = 0; column < TankRows; ++column) {
+                ShapeContext context;
+                context.parentSlot = hallShape->GetSlot();
+                auto tank = std::make_unique<PortalProcessArea>(context, true);
+                const float x = -500.0f + 500.0f * static_cast<float>(column);
+                const float z = -600.0f + 500.0f * static_cast<float>(row);
+                Ring(tank.get(), x, z, 90.0f, TankSides, 0.0f);
+                Ring(tank.get(), x, z, 90.0f, TankSides, 250.0f);
+                tank->SyncFaceTextures();
+                tank->MakeDefaultLights();
+                tank->Refresh();
+                shapes.push_back(tank.get());
+                tanks.push_back(std::move(tank));
+            }
+        for (const PortalShape* shape : shapes)
+            triangles += Triangles(*shape);
+
+    }
+    ~Plant()
+    {
+        tanks.clear();
+        GetSimulationExecutive().system.Clear();
+        ground.reset();
+        DestroyMeshGenerators();
+    }
+
+    // From the hall's front wall, looking over the tanks.
+    Location3D Start() const
+    {
+        Location3D at;
+        at.area_id = hallObject->id;
+        at.y = 250.0f;
+        at.z = -1500.0f;
+        at.rotation_x = 0.25f; // a little down
+        return at;
+    }
+
+    std::unique_ptr<PortalGround> ground;
+    ProcessArea* hallObject = nullptr;
+    PortalShape* hallShape = nullptr;
+    std::vector<std::unique_ptr<PortalProcessArea>> tanks;
+    std::vector<PortalShape*> shapes;
+    int triangles = 0;
+};
+
+enum class Mode { None, OnScreen, OffScreen };
+
+struct Setup {
+    Mode mode = Mode::None;
+    std::unique_ptr<WxWindowHost> host;
+    std::unique_ptr<Plant> plant;
+    wxFrame* bareFrame = nullptr;
+    GFXView* bareView = nullptr;
+    bool ready = false;
+
+    void TearDown()
+    {
+        if (TheEditorHost.walkWindow)
+            TheEditorHost.EndWalkView();
+        Settle();
+        if (bareView && TheObjectFactory && TheObjectFactory->GetOwner())
+            TheObjectFactory->GetOwner()->DestroyView(bareView);
+        bareView = nullptr;
+        if (bareFrame)
+            bareFrame->Destroy();
+        bareFrame = nullptr;
+        Settle();
+        plant.reset();
+        StopEngine();
+        DeleteNodeModifiers();
+        SetGLWindowHost(nullptr);
+        host.reset();
+        mode = Mode::None;
+        ready = false;
+    }
+
+    bool OpenWalkView()
+    {
+        if (!TheEditorHost.StartWalkView(true, plant->Start(), nullptr, wxPoint(0, 0), wxSize(Width, Height)))
+            return false;
+        Settle();
+        wxWalkWnd* window = TheEditorHost.walkWindow;
+        // The window's client area is the frame's size, whatever the decorations.
+        window->SetClientSize(Width, Height);
+        Settle();
+        GFXView* view = window->GetView();
+        return view && view->width == Width && view->height == Height;
+    }
+
+    bool Enter(Mode wanted)
+    {
+        if (mode == wanted)
+            return ready;
+        TearDown();
+        mode = wanted;
+        if (wanted == Mode::OnScreen) {
+            host = std::make_unique<WxWindowHost>();
+            SetGLWindowHost(host.get());
+        }
+        InstallObjectMaterials();
+        if (!StartEngine(0) || !HasVideoOutput())
+            return false;
+        plant = std::make_unique<Plant>();
+        if (!OpenWalkView())
+            return false;
+        if (wanted == Mode::OnScreen) {
+            bareFrame = new wxFrame(nullptr, wxID_ANY, "bare", wxPoint(0, 0), wxSize(Width, Height));
+            wxGLCanvas* canvas = WxWindowHost::MakeCanvas(bareFrame);
+            bareFrame->SetClientSize(Width, Height);
+            bareFrame->Show();
+            Settle();
+            canvas->SetSize(bareFrame->GetClientSize());
+            bareView = TheObjectFactory->GetOwner()->CreateView(canvas, "", Width, Height, false, 0);
+            if (!bareView)
+                return false;
+            GFXView* walk = TheEditorHost.walkWindow->GetView();
+            // The same scene from the same place, as the walk view shows it.
+            bareView->SetRoot(walk->GetRoot());
+            bareView->viewMode = ViewModeWalk;
+            bareView->SetCameraLocation(walk->GetCamera());
+            bareView->Camera().SetPitch(walk->GetCamera().GetPitch());
+            bareView->Camera().SetYaw(walk->GetCamera().GetYaw());
+            bareView->attachedLink.Assign(walk->attachedLink);
+            bareView->Projection().fieldOfView = walk->Projection().fieldOfView;
+            bareView->Projection().SetPerspective();
+            bareView->SetTextureFilter(3, 2, 2, 4);
+            bareView->UpdateCameraMatrix();
+        }
+        ready = true;
+        return true;
+    }
+};
+
+Setup& Scene()
+{
+    static Setup setup;
+    return setup;
+}
+
+GFXView* WalkView()
+{
+    return TheEditorHost.walkWindow ? TheEditorHost.walkWindow->GetView() : nullptr;
+}
+
+// One walk-view frame as its paint handler draws it, finished on the device.
+void WalkFrame()
+{
+    SetFrameTime(-1); // the walker stays where it is
+    TheEditorHost.walkWindow->RenderFrame();
+    glFinish();
+}
+
+// The last frame of a view, kept beside the program to compare the two sides.
+void SavePicture(GFXView& view, const char* name)
+{
+    auto* glView = dynamic_cast<GFXViewGL*>(&view);
+    if (!glView)
+        return;
+    const std::vector<unsigned char> pixels = glView->ReadPixels();
+    wxImage picture(glView->width, glView->height);
+    for (int y = 0; y < glView->height; ++y)
+        for (int x = 0; x < glView->width; ++x) {
+            const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * glView->width + x) * 4;
+            picture.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    picture.SaveFile(name, wxBITMAP_TYPE_PNG);
+}
+
+void Counters(benchmark::State& state, GFXView* view)
+{
+    state.counters["triangles"] = Scene().plant ? Scene().plant->triangles : 0;
+    state.counters["drawn"] = view ? view->GetFrameDrawnNodes() : 0;
+}
+
+void BM_WalkViewOnScreen(benchmark::State& state)
+{
+    if (!Scene().Enter(Mode::OnScreen)) {
+        state.SkipWithError("no on-screen OpenGL back end");
+        return;
+    }
+    WalkFrame();
+    for (auto _ : state)
+        WalkFrame();
+    Counters(state, WalkView());
+}
+BENCHMARK(BM_WalkViewOnScreen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_BareCanvasOnScreen(benchmark::State& state)
+{
+    if (!Scene().Enter(Mode::OnScreen) || !Scene().bareView) {
+        state.SkipWithError("no on-screen OpenGL back end");
+        return;
+    }
+    GFXView* view = Scene().bareView;
+    for (auto _ : state) {
+        SetFrameTime(-1);
+        view->RenderFrame(true);
+        glFinish();
+    }
+    Counters(state, view);
+}
+BENCHMARK(BM_BareCanvasOnScreen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_WalkViewOffScreen(benchmark::State& state)
+{
+    if (!Scene().Enter(Mode::OffScreen)) {
+        state.SkipWithError("no off-screen OpenGL back end");
+        return;
+    }
+    WalkFrame();
+    for (auto _ : state)
+        WalkFrame();
+    SavePicture(*WalkView(), "editor_bench_walk_view.png");
+    Counters(state, WalkView());
+}
+BENCHMARK(BM_WalkViewOffScreen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// --- The plain GL 3.3 program.
+
+constexpr int MaxLights = 8;
+
+// One program for every node, the node's light count a uniform (a program per
+// count, or a constant count with a break, measured slower here).
+const char* PeerVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec3 aNormal;
+uniform mat4 uWorldView, uProjection;
+uniform int uLightCount;
+uniform int uKind[8];          // 1 point, 3 directional
+uniform vec3 uPosition[8];     // camera space
+uniform vec3 uDirection[8];    // camera space, towards the scene
+uniform vec3 uDiffuse[8];
+uniform vec3 uAmbient[8];
+uniform vec3 uAttenuation[8];
+uniform vec3 uMaterial;
+out vec3 vColour;
+void main() {
+  vec4 P = uWorldView * vec4(aPosition, 1.0);
+  gl_Position = uProjection * P;
+  vec3 N = normalize(mat3(uWorldView) * aNormal);
+  vec3 c = vec3(0.0);
+  for (int i = 0; i < uLightCount; ++i) {
+    vec3 L;
+    float a = 1.0;
+    if (uKind[i] == 3) {
+      L = -uDirection[i];
+    } else {
+      vec3 D = uPosition[i] - P.xyz;
+      float d = length(D);
+      L = D / max(d, 1e-6);
+      a = 1.0 / max(uAttenuation[i].x + uAttenuation[i].y * d + uAttenuation[i].z * d * d, 1e-6);
+    }
+    c += (uAmbient[i] + uDiffuse[i] * max(dot(N, L), 0.0)) * a;
+  }
+  vColour = clamp(c * uMaterial, 0.0, 1.0);
+}
+)";
+const char* PeerFragment = R"(
+in vec3 vColour;
+out vec4 colour;
+void main() { colour = vec4(vColour, 1.0); }
+)";
+
+GLuint Compile(GLenum kind, const char* text, int lights = 0)
+{
+    GLuint s = glCreateShader(kind);
+    const std::string head = "#version 330 core\n#define LIGHTS " + std::to_string(lights) + "\n";
+    const char* parts[] = {head.c_str(), text};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    return s;
+}
+
+struct PeerNode {
+    float distance = 0.0f; // of the shape's centre from the eye
+    GLuint array = 0;
+    const Matrix4* world = nullptr;
+    std::vector<DrawBatch> batches;
+    std::vector<LightParameters> lights;
+};
+
+void BM_PlainGLOffScreen(benchmark::State& state)
+{
+    if (!Scene().Enter(Mode::OffScreen)) {
+        state.SkipWithError("no off-screen OpenGL back end");
+        return;
+    }
+    auto* view = dynamic_cast<GFXViewGL*>(WalkView());
+    if (!view) {
+        state.SkipWithError("the walk view is not an OpenGL view");
+        return;
+    }
+    // Every mesh node of every shape, with the lights the shape lights it by:
+    // the view's first default light, then the shape's own list.
+    std::vector<PeerNode> nodes;
+    for (PortalShape* shape : Scene().plant->shapes) {
+        for (bool interior : {true, false}) {
+            SceneNodeTriMesh* node = interior ? shape->InteriorMesh() : shape->ExteriorMesh();
+            if (!node || node->GetVertexCount() == 0 || node->GetStreams().empty() || node->IsHidden())
+                continue;
+            PeerNode peer;
+            peer.distance = shape->GetWorldCenter().Distance(view->GetCamera().GetPosition());
+            peer.world = &node->matrix;
+            peer.batches = node->GetBatches();
+            peer.lights.push_back(GetDefaultLights().points[0]);
+            for (const LightParameters& light : interior ? shape->interiorLights : shape->exteriorLights)
+                if (static_cast<int>(peer.lights.size()) < std::min(MaxLights, view->lightSlots))
+                    peer.lights.push_back(light);
+            glGenVertexArrays(1, &peer.array);
+            glBindVertexArray(peer.array);
+            auto* stream = static_cast<VertexStreamGL*>(node->GetStreams().begin()->second.get());
+            glBindBuffer(GL_ARRAY_BUFFER, stream->GetBuffer());
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(0));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(12));
+            nodes.push_back(std::move(peer));
+        }
+    }
+    // Nearest first, so that the depth test spares the most shading: the
+    // best order a plain program can pick.
+    std::sort(nodes.begin(), nodes.end(), [](const PeerNode& a, const PeerNode& b) { return a.distance < b.distance; });
+    struct Program {
+        GLuint name = 0, vs = 0, fs = 0;
+        GLint world = -1, count = -1, kinds = -1, positions = -1, directions = -1, diffuse = -1, ambient = -1, attenuation = -1;
+    };
+    std::vector<Program> programs(1);
+    const Matrix4& viewMatrix = view->GetViewMatrix();
+    const Matrix4 projection = GLDevice::RemapDepth(view->Projection().matrix);
+    for (int lights = MaxLights; lights <= MaxLights; ++lights) {
+        Program& p = programs[0];
+        p.name = glCreateProgram();
+        p.vs = Compile(GL_VERTEX_SHADER, PeerVertex, lights);
+        p.fs = Compile(GL_FRAGMENT_SHADER, PeerFragment);
+        glAttachShader(p.name, p.vs);
+        glAttachShader(p.name, p.fs);
+        glLinkProgram(p.name);
+        glUseProgram(p.name);
+        glUniformMatrix4fv(glGetUniformLocation(p.name, "uProjection"), 1, GL_FALSE, &projection.m[0][0]);
+        glUniform3f(glGetUniformLocation(p.name, "uMaterial"), 0.8f, 0.8f, 0.8f);
+        p.world = glGetUniformLocation(p.name, "uWorldView");
+        p.count = glGetUniformLocation(p.name, "uLightCount");
+        p.kinds = glGetUniformLocation(p.name, "uKind");
+        p.positions = glGetUniformLocation(p.name, "uPosition");
+        p.directions = glGetUniformLocation(p.name, "uDirection");
+        p.diffuse = glGetUniformLocation(p.name, "uDiffuse");
+        p.ambient = glGetUniformLocation(p.name, "uAmbient");
+        p.attenuation = glGetUniformLocation(p.name, "uAttenuation");
+    }
+    auto toCamera = [&](const Vec3& v, float w) {
+        float out[3];
+        for (int c = 0; c < 3; ++c)
+            out[c] = v.x * viewMatrix.m[0][c] + v.y * viewMatrix.m[1][c] + v.z * viewMatrix.m[2][c] +
+                     w * viewMatrix.m[3][c];
+        const float length = w == 0.0f ? std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]) : 1.0f;
+        return Vec3(out[0] / length, out[1] / length, out[2] / length);
+    };
+    const GLuint framebuffer = view->GetFramebuffer();
+    size_t drawnNodes = 0;
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, Width, Height);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        GLuint current = 0;
+        drawnNodes = 0;
+        for (const PeerNode& node : nodes) {
+            // The lights are set per node, as the engine sets each shape's.
+            int k[MaxLights];
+            float p[MaxLights * 3], d[MaxLights * 3], df[MaxLights * 3], am[MaxLights * 3], at[MaxLights * 3];
+            const int n = static_cast<int>(node.lights.size());
+            for (int i = 0; i < n; ++i) {
+                const LightParameters& l = node.lights[static_cast<size_t>(i)];
+                k[i] = l.type;
+                const Vec3 cp = toCamera(l.position, 1.0f);
+                const Vec3 cd = toCamera(l.direction, 0.0f);
+                const float* pv[] = {&cp.x, &cd.x};
+                for (int c = 0; c < 3; ++c) {
+                    p[i * 3 + c] = pv[0][c];
+                    d[i * 3 + c] = pv[1][c];
+                }
+                df[i * 3] = l.diffuse.x, df[i * 3 + 1] = l.diffuse.y, df[i * 3 + 2] = l.diffuse.z;
+                am[i * 3] = l.ambient.x, am[i * 3 + 1] = l.ambient.y, am[i * 3 + 2] = l.ambient.z;
+                at[i * 3] = l.attenuation0, at[i * 3 + 1] = l.attenuation1, at[i * 3 + 2] = l.attenuation2;
+            }
+            const Program& program = programs[0];
+            if (program.name != current) {
+                glUseProgram(program.name);
+                current = program.name;
+            }
+            glUniform1i(program.count, n);
+            glUniform1iv(program.kinds, n, k);
+            glUniform3fv(program.positions, n, p);
+            glUniform3fv(program.directions, n, d);
+            glUniform3fv(program.diffuse, n, df);
+            glUniform3fv(program.ambient, n, am);
+            glUniform3fv(program.attenuation, n, at);
+            // World times view on the CPU once per node, not per vertex.
+            const Matrix4 worldView = *node.world * viewMatrix;
+            glUniformMatrix4fv(program.world, 1, GL_FALSE, &worldView.m[0][0]);
+            glBindVertexArray(node.array);
+            for (const DrawBatch& batch : node.batches)
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
+            ++drawnNodes;
+        }
+        glFinish();
+    }
+    SavePicture(*view, "editor_bench_plain_gl.png");
+    for (PeerNode& node : nodes)
+        glDeleteVertexArrays(1, &node.array);
+    for (const Program& program : programs)
+        if (program.name) {
+            glDeleteProgram(program.name);
+            glDeleteShader(program.vs);
+            glDeleteShader(program.fs);
+        }
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    state.counters["triangles"] = Scene().plant->triangles;
+    state.counters["drawn"] = static_cast<double>(drawnNodes);
+}
+BENCHMARK(BM_PlainGLOffScreen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// From StartEngine to the walk view's first finished frame: the back end,
+// the plant's meshes, the walk view with its walk data, one frame.
+void BM_StartEngineToFirstFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Scene().TearDown();
+        const auto start = std::chrono::steady_clock::now();
+        Scene().mode = Mode::OffScreen;
+        InstallObjectMaterials();
+        if (!StartEngine(0) || !HasVideoOutput()) {
+            state.SkipWithError("no off-screen OpenGL back end");
+            return;
+        }
+        Scene().plant = std::make_unique<Plant>();
+        if (!TheEditorHost.StartWalkView(true, Scene().plant->Start(), nullptr, wxPoint(0, 0),
+                                         wxSize(Width, Height))) {
+            state.SkipWithError("the walk view did not open");
+            return;
+        }
+        WalkFrame();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        Settle();
+    }
+    Scene().ready = true;
+}
+BENCHMARK(BM_StartEngineToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    int wxArgc = 1;
+    char name[] = "studio";
+    char* wxArgv[] = {name, nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return 2;
+    wxInitAllImageHandlers();
+    if (!wxTheApp->CallOnInit())
+        return 3;
+    benchmark::RunSpecifiedBenchmarks();
+    Scene().TearDown();
+    benchmark::Shutdown();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
