@@ -18,7 +18,10 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/new_poly_object_dialog.h"
 #include "world/editor/output_window.h"
+#include "world/editor/panels/material_dialog.h"
 #include "world/editor/panels/tool_panes.h"
+#include "engine/scene/material_library.h"
+#include "world/model/face_textures.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/shape_handle.h"
@@ -29,6 +32,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -296,6 +300,52 @@ TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
     ASSERT_NE(area->ExteriorMesh(), nullptr);
     EXPECT_GT(area->ExteriorMesh()->GetVertexCount(), 0u);
     SaveScreen("o2_editor_panes.png");
+}
+
+TEST_F(PaneEditing, AMaterialPickedInTheTexturesPaneGoesToTheFace)
+{
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr) << "the first test draws the area";
+    const MaterialId brick = TheMaterialContainer.GetByName("Test brick", true);
+    ASSERT_NE(TheMaterialContainer.Find(brick), nullptr);
+    Document().selectedItem = area;
+    Document().SetMode(ModeProcessArea);
+    area->SelectFace(0, true);
+    ASSERT_NE(area->currentFaceTextures, nullptr);
+    UseTool(6133); // Textures
+    wxToolWindow* pane = Panes().FindPane(PaneTextures);
+    ASSERT_TRUE(pane->IsShown());
+
+    // The library dialog is modal: a timer picks the material and presses OK.
+    bool picked = false;
+    wxTimer chooser;
+    chooser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxMaterialContainerDialog*>(window);
+            if (!dialog || !dialog->IsModal())
+                continue;
+            wxListBox* list = dialog->GetList();
+            const int row = list->FindString("Test brick");
+            if (row == wxNOT_FOUND) {
+                dialog->EndModal(wxID_CANCEL);
+                return;
+            }
+            list->SetSelection(row);
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(dialog->FindWindow(wxID_OK));
+            dialog->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+            picked = true;
+            return;
+        }
+    });
+    chooser.Start(300);
+    ClickButton(PaneTextures, "ID_EDITOR3D_TEXTURES_MATERIAL_BUTTON");
+    RunEventsUntil([&] { return picked; }, 5000);
+    chooser.Stop();
+    Settle();
+    EXPECT_TRUE(picked);
+    ASSERT_NE(area->currentFaceTextures, nullptr);
+    EXPECT_EQ(area->currentFaceTextures->Select(true).material.GetId(), brick.GetId());
 }
 
 // The dialog alone: poly objects are not made by the program yet, so it is
