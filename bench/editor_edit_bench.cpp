@@ -86,8 +86,11 @@ std::unique_ptr<PortalProcessArea> MakeArea()
 
 bool Setup()
 {
-    if (!LoadMainXrc())
+    wxXmlResource::Get()->InitAllHandlers();
+    if (!LoadMainXrc()) {
+        std::fprintf(stderr, "no forms\n");
         return false;
+    }
     SetEditorLayout(true);
     TheEditorHost.StartEngine(kDefaultRendererType);
     g_editor.frame = new wxFrame(nullptr, wxID_ANY, "editor bench", wxPoint(0, 0), wxSize(1100, 800));
@@ -97,10 +100,13 @@ bool Setup()
     TheEditorHost.CreateEditorWindows(std::string(), nullptr, 0, g_editor.frame, nullptr);
     wxOutputWnd* output = TheEditorHost.outputWindow;
     CEditorDocument* document = EditorDocumentPointer;
-    if (!output || !document || !EditorPanes())
+    if (!output || !document || !EditorPanes()) {
+        std::fprintf(stderr, "no editor windows (%d %d)\n", output != nullptr, document != nullptr);
         return false;
+    }
     output->SetSize(g_editor.frame->GetClientSize());
     output->Show();
+    std::fprintf(stderr, "back end: %s\n", EngineHardwareActive() ? "OpenGL" : "dummy");
     g_editor.area = MakeArea();
     document->selectedItem = g_editor.area.get();
     document->SetMode(ModeProcessArea);
@@ -109,6 +115,9 @@ bool Setup()
     wxToolWindow* pane = EditorPanes()->FindPane(PanePlacement);
     g_editor.height = pane ? dynamic_cast<wxTextCtrl*>(pane->FindWindow(XRCID("ID_EDITOR3D_PLACEMENT_DIM3_EDIT")))
                            : nullptr;
+    if (!g_editor.height)
+        std::fprintf(stderr, "no height input (pane %d, panel children %zu)\n", pane != nullptr,
+                     pane && pane->panel ? pane->panel->GetChildren().size() : size_t{0});
     return g_editor.height != nullptr;
 }
 
