@@ -25,6 +25,7 @@
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/output_window.h"
+#include "world/editor/panels/connections_panel.h"
 #include "world/editor/panels/placement_panel.h"
 #include "world/editor/panels/tool_panes.h"
 #include "world/model/face_textures.h"
@@ -73,13 +74,9 @@ std::unique_ptr<PortalProcessArea> MakeArea()
     area->upperLevel = 300.0f;
     area->wallThickness = 20.0f;
     area->SyncFaceTextures();
-    for (size_t wall : {size_t{0}, size_t{4}}) {
-        if (wall >= area->wallTextures.size())
-            continue;
-        LocalConnection opening;
-        opening.points = {{0.3f, 0.1f}, {0.7f, 0.1f}, {0.7f, 0.7f}, {0.3f, 0.7f}};
-        area->wallTextures[wall].connections.push_back(opening);
-    }
+    // A door in each of two walls, as the connections pane adds them.
+    for (int32_t wall : {0, 4})
+        AddWallOpening(*area, wall, Vec2(0.3f, 0.0f), Vec2(0.7f, 0.7f));
     area->Refresh();
     return area;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/scene/engine_slot.h"
 #include "world/editor/editor_host.h"
+#include "world/editor/panels/connections_panel.h"
 #include "world/editor/panels/placement_panel.h"
 #include "world/editor/panels/polygon_panels.h"
 #include "world/editor/panels/texture_panel.h"
@@ -63,6 +64,7 @@ wxCustomPanel* MakeToolPanel(int paneId, wxWindow* parent, CEditorDocument* docu
     switch (paneId) {
     case PaneTextures: return new wxTextureDialog(parent, document, false);
     case PaneTexturesOnStairs: return new wxTextureDialog(parent, document, true);
+    case PaneConnections: return new wxConnectionsDialog(parent, document);
     case PanePlacement: return new wxPlacementDialog(parent, document);
     case PaneEmpty: return new wxEmptyDialog(parent);
     case PaneNewPolygon: return new wxCreateNewPolygon(parent, document);

@@ -5,8 +5,11 @@
 #include "simulation/objects/process_area.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/new_poly_object_dialog.h"
+#include "world/editor/panels/connections_panel.h"
 #include "world/editor/panels/metric_input.h"
 #include "world/editor/panels/tool_panes.h"
+#include "engine/scene/scene_nodes.h"
+#include "world/model/face_textures.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
@@ -167,6 +170,38 @@ TEST(NewPolyObject, DefaultSizeFollowsTheParent)
         EXPECT_GE(expected, 50);
         EXPECT_LT(expected, 18000);
         EXPECT_EQ(DefaultNewObjectSize(tower.get()), expected);
+    }
+    TheEditorHost.StopEngine();
+}
+
+// An opening typed for a wall becomes the wall's connection outline, and the
+// walls are built around it.
+TEST(Connections, AnOpeningCutsItsWall)
+{
+    ASSERT_TRUE(TheEditorHost.StartEngine(2));
+    {
+        PortalProcessArea area(ShapeContext{}, true);
+        area.polygons.assign(2, OnePolygon(&area));
+        area.polygons[0].MakeSquare(400.0f, 0.0f);
+        area.SetPolygonHeightsFromFirst(0, 300);
+        area.wallThickness = 20.0f;
+        area.SyncFaceTextures();
+        area.Refresh();
+        ASSERT_EQ(area.wallTextures.size(), 4u);
+        ASSERT_NE(area.ExteriorMesh(), nullptr);
+        const uint32_t plain = area.ExteriorMesh()->GetVertexCount();
+
+        EXPECT_FALSE(AddWallOpening(area, 4, Vec2(0.2f, 0.0f), Vec2(0.5f, 0.8f)));
+        EXPECT_FALSE(AddWallOpening(area, -1, Vec2(0.2f, 0.0f), Vec2(0.5f, 0.8f)));
+        ASSERT_TRUE(AddWallOpening(area, 1, Vec2(0.2f, 0.0f), Vec2(0.5f, 0.8f)));
+        const std::vector<Vec2>& outline = area.wallTextures[1].connections.back().points;
+        ASSERT_EQ(outline.size(), 4u);
+        // Stored in the face frame, whose heights run from -1 (foot) to 0 (top).
+        EXPECT_FLOAT_EQ(outline[0].x, 0.2f);
+        EXPECT_FLOAT_EQ(outline[0].y, -1.0f);
+        EXPECT_FLOAT_EQ(outline[1].y, -0.2f);
+        EXPECT_FLOAT_EQ(outline[2].x, 0.5f);
+        EXPECT_NE(area.ExteriorMesh()->GetVertexCount(), plain);
     }
     TheEditorHost.StopEngine();
 }
