@@ -4,6 +4,7 @@
 #include <wx/app.h>
 
 #include "app/command_line.h"
+#include "app/editor_host_link.h"
 #include "app/tarvik_app.h"
 
 wxIMPLEMENT_APP_NO_MAIN(tarvik::wxTarvikApp);
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
             return 0;
         }
     }
+    tarvik::UseOnScreen3D(true);
     return wxEntry(argc, argv);
 }

@@ -9,6 +9,11 @@
 #include "sceneeditor/engine_editor.h"
 #include "sceneeditor/procedure_bridge.h"
 #include "sceneeditor/shell_services.h"
+#include "world/editor/editor_cameras.h"
+#include "world/editor/editor_document.h"
+#include "world/editor/editor_host.h"
+#include "world/editor/output_window.h"
+#include "world/model/portal_stairway.h"
 
 namespace tarvik {
 
@@ -43,6 +48,28 @@ public:
         TheEngineEditor.OpenWalkWindow(ItemLocation(areas.front()), position, size);
     }
     void ReleaseProcedureCaller() override { tarvik::ReleaseProcedureCaller(); }
+
+    // The frame's 3D commands reach the world editor's host and document.
+    bool HasEditorDocument() const override { return EditorDocumentPointer != nullptr; }
+    void SetEditorMode(int mode) override
+    {
+        if (EditorDocumentPointer)
+            EditorDocumentPointer->SetMode(static_cast<unsigned>(mode));
+    }
+    bool IsStairwaySelected() const override
+    {
+        return EditorDocumentPointer && dynamic_cast<PortalStairway*>(EditorDocumentPointer->selectedItem);
+    }
+    void SetEditorViewToggles(bool flipFirst, bool flipSecond) override
+    {
+        TheEditorHost.SetEditorViewToggles(flipFirst ? 2 : -1, flipSecond ? 2 : -1);
+    }
+    bool IsPerspectiveReady() const override
+    {
+        return TheEditorHost.outputWindow && TheEditorHost.outputWindow->GetPerspectiveView();
+    }
+    void ToggleEditorFlag() override { ResetCameraKeepsEye = !ResetCameraKeepsEye; }
+    void ExportVRMLWithPrompt() override { TheEditorHost.ExportSceneAsVRML(); }
 };
 
 } // namespace

@@ -155,6 +155,9 @@ public:
     virtual wxWindow* Get3DWindow() const { return nullptr; }
     // Empties the global material library at exit.
     virtual void ClearMaterials();
+    // The 3D world editor's document and, in the editor layout, its output
+    // window inside `parent`; the document's load and new call it.
+    virtual void CreateEditorWindows(wxWindow* /*parent*/) {}
 
     // --- What the 2D picture view asks of the 3D world editor. While the
     // editor is busy the view asks nothing of it.

@@ -14,6 +14,7 @@
 
 #include "app/central_command.h"
 #include "app/document.h"
+#include "app/editor_host_link.h"
 #include "app/forms.h"
 #include "app/main_frame.h"
 #include "app/shell_state.h"
@@ -170,10 +171,13 @@ bool wxTarvikApp::OnInit()
     g_ShellState.displayInteraction = !(LaunchMode == 1 || LaunchMode == 2);
     LoadMainXrc();
     SceneEditor().LoadEngineEditorForms();
+    // The 3D side is reached through the world editor's host from here on.
+    InstallEditorHost(LaunchMode != 1 && LaunchMode != 2);
     g_CentralCommand.videoCapable = Engine().StartEngine(3);
 
     mainFrame_ = new wxMainFrame;
     SetTopWindow(mainFrame_);
+    SetEditorHostFrame(mainFrame_);
     TheEngineEditor.SetParentWindow(mainFrame_);
     document_ = CreateDocument();
     g_TarvikDoc = document_.get();
@@ -198,6 +202,7 @@ int wxTarvikApp::OnExit()
     g_TarvikDoc = nullptr;
     document_.reset();
     mainFrame_ = nullptr;
+    SetEditorHostFrame(nullptr);
     TheEngineEditor.SetParentWindow(nullptr);
     instanceLock_.reset();
     SetUserNotice(nullptr);

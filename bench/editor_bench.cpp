@@ -1,7 +1,8 @@
 // The world editor's walk view, one frame at 1280 x 720 over a plant of
 // about 10,000 lit triangles (a hall of process-area tanks on a ground), on
-// the OpenGL back end on Mesa. Run under Xvfb (xvfb-run -s "-screen 0
-// 1920x1080x24"). Two settings, each against its bound in the same run:
+// the OpenGL back end on Mesa. Run under Xvfb with room for two windows one
+// above the other (xvfb-run -a -s "-screen 0 1920x1600x24"). Two settings,
+// each against its bound in the same run:
 //   on screen (the wx window host): the walk view's frame, presented into its
 //   window, against the engine view alone drawing the same scene from the
 //   same place into a bare wxGLCanvas;
@@ -243,7 +244,8 @@ struct Setup {
         if (!OpenWalkView())
             return false;
         if (wanted == Mode::OnScreen) {
-            bareFrame = new wxFrame(nullptr, wxID_ANY, "bare", wxPoint(0, 0), wxSize(Width, Height));
+            // Below the walk view, not over it: a covered window presents for less.
+            bareFrame = new wxFrame(nullptr, wxID_ANY, "bare", wxPoint(0, Height + 80), wxSize(Width, Height));
             wxGLCanvas* canvas = WxWindowHost::MakeCanvas(bareFrame);
             bareFrame->SetClientSize(Width, Height);
             bareFrame->Show();
@@ -305,54 +307,61 @@ void SavePicture(GFXView& view, const char* name)
     picture.SaveFile(name, wxBITMAP_TYPE_PNG);
 }
 
-void Counters(benchmark::State& state, GFXView* view)
+// Frames of the two sides alternate, each timed on its own, so that the load
+// of a shared machine falls on both alike; the benchmark's time is the walk
+// view's, the bound's is a counter beside it, with their ratio.
+template <typename Walk, typename Bound>
+void Alternate(benchmark::State& state, Walk walk, Bound bound)
 {
-    state.counters["triangles"] = Scene().plant ? Scene().plant->triangles : 0;
-    state.counters["drawn"] = view ? view->GetFrameDrawnNodes() : 0;
-}
-
-void BM_WalkViewOnScreen(benchmark::State& state)
-{
-    if (!Scene().Enter(Mode::OnScreen)) {
-        state.SkipWithError("no on-screen OpenGL back end");
-        return;
+    using Clock = std::chrono::steady_clock;
+    double walkSeconds = 0.0, boundSeconds = 0.0;
+    walk();
+    bound();
+    bool walkFirst = true;
+    // Which side goes first changes every iteration: what one frame leaves
+    // behind (a copy to the screen still under way) falls on both alike.
+    const auto timed = [](auto& frame) {
+        const auto t0 = Clock::now();
+        frame();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        double w = 0.0, b = 0.0;
+        if (walkFirst) {
+            w = timed(walk);
+            b = timed(bound);
+        } else {
+            b = timed(bound);
+            w = timed(walk);
+        }
+        walkFirst = !walkFirst;
+        walkSeconds += w;
+        boundSeconds += b;
+        state.SetIterationTime(w);
     }
-    WalkFrame();
-    for (auto _ : state)
-        WalkFrame();
-    Counters(state, WalkView());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["walk_ms"] = walkSeconds * 1000.0 / n;
+    state.counters["bound_ms"] = boundSeconds * 1000.0 / n;
+    state.counters["ratio"] = walkSeconds / boundSeconds;
 }
-BENCHMARK(BM_WalkViewOnScreen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-void BM_BareCanvasOnScreen(benchmark::State& state)
+void BM_WalkViewOnScreenAgainstBareCanvas(benchmark::State& state)
 {
     if (!Scene().Enter(Mode::OnScreen) || !Scene().bareView) {
         state.SkipWithError("no on-screen OpenGL back end");
         return;
     }
-    GFXView* view = Scene().bareView;
-    for (auto _ : state) {
+    GFXView* bare = Scene().bareView;
+    Alternate(state, WalkFrame, [bare] {
         SetFrameTime(-1);
-        view->RenderFrame(true);
+        bare->RenderFrame(true);
         glFinish();
-    }
-    Counters(state, view);
+    });
+    state.counters["triangles"] = Scene().plant->triangles;
+    state.counters["drawn"] = WalkView()->GetFrameDrawnNodes();
+    state.counters["bound_drawn"] = bare->GetFrameDrawnNodes();
 }
-BENCHMARK(BM_BareCanvasOnScreen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-void BM_WalkViewOffScreen(benchmark::State& state)
-{
-    if (!Scene().Enter(Mode::OffScreen)) {
-        state.SkipWithError("no off-screen OpenGL back end");
-        return;
-    }
-    WalkFrame();
-    for (auto _ : state)
-        WalkFrame();
-    SavePicture(*WalkView(), "editor_bench_walk_view.png");
-    Counters(state, WalkView());
-}
-BENCHMARK(BM_WalkViewOffScreen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WalkViewOnScreenAgainstBareCanvas)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 // --- The plain GL 3.3 program.
 
@@ -418,7 +427,7 @@ struct PeerNode {
     std::vector<LightParameters> lights;
 };
 
-void BM_PlainGLOffScreen(benchmark::State& state)
+void BM_WalkViewOffScreenAgainstPlainGL(benchmark::State& state)
 {
     if (!Scene().Enter(Mode::OffScreen)) {
         state.SkipWithError("no off-screen OpenGL back end");
@@ -496,7 +505,7 @@ void BM_PlainGLOffScreen(benchmark::State& state)
     };
     const GLuint framebuffer = view->GetFramebuffer();
     size_t drawnNodes = 0;
-    for (auto _ : state) {
+    const auto plainFrame = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, Width, Height);
         glClearColor(0, 0, 0, 0);
@@ -547,8 +556,11 @@ void BM_PlainGLOffScreen(benchmark::State& state)
             ++drawnNodes;
         }
         glFinish();
-    }
+    };
+    Alternate(state, WalkFrame, plainFrame);
     SavePicture(*view, "editor_bench_plain_gl.png");
+    WalkFrame();
+    SavePicture(*view, "editor_bench_walk_view.png");
     for (PeerNode& node : nodes)
         glDeleteVertexArrays(1, &node.array);
     for (const Program& program : programs)
@@ -561,9 +573,10 @@ void BM_PlainGLOffScreen(benchmark::State& state)
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     state.counters["triangles"] = Scene().plant->triangles;
-    state.counters["drawn"] = static_cast<double>(drawnNodes);
+    state.counters["drawn"] = WalkView()->GetFrameDrawnNodes();
+    state.counters["bound_drawn"] = static_cast<double>(drawnNodes);
 }
-BENCHMARK(BM_PlainGLOffScreen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WalkViewOffScreenAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 // From StartEngine to the walk view's first finished frame: the back end,
 // the plant's meshes, the walk view with its walk data, one frame.

@@ -332,7 +332,10 @@ void WalkWindow::ShutDownView()
 
 void OpenWalkWindowAt(const ItemLocation& start, const wxPoint& position, const wxSize& size)
 {
-    if (TheEngineEditor.GetWalkWindow())
+    // Only an open drops the calls, and a location without walk data opens nothing.
+    const bool hasWalkData = !start.GetWalkData().IsEmpty() ||
+                             (!start.walkingArea.IsEmpty() && !start.walkingArea->GetWalkData().IsEmpty());
+    if (TheEngineEditor.GetWalkWindow() || !hasWalkData)
         return;
     // Calls scheduled for the window before are not this window's.
     TheSceneEngine.DiscardScheduledCalls();

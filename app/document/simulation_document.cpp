@@ -43,6 +43,9 @@
 #include "simulation/runtime/interval_executive.h"
 #include "simulation/runtime/message_log.h"
 #include "simulation/runtime/trailer.h"
+#include "world/editor/editor_host.h"
+#include "world/model/pipe_path.h"
+#include "world/model/shape_handle.h"
 
 namespace tarvik {
 
@@ -173,6 +176,15 @@ public:
     void ReadUserOptionDefaults(Archive& archive) override { g_UserOptions.ReadFromArchive(archive); }
     void LoadUserOptionsFile() override { g_UserOptions.LoadFile(); }
     void PlayEngineSound(const std::string& name) override { Engine().PlayEngineSound(name); }
+    // The 3D settings block belongs to every configuration file, with or
+    // without a running engine, so that each file reads back.
+    void Write3DWorldSettings(Archive& archive) override { TheEditorHost.WriteSceneSettings(archive); }
+    void Read3DWorldSettings(Archive& archive, float version) override
+    {
+        TheEditorHost.ReadSceneSettings(archive, version);
+    }
+    void HangItemUnderArea(SimObjBase* item) override { TheEditorHost.AttachShapeToProcessArea(ShapeOfItem(item)); }
+    void Refresh3DItems() override { TheEditorHost.RefreshAllShapes(true); }
     // The scan of a server met while a configuration loads; without a frame
     // there is nobody to ask, and nothing is applied.
     bool ShowIOChanges(DCSIServer* server) override
@@ -480,6 +492,8 @@ void SimulationDocument::Load()
     if (reads && frame)
         g_CentralCommand.ShowSplash(frame, 9, true);
 
+    // Pipes of an old file take their default radius from the first one read in this load.
+    ResetPipeReadState();
     bool ok = true;
     if (reads) {
         // Whatever a damaged file makes the reading or the build throw ends
@@ -508,6 +522,10 @@ void SimulationDocument::Load()
         frame->Enable(true);
     g_CentralCommand.CloseSplash();
     PostPendingTexts();
+
+    // The editor's document (and in the editor layout its output window in
+    // the picture pane) exists from the first load on.
+    Engine().CreateEditorWindows(frame ? (frame->pictureContainer ? frame->pictureContainer : frame) : nullptr);
 
     if (QuizNamedAtLaunch()) {
         // Quizzes belong to the run-time's scenario table.

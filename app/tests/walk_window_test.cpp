@@ -328,9 +328,15 @@ TEST(WalkWindowProgram, ProceduresSwitchTheWalkWindowAndMoveTheAvatar)
     mixer->dynamicVariables.AddLocalFloat("open");
     const std::string id = std::to_string(mixer->id);
 
+    ProcedureHook waiting;
+    waiting.objectId = mixer->id;
+    waiting.procedureId = ProcedureKind::Ex3DEnterArea;
+    TheSceneEngine.ScheduleCall(60000, waiting);
     RunInMixer({"_Switch3DExWindowTo2D(" + id + ")", "_Check3DExOpenState(open)", "open"});
     Settle();
     EXPECT_EQ(Window(), nullptr);
+    EXPECT_TRUE(TheSceneEngine.GetScheduledCalls().empty()) << "the close dropped the waiting call";
+    TheSceneEngine.ScheduleCall(60000, waiting);
     EXPECT_EQ(MixerResult(2), 0.0f) << "the closed window reads as closed at once";
     wxMainFrame* frame = GetMainFrameOrNull();
     ASSERT_NE(frame, nullptr);
@@ -346,6 +352,7 @@ TEST(WalkWindowProgram, ProceduresSwitchTheWalkWindowAndMoveTheAvatar)
     ASSERT_NE(Window(), nullptr) << LogText();
     ASSERT_NE(Window()->GetView(), nullptr);
     EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(TheSceneEngine.GetScheduledCalls().empty()) << "the open dropped the call scheduled before it";
 
     Window()->GetView()->eyeHeightOffset = 0.75f;
     RunInMixer({"_MoveAvatarToArea(spot)", "_GetLocationHeight(spot)", "_LockAvatarMovement()"});

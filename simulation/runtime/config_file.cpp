@@ -217,7 +217,7 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
             ar.ReadLong();
     }
     if (v > 2.171)
-        links.Read3DWorldSettings(ar);
+        links.Read3DWorldSettings(ar, version);
     if (v > 1.755)
         tables.scenarios.LoadScenarios(ar, version, &system);
     if (v > 2.247)

@@ -42,7 +42,8 @@ public:
     virtual void ReadUserOptionDefaults(Archive&) {}
     virtual void LoadUserOptionsFile() {}
     virtual void Write3DWorldSettings(Archive&) {}
-    virtual void Read3DWorldSettings(Archive&) {}
+    // The block's fields are gated on the file's version.
+    virtual void Read3DWorldSettings(Archive&, float /*version*/) {}
     // exportForm: the reduced form of an exported configuration, which
     // carries the libraries themselves, written with the save mode.
     virtual void WriteLibraries(Archive&, bool /*exportForm*/, int32_t /*saveMode*/) {}

@@ -254,7 +254,7 @@ std::string QuizListText(const std::string& configurationFile, bool xml, Runtime
         for (int32_t i = 0; i < codes && ar.Good(); ++i)
             ar.ReadLong();
         if (v > 2.171 && links)
-            links->Read3DWorldSettings(ar);
+            links->Read3DWorldSettings(ar, static_cast<float>(v));
         if (v <= 1.755)
             return "-1";
         ar.ReadShort();

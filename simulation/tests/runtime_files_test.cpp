@@ -262,7 +262,7 @@ TEST_F(Files, ADamagedReferenceMarkerAbandonsTheRead) {
 // to it on load, and it sees the run start and stop.
 struct SceneLinks : RuntimeLinks {
     void Write3DWorldSettings(Archive& ar) override { ar.WriteString("world"); }
-    void Read3DWorldSettings(Archive& ar) override { world = ar.ReadStringObject(); }
+    void Read3DWorldSettings(Archive& ar, float) override { world = ar.ReadStringObject(); }
     void WriteBackground(Archive& ar) override { ar.WriteLong(7); }
     void ReadBackground(Archive& ar) override { background = ar.ReadLong(); }
     void SaveScene(Archive& ar) override {

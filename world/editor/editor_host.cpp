@@ -3,6 +3,7 @@
 #include "core/archive/archive.h"
 #include "engine/gfx/media.h"
 #include "engine/gfx/sound.h"
+#include "engine/render/engine_data.h"
 #include "engine/render/engine_start.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/material_library.h"
@@ -44,6 +45,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace tarvik {
 
@@ -305,7 +307,18 @@ void EditorHost::PlayEngineSound(const std::string& fileName, bool loop)
     if (!sound)
         return;
     ObjectSound* current = sound->NewCurrentSound();
-    if (current && OpenMediaFile(*current, fileName)) {
+    if (!current)
+        return;
+    // The sounds that the program ships ("ding.wav") come from its own bytes.
+    bool opened = false;
+    const std::string_view embedded = EmbeddedEngineFile(fileName);
+    if (!embedded.empty()) {
+        std::istringstream in{std::string(embedded)};
+        opened = LoadMediaStream(*current, in, fileName);
+    } else {
+        opened = OpenMediaFile(*current, fileName);
+    }
+    if (opened) {
         current->Enable3D(false);
         current->Play(loop);
     }
@@ -592,14 +605,29 @@ bool EditorHost::SetExclusionZoneTransition(int32_t objectId, int zone, int tran
     return zones.SetZoneAffectsWalking(zone, transition, enabled, walk->GetWalkGraph());
 }
 
-void EditorHost::ExportSceneAsVRML()
+namespace {
+
+bool AskExportFile(std::string& folder, std::string& fileName)
 {
     wxFileDialog dialog(nullptr, "Save as VRML", "", "", "VRML Files (*.wrl)|*.wrl",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
+        return false;
+    folder = dialog.GetDirectory().utf8_string();
+    fileName = dialog.GetFilename().utf8_string();
+    return true;
+}
+
+} // namespace
+
+EditorHost::ExportFileChooser EditorHost::chooseExportFile = &AskExportFile;
+
+void EditorHost::ExportSceneAsVRML()
+{
+    std::string folder;
+    std::string name;
+    if (!chooseExportFile(folder, name))
         return;
-    const std::string folder = dialog.GetDirectory().ToStdString();
-    const std::string name = dialog.GetFilename().ToStdString();
     wxYield();
     wxBeginBusyCursor();
     TheVRMLExporter.switchYZ = TheEditorPreferences.vrmlSwitchYZ;

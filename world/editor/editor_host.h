@@ -108,6 +108,11 @@ public:
     bool SetExclusionZoneTransition(int32_t objectId, int zone, int transition, bool enabled);
     // Asks for a file and writes the scene as VRML.
     void ExportSceneAsVRML();
+    // The question for the export's file: false on Cancel, else the chosen
+    // folder and file name. The toolkit's save dialog by default; tests
+    // answer it themselves.
+    using ExportFileChooser = bool (*)(std::string& folder, std::string& fileName);
+    static ExportFileChooser chooseExportFile;
     // The shape-creation commands' selection entry: no effect.
     void SelectItem(EngineItem* item, bool force, int unused = 0);
 

@@ -461,8 +461,8 @@ void wxOutputWnd::ScreenToWorld(int x, int y, Vec3& out) const
 
 Vec2 wxOutputWnd::WorldToScreen(const Vec3& point) const
 {
-    GFXView* view = GetView();
-    return view ? ProjectToWindow(view->GetViewProjection(), point) : Vec2(-1.0f, -1.0f);
+    GFXView* engineView = GetView();
+    return engineView ? ProjectToWindow(engineView->GetViewProjection(), point) : Vec2(-1.0f, -1.0f);
 }
 
 namespace {
@@ -492,14 +492,14 @@ Vec3 wxOutputWnd::DisplayToWorld(const PortalShape* shape, const Vec3& display)
 
 bool wxOutputWnd::GetPickRay(int x, int y, Vec3& from, Vec3& to) const
 {
-    GFXView* view = GetView();
-    if (!view)
+    GFXView* engineView = GetView();
+    if (!engineView)
         return false;
     const float w = static_cast<float>(std::max(The3DViewSize.width, 1));
     const float h = static_cast<float>(std::max(The3DViewSize.height, 1));
     const float dx = static_cast<float>(x) / w * 2.0f - 1.0f;
     const float dy = (1.0f - static_cast<float>(y) / h) * 2.0f - 1.0f;
-    const Matrix4 inverse = view->GetViewProjection().Inverse();
+    const Matrix4 inverse = engineView->GetViewProjection().Inverse();
     from = TransformCoord(Vec3(dx, dy, 0.0f), inverse);
     to = TransformCoord(Vec3(dx, dy, 1.0f), inverse);
     return from.IsFinite() && to.IsFinite();
@@ -701,15 +701,15 @@ void wxOutputWnd::OnPaint(wxPaintEvent&)
 
 void wxOutputWnd::PaintFrame(wxDC& dc)
 {
-    GFXView* view = GetView();
-    if (closing || !view)
+    GFXView* engineView = GetView();
+    if (closing || !engineView)
         return;
     if (dummyRenderer) {
         dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_APPWORKSPACE)));
         dc.Clear();
         return;
     }
-    view->RenderFrame(true);
+    engineView->RenderFrame(true);
     dc.SetFont(*wxNORMAL_FONT);
     dc.SetBackgroundMode(TheEditorPreferences.transparentTextBackground ? wxBRUSHSTYLE_TRANSPARENT
                                                                           : wxBRUSHSTYLE_SOLID);
@@ -724,8 +724,8 @@ void wxOutputWnd::PaintFrame(wxDC& dc)
     const auto centred = [&](const std::string& text, int y) {
         if (text.empty())
             return;
-        const wxString shown = wxString::From8BitData(text.c_str());
-        dc.DrawText(shown, mouseX - dc.GetTextExtent(shown).GetWidth() / 2, y);
+        const wxString line = wxString::From8BitData(text.c_str());
+        dc.DrawText(line, mouseX - dc.GetTextExtent(line).GetWidth() / 2, y);
     };
     centred(hintText, mouseY + textHeight);
     centred(hintText2, mouseY + static_cast<int>(2.2f * static_cast<float>(textHeight)));
@@ -740,9 +740,9 @@ void wxOutputWnd::PaintFrame(wxDC& dc)
 
 void wxOutputWnd::DrawRulers(wxDC& dc, PortalShape* selection)
 {
-    GFXView* view = GetView();
+    GFXView* engineView = GetView();
     dc.SetPen(wxPen(TextColour(), 1, wxPENSTYLE_SOLID));
-    const Matrix4 inverse = view->GetViewProjection().Inverse();
+    const Matrix4 inverse = engineView->GetViewProjection().Inverse();
     PortalShape* ground = selection ? selection->FindGround(true) : nullptr;
     const wxSize client = canvas->GetClientSize();
     const int textHeight = dc.GetCharHeight();
@@ -793,14 +793,14 @@ void wxOutputWnd::OnSize(wxSizeEvent& event)
     if (closing)
         return;
     The3DViewSize = {client.GetWidth(), client.GetHeight()};
-    GFXView* view = GetView();
-    if (!view || client.GetWidth() <= 0 || client.GetHeight() <= 0)
+    GFXView* engineView = GetView();
+    if (!engineView || client.GetWidth() <= 0 || client.GetHeight() <= 0)
         return;
     // The view always takes the new size, so that its frame fills the
     // window and the conversions agree with what is shown.
-    view->Resize(client.GetWidth(), client.GetHeight(), false);
-    view->width = client.GetWidth();
-    view->height = client.GetHeight();
+    engineView->Resize(client.GetWidth(), client.GetHeight(), false);
+    engineView->width = client.GetWidth();
+    engineView->height = client.GetHeight();
     if (activeView == 0 && topView)
         topView->Apply();
     else if (activeView == 1 && perspectiveView)

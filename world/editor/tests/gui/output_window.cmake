@@ -2,7 +2,8 @@
 # through the wx window host, under its own X server.
 add_executable(worldeditor_output_gui_tests ${CMAKE_CURRENT_LIST_DIR}/output_window_test.cpp)
 tarvik_warnings(worldeditor_output_gui_tests)
-target_link_libraries(worldeditor_output_gui_tests PRIVATE app GTest::gtest)
+find_package(X11 REQUIRED)
+target_link_libraries(worldeditor_output_gui_tests PRIVATE app GTest::gtest X11::X11)
 target_compile_definitions(worldeditor_output_gui_tests PRIVATE TARVIK_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
 add_test(NAME worldeditor_output_gui
   COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:worldeditor_output_gui_tests>)

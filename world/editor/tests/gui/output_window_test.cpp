@@ -7,6 +7,7 @@
 #include "app/subsystem_links.h"
 #include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
+#include "engine/render/dummy_backend.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/render/gl/wx_window_host.h"
 #include "world/editor/editor_controller.h"
@@ -17,9 +18,10 @@
 #include "world/model/portal_empty.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <memory>
 #include <string>
@@ -56,6 +58,37 @@ void ExpectNear(Rgb got, uint32_t want, int tolerance = 12)
     EXPECT_NEAR(got.r, static_cast<int>(want >> 16 & 0xFF), tolerance);
     EXPECT_NEAR(got.g, static_cast<int>(want >> 8 & 0xFF), tolerance);
     EXPECT_NEAR(got.b, static_cast<int>(want & 0xFF), tolerance);
+}
+
+// The canvas as the X server shows it, into the build tree. Read from the
+// server each time: the toolkit's screen context keeps the first picture it
+// read of a GL window.
+wxImage Shot(const std::string& name)
+{
+    const wxRect rect = Output()->GetCanvas()->GetScreenRect();
+    wxImage picture(rect.width, rect.height);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        ADD_FAILURE() << "no X display";
+        return picture;
+    }
+    XSync(display, False);
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
+                                  static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), AllPlanes,
+                                  ZPixmap)) {
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                picture.SetRGB(x, y, static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                               static_cast<unsigned char>(p));
+            }
+        XDestroyImage(image);
+    } else {
+        ADD_FAILURE() << "the screen could not be read";
+    }
+    XCloseDisplay(display);
+    EXPECT_TRUE(picture.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG));
+    return picture;
 }
 
 class OutputWindowTest : public ::testing::Test {
@@ -137,22 +170,14 @@ TEST_F(OutputWindowTest, ShowsThePlantFromAboveOnScreen)
                    OutputTestPlant::AreaColour);
     }
 
-    // The window as the screen shows it, kept in the build tree.
-    wxScreenDC screen;
-    const wxRect rect = Output()->GetCanvas()->GetScreenRect();
-    wxBitmap shot(rect.width, rect.height);
-    {
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    const wxImage picture = shot.ConvertToImage();
+    // The window as the screen shows it.
+    const wxImage picture = Shot("output_window.png");
     {
         SCOPED_TRACE("the screen's centre of the window");
-        const int x = rect.width / 2, y = rect.height / 2;
+        const int x = picture.GetWidth() / 2, y = picture.GetHeight() / 2;
         ExpectNear({picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)},
                    OutputTestPlant::GroundColour);
     }
-    EXPECT_TRUE(shot.SaveFile(TARVIK_SCREENSHOT_DIR "/output_window.png", wxBITMAP_TYPE_PNG));
 }
 
 TEST_F(OutputWindowTest, APostedWheelZoomsTheTopView)
@@ -182,6 +207,64 @@ TEST_F(OutputWindowTest, APostedWheelZoomsTheTopView)
     for (int i = 0; i < 80; ++i)
         wheel(120);
     EXPECT_FLOAT_EQ(top->distance, 10.0f);
+}
+
+TEST_F(OutputWindowTest, EachModeShowsItsViewAndTheMarkerFollowsTheSelection)
+{
+    document->selectedItem = plant->ground.get();
+    struct Case {
+        unsigned mode;
+        int view; // 0 top, 1 perspective
+        bool crosshair;
+    };
+    const Case cases[] = {{0, 1, false}, {1, 0, true}, {2, 0, false}, {3, 0, false}, {4, 1, false},
+                          {5, 1, false}, {6, 1, false}, {7, 1, false}, {8, 1, false}, {9, 1, false},
+                          {1, 0, true},  {0, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Output()->hintText = "hint";
+        SetMode(c.mode);
+        EXPECT_EQ(Output()->GetActiveView(), c.view);
+        ASSERT_NE(Output()->GetCrosshairNode(), nullptr);
+        EXPECT_EQ(!Output()->GetCrosshairNode()->hidden, c.crosshair);
+        EXPECT_TRUE(Output()->hintText.empty());
+    }
+
+    // In the perspective view the marker shows the selection's axes: a
+    // ground has no height axis and no labels of it.
+    struct Selection {
+        const char* what;
+        PortalShape* shape;
+        uint32_t lineVertices;
+        bool heightLabels;
+    };
+    const Selection selections[] = {{"the ground", plant->ground.get(), 4, false},
+                                    {"the process area", plant->area.get(), 6, true}};
+    SetMode(ModeEditArea);
+    for (const Selection& s : selections) {
+        SCOPED_TRACE(s.what);
+        document->selectedItem = s.shape;
+        document->UpdateSelection(s.shape);
+        ASSERT_NE(SelectionBoxNode, nullptr);
+        EXPECT_EQ(SelectionBoxNode->GetVertexCount(), s.lineVertices);
+        EXPECT_FALSE(SelectionBoxNode->hidden);
+        const auto& labels = Output()->GetLabels();
+        EXPECT_EQ(labels[3].lineCount > 0, s.heightLabels);
+        EXPECT_EQ(labels[5].lineCount > 0, s.heightLabels);
+        for (int i : {0, 1, 2})
+            EXPECT_EQ(labels[static_cast<size_t>(i)].lineCount, 3) << "label " << i;
+        EXPECT_GE(labels[0].position.x, 0.0f) << "the anchor is on the screen";
+    }
+    Output()->Redraw();
+    Settle();
+    Shot("output_window_labels.png");
+    // The top view hides it and draws its rulers instead.
+    SetMode(ModeGetWalkPosition);
+    document->UpdateSelection(plant->area.get());
+    EXPECT_TRUE(SelectionBoxNode->hidden);
+    Output()->Redraw();
+    Settle();
+    Shot("output_window_rulers.png");
 }
 
 // --- Routing ------------------------------------------------------------------
@@ -355,6 +438,38 @@ TEST_F(OutputRoutingTest, AHeldModifierGivesOneKeyDownAndOtherKeysRepeat)
     Send("key up", WXK_SHIFT);
     EXPECT_TRUE(Log.empty());
     EXPECT_FALSE(Output()->IsKeyDown(WXK_SHIFT));
+}
+
+// Last, since it leaves the program on the dummy renderer: a second output
+// window whose engine view cannot be made (every framebuffer refused) puts
+// the engine on the dummy back end and paints only its background; the first
+// window then has no view, as its back end is gone.
+TEST(OutputWindowFallback, NoEngineViewFallsBackToTheDummyRenderer)
+{
+    wxOutputWnd* first = Output();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetView(), nullptr);
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    gl::GFXViewGL::refuseAboveForTests = 1;
+    auto* second = new wxOutputWnd(nullptr, first->GetParent(), wxSize(200, 150));
+    gl::GFXViewGL::refuseAboveForTests = 0;
+    ASSERT_NE(TheObjectFactory, nullptr);
+    EXPECT_NE(dynamic_cast<GFX_Dummy*>(TheObjectFactory->GetOwner()), nullptr);
+    EXPECT_NE(dynamic_cast<GFXViewDummy*>(second->GetView()), nullptr);
+    EXPECT_EQ(first->GetView(), nullptr);
+    EXPECT_EQ(The3DViewSize.width, 200);
+    // Painting and the conversions work on the dummy.
+    second->Show();
+    second->Redraw();
+    Settle();
+    EXPECT_EQ(second->WorldToScreen(Vec3(1.0e9f, 0.0f, 0.0f)).x, -1.0f);
+    second->Destroy();
+    Settle();
+    // The first window's events find no view and change nothing.
+    first->Redraw();
+    wxSizeEvent size(wxSize(300, 200));
+    first->GetEventHandler()->ProcessEvent(size);
 }
 
 } // namespace

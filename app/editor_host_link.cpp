@@ -1,0 +1,138 @@
+#include "app/editor_host_link.h"
+
+#include "app/subsystem_links.h"
+#include "builtins/display_links.h"
+#include "engine/gfx/sound.h"
+#include "engine/render/gl/wx_window_host.h"
+#include "world/editor/editor_document.h"
+#include "world/editor/editor_host.h"
+#include "world/editor/editor_preferences.h"
+#include "world/editor/output_window.h"
+#include "world/model/shape_handle.h"
+
+#include <wx/frame.h>
+#include <wx/log.h>
+
+#include <typeinfo>
+
+namespace tarvik {
+
+namespace {
+
+class EditorHostLink final : public EngineLink {
+public:
+    // The host keeps the start's own result; the shell asks whether the
+    // hardware back end runs.
+    bool StartEngine(int renderer) override
+    {
+        // On screen the OpenGL back end makes its context through the wx
+        // window host, before any 3D window exists.
+        if (onScreen && !windowHost) {
+            windowHost = std::make_unique<gl::WxWindowHost>();
+            previousHost = gl::SetGLWindowHost(windowHost.get());
+        }
+        {
+            // A context the toolkit cannot make is the engine's to report
+            // (its log, then the dummy); the toolkit's own error box would
+            // hold the program up.
+            wxLogNull quiet;
+            TheEditorHost.StartEngine(renderer);
+        }
+        TheEditorPreferences.Load();
+        return EngineHardwareActive();
+    }
+    void StopEngine() override
+    {
+        TheEditorHost.StopEngine();
+        TheEditorPreferences.Save();
+        // The host's hidden window would keep the program's event loop alive.
+        if (windowHost) {
+            gl::SetGLWindowHost(previousHost);
+            windowHost.reset();
+        }
+    }
+    void PlayEngineSound(const std::string& name) override { TheEditorHost.PlayEngineSound(name, false); }
+    void StopEngineSounds() override
+    {
+        TheEditorHost.StopEngineSounds();
+        // The run's sound objects stop with it.
+        StopAllSounds();
+    }
+    bool IsWalkViewActive() const override { return TheEditorHost.IsWalkViewActive(); }
+    void EndWalkView() override { TheEditorHost.EndWalkView(); }
+    bool IsInOutputWindow(wxWindow* window) const override
+    {
+        wxWindow* output = TheEditorHost.outputWindow;
+        for (wxWindow* at = window; output && at; at = at->GetParent())
+            if (at == output)
+                return true;
+        return false;
+    }
+    wxWindow* Get3DWindow() const override { return nullptr; }
+    void CreateEditorWindows(wxWindow* parent) override
+    {
+        TheEditorHost.CreateEditorWindows(std::string(), nullptr, 0, parent, nullptr);
+    }
+
+    bool IsEditorBusy() const override { return TheEditorHost.builderBusy; }
+    void SelectEditorItem(ItemShape* item, bool force) override
+    {
+        auto* handle = dynamic_cast<ShapeHandle*>(item);
+        TheEditorHost.SelectItem(handle ? handle->Get() : nullptr, force);
+    }
+    void CreateMissingEditorItems(const std::vector<SimObjBase*>& chain) override
+    {
+        TheEditorHost.EnsureProcessAreaAnchors(chain);
+    }
+    void ReselectEditorSelection() override { TheEditorHost.ReselectCurrentItem(); }
+    void ResizeEditorOutput(int width, int height) override { TheEditorHost.ResizeEditorOutput(width, height); }
+    void RefreshEditorOutput() override { TheEditorHost.RefreshEditorOutput(); }
+    bool RefreshAllPolyObjectTexts() override { return TheEditorHost.RefreshAllPolyObjectTexts(); }
+
+    static inline bool onScreen = false;
+
+private:
+    std::unique_ptr<gl::WxWindowHost> windowHost;
+    gl::GLWindowHost* previousHost = nullptr;
+};
+
+// The display built-ins' existence of an item's 3D shape.
+class EditorHostWorld final : public DisplayWorld {
+public:
+    void Set3DItemExistence(ItemShape* shape, bool exists) override
+    {
+        auto* handle = dynamic_cast<ShapeHandle*>(shape);
+        if (handle)
+            TheEditorHost.Set3DItemExistence(handle->Get(), exists);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<EngineLink> MakeEditorHostLink()
+{
+    return std::make_unique<EditorHostLink>();
+}
+
+void InstallEditorHost(bool editorLayout)
+{
+    static EditorHostWorld world;
+    SetEditorLayout(editorLayout);
+    // A link or world that was installed before start-up (a test's) stays.
+    if (typeid(Engine()) == typeid(EngineLink))
+        InstallEngineLink(MakeEditorHostLink());
+    if (DisplayWorld* previous = InstallDisplayWorld(&world))
+        InstallDisplayWorld(previous);
+}
+
+void UseOnScreen3D(bool onScreen)
+{
+    EditorHostLink::onScreen = onScreen;
+}
+
+void SetEditorHostFrame(wxFrame* frame)
+{
+    SetEditorMainFrame(frame);
+}
+
+} // namespace tarvik
