@@ -183,8 +183,10 @@ void PaneManager::AddPane(wxToolWindow* pane)
 
 void PaneManager::CreatePanes(wxWindow* parent)
 {
-    // Cascade the panes down the right-hand side of the frame.
-    wxPoint at = parent ? parent->GetScreenRect().GetTopRight() + wxPoint(-320, 80) : wxPoint(40, 40);
+    // The panes stand in a column down the right-hand side of the frame, each
+    // a little lower than the one before; the drawing modes' panes, which are
+    // shown alone, stand at the top.
+    const wxPoint corner = parent ? parent->GetScreenRect().GetTopRight() + wxPoint(-300, 60) : wxPoint(40, 40);
     for (int id = 0; id < PaneCount; ++id) {
         const bool modePane = id == PaneNewPolygon || id == PaneEditPolygon || id == PaneWalkPosition;
         auto* pane = new wxToolWindow(this, parent, id, modePane);
@@ -192,7 +194,7 @@ void PaneManager::CreatePanes(wxWindow* parent)
         pane->SetPanel(panel);
         if (id == PanePlaceholder)
             placeholderPanel = panel;
-        pane->Move(at + wxPoint(0, 24 * (id % 8)));
+        pane->Move(modePane ? corner : corner + wxPoint(-40 * (id % 4), 28 * (id % 8)));
         AddPane(pane);
     }
 }

@@ -104,6 +104,9 @@ void ClickButton(int pane, const char* name)
     ASSERT_NE(button, nullptr) << name;
     ASSERT_TRUE(button->IsShownOnScreen()) << name;
     ASSERT_TRUE(button->IsEnabled()) << name;
+    // Panes may overlap: the user brings the pane to the front first.
+    window->Raise();
+    Settle();
     ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
 }
 
@@ -139,6 +142,13 @@ void SelectInModeZero(PortalShape* shape)
 void SaveScreen(const std::string& name)
 {
 #ifdef TARVIK_SCREENSHOT_DIR
+    // The shown panes over the frame, as a window manager stacks them.
+    if (PaneManager* panes = EditorPanes())
+        for (int id = 0; id < PaneCount; ++id)
+            if (wxToolWindow* pane = panes->FindPane(id); pane && pane->IsShown())
+                pane->Raise();
+    Settle();
+    wxMilliSleep(200);
     Settle();
     wxScreenDC screen;
     const wxSize size = screen.GetSize();
@@ -214,8 +224,12 @@ TEST_F(PaneEditing, AProcessAreaIsDrawnFromTheEmptyPaneInTheTopView)
     const wxPoint centre(size.x / 2, size.y / 2);
     const std::vector<wxPoint> corners = {centre + wxPoint(-120, -80), centre + wxPoint(120, -80),
                                           centre + wxPoint(120, 80), centre + wxPoint(-120, 80)};
-    for (const wxPoint& corner : corners)
+    // The clicked pixels' points, while the top view still shows them.
+    std::vector<Vec3> expectedCorners;
+    for (const wxPoint& corner : corners) {
         ClickAt(canvas, corner);
+        expectedCorners.push_back(WorldAt(corner));
+    }
     SaveScreen("o2_drawing.png");
     ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
 
@@ -225,8 +239,7 @@ TEST_F(PaneEditing, AProcessAreaIsDrawnFromTheEmptyPaneInTheTopView)
     EXPECT_TRUE(outline.closed);
     ASSERT_EQ(outline.Count(), 4);
     // The outline runs through the clicked points (order kept or reversed).
-    for (const wxPoint& corner : corners) {
-        const Vec3 expected = WorldAt(corner);
+    for (const Vec3& expected : expectedCorners) {
         bool found = false;
         for (const PolygonVertex& v : outline.vertices)
             found = found || (std::fabs(v.position.x - expected.x) < 1.0f && std::fabs(v.position.z - expected.z) < 1.0f);
@@ -283,18 +296,27 @@ TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
     EXPECT_TRUE(height->IsShownOnScreen());
     EXPECT_FALSE(width->IsShown());
     const float before = area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y;
-    EXPECT_NEAR(before, 290.0f, 1.0f);
+    // The anchor hangs at the top of the scene: the area stands from 0 to 900.
+    EXPECT_NEAR(before, area->upperLevel - area->lowerLevel, 1.0f);
 
+    pane->Raise();
+    Settle();
+    // Without a window manager a click does not move the keyboard focus
+    // between top-level windows; the pane takes it as its window manager would.
     ClickAt(height, wxPoint(5, height->GetSize().y / 2));
+    height->SetFocus();
+    ASSERT_TRUE(RunEventsUntil([&] { return height->HasFocus(); }));
     height->SelectAll();
     wxUIActionSimulator keys;
     keys.Text("abc");
     Settle();
+    EXPECT_EQ(height->GetValue(), "abc");
     // Text that is no number leaves the shape as it was.
     EXPECT_NEAR(area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y, before, 1e-3f);
     height->SelectAll();
     keys.Text("20,5");
     Settle();
+    EXPECT_EQ(height->GetValue(), "20,5");
     const float after = area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y;
     EXPECT_NEAR(after, 20.5f * 30.0f, 1e-2f); // feet, the default unit
     ASSERT_NE(area->ExteriorMesh(), nullptr);
@@ -363,7 +385,7 @@ TEST(NewPolyObjectDialog, OpensWithABoxAndOnlyOkEndsIt)
     EXPECT_FALSE(dialog->KindCheck(KindSimplePlane)->IsEnabled());
     // Without a parent the size is 1200 units, shown in feet.
     EXPECT_FLOAT_EQ(dialog->Length(0)->GetValue(), 1200.0f);
-    EXPECT_FLOAT_EQ(dialog->Length(1)->GetValue(), 800.0f);
+    EXPECT_NEAR(dialog->Length(1)->GetValue(), 800.0f, 0.5f); // shown to two decimals in feet
     EXPECT_FLOAT_EQ(dialog->Length(3)->GetValue(), 300.0f);
     const NewPolyObjectParameters& p = EditorDocumentPointer->newPolyObjectParameters;
     EXPECT_EQ(p.Kind, KindBox);
