@@ -134,6 +134,8 @@ void wxPlacementDialog::ShowDimension(int index, const char* label, bool shown)
         dimensionLabels[index]->Show(shown);
     }
     dimensions[index]->Enable(shown);
+    if (auto* unit = Find<wxStaticText>(kDimensionUnits[index]))
+        unit->Show(shown);
     if (wxTextCtrl* edit = dimensions[index]->Edit()) {
         edit->Show(shown);
         if (!shown)

@@ -30,7 +30,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/stopwatch.h>
@@ -139,22 +139,36 @@ void SelectInModeZero(PortalShape* shape)
     Settle();
 }
 
+// A picture of the frame and the shown panes, each copied from its own
+// window at its place on the screen (without a window manager the screen's
+// own picture keeps what unmapped windows left behind).
 void SaveScreen(const std::string& name)
 {
 #ifdef TARVIK_SCREENSHOT_DIR
-    // The shown panes over the frame, as a window manager stacks them.
-    if (PaneManager* panes = EditorPanes())
-        for (int id = 0; id < PaneCount; ++id)
-            if (wxToolWindow* pane = panes->FindPane(id); pane && pane->IsShown())
-                pane->Raise();
     Settle();
     wxMilliSleep(200);
     Settle();
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap bitmap(size.x, size.y);
+    wxMainFrame* frame = GetMainFrameOrNull();
+    if (!frame)
+        return;
+    std::vector<wxWindow*> windows{frame};
+    if (PaneManager* panes = EditorPanes())
+        for (int id = 0; id < PaneCount; ++id)
+            if (wxToolWindow* pane = panes->FindPane(id); pane && pane->IsShownOnScreen())
+                windows.push_back(pane);
+    wxRect all;
+    for (wxWindow* window : windows)
+        all.Union(wxRect(window->GetScreenPosition(), window->GetClientSize()));
+    wxBitmap bitmap(all.width, all.height);
     wxMemoryDC memory(bitmap);
-    memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    memory.SetBackground(*wxBLACK_BRUSH);
+    memory.Clear();
+    for (wxWindow* window : windows) {
+        wxClientDC source(window);
+        const wxPoint at = window->GetScreenPosition() - all.GetPosition();
+        const wxSize size = window->GetClientSize();
+        memory.Blit(at.x, at.y, size.x, size.y, &source, 0, 0);
+    }
     memory.SelectObject(wxNullBitmap);
     bitmap.ConvertToImage().SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
 #else
