@@ -8,6 +8,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/editor_preferences.h"
 #include "world/editor/output_window.h"
+#include "world/editor/walk_view.h"
 #include "world/model/shape_handle.h"
 
 #include <wx/frame.h>
@@ -68,7 +69,7 @@ public:
                 return true;
         return false;
     }
-    wxWindow* Get3DWindow() const override { return nullptr; }
+    wxWindow* Get3DWindow() const override { return TheEditorHost.walkWindow; }
     void CreateEditorWindows(wxWindow* parent) override
     {
         TheEditorHost.CreateEditorWindows(std::string(), nullptr, 0, parent, nullptr);

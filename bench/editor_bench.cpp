@@ -23,6 +23,7 @@
 #include "engine/render/gl/view_gl.h"
 #include "engine/render/gl/wx_window_host.h"
 #include "engine/render/gl/gl_window_host.h"
+#include "engine/render/testing/wx_test_program.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/object_material.h"
 #include "engine/scene/scene_engine.h"
@@ -62,19 +63,9 @@ constexpr int Height = 720;
 constexpr int TankRows = 2;
 constexpr int TankSides = 8;
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
 void Settle()
 {
-    for (int i = 0; i < 5; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
+    testing::SettleEvents();
 }
 
 // A ring of `sides` corners around (x, z) at height y.
@@ -608,23 +599,16 @@ BENCHMARK(BM_StartEngineToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualT
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
+    if (!tarvik::testing::StartToolkit())
         return 2;
-    wxInitAllImageHandlers();
-    if (!wxTheApp->CallOnInit())
-        return 3;
     benchmark::RunSpecifiedBenchmarks();
     Scene().TearDown();
     benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    tarvik::testing::EndToolkit();
     return 0;
 }

@@ -12,6 +12,7 @@
 namespace tarvik {
 
 class SimObjBase;
+class SoundViewer;
 
 class WalkView3D {
 public:
@@ -44,6 +45,10 @@ public:
 WalkView3D& WalkView();
 // Not owned; null puts the editor host's back. Returns the previous one.
 WalkView3D* InstallWalkView3D(WalkView3D* walkView);
+
+// The run-time's engine sounds and 3D viewer as the editor host answers them
+// (the shell installs it as the object system's sound viewer).
+SoundViewer& HostSoundViewer();
 
 // The 3D window, 3DEx window and view window built-ins.
 void AddWalkViewBuiltIns(std::vector<BuiltInEntry>& entries);

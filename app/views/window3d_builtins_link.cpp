@@ -11,6 +11,7 @@
 #include "app/views/picture_window.h"
 #include "builtins/scene_variable_builtins.h"
 #include "builtins/shell_requests.h"
+#include "builtins/walk_view_links.h"
 #include "sceneeditor/engine_editor.h"
 #include "sceneeditor/walk_window.h"
 #include "simulation/runtime/executive.h"
@@ -122,6 +123,11 @@ void InstallWindow3DBuiltInsLink()
     static EngineEditorWalkWindow walk;
     InstallViewWindowRequests(&views);
     SetWalk3DExViews(&walk);
+    // The sound sets, the engine sound and tracking reach the editor host,
+    // unless a viewer was installed before.
+    SimulationObjectSystem& system = GetSimulationExecutive().system;
+    if (!system.soundViewer)
+        system.soundViewer = &HostSoundViewer();
 }
 
 } // namespace tarvik

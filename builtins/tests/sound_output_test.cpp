@@ -1,6 +1,7 @@
-// The engine sound as procedures play it: through the editor host to the
-// OpenGL back end's OpenAL Soft sounds, written by OpenAL Soft's wave writer
-// into a file that the test reads once the engine has stopped.
+// The engine sound as procedures play it and the sound sets' sounds, through
+// the editor host as the run-time's sound viewer to the OpenGL back end's
+// OpenAL Soft sounds, written by OpenAL Soft's wave writer into a file that
+// the test reads once the engine has stopped.
 #include "builtins_test_support.h"
 
 #include <chrono>
@@ -19,7 +20,11 @@
 #include "engine/scene/engine_log.h"
 #include "language/values/location3d.h"
 #include "simulation/runtime/sound_viewer.h"
+#include "builtins/walk_view_links.h"
+#include "engine/render/sound/openal_sound.h"
 #include "world/editor/editor_host.h"
+
+#include <AL/al.h>
 
 namespace tarvik {
 namespace {
@@ -81,28 +86,6 @@ double LastLoudSecond(const std::string& wave, int& loudest)
     return static_cast<double>(last) / kRate;
 }
 
-// The viewer's engine sound is the editor host's; nothing else is asked here.
-class HostEngineSound final : public SoundViewer {
-public:
-    std::unique_ptr<EngineSound> MakeSound() override { return nullptr; }
-    void PlayEngineSound(const std::string& fullPath, bool loop) override
-    {
-        TheEditorHost.PlayEngineSound(fullPath, loop);
-    }
-    void StopEngineSounds() override { TheEditorHost.StopEngineSounds(); }
-    void StopAllSoundObjects() override {}
-    bool ItemPosition(const SimObjBase&, std::array<float, 3>&) override { return false; }
-    ProcessArea* AvatarArea() override { return nullptr; }
-    bool WalkViewActive() override { return false; }
-    bool Window3DExists() override { return false; }
-    bool StartTracking() override { return false; }
-    std::vector<Location3D> FinishTracking() override { return {}; }
-    void StartPlayback(const std::vector<Location3D>&, const std::vector<int32_t>&, const std::vector<int32_t>&,
-                       const std::vector<int32_t>&, const std::vector<int32_t>&) override
-    {
-    }
-};
-
 class SoundOutput : public BuiltInsTest {
 protected:
     void SetUp() override
@@ -118,7 +101,7 @@ protected:
         setenv("ALSOFT_CONF", (folder / "alsoft.conf").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "wave", 1);
         BuiltInsTest::SetUp();
-        system().soundViewer = &viewer;
+        system().soundViewer = &HostSoundViewer();
     }
     void TearDown() override
     {
@@ -137,7 +120,6 @@ protected:
     }
 
     fs::path folder, previousFolder;
-    HostEngineSound viewer;
 };
 
 TEST_F(SoundOutput, APlayedFileLoopsUntilItIsCancelled)
@@ -173,6 +155,46 @@ TEST_F(SoundOutput, APlayedFileLoopsUntilItIsCancelled)
     EXPECT_GT(last, 3 * kToneSeconds) << "the tone went on past its own length";
     const double written = static_cast<double>(bytes.str().size()) / (2.0 * kRate);
     EXPECT_LT(last, written - 0.1) << "and stopped when it was cancelled";
+}
+
+// What a sound set asks of its sound: the file's length in seconds, and a
+// placed sound's source standing at the set's position (z mirrored into
+// OpenAL's right-handed space).
+TEST_F(SoundOutput, ASetsSoundTakesItsLengthAndStandsWhereItIsPlaced)
+{
+    ASSERT_TRUE(StartEngine(0));
+    if (!TheObjectFactory || !TheObjectFactory->GetOwner() || !TheObjectFactory->GetOwner()->GetSoundSystem())
+        GTEST_SKIP() << "no OpenGL back end here, so no OpenAL sounds";
+    SoundViewer& viewer = HostSoundViewer();
+    std::unique_ptr<EngineSound> sound = viewer.MakeSound();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FALSE(sound->Load((folder / "missing.wav").string()));
+    ASSERT_TRUE(sound->Load((folder / "tone.wav").string()));
+    EXPECT_NEAR(sound->Length(), kToneSeconds, 1e-3);
+    sound->SetPlaced(true);
+    sound->SetPosition({120.0f, 40.0f, -300.0f});
+    sound->SetLevel(-1.5f);
+    sound->Start(true);
+    ObjectSoundOpenAL* played = nullptr;
+    for (ObjectSound* live : GetLiveSounds())
+        if (auto* openal = dynamic_cast<ObjectSoundOpenAL*>(live); openal && openal->IsPlaying())
+            played = openal;
+    ASSERT_NE(played, nullptr);
+    ALfloat at[3] = {0, 0, 0};
+    alGetSource3f(played->GetSourceName(), AL_POSITION, &at[0], &at[1], &at[2]);
+    EXPECT_EQ(at[0], 120.0f);
+    EXPECT_EQ(at[1], 40.0f);
+    EXPECT_EQ(at[2], 300.0f);
+    EXPECT_NEAR(played->GetGain(), SoundGainForHundredths(-150), 1e-6f) << "the level's fraction of a decibel counts";
+    sound->Stop();
+    EXPECT_FALSE(played->IsPlaying());
+    sound.reset(); // handed back to the engine's sound system
+
+    // An object without a 3D shape has no place to play at.
+    std::array<float, 3> position{7, 7, 7};
+    EXPECT_FALSE(viewer.ItemPosition(*Make("Silent"), position));
+    EXPECT_FALSE(viewer.WalkViewActive());
+    EXPECT_EQ(viewer.AvatarArea(), nullptr);
 }
 
 } // namespace

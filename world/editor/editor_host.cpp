@@ -371,7 +371,7 @@ void EditorHost::SetSoundPosition(ObjectSound* sound, const Vec3& position)
         system->CommitListener();
 }
 
-void EditorHost::SetSoundVolume(ObjectSound* sound, int volume)
+void EditorHost::SetSoundVolume(ObjectSound* sound, float volume)
 {
     if (sound)
         sound->SetVolume(volume);

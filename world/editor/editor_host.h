@@ -76,7 +76,7 @@ public:
     void SetSound3D(ObjectSound* sound, bool on);
     void SetSoundPosition(ObjectSound* sound, const Vec3& position);
     // Decibels; 0 is full volume.
-    void SetSoundVolume(ObjectSound* sound, int volume);
+    void SetSoundVolume(ObjectSound* sound, float volume);
     float GetSoundDuration(ObjectSound* sound);
     float GetSoundPlayPosition(ObjectSound* sound);
     void SetSoundPlayPosition(ObjectSound* sound, float fraction);

@@ -5,6 +5,8 @@
 // item, and switch back to the 2D display, which ends the walk view.
 #include "builtins/simulation_builtins.h"
 #include "builtins/shell_requests.h"
+#include "builtins/walk_view_links.h"
+#include "engine/gfx/sound.h"
 #include "engine/gfx/node_modifier.h"
 #include "engine/render/engine_start.h"
 #include "engine/render/gfx_view.h"
@@ -26,7 +28,9 @@
 #include "simulation/runtime/message_log.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/walk_view.h"
+#include "engine/render/sound/openal_sound.h"
 #include "world/model/polygon.h"
+#include "world/model/portal_empty.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/shape_handle.h"
 #include "world/model/shape_nodes.h"
@@ -35,7 +39,12 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <AL/al.h>
+
+#include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -89,6 +98,8 @@ public:
 };
 
 struct Plant {
+    SimObj* horn = nullptr; // an empty in the hall, away from the origin
+    PortalEmpty* hornShape = nullptr;
     ProcessArea* hall = nullptr;
     ProcessArea* yard = nullptr; // no 3D shape
     SimObj* probe = nullptr;
@@ -141,6 +152,17 @@ void BuildPlant()
     box->Refresh();
     g_plant.probeShape = box.get();
     g_plant.probe->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(box));
+    g_plant.horn = static_cast<SimObj*>(executive.system.Add(kTypeCustom, true));
+    g_plant.horn->SetName("Horn");
+    g_plant.hall->AddMember(g_plant.horn);
+    g_plant.horn->programBlocks->BindSystem(&executive.system);
+    ShapeContext hornContext;
+    hornContext.parentSlot = hallShape->GetSlot();
+    hornContext.simObject = g_plant.horn;
+    auto horn = std::make_unique<PortalEmpty>(hornContext, false, false);
+    horn->position = Vec3(500.0f, 80.0f, 200.0f);
+    g_plant.hornShape = horn.get();
+    g_plant.horn->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(horn));
     g_plant.probe->dynamicVariables.AddLocation3D("at");
     g_plant.probe->dynamicVariables.AddLocation3D("last");
 }
@@ -152,9 +174,8 @@ Location3D& At()
 
 // Runs the statements in the probe's simulate procedure for one interval;
 // r0, r1 ... hold the results.
-void RunProbe(const std::vector<std::string>& statements)
+void RunProbe(const std::vector<std::string>& statements, SimObj* probe = g_plant.probe)
 {
-    SimObj* probe = g_plant.probe;
     std::string text;
     for (size_t i = 0; i < statements.size(); ++i) {
         const std::string name = "r" + std::to_string(i);
@@ -258,6 +279,68 @@ TEST(WalkViewBuiltInsOnTheHost, OpenSteerAndCloseTheWalkView)
     EXPECT_EQ(TheEditorHost.walkWindow, nullptr);
 }
 
+// A mono 16-bit tone of a tenth of a second.
+std::string ToneWave()
+{
+    std::string data;
+    for (int i = 0; i < 2205; ++i) {
+        const auto v = static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::sin(i * 0.125) * 20000.0)));
+        data.push_back(static_cast<char>(v & 0xFF));
+        data.push_back(static_cast<char>(v >> 8));
+    }
+    auto put32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    std::string file = "RIFF";
+    put32(file, static_cast<uint32_t>(36 + data.size()));
+    file += "WAVEfmt ";
+    put32(file, 16);
+    file += std::string("\x01\x00\x01\x00", 4); // PCM, mono
+    put32(file, 22050);
+    put32(file, 44100);
+    file += std::string("\x02\x00\x10\x00", 4); // 2 bytes a frame, 16 bits
+    file += "data";
+    put32(file, static_cast<uint32_t>(data.size()));
+    return file + data;
+}
+
+// A 3D sound set of an object plays while the walker is in its area, its
+// source where the object's shape stands.
+TEST(WalkViewBuiltInsOnTheHost, AnObjectsSoundSetPlaysWhereTheObjectStands)
+{
+    const std::filesystem::path tone =
+        std::filesystem::temp_directory_path() / ("tarvik_horn_" + std::to_string(getpid()) + ".wav");
+    std::ofstream(tone, std::ios::binary) << ToneWave();
+    At() = Location3D{0.0f, 150.0f, -500.0f, g_plant.hall->id, 0.0f, 0.0f};
+    RunProbe({"_Launch3DWindow(at)"});
+    ASSERT_NE(TheEditorHost.walkWindow, nullptr);
+    TheEditorHost.walkWindow->RenderFrame(); // the walker now stands in the hall
+
+    RunProbe({"_PlaySoundFile3D(0, \"" + tone.string() + "\", -1)"}, g_plant.horn);
+    const float id = g_plant.horn->FindVariable("r0")->GetFloat();
+    EXPECT_GT(id, 0.0f);
+    RunProbe({"0"}, g_plant.horn); // the next step's sound work
+    ObjectSoundOpenAL* played = nullptr;
+    for (ObjectSound* live : GetLiveSounds())
+        if (auto* openal = dynamic_cast<ObjectSoundOpenAL*>(live); openal && openal->IsPlaying())
+            played = openal;
+    ASSERT_NE(played, nullptr) << "the set plays";
+    EXPECT_TRUE(played->IsLooping());
+    const Vec3 stands = g_plant.hornShape->GetWorldMatrix().Translation();
+    EXPECT_NE(stands.x, 0.0f);
+    ALfloat source[3] = {0, 0, 0};
+    alGetSource3f(played->GetSourceName(), AL_POSITION, &source[0], &source[1], &source[2]);
+    EXPECT_NEAR(source[0], stands.x, 1e-3f);
+    EXPECT_NEAR(source[1], stands.y, 1e-3f);
+    EXPECT_NEAR(source[2], -stands.z, 1e-3f) << "z mirrored into OpenAL's space";
+
+    RunProbe({"_DeleteSound3D(" + std::to_string(static_cast<int>(id)) + ")"}, g_plant.horn);
+    RunProbe({"_Switch3DWindowTo2D(0)"});
+    EXPECT_EQ(TheEditorHost.walkWindow, nullptr);
+    std::filesystem::remove(tone);
+}
+
 } // namespace
 } // namespace tarvik
 
@@ -294,6 +377,7 @@ int main(int argc, char** argv)
     MainPicture picture;
     g_picture = &picture;
     InstallViewWindowRequests(&picture);
+    GetSimulationExecutive().system.soundViewer = &HostSoundViewer();
     BuildPlant();
 
     const int result = RUN_ALL_TESTS();
@@ -302,6 +386,7 @@ int main(int argc, char** argv)
         TheEditorHost.EndWalkView();
     Settle();
     InstallViewWindowRequests(nullptr);
+    GetSimulationExecutive().system.soundViewer = nullptr;
     SetCurrent2DWindowLocator(previousLocator);
     GetSimulationExecutive().system.Clear();
     StopEngine();

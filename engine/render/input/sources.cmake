@@ -12,5 +12,8 @@ if(TARVIK_TESTS)
   tarvik_warnings(render_input_gui_tests)
   target_link_libraries(render_input_gui_tests PRIVATE render GTest::gtest)
   add_test(NAME render_input_gui COMMAND xvfb-run -a $<TARGET_FILE:render_input_gui_tests>)
-  set_tests_properties(render_input_gui PROPERTIES LABELS render TIMEOUT 120 ENVIRONMENT GDK_BACKEND=x11)
+  # The toolkit's own libraries (fontconfig, D-Bus) keep what they allocate; the
+  # suppressions leave only the program's leaks.
+  set_tests_properties(render_input_gui PROPERTIES LABELS render TIMEOUT 120 ENVIRONMENT
+    "GDK_BACKEND=x11;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
 endif()

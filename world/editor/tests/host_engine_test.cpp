@@ -14,8 +14,11 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/graphics_backend.h"
 #include "world/model/portal_empty.h"
+#include "world/model/portal_ground.h"
 #include "world/model/shape_file.h"
 #include "world/model/shape_handle.h"
+#include "world/model/shape_state.h"
+#include "core/archive/archive.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +116,7 @@ TEST(HostEngine, EveryServiceDoesNothingWithoutAnEngine)
         {"StopSoundObject", [&] { host.StopSoundObject(nullptr); return true; }},
         {"SetSound3D", [&] { host.SetSound3D(nullptr, true); return true; }},
         {"SetSoundPosition", [&] { host.SetSoundPosition(nullptr, Vec3(1, 2, 3)); return true; }},
-        {"SetSoundVolume", [&] { host.SetSoundVolume(nullptr, -100); return true; }},
+        {"SetSoundVolume", [&] { host.SetSoundVolume(nullptr, -100.0f); return true; }},
         {"GetSoundDuration", [&] { return host.GetSoundDuration(nullptr) == 0.0f; }},
         {"GetSoundPlayPosition", [&] { return host.GetSoundPlayPosition(nullptr) == 0.0f; }},
         {"SetSoundPlayPosition", [&] { host.SetSoundPlayPosition(nullptr, 0.5f); return true; }},
@@ -205,6 +208,80 @@ TEST(HostEngine, ShapesHangBelowTheirAreasAnchorOrAtTheRoot)
         first.drawing.shape3D.reset();
         inside.drawing.shape3D.reset();
         area.drawing.shape3D.reset();
+    }
+    TheEditorHost.StopEngine();
+}
+
+// The node switch holds for the read alone, also when the record is damaged;
+// a read shape has its box fitted.
+TEST(HostEngine, ShapeRecordsReadWithTheAskedNodeSwitchAndRestoreIt)
+{
+    ASSERT_TRUE(TheEditorHost.StartEngine(2));
+    std::string record;
+    {
+        PortalEmpty empty(ShapeContext{}, true, true);
+        empty.position = Vec3(3, 2, 1);
+        MemoryStream out;
+        {
+            Archive archive(&out, true);
+            EXPECT_TRUE(TheEditorHost.WriteShapeToArchive(archive, empty));
+        }
+        record = std::string(out.View());
+    }
+    for (bool createNodes : {false, true}) {
+        for (bool damaged : {false, true}) {
+            SCOPED_TRACE(std::string(createNodes ? "nodes" : "no nodes") + (damaged ? ", damaged" : ""));
+            g_CreateShapeNodes = !createNodes;
+            const std::string bytes = damaged ? record.substr(0, record.size() / 2) : record;
+            MemoryStream in{std::string_view(bytes)};
+            Archive archive(&in, false);
+            std::unique_ptr<PortalShape> read;
+            EXPECT_EQ(TheEditorHost.ReadShapeFromArchive(archive, CurrentFileVersion, read, ShapeContext{}, createNodes),
+                      !damaged);
+            EXPECT_EQ(read != nullptr, !damaged);
+            EXPECT_EQ(g_CreateShapeNodes, !createNodes);
+            if (read) {
+                EXPECT_EQ(read->overlayNode != nullptr, createNodes);
+            }
+        }
+    }
+    g_CreateShapeNodes = true;
+    TheEditorHost.StopEngine();
+}
+
+// Deleting the document's selected item leaves it without a selection;
+// deleting another item keeps the selection.
+TEST(HostEngine, DeletingTheSelectedItemClearsTheSelection)
+{
+    ASSERT_TRUE(TheEditorHost.StartEngine(2));
+    EditorDocumentPointer = new CEditorDocument;
+    auto* selected = new PortalEmpty(ShapeContext{}, false, false);
+    auto* other = new PortalEmpty(ShapeContext{}, false, false);
+    EditorDocumentPointer->selectedItem = selected;
+    TheEditorHost.DeleteEngineItem(other);
+    EXPECT_EQ(EditorDocumentPointer->selectedItem, selected);
+    TheEditorHost.DeleteEngineItem(selected);
+    EXPECT_EQ(EditorDocumentPointer->selectedItem, nullptr);
+    // The engine's stop deletes the document.
+    TheEditorHost.StopEngine();
+    EXPECT_EQ(EditorDocumentPointer, nullptr);
+}
+
+// A shape that does not exist is left out of every view: its two mesh nodes
+// are hidden, and shown again when it exists.
+TEST(HostEngine, ItemExistenceHidesAndShowsTheShapesNodes)
+{
+    ASSERT_TRUE(TheEditorHost.StartEngine(2));
+    {
+        PortalGround ground(ShapeContext{}, 40.0f, 24.0f, false);
+        ASSERT_NE(ground.InteriorMesh(), nullptr);
+        ASSERT_NE(ground.ExteriorMesh(), nullptr);
+        for (bool exists : {false, true, false, true}) {
+            TheEditorHost.Set3DItemExistence(&ground, exists);
+            EXPECT_EQ(ground.IsHidden(), !exists) << exists;
+            EXPECT_EQ(ground.InteriorMesh()->hidden, !exists);
+            EXPECT_EQ(ground.ExteriorMesh()->hidden, !exists);
+        }
     }
     TheEditorHost.StopEngine();
 }

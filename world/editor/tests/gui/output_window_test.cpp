@@ -3,13 +3,12 @@
 // ground and a process area from above, the wheel zooms the top view, and
 // the mouse and keys reach the controller of the editing mode, as a
 // recording controller in every mode's place sees them.
+#include "app/editor_host_link.h"
 #include "app/main_frame.h"
-#include "app/subsystem_links.h"
 #include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "engine/render/dummy_backend.h"
 #include "engine/render/gl/view_gl.h"
-#include "engine/render/gl/wx_window_host.h"
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
@@ -33,8 +32,6 @@ namespace tarvik {
 namespace {
 
 using testing::OutputTestPlant;
-
-std::unique_ptr<gl::WxWindowHost> TheWindowHost;
 
 // The output window of the program's editor document. The document's load
 // makes it; a program that has only made a new document makes it here, as
@@ -479,20 +476,7 @@ int main(int argc, char** argv)
 {
     tarvik::GuiTestProgram program;
     program.folderPrefix = "tarvik_output_window_";
-    // The engine's views draw into wxGLCanvas windows through one shared
-    // context; a program whose engine link brings its own host uses that.
-    program.beforeStart = [] {
-        tarvik::TheWindowHost = std::make_unique<tarvik::gl::WxWindowHost>();
-        tarvik::gl::SetGLWindowHost(tarvik::TheWindowHost.get());
-    };
-    // The host's canvas is a window of its own: it goes while wx still runs,
-    // after the engine that draws through it (the program's own stop then
-    // finds nothing left to stop).
-    program.afterTests = [](int result) {
-        tarvik::Engine().StopEngine();
-        tarvik::gl::SetGLWindowHost(nullptr);
-        tarvik::TheWindowHost.reset();
-        return result;
-    };
+    // As the program's own start does: the 3D views draw into their windows.
+    program.beforeStart = [] { tarvik::UseOnScreen3D(true); };
     return tarvik::RunGuiTests(argc, argv, program);
 }

@@ -2,8 +2,9 @@
 // a plant of a ground, a process area and a pump shape whose object has a
 // click procedure. The view opens at the area, the mouse turns the walker by
 // the mouse factor within the user options' pitch limits, ESC acts by the
-// walk settings' mode, a right click on the pump runs its procedure, and a
-// recorded walk plays back. Pictures of the frame stay in the build tree.
+// walk settings' mode, a right click on the pump runs its procedure, a
+// recorded walk plays back, and in the editor layout the editor's windows
+// wait while the view is open. Pictures of the frame stay in the build tree.
 #include "builtins/simulation_builtins.h"
 #include "engine/gfx/node_modifier.h"
 #include "engine/render/engine_start.h"
@@ -11,6 +12,7 @@
 #include "engine/render/gl/view_gl.h"
 #include "engine/render/gl/wx_window_host.h"
 #include "engine/render/testing/render_fakes.h"
+#include "engine/render/testing/wx_test_program.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/object_material.h"
 #include "engine/scene/scene_engine.h"
@@ -25,7 +27,10 @@
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
+#include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
+#include "world/editor/editor_marker_nodes.h"
+#include "world/editor/output_window.h"
 #include "world/editor/walk_view.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_process_area.h"
@@ -39,11 +44,11 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/toolbar.h>
 
 #include <csignal>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -51,27 +56,9 @@
 namespace tarvik {
 namespace {
 
-class WalkTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-    // A failed assertion must fail the test, not wait on a dialog.
-    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
-                         const wxChar* msg) override
-    {
-        wxString text;
-        text << file << ":" << line << " " << func << ": " << cond << " " << msg;
-        throw std::runtime_error(text.ToStdString());
-    }
-};
-
-void Settle(int rounds = 5)
+void Settle()
 {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
+    testing::SettleEvents();
 }
 
 // The pump: a box that stands for a simulation object (a poly object).
@@ -444,7 +431,9 @@ TEST(WalkView, ARecordedWalkPlaysBackAlongItsPositions)
     }
 
     // Each frame of a second moves the walker to the next recorded place.
+    const size_t recorded = View()->GetHistory().size();
     EXPECT_FALSE(TheEditorHost.PlayRecordedWalk({}, 1));
+    EXPECT_EQ(View()->GetHistory().size(), recorded) << "an empty walk leaves the queue alone";
     ASSERT_TRUE(TheEditorHost.PlayRecordedWalk(walk, 1));
     for (size_t i = 0; i < 2; ++i) {
         SetFrameTime(1000);
@@ -514,10 +503,53 @@ TEST(WalkView, EscapeActsByTheEscMode)
     TheSceneEngine.GetWalkSettings().sixthValue = 2;
 }
 
+
+TEST(WalkView, InTheEditorLayoutTheEditorWaitsWhileTheWalkViewIsOpen)
+{
+    ASSERT_EQ(Window(), nullptr);
+    CEditorDocument document;
+    auto* client = new wxPanel(g_frame);
+    auto* output = new wxOutputWnd(&document, client, wxSize(200, 150));
+    output->Show();
+    Settle();
+    EditorDocumentPointer = &document;
+    TheEditorHost.outputWindow = output;
+    HostWindows.parent = client;
+    SetEditorLayout(true);
+    document.SetMode(ModeGetWalkPosition);
+
+    ASSERT_TRUE(TheEditorHost.StartWalkView(true, Start(g_plant.hall->id), nullptr, wxPoint(0, 0), wxSize(640, 480)));
+    if (GFXView* editorView = output->GetView()) {
+        EXPECT_EQ(editorView->width, 64) << "the editor's own view gives way";
+    }
+    Settle();
+    EXPECT_EQ(Window()->document, &document);
+    EXPECT_FALSE(client->IsEnabled()) << "the editor's windows wait";
+    if (SelectionBoxNode) {
+        EXPECT_TRUE(SelectionBoxNode->hidden);
+    }
+    TheEditorHost.EndWalkView();
+    Settle();
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_TRUE(client->IsEnabled());
+    EXPECT_EQ(document.GetMode(), ModeDefault) << "nothing is selected";
+    if (GFXView* editorView = output->GetView()) {
+        EXPECT_EQ(editorView->width, output->GetCanvas()->GetClientSize().GetWidth());
+    }
+
+    SetEditorLayout(false);
+    HostWindows = EditorHostWindows();
+    TheEditorHost.outputWindow = nullptr;
+    EditorDocumentPointer = nullptr;
+    output->ReleaseEngine();
+    client->Destroy();
+    Settle();
+}
+
 } // namespace
 } // namespace tarvik
 
-wxIMPLEMENT_APP_NO_MAIN(tarvik::WalkTestApp);
+wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 
 int main(int argc, char** argv)
 {
@@ -528,14 +560,8 @@ int main(int argc, char** argv)
     // A watchdog: a hung event loop fails the run instead of blocking it.
     std::signal(SIGALRM, [](int) { _exit(124); });
     alarm(120);
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
+    if (!tarvik::testing::StartToolkit())
         return 2;
-    wxInitAllImageHandlers();
-    if (!wxTheApp->CallOnInit())
-        return 3;
 
     auto host = std::make_unique<gl::WxWindowHost>();
     gl::GLWindowHost* previousHost = gl::SetGLWindowHost(host.get());
@@ -577,7 +603,6 @@ int main(int argc, char** argv)
     DeleteNodeModifiers();
     gl::SetGLWindowHost(previousHost);
     host.reset(); // its context window goes before the toolkit's windows
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    tarvik::testing::EndToolkit();
     return result;
 }

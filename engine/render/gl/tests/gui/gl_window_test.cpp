@@ -8,6 +8,7 @@
 #include "engine/render/gl/gfx_gl.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/render/gl/wx_window_host.h"
+#include "engine/render/testing/wx_test_program.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/item_kinds.h"
 #include "engine/scene/object_material.h"
@@ -30,27 +31,9 @@
 namespace tarvik::gl {
 namespace {
 
-class WindowTestApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-    // A failed assertion must fail the test, not wait on a dialog.
-    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
-                         const wxChar* msg) override
-    {
-        wxString text;
-        text << file << ":" << line << " " << func << ": " << cond << " " << msg;
-        throw std::runtime_error(text.ToStdString());
-    }
-};
-
 void Settle(int rounds = 10)
 {
-    for (int i = 0; i < rounds; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-    }
+    ::tarvik::testing::SettleEvents(rounds);
 }
 
 struct ColourVertex {
@@ -180,23 +163,16 @@ TEST(GLWindow, AWalkViewDrawsIntoItsCanvasAndWalksForwardOnTheUpKey)
 } // namespace
 } // namespace tarvik::gl
 
-wxIMPLEMENT_APP_NO_MAIN(tarvik::gl::WindowTestApp);
+wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    int wxArgc = 1;
-    char name[] = "studio";
-    char* wxArgv[] = {name, nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
+    if (!tarvik::testing::StartToolkit())
         return 2;
-    wxInitAllImageHandlers();
-    if (!wxTheApp->CallOnInit())
-        return 3;
     const int result = RUN_ALL_TESTS();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
+    tarvik::testing::EndToolkit();
     return result;
 }
