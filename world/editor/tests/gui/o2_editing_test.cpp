@@ -19,6 +19,7 @@
 #include "world/editor/new_poly_object_dialog.h"
 #include "world/editor/output_window.h"
 #include "world/editor/panels/material_dialog.h"
+#include "world/editor/panels/polygon_panels.h"
 #include "world/editor/panels/tool_panes.h"
 #include "engine/scene/material_library.h"
 #include "world/model/face_textures.h"
@@ -100,7 +101,7 @@ void ClickButton(int pane, const char* name)
 {
     wxToolWindow* window = Panes().FindPane(pane);
     ASSERT_NE(window, nullptr);
-    auto* button = dynamic_cast<wxButton*>(window->FindWindow(XRCID(name)));
+    wxWindow* button = window->FindWindow(XRCID(name));
     ASSERT_NE(button, nullptr) << name;
     ASSERT_TRUE(button->IsShownOnScreen()) << name;
     ASSERT_TRUE(button->IsEnabled()) << name;
@@ -336,6 +337,42 @@ TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
     ASSERT_NE(area->ExteriorMesh(), nullptr);
     EXPECT_GT(area->ExteriorMesh()->GetVertexCount(), 0u);
     SaveScreen("o2_editor_panes.png");
+}
+
+TEST_F(PaneEditing, EditPolygonPaneMovesAPickedVertexAndDoneEndsTheLock)
+{
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr) << "the first test draws the area";
+    Document().selectedItem = area;
+    Document().SetMode(ModeEditPolygon);
+    Settle();
+    ASSERT_TRUE(PolygonEditLock);
+    wxToolWindow* pane = Panes().FindPane(PaneEditPolygon);
+    ASSERT_TRUE(pane->IsShown());
+    EXPECT_EQ(pane->GetTitle(), "Edit polygon <<<<<<<");
+
+    // Manual positions: the picked vertex follows the typed x.
+    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_OP_MANUAL_POS_EDITING_CHECK");
+    auto* panel = dynamic_cast<wxEditPolygonDialog*>(pane->panel);
+    ASSERT_NE(panel, nullptr);
+    OnePolygon& outline = area->polygons.front();
+    panel->currentVertexPosition = &outline.vertices[1].position;
+    panel->UpdateControls();
+    auto* x = dynamic_cast<wxTextCtrl*>(pane->FindWindow(XRCID("ID_EDITOR3D_EDIT_EXISTING_POLYGON_WORLD_POSITION_X_EDIT")));
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(x->IsEnabled());
+    x->SetValue("3");
+    Settle();
+    EXPECT_FLOAT_EQ(outline.vertices[1].position.x, 90.0f); // 3 ft
+    // Any other operation forgets the vertex and locks the inputs.
+    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_OP_MOVE_SINGLE_VERTEX_CHECK");
+    EXPECT_EQ(panel->currentVertexPosition, nullptr);
+    EXPECT_FALSE(x->IsEnabled());
+
+    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_DONE_BUTTON");
+    EXPECT_FALSE(PolygonEditLock);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
+    EXPECT_TRUE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
 }
 
 TEST_F(PaneEditing, AMaterialPickedInTheTexturesPaneGoesToTheFace)
