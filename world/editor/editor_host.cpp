@@ -202,6 +202,7 @@ void EditorHost::StopEngine()
     MeshGeneratorBilinearForm::DestroyInstance();
     MeshGeneratorStairway::DestroyInstance();
     MeshGeneratorPipe::DestroyInstance();
+    ReleaseNewShapes();
     if (CEditorDocument* document = EditorDocumentPointer) {
         if (document->outputWindow)
             document->outputWindow->ReleaseEngine();

@@ -135,6 +135,9 @@ public:
     void KeepNewShape();
     void DropNewShape();
     bool HasNewShape() const;
+    // The engine stops: an unfinished shape is dropped and the shapes made
+    // without an object go, while their slots still exist.
+    void ReleaseNewShapes();
     // --- End of shape creation.
 
     // --- The walk view (defined in walk_view.cpp).

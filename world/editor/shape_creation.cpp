@@ -217,6 +217,12 @@ bool EditorHost::HasNewShape() const
     return Pending.shape != nullptr;
 }
 
+void EditorHost::ReleaseNewShapes()
+{
+    DropNewShape();
+    LooseShapes.clear();
+}
+
 void EditorHost::DropNewShape()
 {
     if (!Pending.shape)
