@@ -421,6 +421,59 @@ TEST_F(PaneEditing, AMaterialPickedInTheTexturesPaneGoesToTheFace)
     EXPECT_EQ(area->currentFaceTextures->Select(true).material.GetId(), brick.GetId());
 }
 
+TEST_F(PaneEditing, SingleToolWindowModeAndClosingTheActivePane)
+{
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr) << "the first test draws the area";
+    Document().selectedItem = area;
+    Document().SetMode(ModeProcessArea);
+    Settle();
+    PaneManager& panes = Panes();
+    wxToolWindow* main = panes.FindPane(PaneMain);
+    wxToolWindow* lights = panes.FindPane(PaneLights);
+    wxToolWindow* pick = panes.FindPane(PanePick);
+    panes.TogglePane(PaneMain);
+    panes.TogglePane(PaneLights);
+    panes.TogglePane(PanePick);
+    Settle();
+    EXPECT_EQ(panes.ActivePane(), pick);
+    EXPECT_EQ(pick->GetTitle(), "Pick an item <<<<<<<");
+    EXPECT_EQ(lights->GetTitle(), "Lights");
+
+    // Closing the active pane makes the first shown pane of the set active.
+    pick->Close();
+    Settle();
+    EXPECT_FALSE(pick->IsShown());
+    EXPECT_EQ(panes.ActivePane(), main);
+
+    // A pane outside the set is only raised.
+    panes.TogglePane(PanePipes);
+    EXPECT_EQ(panes.ActivePane(), main);
+    EXPECT_TRUE(panes.FindPane(PanePipes)->IsShown());
+
+    SingleToolWindowMode = true;
+    panes.TogglePane(PaneLights);
+    Settle();
+    EXPECT_EQ(panes.ActivePane(), lights);
+    EXPECT_FALSE(main->IsShown());
+    panes.HideInactivePanes();
+    Settle();
+    for (int id = 0; id < PaneCount; ++id)
+        EXPECT_EQ(panes.FindPane(id)->IsShown(), id == PaneLights) << id;
+    SingleToolWindowMode = false;
+    // A mode pane refuses the user's close.
+    Document().SetMode(ModeEditPolygon);
+    Settle();
+    wxToolWindow* edit = panes.FindPane(PaneEditPolygon);
+    ASSERT_TRUE(edit->IsShown());
+    edit->Close();
+    Settle();
+    EXPECT_TRUE(edit->IsShown());
+    PolygonEditLock = false;
+    Document().SetMode(ModeProcessArea);
+    Settle();
+}
+
 // The dialog alone: poly objects are not made by the program yet, so it is
 // opened here as its opener would open it.
 TEST(NewPolyObjectDialog, OpensWithABoxAndOnlyOkEndsIt)
