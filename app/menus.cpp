@@ -240,6 +240,9 @@ void UpdatePaneToolStates()
         if (!tool || tool->GetClientData() != reinterpret_cast<wxObject*>(tool))
             continue;
         const bool shown = editor.IsPaneShown(row.pane) || (row.otherPane >= 0 && editor.IsPaneShown(row.otherPane));
+        const bool offered =
+            editor.IsPaneInSet(row.pane) || (row.otherPane >= 0 && editor.IsPaneInSet(row.otherPane));
+        toolbar->EnableTool(row.id, offered);
         toolbar->ToggleTool(row.id, shown);
     }
     toolbar->Realize();

@@ -144,9 +144,11 @@ public:
     virtual bool EditorKeyUp(int /*keyCode*/, bool /*control*/, bool /*shift*/) { return false; }
     virtual bool IsWalkViewActive() const { return false; }
     virtual void EndWalkView() {}
-    // The editor's tool window that holds `window`, or null.
-    virtual wxWindow* FindToolWindow(wxWindow* /*window*/) const { return nullptr; }
-    virtual void ActivateToolWindow(wxWindow* /*toolWindow*/) {}
+    // The editor's tool window that holds `window`, or null; activating it
+    // makes its pane the active one when the pane is offered. Both reach the
+    // editor's panes (app/editor_panes_link.cpp).
+    virtual wxWindow* FindToolWindow(wxWindow* window) const;
+    virtual void ActivateToolWindow(wxWindow* toolWindow);
     // True when `window` is (inside) the editor's 3D output window.
     virtual bool IsInOutputWindow(wxWindow* /*window*/) const { return false; }
     // The editor's 3D window, or null.
@@ -195,8 +197,11 @@ public:
     virtual void SetEditorMode(int /*mode*/) {}
     // True when the editor's selected shape is a portal stairway.
     virtual bool IsStairwaySelected() const { return false; }
-    virtual void TogglePane(int /*pane*/) {}
-    virtual bool IsPaneShown(int /*pane*/) const { return false; }
+    // The editor's panes (app/editor_panes_link.cpp): show or raise one, and
+    // whether it is shown and whether the current mode offers it.
+    virtual void TogglePane(int pane);
+    virtual bool IsPaneShown(int pane) const;
+    virtual bool IsPaneInSet(int pane) const;
     // Each true flips that view toggle; false keeps it.
     virtual void SetEditorViewToggles(bool /*flipFirst*/, bool /*flipSecond*/) {}
     virtual bool IsPerspectiveReady() const { return false; }

@@ -44,14 +44,61 @@ protected:
 // this (forward) or its inverse (back).
 inline constexpr float WheelZoomStep = 0.9f;
 
+// Mode 1 (defined in controllers_polygon.cpp): the last vertex of the
+// selection's current polygon follows the pointer in the top view, a left
+// click fixes it, Enter or a click on the first vertex finishes the ring.
 class ControllerTopOrthoEditPolyNewPoly : public EditorController {
 public:
     using EditorController::EditorController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+    void OnRightUp(wxMouseEvent& event) override;
+    void OnKeyDown(wxKeyEvent& event) override;
+
+    // The Insert button: the last vertex stays where it is and a new one follows.
+    void InsertPoint();
+    // Closes the ring (reversing it when it runs the wrong way round), clears
+    // the polygon-edit lock and, for a new process area, enters mode 8.
+    bool Finish();
+    // Drops the unfinished ring (and a process area made for it), clears the
+    // lock and puts back the mode from before the drawing.
+    void Cancel();
+    // The last vertex was moved from the panel's world or relative inputs.
+    void LastVertexMovedFromWorld();
+    void LastVertexMovedFromRelative();
+
+private:
+    void MoveLastVertexTo(int x, int y, bool ortho);
 };
 
+// Mode 2 (defined in controllers_polygon.cpp): a left press picks the vertex
+// under the pointer, a drag moves, turns or scales by EditPolygonOperation.
 class ControllerTopOrthoEditPolyEditExisting : public EditorController {
 public:
     using EditorController::EditorController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+
+private:
+    int pickedVertex = -1;
+    bool dragging = false;
+};
+
+// Modes 0 and 4 to 9 (defined in controllers_shapes.cpp): a left click
+// selects the shape under the pointer and enters the mode that edits it; a
+// second press on the selection and a drag moves a placed shape over the ground plane; each move ends with the
+// shape's rebuild and the selection marker's update.
+class ShapeEditingController : public EditorController {
+public:
+    using EditorController::EditorController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+
+protected:
+    bool dragging = false;
+    bool moved = false;
 };
 
 // Mode 3: a left click in the top view starts the walk view there.
@@ -61,34 +108,34 @@ public:
     void OnLeftUp(wxMouseEvent& event) override;
 };
 
-class ControllerGround : public EditorController {
+class ControllerGround : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerEditArea : public EditorController {
+class ControllerEditArea : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerStairway : public EditorController {
+class ControllerStairway : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerEditPolyObject : public EditorController {
+class ControllerEditPolyObject : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerProcessArea : public EditorController {
+class ControllerProcessArea : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
-class ControllerPipes : public EditorController {
+class ControllerPipes : public ShapeEditingController {
 public:
-    using EditorController::EditorController;
+    using ShapeEditingController::ShapeEditingController;
 };
 
 } // namespace tarvik

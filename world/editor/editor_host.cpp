@@ -20,6 +20,7 @@
 #include "world/editor/editor_preferences.h"
 #include "world/editor/graphics_backend.h"
 #include "world/editor/output_window.h"
+#include "world/editor/panels/tool_panes.h"
 #include "world/export/vrml_exporter.h"
 #include "world/meshgen/bilinear_form.h"
 #include "world/meshgen/floor_ceiling.h"
@@ -178,6 +179,7 @@ void EditorHost::CreateEditorWindows(const std::string&, wxWindow* second, int, 
         size.y = std::max(size.y, 128);
         outputWindow = new wxOutputWnd(document, parent, size);
         outputWindow->Hide();
+        CreateToolPanes(*document);
     }
     walkWindow = nullptr;
     if (editorLayout) {
@@ -200,6 +202,7 @@ void EditorHost::StopEngine()
     MeshGeneratorBilinearForm::DestroyInstance();
     MeshGeneratorStairway::DestroyInstance();
     MeshGeneratorPipe::DestroyInstance();
+    ReleaseNewShapes();
     if (CEditorDocument* document = EditorDocumentPointer) {
         if (document->outputWindow)
             document->outputWindow->ReleaseEngine();

@@ -21,7 +21,10 @@ namespace tarvik {
 
 class Archive;
 class EngineItem;
+class EngineSlot;
 class ObjectSound;
+class PortalGround;
+class PortalProcessArea;
 class PortalShape;
 class SimObjBase;
 class wxOutputWnd;
@@ -112,6 +115,30 @@ public:
     static ExportFileChooser chooseExportFile;
     // The shape-creation commands' selection entry: no effect.
     void SelectItem(EngineItem* item, bool force, int unused = 0);
+
+    // --- Shape creation (defined in shape_creation.cpp). An empty becomes a
+    // process area (code 10) or a poly object (code 8); the new shape takes
+    // the empty's place as its object's anchor.
+    PortalShape* CreateShape(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot, int code);
+    PortalProcessArea* CreateProcessArea(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot);
+    // Width or depth not above 0: 470 feet each.
+    PortalGround* CreateGround(SimObjBase* object, SimObjBase* second, EngineSlot* ownSlot, float width,
+                               float depth);
+    // Puts the editor into the state in which the user completes the item.
+    void EditItem(EngineItem* item);
+    void BeginEditSelected();
+    void SetWalkMouseMode(bool on);
+    bool ForwardKeyDown(int keyCode, int, int) { (void)keyCode; return false; }
+    bool ForwardKeyUp(int keyCode, int, int) { (void)keyCode; return false; }
+    // A process area whose outline is still being drawn: finishing keeps it,
+    // cancelling deletes it and gives the anchor back to the empty it replaced.
+    void KeepNewShape();
+    void DropNewShape();
+    bool HasNewShape() const;
+    // The engine stops: an unfinished shape is dropped and the shapes made
+    // without an object go, while their slots still exist.
+    void ReleaseNewShapes();
+    // --- End of shape creation.
 
     // --- The walk view (defined in walk_view.cpp).
     bool StartWalkView(bool show, const Location3D& start, wxWindow* ignored, const wxPoint& position,

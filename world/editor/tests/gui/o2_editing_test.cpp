@@ -1,0 +1,568 @@
+// The 3D editor's panes in the real program (`studio /editor` on the sample
+// plant) under Xvfb: an area's empty anchor is selected, the Empty pane's
+// button starts a process area, four clicks in the top view and Finish draw
+// its outline; a second outline is cancelled; a height typed in the
+// placement pane raises the walls. A picture of the editor with its panes
+// stays in the build tree.
+#include "app/central_command.h"
+#include "app/main_frame.h"
+#include "app/tests/gui_test_program.h"
+#include "app/tests/throwing_assert_app.h"
+#include "app/views/install_views.h"
+#include "app/document/simulation_document.h"
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/scene_nodes.h"
+#include "simulation/objects/process_area.h"
+#include "world/editor/editor_controller.h"
+#include "world/editor/editor_document.h"
+#include "world/editor/editor_host.h"
+#include "world/editor/new_poly_object_dialog.h"
+#include "world/editor/output_window.h"
+#include "world/editor/panels/material_dialog.h"
+#include "world/editor/panels/polygon_panels.h"
+#include "world/editor/panels/tool_panes.h"
+#include "engine/scene/material_library.h"
+#include "world/model/face_textures.h"
+#include "world/model/portal_empty.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/shape_handle.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+std::string g_plantFile;
+
+class EditorApp : public ThrowingAssertApp {
+protected:
+    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
+};
+
+} // namespace tarvik
+
+wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp);
+
+namespace tarvik {
+namespace {
+
+template <class Done>
+bool RunEventsUntil(Done done, long milliseconds = 3000)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        Settle(1);
+        if (done())
+            return true;
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+CEditorDocument& Document()
+{
+    if (!EditorDocumentPointer)
+        throw std::runtime_error("no editor document");
+    return *EditorDocumentPointer;
+}
+
+PaneManager& Panes()
+{
+    if (!EditorPanes())
+        throw std::runtime_error("no panes");
+    return *EditorPanes();
+}
+
+void ClickAt(wxWindow* window, const wxPoint& at)
+{
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(window->ClientToScreen(at));
+    Settle(3);
+    mouse.MouseClick();
+    Settle(3);
+}
+
+void ClickButton(int pane, const char* name)
+{
+    wxToolWindow* window = Panes().FindPane(pane);
+    ASSERT_NE(window, nullptr);
+    wxWindow* button = window->FindWindow(XRCID(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->IsShownOnScreen()) << name;
+    ASSERT_TRUE(button->IsEnabled()) << name;
+    // Panes may overlap: the user brings the pane to the front first.
+    window->Raise();
+    Settle();
+    ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+}
+
+// The frame's pane tool, as a click on it sends it.
+void UseTool(int id)
+{
+    wxCommandEvent tool(wxEVT_TOOL, id);
+    tool.SetEventObject(GetMainFrameOrNull());
+    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
+    Settle();
+}
+
+bool ToolEnabled(int id)
+{
+    wxToolBar* toolbar = GetMainFrameOrNull()->GetToolBar();
+    return toolbar && toolbar->GetToolEnabled(id);
+}
+
+// A process area of the plant's world with its empty anchor.
+PortalEmpty* AnchorOf(ProcessArea& area)
+{
+    TheEditorHost.EnsureProcessAreaAnchors({&area});
+    return dynamic_cast<PortalEmpty*>(ShapeOfItem(&area));
+}
+
+void SelectInModeZero(PortalShape* shape)
+{
+    Document().selectedItem = shape;
+    Document().SetMode(ModeDefault);
+    Settle();
+}
+
+// A picture of the frame and the shown panes, each copied from its own
+// window at its place on the screen (without a window manager the screen's
+// own picture keeps what unmapped windows left behind).
+void SaveScreen(const std::string& name)
+{
+#ifdef TARVIK_SCREENSHOT_DIR
+    Settle();
+    wxMilliSleep(200);
+    Settle();
+    wxMainFrame* frame = GetMainFrameOrNull();
+    if (!frame)
+        return;
+    std::vector<wxWindow*> windows{frame};
+    if (PaneManager* panes = EditorPanes())
+        for (int id = 0; id < PaneCount; ++id)
+            if (wxToolWindow* pane = panes->FindPane(id); pane && pane->IsShownOnScreen())
+                windows.push_back(pane);
+    wxRect all;
+    for (wxWindow* window : windows)
+        all.Union(wxRect(window->GetScreenPosition(), window->GetClientSize()));
+    wxBitmap bitmap(all.width, all.height);
+    wxMemoryDC memory(bitmap);
+    memory.SetBackground(*wxBLACK_BRUSH);
+    memory.Clear();
+    for (wxWindow* window : windows) {
+        wxClientDC source(window);
+        const wxPoint at = window->GetScreenPosition() - all.GetPosition();
+        const wxSize size = window->GetClientSize();
+        memory.Blit(at.x, at.y, size.x, size.y, &source, 0, 0);
+    }
+    memory.SelectObject(wxNullBitmap);
+    bitmap.ConvertToImage().SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
+#else
+    (void)name;
+#endif
+}
+
+class PaneEditing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(GetMainFrameOrNull(), nullptr);
+        ASSERT_NE(EditorDocumentPointer, nullptr);
+        output = TheEditorHost.outputWindow;
+        ASSERT_NE(output, nullptr);
+        // The 3D view stands where the picture is.
+        wxWindow* parent = output->GetParent();
+        output->SetSize(parent->GetClientSize());
+        output->Show();
+        output->Raise();
+        Settle();
+    }
+
+    // The clicked pixels' points in the top view's ground plane.
+    Vec3 WorldAt(const wxPoint& pixel) const
+    {
+        Vec3 world;
+        output->ScreenToWorld(pixel.x, pixel.y, world);
+        return world;
+    }
+
+    wxOutputWnd* output = nullptr;
+};
+
+ProcessArea g_room;
+ProcessArea g_store;
+
+TEST_F(PaneEditing, AProcessAreaIsDrawnFromTheEmptyPaneInTheTopView)
+{
+    PortalEmpty* empty = AnchorOf(g_room);
+    ASSERT_NE(empty, nullptr);
+    SelectInModeZero(empty);
+    EXPECT_EQ(Panes().CurrentSet(), (std::vector<int>{0, 4, 8, 15, 10}));
+    EXPECT_TRUE(ToolEnabled(6141));  // Empty
+    EXPECT_FALSE(ToolEnabled(6140)); // Stairway
+
+    UseTool(6141);
+    wxToolWindow* emptyPane = Panes().FindPane(PaneEmpty);
+    ASSERT_TRUE(emptyPane->IsShown());
+    EXPECT_EQ(Panes().ActivePane(), emptyPane);
+    EXPECT_EQ(emptyPane->GetTitle(), "Empty <<<<<<<");
+
+    ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_PROCESS_AREA_BUTTON");
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
+    EXPECT_TRUE(PolygonEditLock);
+    EXPECT_EQ(output->GetActiveView(), 0);
+    wxToolWindow* newPolygon = Panes().FindPane(PaneNewPolygon);
+    EXPECT_TRUE(newPolygon->IsShown());
+    EXPECT_EQ(Panes().ActivePane(), newPolygon);
+    EXPECT_EQ(newPolygon->GetTitle(), "New polygon <<<<<<<");
+    EXPECT_FALSE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
+
+    wxWindow* canvas = output->GetCanvas();
+    const wxSize size = canvas->GetClientSize();
+    const wxPoint centre(size.x / 2, size.y / 2);
+    const std::vector<wxPoint> corners = {centre + wxPoint(-120, -80), centre + wxPoint(120, -80),
+                                          centre + wxPoint(120, 80), centre + wxPoint(-120, 80)};
+    // The clicked pixels' points, while the top view still shows them.
+    std::vector<Vec3> expectedCorners;
+    for (const wxPoint& corner : corners) {
+        ClickAt(canvas, corner);
+        expectedCorners.push_back(WorldAt(corner));
+    }
+    SaveScreen("o2_drawing.png");
+    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
+
+    ASSERT_EQ(ShapeOfItem(&g_room), area);
+    ASSERT_FALSE(area->polygons.empty());
+    const OnePolygon& outline = area->polygons.front();
+    EXPECT_TRUE(outline.closed);
+    ASSERT_EQ(outline.Count(), 4);
+    // The outline runs through the clicked points (order kept or reversed).
+    for (const Vec3& expected : expectedCorners) {
+        bool found = false;
+        for (const PolygonVertex& v : outline.vertices)
+            found = found || (std::fabs(v.position.x - expected.x) < 1.0f && std::fabs(v.position.z - expected.z) < 1.0f);
+        EXPECT_TRUE(found) << expected.x << ", " << expected.z;
+    }
+    EXPECT_FALSE(outline.IsReversed());
+    ASSERT_NE(area->ExteriorMesh(), nullptr);
+    EXPECT_GT(area->ExteriorMesh()->GetVertexCount(), 0u);
+    ASSERT_NE(area->InteriorMesh(), nullptr);
+    EXPECT_GT(area->InteriorMesh()->GetVertexCount(), 0u);
+    EXPECT_FALSE(PolygonEditLock);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
+    EXPECT_TRUE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
+    EXPECT_FALSE(Panes().FindPane(PaneNewPolygon)->IsShown());
+}
+
+TEST_F(PaneEditing, CancelAbandonsASecondOutline)
+{
+    PortalEmpty* empty = AnchorOf(g_store);
+    ASSERT_NE(empty, nullptr);
+    SelectInModeZero(empty);
+    UseTool(6141);
+    ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_PROCESS_AREA_BUTTON");
+    ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
+    wxWindow* canvas = output->GetCanvas();
+    ClickAt(canvas, wxPoint(40, 40));
+    ClickAt(canvas, wxPoint(90, 40));
+    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_CANCEL_BUTTON");
+
+    EXPECT_EQ(ShapeOfItem(&g_store), empty);
+    EXPECT_EQ(Document().selectedItem, empty);
+    EXPECT_FALSE(PolygonEditLock);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeDefault));
+    EXPECT_TRUE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
+    EXPECT_FALSE(TheEditorHost.HasNewShape());
+}
+
+TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
+{
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr) << "the first test draws the area";
+    Document().selectedItem = area;
+    Document().SetMode(ModeProcessArea);
+    Settle();
+    UseTool(6135); // Placement
+    wxToolWindow* pane = Panes().FindPane(PanePlacement);
+    ASSERT_TRUE(pane->IsShown());
+    EXPECT_EQ(Panes().ActivePane(), pane);
+    auto* height = dynamic_cast<wxTextCtrl*>(pane->FindWindow(XRCID("ID_EDITOR3D_PLACEMENT_DIM3_EDIT")));
+    auto* width = dynamic_cast<wxTextCtrl*>(pane->FindWindow(XRCID("ID_EDITOR3D_PLACEMENT_DIM1_EDIT")));
+    ASSERT_NE(height, nullptr);
+    ASSERT_NE(width, nullptr);
+    // A process area shows only its height.
+    EXPECT_TRUE(height->IsShownOnScreen());
+    EXPECT_FALSE(width->IsShown());
+    const float before = area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y;
+    // The anchor hangs at the top of the scene: the area stands from 0 to 900.
+    EXPECT_NEAR(before, area->upperLevel - area->lowerLevel, 1.0f);
+
+    pane->Raise();
+    Settle();
+    // Without a window manager a click does not move the keyboard focus
+    // between top-level windows; the pane takes it as its window manager would.
+    ClickAt(height, wxPoint(5, height->GetSize().y / 2));
+    height->SetFocus();
+    ASSERT_TRUE(RunEventsUntil([&] { return height->HasFocus(); }));
+    height->SelectAll();
+    wxUIActionSimulator keys;
+    keys.Text("abc");
+    Settle();
+    EXPECT_EQ(height->GetValue(), "abc");
+    // Text that is no number leaves the shape as it was.
+    EXPECT_NEAR(area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y, before, 1e-3f);
+    height->SelectAll();
+    keys.Text("20,5");
+    Settle();
+    EXPECT_EQ(height->GetValue(), "20,5");
+    const float after = area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y;
+    EXPECT_NEAR(after, 20.5f * 30.0f, 1e-2f); // feet, the default unit
+    ASSERT_NE(area->ExteriorMesh(), nullptr);
+    EXPECT_GT(area->ExteriorMesh()->GetVertexCount(), 0u);
+    SaveScreen("o2_editor_panes.png");
+}
+
+TEST_F(PaneEditing, EditPolygonPaneMovesAPickedVertexAndDoneEndsTheLock)
+{
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr) << "the first test draws the area";
+    Document().selectedItem = area;
+    Document().SetMode(ModeEditPolygon);
+    Settle();
+    ASSERT_TRUE(PolygonEditLock);
+    wxToolWindow* pane = Panes().FindPane(PaneEditPolygon);
+    ASSERT_TRUE(pane->IsShown());
+    EXPECT_EQ(pane->GetTitle(), "Edit polygon <<<<<<<");
+
+    // Manual positions: the picked vertex follows the typed x.
+    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_OP_MANUAL_POS_EDITING_CHECK");
+    auto* panel = dynamic_cast<wxEditPolygonDialog*>(pane->panel);
+    ASSERT_NE(panel, nullptr);
+    OnePolygon& outline = area->polygons.front();
+    panel->currentVertexPosition = &outline.vertices[1].position;
+    panel->UpdateControls();
+    auto* x = dynamic_cast<wxTextCtrl*>(pane->FindWindow(XRCID("ID_EDITOR3D_EDIT_EXISTING_POLYGON_WORLD_POSITION_X_EDIT")));
+    ASSERT_NE(x, nullptr);
+    EXPECT_TRUE(x->IsEnabled());
+    x->SetValue("3");
+    Settle();
+    EXPECT_FLOAT_EQ(outline.vertices[1].position.x, 90.0f); // 3 ft
+    // Any other operation forgets the vertex and locks the inputs.
+    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_OP_MOVE_SINGLE_VERTEX_CHECK");
+    EXPECT_EQ(panel->currentVertexPosition, nullptr);
+    EXPECT_FALSE(x->IsEnabled());
+
+    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_DONE_BUTTON");
+    EXPECT_FALSE(PolygonEditLock);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
+    EXPECT_TRUE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
+}
+
+TEST_F(PaneEditing, AMaterialPickedInTheTexturesPaneGoesToTheFace)
+{
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr) << "the first test draws the area";
+    const MaterialId brick = TheMaterialContainer.GetByName("Test brick", true);
+    ASSERT_NE(TheMaterialContainer.Find(brick), nullptr);
+    Document().selectedItem = area;
+    Document().SetMode(ModeProcessArea);
+    area->SelectFace(0, true);
+    ASSERT_NE(area->currentFaceTextures, nullptr);
+    UseTool(6133); // Textures
+    wxToolWindow* pane = Panes().FindPane(PaneTextures);
+    ASSERT_TRUE(pane->IsShown());
+
+    // The library dialog is modal: a timer picks the material and presses OK.
+    bool picked = false;
+    wxTimer chooser;
+    chooser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxMaterialContainerDialog*>(window);
+            if (!dialog || !dialog->IsModal())
+                continue;
+            wxListBox* list = dialog->GetList();
+            const int row = list->FindString("Test brick");
+            if (row == wxNOT_FOUND) {
+                dialog->EndModal(wxID_CANCEL);
+                return;
+            }
+            list->SetSelection(row);
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            ok.SetEventObject(dialog->FindWindow(wxID_OK));
+            dialog->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+            picked = true;
+            return;
+        }
+    });
+    chooser.Start(300);
+    ClickButton(PaneTextures, "ID_EDITOR3D_TEXTURES_MATERIAL_BUTTON");
+    RunEventsUntil([&] { return picked; }, 5000);
+    chooser.Stop();
+    Settle();
+    EXPECT_TRUE(picked);
+    ASSERT_NE(area->currentFaceTextures, nullptr);
+    EXPECT_EQ(area->currentFaceTextures->Select(true).material.GetId(), brick.GetId());
+}
+
+TEST_F(PaneEditing, SingleToolWindowModeAndClosingTheActivePane)
+{
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr) << "the first test draws the area";
+    Document().selectedItem = area;
+    Document().SetMode(ModeProcessArea);
+    Settle();
+    PaneManager& panes = Panes();
+    wxToolWindow* main = panes.FindPane(PaneMain);
+    wxToolWindow* lights = panes.FindPane(PaneLights);
+    wxToolWindow* pick = panes.FindPane(PanePick);
+    panes.TogglePane(PaneMain);
+    panes.TogglePane(PaneLights);
+    panes.TogglePane(PanePick);
+    Settle();
+    EXPECT_EQ(panes.ActivePane(), pick);
+    EXPECT_EQ(pick->GetTitle(), "Pick an item <<<<<<<");
+    EXPECT_EQ(lights->GetTitle(), "Lights");
+
+    // Closing the active pane makes the first shown pane of the set active.
+    pick->Close();
+    Settle();
+    EXPECT_FALSE(pick->IsShown());
+    EXPECT_EQ(panes.ActivePane(), main);
+
+    // A pane outside the set is only raised.
+    panes.TogglePane(PanePipes);
+    EXPECT_EQ(panes.ActivePane(), main);
+    EXPECT_TRUE(panes.FindPane(PanePipes)->IsShown());
+
+    SingleToolWindowMode = true;
+    panes.TogglePane(PaneLights);
+    Settle();
+    EXPECT_EQ(panes.ActivePane(), lights);
+    EXPECT_FALSE(main->IsShown());
+    panes.HideInactivePanes();
+    Settle();
+    for (int id = 0; id < PaneCount; ++id)
+        EXPECT_EQ(panes.FindPane(id)->IsShown(), id == PaneLights) << id;
+    SingleToolWindowMode = false;
+    // A mode pane refuses the user's close.
+    Document().SetMode(ModeEditPolygon);
+    Settle();
+    wxToolWindow* edit = panes.FindPane(PaneEditPolygon);
+    ASSERT_TRUE(edit->IsShown());
+    edit->Close();
+    Settle();
+    EXPECT_TRUE(edit->IsShown());
+    PolygonEditLock = false;
+    Document().SetMode(ModeProcessArea);
+    Settle();
+}
+
+// The dialog alone: poly objects are not made by the program yet, so it is
+// opened here as its opener would open it.
+TEST(NewPolyObjectDialog, OpensWithABoxAndOnlyOkEndsIt)
+{
+    ASSERT_NE(EditorDocumentPointer, nullptr);
+    auto* dialog = new wxNewPolyObjectDialog(EditorDocumentPointer, nullptr);
+    ASSERT_NE(dialog->KindCheck(KindBox), nullptr);
+    EXPECT_TRUE(dialog->KindCheck(KindBox)->GetValue());
+    EXPECT_EQ(dialog->GetSelectedKind(), KindBox);
+    EXPECT_EQ(dialog->WidthSegments()->GetValue(), "5");
+    EXPECT_EQ(dialog->HeightSegments()->GetValue(), "1");
+    EXPECT_EQ(dialog->EndingHeightSegments()->GetValue(), "1");
+    EXPECT_FALSE(dialog->KindCheck(KindSimplePlane)->IsEnabled());
+    // Without a parent the size is 1200 units, shown in feet.
+    EXPECT_FLOAT_EQ(dialog->Length(0)->GetValue(), 1200.0f);
+    EXPECT_NEAR(dialog->Length(1)->GetValue(), 800.0f, 0.5f); // shown to two decimals in feet
+    EXPECT_FLOAT_EQ(dialog->Length(3)->GetValue(), 300.0f);
+    const NewPolyObjectParameters& p = EditorDocumentPointer->newPolyObjectParameters;
+    EXPECT_EQ(p.Kind, KindBox);
+    EXPECT_EQ(p.HeightSegments, 1);
+    EXPECT_FLOAT_EQ(p.Radius, 1200.0f);
+    EXPECT_TRUE(p.Arbitrary);
+    EXPECT_EQ(p.PlaneWall, -1);
+
+    const struct {
+        int kind;
+        const char* segments;
+        bool ok;
+        bool widthSegments;
+    } rows[] = {
+        {KindCylinder, "1", true, true},   {KindPyramid, "2", true, true}, {KindCone, "2", true, true},
+        {KindRoundedCylinder, "2", true, true}, {KindPolygonBase, "2", false, false}, {KindBox, "1", true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        wxCommandEvent click(wxEVT_CHECKBOX, dialog->KindCheck(row.kind)->GetId());
+        click.SetEventObject(dialog->KindCheck(row.kind));
+        dialog->KindCheck(row.kind)->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(dialog->GetSelectedKind(), row.kind);
+        EXPECT_EQ(dialog->HeightSegments()->GetValue(), row.segments);
+        EXPECT_EQ(dialog->OkButton()->IsEnabled(), row.ok);
+        EXPECT_EQ(dialog->WidthSegments()->IsEnabled(), row.widthSegments);
+    }
+
+    // The close box is refused; Ok ends the dialog with the parameters written.
+    dialog->WidthSegments()->ChangeValue("x");
+    dialog->HeightSegments()->ChangeValue("0");
+    dialog->CallAfter([dialog] {
+        EXPECT_FALSE(dialog->Close(false));
+        EXPECT_TRUE(dialog->IsModal());
+        wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
+        ok.SetEventObject(dialog->OkButton());
+        dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
+    });
+    // A modal loop that nothing ends fails the test instead of hanging it.
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [dialog](wxTimerEvent&) {
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    });
+    watchdog.StartOnce(10000);
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    watchdog.Stop();
+    EXPECT_EQ(p.WidthSegments, 5);
+    EXPECT_EQ(p.HeightSegments, 1);
+    EXPECT_EQ(dialog->Length(0), nullptr); // released by Ok
+    dialog->Destroy();
+    Settle();
+}
+
+} // namespace
+} // namespace tarvik
+
+int main(int argc, char** argv)
+{
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_o2_editing_";
+    program.samplePlant = &tarvik::g_plantFile;
+    program.beforeStart = [] {
+        tarvik::InstallSimulationDocument();
+        tarvik::InstallPictureViews();
+    };
+    program.afterTests = [](int result) {
+        // The test's areas go before the scene does.
+        tarvik::g_room.drawing.shape3D.reset();
+        tarvik::g_store.drawing.shape3D.reset();
+        if (tarvik::EditorDocumentPointer)
+            tarvik::EditorDocumentPointer->selectedItem = nullptr;
+        return result;
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
+}
