@@ -163,6 +163,11 @@ void HighSpeedAlphaNode::Reset()
         second->Reset();
 }
 
+bool HighSpeedAlphaNode::Truth()
+{
+    return IsTrue(GetNumber());
+}
+
 HSANCompute::~HSANCompute()
 {
     // Unlink the successors one by one so that a long chain is not destroyed
@@ -170,18 +175,6 @@ HSANCompute::~HSANCompute()
     std::unique_ptr<HSANCompute> rest = std::move(next);
     while (rest)
         rest = std::move(rest->next);
-}
-
-float HSANCompute::GetNumber()
-{
-    for (HSANCompute* statement = this; statement; statement = statement->next.get()) {
-        if (statement->terminator_)
-            return 0.0f;
-        float stop = statement->Execute();
-        if (stop != 0.0f)
-            return stop;
-    }
-    return 0.0f;
 }
 
 void HSANCompute::Reset()

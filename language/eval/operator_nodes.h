@@ -3,6 +3,9 @@
 // derivative nodes. Comparisons and logical operators give 1.0 or 0.0.
 #include "language/eval/high_speed_alpha_node.h"
 
+#include <memory>
+#include <type_traits>
+
 namespace tarvik {
 
 class HSANConstant final : public HighSpeedAlphaNode {
@@ -27,15 +30,15 @@ private:
     std::string text_;
 };
 
-class HSANAdd final : public HighSpeedAlphaNode {
+class HSANAdd : public HighSpeedAlphaNode {
 public:
     float GetNumber() override { float l = first->Number(); return l + second->Number(); }
 };
-class HSANSubtract final : public HighSpeedAlphaNode {
+class HSANSubtract : public HighSpeedAlphaNode {
 public:
     float GetNumber() override { float l = first->Number(); return l - second->Number(); }
 };
-class HSANMultiply final : public HighSpeedAlphaNode {
+class HSANMultiply : public HighSpeedAlphaNode {
 public:
     float GetNumber() override { float l = first->Number(); return l * second->Number(); }
 };
@@ -59,29 +62,22 @@ public:
 };
 class HSANNot final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override { return IsTrue(first->Number()) ? 0.0f : 1.0f; }
+    float GetNumber() override { return Truth() ? 1.0f : 0.0f; }
+    bool Truth() override { return !first->Test(); }
 };
 class HSANLogicalAnd final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override
-    {
-        if (!IsTrue(first->Number()))
-            return 0.0f;
-        return IsTrue(second->Number()) ? 1.0f : 0.0f;
-    }
+    float GetNumber() override { return Truth() ? 1.0f : 0.0f; }
+    bool Truth() override { return first->Test() && second->Test(); }
 };
 class HSANLogicalOr final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override
-    {
-        if (IsTrue(first->Number()))
-            return 1.0f;
-        return IsTrue(second->Number()) ? 1.0f : 0.0f;
-    }
+    float GetNumber() override { return Truth() ? 1.0f : 0.0f; }
+    bool Truth() override { return first->Test() || second->Test(); }
 };
 
 #define TARVIK_NUMERIC_COMPARISON(Class, op)                                   \
-    class Class final : public HighSpeedAlphaNode {                            \
+    class Class : public HighSpeedAlphaNode {                                  \
     public:                                                                    \
         float GetNumber() override                                             \
         {                                                                      \
@@ -147,5 +143,111 @@ private:
     float secondPrevious_ = 0.0f;
     int32_t warmUp_ = 2;
 };
+
+// Where an operator's operands are leaves, the builder gives it a form that
+// reads them in place by their known type, with no test of the operand's kind
+// and no call (TypedOperands). Each form is still its operator's class.
+enum class OperandForm { Node, Float, Int };
+
+template <OperandForm Form>
+inline float ReadOperand(HighSpeedAlphaNode* node, const void* storage)
+{
+    if constexpr (Form == OperandForm::Float)
+        return *static_cast<const float*>(storage);
+    else if constexpr (Form == OperandForm::Int)
+        return static_cast<float>(*static_cast<const int32_t*>(storage));
+    else
+        return node->GetNumber();
+}
+
+template <class Operator, class Compute, OperandForm Left, OperandForm Right>
+class HSANTypedOperands final : public Operator {
+public:
+    HSANTypedOperands(std::unique_ptr<HighSpeedAlphaNode> left, std::unique_ptr<HighSpeedAlphaNode> right)
+    {
+        left_ = Storage<Left>(*left);
+        right_ = Storage<Right>(*right);
+        this->first = std::move(left);
+        this->second = std::move(right);
+    }
+    float GetNumber() override { return static_cast<float>(Result()); }
+    bool Truth() override
+    {
+        if constexpr (std::is_same_v<decltype(Result()), bool>)
+            return Result();
+        else
+            return IsTrue(Result());
+    }
+
+private:
+    auto Result()
+    {
+        const float l = ReadOperand<Left>(this->first.get(), left_);
+        return Compute()(l, ReadOperand<Right>(this->second.get(), right_));
+    }
+    template <OperandForm Form>
+    static const void* Storage(const HighSpeedAlphaNode& node)
+    {
+        if constexpr (Form == OperandForm::Float)
+            return node.FloatLeaf();
+        else if constexpr (Form == OperandForm::Int)
+            return node.IntLeaf();
+        else
+            return nullptr;
+    }
+    const void* left_ = nullptr;
+    const void* right_ = nullptr;
+};
+
+// The operator of `Operator`'s class over the two operands, in the form
+// that fits their leaves.
+template <class Operator, class Compute>
+std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlphaNode> left,
+                                                  std::unique_ptr<HighSpeedAlphaNode> right)
+{
+    auto form = [](const HighSpeedAlphaNode& node) {
+        return node.FloatLeaf() ? OperandForm::Float : node.IntLeaf() ? OperandForm::Int : OperandForm::Node;
+    };
+    const OperandForm l = form(*left);
+    const OperandForm r = form(*right);
+    auto make = [&]<OperandForm L, OperandForm R>() -> std::unique_ptr<HighSpeedAlphaNode> {
+        return std::make_unique<HSANTypedOperands<Operator, Compute, L, R>>(std::move(left), std::move(right));
+    };
+    auto withLeft = [&]<OperandForm L>() {
+        switch (r) {
+        case OperandForm::Float: return make.template operator()<L, OperandForm::Float>();
+        case OperandForm::Int: return make.template operator()<L, OperandForm::Int>();
+        default: return make.template operator()<L, OperandForm::Node>();
+        }
+    };
+    switch (l) {
+    case OperandForm::Float: return withLeft.template operator()<OperandForm::Float>();
+    case OperandForm::Int: return withLeft.template operator()<OperandForm::Int>();
+    default: return withLeft.template operator()<OperandForm::Node>();
+    }
+}
+
+// The computations of the typed forms; comparisons give their truth, which
+// as a number is 1.0 or 0.0.
+struct AddNumbers {
+    float operator()(float l, float r) const { return l + r; }
+};
+struct SubtractNumbers {
+    float operator()(float l, float r) const { return l - r; }
+};
+struct MultiplyNumbers {
+    float operator()(float l, float r) const { return l * r; }
+};
+#define TARVIK_COMPARE_NUMBERS(Name, op)                                      \
+    struct Name {                                                             \
+        bool operator()(float l, float r) const { return l op r; }           \
+    };
+TARVIK_COMPARE_NUMBERS(NumbersEqual, ==)
+TARVIK_COMPARE_NUMBERS(NumbersNotEqual, !=)
+TARVIK_COMPARE_NUMBERS(NumbersGreater, >)
+TARVIK_COMPARE_NUMBERS(NumbersGreaterOrEqual, >=)
+TARVIK_COMPARE_NUMBERS(NumbersLess, <)
+TARVIK_COMPARE_NUMBERS(NumbersLessOrEqual, <=)
+#undef TARVIK_COMPARE_NUMBERS
 
 } // namespace tarvik
