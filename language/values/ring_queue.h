@@ -25,10 +25,10 @@ public:
         if (this == &other)
             return *this;
         clear();
-        Reserve(other.size_);
-        for (std::size_t i = 0; i < other.size_; ++i)
+        Reserve(other.size());
+        for (std::size_t i = 0; i < other.size(); ++i)
             data_[i] = other[i];
-        size_ = other.size_;
+        tail_ = other.size();
         return *this;
     }
 
@@ -38,40 +38,35 @@ public:
         return *this;
     }
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return tail_ - head_; }
+    bool empty() const { return tail_ == head_; }
 
     T& operator[](std::size_t index) { return data_[(head_ + index) & mask_]; }
     const T& operator[](std::size_t index) const { return data_[(head_ + index) & mask_]; }
     T& front() { return data_[head_]; }
-    T& back() { return (*this)[size_ - 1]; }
+    T& back() { return data_[(tail_ - 1) & mask_]; }
 
     void push_back(T value)
     {
-        if (size_ == capacity_)
+        if (size() == capacity_)
             Grow();
-        data_[(head_ + size_) & mask_] = value;
-        ++size_;
+        data_[tail_ & mask_] = value;
+        ++tail_;
     }
     void push_front(T value)
     {
-        if (size_ == capacity_)
+        if (size() == capacity_)
             Grow();
-        head_ = (head_ - 1) & mask_;
-        data_[head_] = value;
-        ++size_;
+        --head_;
+        data_[head_ & mask_] = value;
     }
     // Both pops require a non-empty queue, as std::deque's do.
-    void pop_back() { --size_; }
-    void pop_front()
-    {
-        head_ = (head_ + 1) & mask_;
-        --size_;
-    }
+    void pop_back() { --tail_; }
+    void pop_front() { ++head_; }
     void clear()
     {
         head_ = 0;
-        size_ = 0;
+        tail_ = 0;
     }
     template <class Input>
     void assign(Input first, Input last)
@@ -123,52 +118,58 @@ public:
     using iterator = Iterator<RingQueue, T>;
     using const_iterator = Iterator<const RingQueue, const T>;
     iterator begin() { return iterator(this, 0); }
-    iterator end() { return iterator(this, size_); }
+    iterator end() { return iterator(this, size()); }
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, size_); }
+    const_iterator end() const { return const_iterator(this, size()); }
 
     // Removes the element at `at`, closing the gap from the nearer end.
     void erase(iterator at)
     {
         const std::size_t index = at.Position();
-        if (index < size_ / 2) {
+        const std::size_t count = size();
+        if (index < count / 2) {
             for (std::size_t i = index; i > 0; --i)
                 (*this)[i] = (*this)[i - 1];
             pop_front();
         } else {
-            for (std::size_t i = index; i + 1 < size_; ++i)
+            for (std::size_t i = index; i + 1 < count; ++i)
                 (*this)[i] = (*this)[i + 1];
             pop_back();
         }
     }
 
 private:
-    void Reserve(std::size_t count)
+    void Reserve(std::size_t wanted)
     {
         std::size_t capacity = capacity_ ? capacity_ : 16;
-        while (capacity < count)
+        while (capacity < wanted)
             capacity *= 2;
         if (capacity == capacity_)
             return;
         auto data = std::make_unique<T[]>(capacity);
         // Unwrapped into the new block: the older part, then the wrapped part.
-        const std::size_t first = std::min(size_, capacity_ - head_);
-        if (size_) {
-            std::memcpy(data.get(), data_.get() + head_, first * sizeof(T));
-            std::memcpy(data.get() + first, data_.get(), (size_ - first) * sizeof(T));
+        const std::size_t count = size();
+        if (count) {
+            const std::size_t start = head_ & mask_;
+            const std::size_t first = std::min(count, capacity_ - start);
+            std::memcpy(data.get(), data_.get() + start, first * sizeof(T));
+            std::memcpy(data.get() + first, data_.get(), (count - first) * sizeof(T));
         }
         data_ = std::move(data);
         capacity_ = capacity;
         mask_ = capacity - 1;
         head_ = 0;
+        tail_ = count;
     }
     void Grow() { Reserve(capacity_ ? capacity_ * 2 : 16); }
 
     std::unique_ptr<T[]> data_;
     std::size_t capacity_ = 0;
     std::size_t mask_ = 0;
+    // Positions that only count up (or down, at the front) and are masked on
+    // use, so that each push or pop stores one of them.
     std::size_t head_ = 0;
-    std::size_t size_ = 0;
+    std::size_t tail_ = 0;
 };
 
 } // namespace tarvik
