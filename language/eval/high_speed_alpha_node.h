@@ -90,6 +90,12 @@ private:
     uintptr_t leaf_ = 0;
 };
 
+// Leaves that typed parents read in place (constants, number variables) come
+// from a pool apart from the other nodes: a run then walks nodes that lie
+// closer together, without the leaves between them.
+void* TakeLeafNode(std::size_t size);
+void GiveLeafNode(void* memory, std::size_t size) noexcept;
+
 // Base of every statement. GetNumber runs this statement and its successors
 // and returns the stop flag: 0 when the chain ran to its end, non-zero when
 // an enclosing if or loop must stop at once.

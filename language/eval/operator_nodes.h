@@ -12,6 +12,8 @@ class HSANConstant final : public HighSpeedAlphaNode {
 public:
     explicit HSANConstant(float value) : value_(value) { SetLeaf(&value_); }
     float GetNumber() override { return value_; }
+    static void* operator new(std::size_t size) { return TakeLeafNode(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { GiveLeafNode(memory, size); }
 
 private:
     float value_;
@@ -146,16 +148,25 @@ private:
 
 // Where an operator's operands are leaves, the builder gives it a form that
 // reads them in place by their known type, with no test of the operand's kind
-// and no call (TypedOperands). Each form is still its operator's class.
-enum class OperandForm { Node, Float, Int };
+// and no call (TypedOperands); a constant's value is kept in the operator
+// itself, so that a run never touches the constant's node. Each form is
+// still its operator's class.
+enum class OperandForm { Node, Float, Int, Constant };
+
+union OperandPlace {
+    const void* storage;
+    float value;
+};
 
 template <OperandForm Form>
-inline float ReadOperand(HighSpeedAlphaNode* node, const void* storage)
+inline float ReadOperand(HighSpeedAlphaNode* node, OperandPlace place)
 {
     if constexpr (Form == OperandForm::Float)
-        return *static_cast<const float*>(storage);
+        return *static_cast<const float*>(place.storage);
     else if constexpr (Form == OperandForm::Int)
-        return static_cast<float>(*static_cast<const int32_t*>(storage));
+        return static_cast<float>(*static_cast<const int32_t*>(place.storage));
+    else if constexpr (Form == OperandForm::Constant)
+        return place.value;
     else
         return node->GetNumber();
 }
@@ -165,8 +176,8 @@ class HSANTypedOperands final : public Operator {
 public:
     HSANTypedOperands(std::unique_ptr<HighSpeedAlphaNode> left, std::unique_ptr<HighSpeedAlphaNode> right)
     {
-        left_ = Storage<Left>(*left);
-        right_ = Storage<Right>(*right);
+        left_ = Place<Left>(*left);
+        right_ = Place<Right>(*right);
         this->first = std::move(left);
         this->second = std::move(right);
     }
@@ -186,17 +197,19 @@ private:
         return Compute()(l, ReadOperand<Right>(this->second.get(), right_));
     }
     template <OperandForm Form>
-    static const void* Storage(const HighSpeedAlphaNode& node)
+    static OperandPlace Place(const HighSpeedAlphaNode& node)
     {
+        OperandPlace place{nullptr};
         if constexpr (Form == OperandForm::Float)
-            return node.FloatLeaf();
+            place.storage = node.FloatLeaf();
         else if constexpr (Form == OperandForm::Int)
-            return node.IntLeaf();
-        else
-            return nullptr;
+            place.storage = node.IntLeaf();
+        else if constexpr (Form == OperandForm::Constant)
+            place.value = *node.FloatLeaf();
+        return place;
     }
-    const void* left_ = nullptr;
-    const void* right_ = nullptr;
+    OperandPlace left_{nullptr};
+    OperandPlace right_{nullptr};
 };
 
 // The operator of `Operator`'s class over the two operands, in the form
@@ -206,6 +219,8 @@ std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlpha
                                                   std::unique_ptr<HighSpeedAlphaNode> right)
 {
     auto form = [](const HighSpeedAlphaNode& node) {
+        if (dynamic_cast<const HSANConstant*>(&node))
+            return OperandForm::Constant;
         return node.FloatLeaf() ? OperandForm::Float : node.IntLeaf() ? OperandForm::Int : OperandForm::Node;
     };
     const OperandForm l = form(*left);
@@ -217,12 +232,14 @@ std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlpha
         switch (r) {
         case OperandForm::Float: return make.template operator()<L, OperandForm::Float>();
         case OperandForm::Int: return make.template operator()<L, OperandForm::Int>();
+        case OperandForm::Constant: return make.template operator()<L, OperandForm::Constant>();
         default: return make.template operator()<L, OperandForm::Node>();
         }
     };
     switch (l) {
     case OperandForm::Float: return withLeft.template operator()<OperandForm::Float>();
     case OperandForm::Int: return withLeft.template operator()<OperandForm::Int>();
+    case OperandForm::Constant: return withLeft.template operator()<OperandForm::Constant>();
     default: return withLeft.template operator()<OperandForm::Node>();
     }
 }
