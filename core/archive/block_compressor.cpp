@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "core/archive/archive.h"
+#include "core/archive/checksum.h"
 
 namespace tarvik {
 
@@ -22,25 +23,44 @@ struct BlockCompressor::Inflater {
             inflateEnd(&stream);
     }
     // As uncompress: the whole input into the whole output, Z_OK only for a
-    // complete zlib stream that fits.
+    // complete zlib stream that fits. The header and the Adler-32 trailer
+    // are checked here and the deflate data inflated raw, because our own
+    // checksum is several times faster than the one inside inflate.
     int Inflate(uint8_t* out, uLongf* outLength, const uint8_t* in, uLong inLength)
     {
+        const uLongf room = *outLength;
+        *outLength = 0;
+        // Header: deflate with a window of at most 32 KiB, no preset
+        // dictionary, and the check bits that make it a multiple of 31.
+        if (inLength < 2)
+            return Z_DATA_ERROR;
+        const unsigned method = in[0];
+        const unsigned flags = in[1];
+        if ((method & 0x0f) != 8 || (method >> 4) > 7 || ((method << 8) | flags) % 31 != 0 || (flags & 0x20))
+            return Z_DATA_ERROR;
         if (!ready) {
-            if (inflateInit(&stream) != Z_OK)
+            if (inflateInit2(&stream, -15) != Z_OK)
                 return Z_MEM_ERROR;
             ready = true;
         } else if (inflateReset(&stream) != Z_OK) {
             return Z_STREAM_ERROR;
         }
-        stream.next_in = const_cast<uint8_t*>(in);
-        stream.avail_in = static_cast<uInt>(inLength);
+        stream.next_in = const_cast<uint8_t*>(in + 2);
+        stream.avail_in = static_cast<uInt>(inLength - 2);
         stream.next_out = out;
-        stream.avail_out = static_cast<uInt>(*outLength);
+        stream.avail_out = static_cast<uInt>(room);
         const int result = inflate(&stream, Z_FINISH);
         *outLength = stream.total_out;
-        if (result == Z_STREAM_END)
+        if (result == Z_STREAM_END) {
+            if (stream.avail_in < 4)
+                return Z_DATA_ERROR;
+            const uint8_t* t = stream.next_in;
+            const uint32_t stored = uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3];
+            if (Adler32(1, out, stream.total_out) != stored)
+                return Z_DATA_ERROR;
             return Z_OK;
-        if (result == Z_NEED_DICT || (result == Z_BUF_ERROR && stream.avail_in == 0))
+        }
+        if (result == Z_BUF_ERROR && stream.avail_in == 0)
             return Z_DATA_ERROR;
         return result == Z_OK ? Z_BUF_ERROR : result;
     }

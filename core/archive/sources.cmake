@@ -1,4 +1,4 @@
-list(APPEND CORE_SOURCES archive/archive.cpp archive/block_compressor.cpp archive/multivalue.cpp archive/paths.cpp)
+list(APPEND CORE_SOURCES archive/archive.cpp archive/block_compressor.cpp archive/checksum.cpp archive/multivalue.cpp archive/paths.cpp)
 list(APPEND CORE_TEST_SOURCES tests/archive_test.cpp tests/archive_multivalue_test.cpp tests/archive_paths_test.cpp
             tests/archive_locale_test.cpp)
 
@@ -13,7 +13,7 @@ endif()
 # sources are compiled into each so that the fuzzer sees their coverage.
 set(ARCHIVE_FUZZ_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/archive/archive.cpp ${CMAKE_CURRENT_SOURCE_DIR}/archive/block_compressor.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/archive/multivalue.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/archive/checksum.cpp ${CMAKE_CURRENT_SOURCE_DIR}/archive/multivalue.cpp)
 tarvik_add_fuzzer(archive_read ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/archive_read.cpp ${ARCHIVE_FUZZ_SOURCES}
   LIBS core CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/archive_read)
 tarvik_add_fuzzer(block_decompress ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/block_decompress.cpp ${ARCHIVE_FUZZ_SOURCES}

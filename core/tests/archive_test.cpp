@@ -1,5 +1,6 @@
 #include "core/archive/archive.h"
 #include "core/archive/block_compressor.h"
+#include "core/archive/checksum.h"
 #include "core/archive/paths.h"
 #include "core/exception_code.h"
 
@@ -898,6 +899,24 @@ TEST_F(ArchiveFile, DamagedCompressedStreamsEndTheData)
     Bytes tinyHeader = good;
     tinyHeader[1] = tinyHeader[2] = tinyHeader[3] = 0;
     tinyHeader[4] = 1;
+    // The second block's zlib stream: its two header bytes, its deflate
+    // data and its four checksum bytes.
+    const std::size_t stream = secondBlock + 4;
+    const std::size_t trailer = stream + static_cast<std::size_t>(blocks[1].first) - 4;
+    Bytes badChecksum = good;
+    badChecksum[trailer + 3] ^= 0x01;
+    Bytes badMethod = good;
+    badMethod[stream] = 0x79; // method 9, check bits no longer a multiple of 31
+    Bytes badCheckBits = good;
+    badCheckBits[stream + 1] ^= 0x01;
+    Bytes presetDictionary = good;
+    presetDictionary[stream + 1] = 0xbb; // 0x78bb: FDICT set, still a multiple of 31
+    Bytes cutTrailer = good;
+    cutTrailer.erase(cutTrailer.begin() + static_cast<std::ptrdiff_t>(trailer + 2),
+                     cutTrailer.begin() + static_cast<std::ptrdiff_t>(trailer + 4));
+    const uint32_t cutLength = static_cast<uint32_t>(blocks[1].first) - 2;
+    for (int k = 0; k < 4; ++k)
+        cutTrailer[secondBlock + static_cast<std::size_t>(k)] = static_cast<uint8_t>(cutLength >> (24 - 8 * k));
     const Case cases[] = {
         {"cut inside the second block", cut, 13107},      // 65,535 bytes of whole longs: 13,107
         {"corrupt zlib data", corrupt, 13107},
@@ -905,12 +924,41 @@ TEST_F(ArchiveFile, DamagedCompressedStreamsEndTheData)
         {"negative block length", negativeLength, 13107},
         {"block size beyond the cap", hugeHeader, 0},
         {"block size 1", tinyHeader, 0},
+        {"second block's checksum damaged", badChecksum, 13107},
+        {"second block's method unknown", badMethod, 13107},
+        {"second block's header check bits damaged", badCheckBits, 13107},
+        {"second block asks for a preset dictionary", presetDictionary, 13107},
+        {"second block's checksum cut short", cutTrailer, 13107},
         {"marker only", {'C'}, 0},
         {"cut header", {'C', 0, 1}, 0},
     };
     for (const Case& c : cases) {
         SetContents(c.file);
         EXPECT_EQ(readable(), c.expected) << c.what;
+    }
+}
+
+// Our checksum must agree with zlib's for every length around its 16-byte
+// chunks and its reduction runs, for the bytes that make its sums largest,
+// and when continued from a running value.
+TEST(BlockCompressor, ChecksumAgreesWithZlib)
+{
+    Bytes data(200000);
+    uint32_t state = 12345;
+    for (uint8_t& byte : data) {
+        state = state * 214013u + 2531011u;
+        byte = static_cast<uint8_t>(state >> 16);
+    }
+    const Bytes ones(200000, 0xff);
+    const std::size_t lengths[] = {0, 1, 15, 16, 17, 31, 5551, 5552, 5553, 5552 * 3 + 7, 65535, 200000};
+    for (const Bytes* bytes : {static_cast<const Bytes*>(&data), &ones}) {
+        for (std::size_t n : lengths) {
+            EXPECT_EQ(Adler32(1, bytes->data(), n), adler32(1, bytes->data(), static_cast<uInt>(n))) << n;
+            const uint32_t running = static_cast<uint32_t>(adler32(1, bytes->data(), 1000));
+            EXPECT_EQ(Adler32(running, bytes->data() + 1000, n / 2),
+                      adler32(running, bytes->data() + 1000, static_cast<uInt>(n / 2)))
+                << n;
+        }
     }
 }
 

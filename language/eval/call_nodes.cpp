@@ -185,8 +185,24 @@ Function& HSANFunctionCall::Prepare()
 void HSANFunctionCall::FindDirectArguments()
 {
     directArguments_ = false;
+    directOne_ = nullptr;
+    directTwo_ = nullptr;
     if (!function_)
         return;
+    int count = 0;
+    bool numbers = true;
+    for (HSANParameter* argument = argumentChain.get(); argument; argument = argument->nextArgument.get()) {
+        ++count;
+        numbers = numbers && argument->argumentKind == DeliverNumber && argument->first;
+    }
+    if (numbers && count == 1 && function_->directOne && function_->parameters.Count() == 1) {
+        directOne_ = function_->directOne;
+        firstArgument_ = argumentChain->first.get();
+    } else if (numbers && count == 2 && function_->directTwo && function_->parameters.Count() == 2) {
+        directTwo_ = function_->directTwo;
+        firstArgument_ = argumentChain->first.get();
+        secondArgument_ = argumentChain->nextArgument->first.get();
+    }
     for (HSANParameter* argument = argumentChain.get(); argument; argument = argument->nextArgument.get()) {
         argument->numberTarget = nullptr;
         if (argument->argumentKind != DeliverNumber || !argument->holderValue || !argument->first)
@@ -200,6 +216,12 @@ void HSANFunctionCall::FindDirectArguments()
 
 float HSANFunctionCall::GetNumber()
 {
+    if (directOne_)
+        return directOne_(firstArgument_->Number());
+    if (directTwo_) {
+        const float a = firstArgument_->Number();
+        return directTwo_(a, secondArgument_->Number());
+    }
     if (directArguments_ && function_->activeCalls == 0) {
         // Prepare's work for numbers only, without its dispatch on kinds.
         {

@@ -4,11 +4,11 @@
 // the argument's own variable and element index for functions that act on
 // the caller's variable.
 #include "language/eval/high_speed_alpha_node.h"
+#include "language/functions/function.h"
 #include "language/values/numobj_list.h"
 
 namespace tarvik {
 
-class Function;
 
 // Argument kinds: what the argument delivers into its parameter.
 enum ArgumentDelivery : int32_t {
@@ -90,6 +90,13 @@ private:
     Function* function_;
     std::unique_ptr<Function> ownClone_;
     bool directArguments_ = false;
+    // Set when the function names its computation for this many number
+    // arguments (Function::directOne, directTwo): the call then hands the
+    // arguments' numbers to it and touches neither parameters nor marks.
+    Function::DirectOne directOne_ = nullptr;
+    Function::DirectTwo directTwo_ = nullptr;
+    HighSpeedAlphaNode* firstArgument_ = nullptr;
+    HighSpeedAlphaNode* secondArgument_ = nullptr;
 };
 
 // The variable behind argument `index` of a call's argument chain (its element

@@ -208,6 +208,13 @@ std::unique_ptr<HighSpeedAlphaNode> Choose(bool equal)
     std::unique_ptr<HighSpeedAlphaNode> result = MakeEquality(node, equal);
     result->first = Convert(node.child0.get(), context);
     result->second = Convert(node.child1.get(), context);
+    // Numbers compare in the form that reads leaf operands in place.
+    const bool numbers = dynamic_cast<HSANEqualTo*>(result.get()) || dynamic_cast<HSANNotEqualTo*>(result.get());
+    if (numbers && result->first && result->second) {
+        if (equal)
+            return TypedOperands<HSANEqualTo, NumbersEqual>(std::move(result->first), std::move(result->second));
+        return TypedOperands<HSANNotEqualTo, NumbersNotEqual>(std::move(result->first), std::move(result->second));
+    }
     return result;
 }
 
@@ -482,6 +489,21 @@ template <class Operator>
     return result;
 }
 
+// A numeric operator, in the form that reads its leaf operands in place.
+template <class Operator, class Compute>
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> NumberOperands(AlphaNode& node, ProcedureContext& context)
+{
+    std::unique_ptr<HighSpeedAlphaNode> left = Convert(node.child0.get(), context);
+    std::unique_ptr<HighSpeedAlphaNode> right = Convert(node.child1.get(), context);
+    if (!left || !right) {
+        auto result = std::make_unique<Operator>();
+        result->first = std::move(left);
+        result->second = std::move(right);
+        return result;
+    }
+    return TypedOperands<Operator, Compute>(std::move(left), std::move(right));
+}
+
 template <class Loop>
 [[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildIfOrLoop(AlphaNode& node, ProcedureContext& context,
                                                                     bool withElse)
@@ -503,6 +525,7 @@ template <class Loop>
         result->first = BuildStatementList(nullptr, context);
     if (withElse && !result->second)
         result->second = BuildStatementList(nullptr, context);
+    result->FindChains(*result);
     return result;
 }
 
@@ -515,6 +538,7 @@ template <class Loop>
     result->step = BuildStatementList(node.child5.get(), context);
     result->first = BuildStatementList(node.child0.get(), context);
     result->second = BuildStatementList(node.child1.get(), context);
+    result->FindChains(*result);
     return result;
 }
 
@@ -618,21 +642,22 @@ std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& 
 {
     isStatement = false;
     switch (node.kind) {
-    case AlphaKind::Add: return Operands<HSANAdd>(node, context);
-    case AlphaKind::Subtract: return Operands<HSANSubtract>(node, context);
+    case AlphaKind::Add: return NumberOperands<HSANAdd, AddNumbers>(node, context);
+    case AlphaKind::Subtract: return NumberOperands<HSANSubtract, SubtractNumbers>(node, context);
     case AlphaKind::LogicalAnd: return Operands<HSANLogicalAnd>(node, context);
     case AlphaKind::LogicalOr: return Operands<HSANLogicalOr>(node, context);
-    case AlphaKind::Multiply: return Operands<HSANMultiply>(node, context);
+    case AlphaKind::Multiply: return NumberOperands<HSANMultiply, MultiplyNumbers>(node, context);
     case AlphaKind::Divide: return Operands<HSANDivide>(node, context);
     case AlphaKind::Exponent: return Operands<HSANExponent>(node, context);
     case AlphaKind::Negate: return Operands<HSANNegate>(node, context);
     case AlphaKind::Not: return Operands<HSANNot>(node, context);
     case AlphaKind::EqualTo: return BuildEquality(node, context, true);
     case AlphaKind::NotEqualTo: return BuildEquality(node, context, false);
-    case AlphaKind::GreaterThan: return Operands<HSANGreaterThan>(node, context);
-    case AlphaKind::GreaterThanOrEqualTo: return Operands<HSANGreaterThanOrEqualTo>(node, context);
-    case AlphaKind::LessThan: return Operands<HSANLessThan>(node, context);
-    case AlphaKind::LessThanOrEqualTo: return Operands<HSANLessThanOrEqualTo>(node, context);
+    case AlphaKind::GreaterThan: return NumberOperands<HSANGreaterThan, NumbersGreater>(node, context);
+    case AlphaKind::GreaterThanOrEqualTo:
+        return NumberOperands<HSANGreaterThanOrEqualTo, NumbersGreaterOrEqual>(node, context);
+    case AlphaKind::LessThan: return NumberOperands<HSANLessThan, NumbersLess>(node, context);
+    case AlphaKind::LessThanOrEqualTo: return NumberOperands<HSANLessThanOrEqualTo, NumbersLessOrEqual>(node, context);
     case AlphaKind::VariableUse: return BuildVariable(node, context);
     case kFirstDerivative: return WithValue<HSANFirstDerivative>(node, context);
     case kSecondDerivative: return WithValue<HSANSecondDerivative>(node, context);

@@ -88,6 +88,12 @@ EvaluationNodePool& NodePool()
     return *pool;
 }
 
+EvaluationNodePool& LeafPool()
+{
+    static EvaluationNodePool* pool = new EvaluationNodePool;
+    return *pool;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooledNodes = false;
 #elif defined(__has_feature)
@@ -116,6 +122,22 @@ void HighSpeedAlphaNode::operator delete(void* memory, std::size_t size) noexcep
     if (!kPooledNodes || size > EvaluationNodePool::kLargest)
         return ::operator delete(memory);
     NodePool().Give(memory, size);
+}
+
+void* TakeLeafNode(std::size_t size)
+{
+    if (!kPooledNodes || size > EvaluationNodePool::kLargest)
+        return ::operator new(size);
+    return LeafPool().Take(size);
+}
+
+void GiveLeafNode(void* memory, std::size_t size) noexcept
+{
+    if (!memory)
+        return;
+    if (!kPooledNodes || size > EvaluationNodePool::kLargest)
+        return ::operator delete(memory);
+    LeafPool().Give(memory, size);
 }
 
 void ThrowWrongKind(const char* text)
@@ -163,6 +185,11 @@ void HighSpeedAlphaNode::Reset()
         second->Reset();
 }
 
+bool HighSpeedAlphaNode::Truth()
+{
+    return IsTrue(GetNumber());
+}
+
 HSANCompute::~HSANCompute()
 {
     // Unlink the successors one by one so that a long chain is not destroyed
@@ -170,18 +197,6 @@ HSANCompute::~HSANCompute()
     std::unique_ptr<HSANCompute> rest = std::move(next);
     while (rest)
         rest = std::move(rest->next);
-}
-
-float HSANCompute::GetNumber()
-{
-    for (HSANCompute* statement = this; statement; statement = statement->next.get()) {
-        if (statement->terminator_)
-            return 0.0f;
-        float stop = statement->Execute();
-        if (stop != 0.0f)
-            return stop;
-    }
-    return 0.0f;
 }
 
 void HSANCompute::Reset()

@@ -37,6 +37,9 @@ public:
     virtual VariableReference Get3D();
     // Re-arms per-run state (the derivative nodes' history).
     virtual void Reset();
+    // The node's number as a condition (NaN counts as zero); comparisons
+    // answer it without making their 1.0 or 0.0 first.
+    virtual bool Truth();
 
     // GetNumber as parents call it: a node whose number sits in memory (a
     // float or int variable, a constant) is read in place, without a virtual
@@ -50,6 +53,25 @@ public:
         if (leaf & LeafFloat)
             return *reinterpret_cast<const float*>(leaf - LeafFloat);
         return static_cast<float>(*reinterpret_cast<const int32_t*>(leaf - LeafInt));
+    }
+
+    // Truth as conditions ask it: a leaf is read in place.
+    bool Test()
+    {
+        if (leaf_ == 0)
+            return Truth();
+        const float value = Number();
+        return value != 0.0f && value == value;
+    }
+
+    // The storage a leaf reads, or null when the node is no leaf of that type.
+    const float* FloatLeaf() const
+    {
+        return (leaf_ & LeafFloat) ? reinterpret_cast<const float*>(leaf_ - LeafFloat) : nullptr;
+    }
+    const int32_t* IntLeaf() const
+    {
+        return (leaf_ & LeafInt) ? reinterpret_cast<const int32_t*>(leaf_ - LeafInt) : nullptr;
     }
 
     std::unique_ptr<HighSpeedAlphaNode> first;
@@ -68,6 +90,12 @@ private:
     uintptr_t leaf_ = 0;
 };
 
+// Leaves that typed parents read in place (constants, number variables) come
+// from a pool apart from the other nodes: a run then walks nodes that lie
+// closer together, without the leaves between them.
+void* TakeLeafNode(std::size_t size);
+void GiveLeafNode(void* memory, std::size_t size) noexcept;
+
 // Base of every statement. GetNumber runs this statement and its successors
 // and returns the stop flag: 0 when the chain ran to its end, non-zero when
 // an enclosing if or loop must stop at once.
@@ -78,8 +106,22 @@ public:
 
     // Runs the chain from here. The chain is walked in a loop rather than by
     // recursion through `next`, so long statement lists need no deep stack.
-    float GetNumber() final;
+    float GetNumber() final { return RunChain(); }
     void Reset() final;
+
+    // GetNumber's walk, for ifs and loops that know their body is a chain:
+    // inline there, it saves the call into the chain.
+    float RunChain()
+    {
+        for (HSANCompute* statement = this; statement; statement = statement->next.get()) {
+            if (statement->terminator_)
+                return 0.0f;
+            const float stop = statement->Execute();
+            if (stop != 0.0f)
+                return stop;
+        }
+        return 0.0f;
+    }
 
     // The statement's own work; a non-zero result stops the chain with it.
     virtual float Execute();

@@ -3,12 +3,17 @@
 // derivative nodes. Comparisons and logical operators give 1.0 or 0.0.
 #include "language/eval/high_speed_alpha_node.h"
 
+#include <memory>
+#include <type_traits>
+
 namespace tarvik {
 
 class HSANConstant final : public HighSpeedAlphaNode {
 public:
     explicit HSANConstant(float value) : value_(value) { SetLeaf(&value_); }
     float GetNumber() override { return value_; }
+    static void* operator new(std::size_t size) { return TakeLeafNode(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { GiveLeafNode(memory, size); }
 
 private:
     float value_;
@@ -27,15 +32,15 @@ private:
     std::string text_;
 };
 
-class HSANAdd final : public HighSpeedAlphaNode {
+class HSANAdd : public HighSpeedAlphaNode {
 public:
     float GetNumber() override { float l = first->Number(); return l + second->Number(); }
 };
-class HSANSubtract final : public HighSpeedAlphaNode {
+class HSANSubtract : public HighSpeedAlphaNode {
 public:
     float GetNumber() override { float l = first->Number(); return l - second->Number(); }
 };
-class HSANMultiply final : public HighSpeedAlphaNode {
+class HSANMultiply : public HighSpeedAlphaNode {
 public:
     float GetNumber() override { float l = first->Number(); return l * second->Number(); }
 };
@@ -59,29 +64,22 @@ public:
 };
 class HSANNot final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override { return IsTrue(first->Number()) ? 0.0f : 1.0f; }
+    float GetNumber() override { return Truth() ? 1.0f : 0.0f; }
+    bool Truth() override { return !first->Test(); }
 };
 class HSANLogicalAnd final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override
-    {
-        if (!IsTrue(first->Number()))
-            return 0.0f;
-        return IsTrue(second->Number()) ? 1.0f : 0.0f;
-    }
+    float GetNumber() override { return Truth() ? 1.0f : 0.0f; }
+    bool Truth() override { return first->Test() && second->Test(); }
 };
 class HSANLogicalOr final : public HighSpeedAlphaNode {
 public:
-    float GetNumber() override
-    {
-        if (IsTrue(first->Number()))
-            return 1.0f;
-        return IsTrue(second->Number()) ? 1.0f : 0.0f;
-    }
+    float GetNumber() override { return Truth() ? 1.0f : 0.0f; }
+    bool Truth() override { return first->Test() || second->Test(); }
 };
 
 #define TARVIK_NUMERIC_COMPARISON(Class, op)                                   \
-    class Class final : public HighSpeedAlphaNode {                            \
+    class Class : public HighSpeedAlphaNode {                                  \
     public:                                                                    \
         float GetNumber() override                                             \
         {                                                                      \
@@ -147,5 +145,126 @@ private:
     float secondPrevious_ = 0.0f;
     int32_t warmUp_ = 2;
 };
+
+// Where an operator's operands are leaves, the builder gives it a form that
+// reads them in place by their known type, with no test of the operand's kind
+// and no call (TypedOperands); a constant's value is kept in the operator
+// itself, so that a run never touches the constant's node. Each form is
+// still its operator's class.
+enum class OperandForm { Node, Float, Int, Constant };
+
+union OperandPlace {
+    const void* storage;
+    float value;
+};
+
+template <OperandForm Form>
+inline float ReadOperand(HighSpeedAlphaNode* node, OperandPlace place)
+{
+    if constexpr (Form == OperandForm::Float)
+        return *static_cast<const float*>(place.storage);
+    else if constexpr (Form == OperandForm::Int)
+        return static_cast<float>(*static_cast<const int32_t*>(place.storage));
+    else if constexpr (Form == OperandForm::Constant)
+        return place.value;
+    else
+        return node->GetNumber();
+}
+
+template <class Operator, class Compute, OperandForm Left, OperandForm Right>
+class HSANTypedOperands final : public Operator {
+public:
+    HSANTypedOperands(std::unique_ptr<HighSpeedAlphaNode> left, std::unique_ptr<HighSpeedAlphaNode> right)
+    {
+        left_ = Place<Left>(*left);
+        right_ = Place<Right>(*right);
+        this->first = std::move(left);
+        this->second = std::move(right);
+    }
+    float GetNumber() override { return static_cast<float>(Result()); }
+    bool Truth() override
+    {
+        if constexpr (std::is_same_v<decltype(Result()), bool>)
+            return Result();
+        else
+            return IsTrue(Result());
+    }
+
+private:
+    auto Result()
+    {
+        const float l = ReadOperand<Left>(this->first.get(), left_);
+        return Compute()(l, ReadOperand<Right>(this->second.get(), right_));
+    }
+    template <OperandForm Form>
+    static OperandPlace Place(const HighSpeedAlphaNode& node)
+    {
+        OperandPlace place{nullptr};
+        if constexpr (Form == OperandForm::Float)
+            place.storage = node.FloatLeaf();
+        else if constexpr (Form == OperandForm::Int)
+            place.storage = node.IntLeaf();
+        else if constexpr (Form == OperandForm::Constant)
+            place.value = *node.FloatLeaf();
+        return place;
+    }
+    OperandPlace left_{nullptr};
+    OperandPlace right_{nullptr};
+};
+
+// The operator of `Operator`'s class over the two operands, in the form
+// that fits their leaves.
+template <class Operator, class Compute>
+std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlphaNode> left,
+                                                  std::unique_ptr<HighSpeedAlphaNode> right)
+{
+    auto form = [](const HighSpeedAlphaNode& node) {
+        if (dynamic_cast<const HSANConstant*>(&node))
+            return OperandForm::Constant;
+        return node.FloatLeaf() ? OperandForm::Float : node.IntLeaf() ? OperandForm::Int : OperandForm::Node;
+    };
+    const OperandForm l = form(*left);
+    const OperandForm r = form(*right);
+    auto make = [&]<OperandForm L, OperandForm R>() -> std::unique_ptr<HighSpeedAlphaNode> {
+        return std::make_unique<HSANTypedOperands<Operator, Compute, L, R>>(std::move(left), std::move(right));
+    };
+    auto withLeft = [&]<OperandForm L>() {
+        switch (r) {
+        case OperandForm::Float: return make.template operator()<L, OperandForm::Float>();
+        case OperandForm::Int: return make.template operator()<L, OperandForm::Int>();
+        case OperandForm::Constant: return make.template operator()<L, OperandForm::Constant>();
+        default: return make.template operator()<L, OperandForm::Node>();
+        }
+    };
+    switch (l) {
+    case OperandForm::Float: return withLeft.template operator()<OperandForm::Float>();
+    case OperandForm::Int: return withLeft.template operator()<OperandForm::Int>();
+    case OperandForm::Constant: return withLeft.template operator()<OperandForm::Constant>();
+    default: return withLeft.template operator()<OperandForm::Node>();
+    }
+}
+
+// The computations of the typed forms; comparisons give their truth, which
+// as a number is 1.0 or 0.0.
+struct AddNumbers {
+    float operator()(float l, float r) const { return l + r; }
+};
+struct SubtractNumbers {
+    float operator()(float l, float r) const { return l - r; }
+};
+struct MultiplyNumbers {
+    float operator()(float l, float r) const { return l * r; }
+};
+#define TARVIK_COMPARE_NUMBERS(Name, op)                                      \
+    struct Name {                                                             \
+        bool operator()(float l, float r) const { return l op r; }           \
+    };
+TARVIK_COMPARE_NUMBERS(NumbersEqual, ==)
+TARVIK_COMPARE_NUMBERS(NumbersNotEqual, !=)
+TARVIK_COMPARE_NUMBERS(NumbersGreater, >)
+TARVIK_COMPARE_NUMBERS(NumbersGreaterOrEqual, >=)
+TARVIK_COMPARE_NUMBERS(NumbersLess, <)
+TARVIK_COMPARE_NUMBERS(NumbersLessOrEqual, <=)
+#undef TARVIK_COMPARE_NUMBERS
 
 } // namespace tarvik

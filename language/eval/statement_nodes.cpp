@@ -41,7 +41,7 @@ bool HSANComputeIf::ResetOwn()
 
 float HSANComputeIf::Execute()
 {
-    if (Holds() && first->Number() != 0.0f)
+    if (Holds() && RunFirst() != 0.0f)
         return 1.0f;
     return 0.0f;
 }
@@ -49,9 +49,9 @@ float HSANComputeIf::Execute()
 float HSANComputeIfElse::Execute()
 {
     if (Holds()) {
-        if (first->Number() != 0.0f)
+        if (RunFirst() != 0.0f)
             return 1.0f;
-    } else if (second->Number() != 0.0f) {
+    } else if (RunSecond() != 0.0f) {
         return 1.0f;
     }
     return 0.0f;
@@ -61,7 +61,7 @@ float HSANComputeWhile::Execute()
 {
     EvaluationScope::LoopStarts();
     while (Holds()) {
-        if (first->Number() != 0.0f)
+        if (RunFirst() != 0.0f)
             return 1.0f;
         watch_.Tick();
     }
@@ -72,7 +72,7 @@ float HSANComputeDoWhile::Execute()
 {
     EvaluationScope::LoopStarts();
     do {
-        if (first->Number() != 0.0f)
+        if (RunFirst() != 0.0f)
             return 1.0f;
         watch_.Tick();
     } while (Holds());
@@ -90,8 +90,8 @@ float HSANComputeForLoop::Execute()
 {
     EvaluationScope::LoopStarts();
     first->Number();
-    while (IsTrue(condition->Number())) {
-        if (second->Number() != 0.0f)
+    while (condition->Test()) {
+        if (Run(secondChain_, *second) != 0.0f)
             return 1.0f;
         step->GetNumber();
         watch_.Tick();

@@ -54,7 +54,24 @@ private:
     std::string where_;
 };
 
-class HSANComputeIf : public HSANCompute {
+// Runs a body: through the chain's own walk when the builder found `first`
+// or `second` to be statement chains (FindChains), else as any node.
+class HSANBodies {
+public:
+    // Called once the bodies are in place.
+    void FindChains(HighSpeedAlphaNode& node)
+    {
+        firstChain_ = dynamic_cast<HSANCompute*>(node.first.get());
+        secondChain_ = dynamic_cast<HSANCompute*>(node.second.get());
+    }
+
+protected:
+    static float Run(HSANCompute* chain, HighSpeedAlphaNode& body) { return chain ? chain->RunChain() : body.Number(); }
+    HSANCompute* firstChain_ = nullptr;
+    HSANCompute* secondChain_ = nullptr;
+};
+
+class HSANComputeIf : public HSANCompute, public HSANBodies {
 public:
     HSANComputeIf(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
     float Execute() override;
@@ -63,7 +80,9 @@ public:
     std::unique_ptr<HighSpeedAlphaNode> condition;
 
 protected:
-    bool Holds() { return IsTrue(condition->Number()); }
+    bool Holds() { return condition->Test(); }
+    float RunFirst() { return Run(firstChain_, *first); }
+    float RunSecond() { return Run(secondChain_, *second); }
     LoopWatch watch_;
 };
 class HSANComputeIfElse final : public HSANComputeIf {
@@ -82,7 +101,7 @@ public:
     float Execute() override;
 };
 // first = initialisation, second = body, condition, step.
-class HSANComputeForLoop final : public HSANCompute {
+class HSANComputeForLoop final : public HSANCompute, public HSANBodies {
 public:
     HSANComputeForLoop(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
     float Execute() override;

@@ -24,6 +24,8 @@ public:
             SetLeaf(storage);
     }
     float GetNumber() override { return static_cast<float>(*storage_); }
+    static void* operator new(std::size_t size) { return TakeLeafNode(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { GiveLeafNode(memory, size); }
 
 private:
     const T* storage_;

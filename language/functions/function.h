@@ -68,6 +68,15 @@ public:
     // default position and size, -1 each) when no such window is found.
     static bool GetCurrent2DWindowRect(int32_t position[2], int32_t size[2]);
 
+    // A built-in whose number result depends on its number arguments alone
+    // may name that computation: a call of it with exactly that many number
+    // arguments then hands the numbers straight over, without storing them
+    // into the parameters first.
+    using DirectOne = float (*)(float);
+    using DirectTwo = float (*)(float, float);
+    DirectOne directOne = nullptr;
+    DirectTwo directTwo = nullptr;
+
     // The declared parameters, in order; argument i lands in entry i.
     NumObjList parameters{ScopeLocal};
     // The argument chain of the call being evaluated.

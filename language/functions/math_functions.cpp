@@ -43,8 +43,10 @@ public:
     {
         SetName(prototype, 0);
         parameters.AddBound("x", &x_);
+        directOne = &Direct;
     }
-    float Evaluate() override { return static_cast<float>(Compute(static_cast<long double>(x_))); }
+    static float Direct(float x) { return static_cast<float>(Compute(static_cast<long double>(x))); }
+    float Evaluate() override { return Direct(x_); }
     std::string GetHelpText() const override { return std::string("Internally defined.\n") + help_; }
     std::unique_ptr<Function> CloneForCall(ProcedureContext&) const override
     {
@@ -88,16 +90,18 @@ protected:
 
 class MaxFunction final : public BinaryMath {
 public:
-    MaxFunction() : BinaryMath("_max(x,y)", "x", "y", "Returns the larger of two values.") {}
-    float Evaluate() override { return a_ > b_ ? a_ : b_; }
+    MaxFunction() : BinaryMath("_max(x,y)", "x", "y", "Returns the larger of two values.") { directTwo = &Direct; }
+    static float Direct(float a, float b) { return a > b ? a : b; }
+    float Evaluate() override { return Direct(a_, b_); }
     bool NeedsOwnInstance() const override { return true; }
     std::unique_ptr<Function> CloneForCall(ProcedureContext&) const override { return std::make_unique<MaxFunction>(); }
 };
 
 class MinFunction final : public BinaryMath {
 public:
-    MinFunction() : BinaryMath("_min(x,y)", "x", "y", "Returns the lesser of two values.") {}
-    float Evaluate() override { return a_ < b_ ? a_ : b_; }
+    MinFunction() : BinaryMath("_min(x,y)", "x", "y", "Returns the lesser of two values.") { directTwo = &Direct; }
+    static float Direct(float a, float b) { return a < b ? a : b; }
+    float Evaluate() override { return Direct(a_, b_); }
     bool NeedsOwnInstance() const override { return true; }
     std::unique_ptr<Function> CloneForCall(ProcedureContext&) const override { return std::make_unique<MinFunction>(); }
 };
@@ -106,11 +110,16 @@ public:
 // (first, second).
 class Atan2Function final : public BinaryMath {
 public:
-    Atan2Function() : BinaryMath("_atan2(x,y)", "y", "x", "Returns the arc tangent of x and y.") {}
-    float Evaluate() override
+    Atan2Function() : BinaryMath("_atan2(x,y)", "y", "x", "Returns the arc tangent of x and y.")
     {
-        return static_cast<float>(std::atan2(static_cast<long double>(b_), static_cast<long double>(a_)));
+        directTwo = &Direct;
     }
+    // `y` is the first argument, `x` the second.
+    static float Direct(float y, float x)
+    {
+        return static_cast<float>(std::atan2(static_cast<long double>(x), static_cast<long double>(y)));
+    }
+    float Evaluate() override { return Direct(a_, b_); }
     std::unique_ptr<Function> CloneForCall(ProcedureContext&) const override { return std::make_unique<Atan2Function>(); }
 };
 
@@ -118,11 +127,12 @@ public:
 // the one quotient that overflows (INT32_MIN by -1) has the remainder 0.
 class ModFunction final : public BinaryMath {
 public:
-    ModFunction() : BinaryMath("_mod(x,y)", "x", "y", "Returns the modulo of two values.") {}
-    float Evaluate() override
+    ModFunction() : BinaryMath("_mod(x,y)", "x", "y", "Returns the modulo of two values.") { directTwo = &Direct; }
+    float Evaluate() override { return Direct(a_, b_); }
+    static float Direct(float a, float b)
     {
-        int32_t x = TruncateToInt32(a_);
-        int32_t y = TruncateToInt32(b_);
+        int32_t x = TruncateToInt32(a);
+        int32_t y = TruncateToInt32(b);
         if (y == 0 || y == -1)
             return 0.0f;
         return static_cast<float>(x % y);
@@ -152,19 +162,21 @@ public:
     {
         SetName("_sqrt(x)", 0);
         parameters.AddBound("x", &x_);
+        directOne = &Direct;
     }
-    float Evaluate() override
+    float Evaluate() override { return Direct(x_); }
+    static float Direct(float x)
     {
         // x to the power 0.5; the correctly rounded root gives the same float
         // at a small part of the cost of an extended-precision power. The
         // single-precision root is that float too (a double root rounded to
         // float is never rounded twice wrongly: 53 >= 2 * 24 + 2 bits).
-        if (x_ >= 0.0f)
-            return std::sqrt(x_);
+        if (x >= 0.0f)
+            return std::sqrt(x);
         const EvaluationOptions& options = GetEvaluationOptions();
         if (options.exponentErrorMode != 3)
             return options.exponentErrorReturn;
-        throw ExceptionCode(6, -1, "Negative argument (" + FixedText(x_) + ") passed to square root function.");
+        throw ExceptionCode(6, -1, "Negative argument (" + FixedText(x) + ") passed to square root function.");
     }
     std::string GetHelpText() const override
     {

@@ -1,6 +1,7 @@
 // Evaluation-tree behaviour that procedure texts cannot show directly: the
 // runaway stop, the reset pass, destruction of long chains, the default
-// getters and the derivative nodes.
+// getters, the derivative nodes, and the forms the builder picks for
+// operands and calls it knows.
 #include "core/base/clock.h"
 #include "core/exception_code.h"
 #include "language/eval/conversion.h"
@@ -11,6 +12,9 @@
 #include "language/procedures/procedure_script.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace tarvik {
 namespace {
@@ -51,6 +55,65 @@ TEST(EvaluationNodes, RunawayLoopStopsWithTheProcedureAndLine)
     ASSERT_TRUE(outcome.failed);
     EXPECT_EQ(outcome.error.code, 6);
     EXPECT_NE(outcome.error.text.find("in 'spin"), std::string::npos) << outcome.error.text;
+}
+
+// The builder gives operators a form per operand type (int and float
+// variables, constants, any other node) and hands number arguments straight
+// to pure built-ins. Every form must give what the plain arithmetic gives,
+// with NaN false in every condition and nested calls of one built-in kept
+// apart.
+TEST(EvaluationNodes, OperandFormsAndDirectCallsComputeAsThePlainArithmetic)
+{
+    const float i = 7, f = 2.5f, g = -4.0f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* expression;
+        float expected;
+    };
+    const Case cases[] = {
+        {"i + f", i + f},           {"f - i", f - i},           {"i * i", i * i},
+        {"f * 3", f * 3},           {"3 - i", 3 - i},           {"(f + 1) * (i - 2)", (f + 1) * (i - 2)},
+        {"i + (f * g)", i + f * g}, {"(g - f) - i", (g - f) - i}, {"2 * 0.5", 1.0f},
+        {"i < f", 0},               {"f < i", 1},               {"i <= 7", 1},
+        {"f >= (i - 4.5)", 1},      {"g > (f - 7)", 1},         {"i == 7", 1},
+        {"f != 2.5", 0},            {"(f * 2) == 5", 1},        {"(i + 1) != (f * 4)", 1},
+        {"n == n", 0},              {"n != n", 1},              {"n < 1", 0},
+        {"n >= 1", 0},              {"!n", 1},                  {"n && 1", 0},
+        {"n || 0", 0},              {"(i > 1) && (f < 3)", 1},  {"(i < 1) || !(f < 3)", 0},
+        {"_sqrt(f * 10)", std::sqrt(25.0f)},
+        {"_max(_max(i, f), _min(g, _max(f, i + 1)))", 7},
+        {"_min(_min(i, f), _max(g, _min(f, g - 1)))", -4},
+        {"_max(n, 1)", 1},          {"_max(1, n)", nan},
+        {"_atan2(f, g)", static_cast<float>(std::atan2(static_cast<long double>(g), static_cast<long double>(f)))},
+        {"_mod(i + 10, 5)", 2},     {"_abs(g) + _abs(f)", 6.5f},
+    };
+    for (const Case& c : cases) {
+        ProcedureScript script;
+        std::string problem;
+        const std::string text = std::string("// var int i = 7\n// var float f = 2.5\n// var float g = -4\n"
+                                             "// var float n\n// var float r = 99\nn = _log(-1);\n") +
+                                 "r = 99; if (" + c.expression + ") r = 1; else r = 0;\n" +
+                                 "r = r * 1000 + (" + c.expression + ");\n";
+        ASSERT_TRUE(script.Read(text, problem)) << problem;
+        const ScriptOutcome outcome = script.Run();
+        ASSERT_TRUE(outcome.compiled) << c.expression;
+        ASSERT_FALSE(outcome.failed) << c.expression << ": " << outcome.error.text;
+        const float truth = (c.expected != 0.0f && c.expected == c.expected) ? 1.0f : 0.0f;
+        const float r = script.Variables().Find("r")->GetFloat();
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(r)) << c.expression << " gave " << r;
+        else
+            EXPECT_FLOAT_EQ(r, truth * 1000 + c.expected) << c.expression;
+    }
+
+    // A negative root still follows the exponent options when passed straight.
+    ProcedureScript root;
+    std::string problem;
+    ASSERT_TRUE(root.Read("// option exponent_mode 3\n// var float r\nr = _sqrt(0 - 4);\n", problem)) << problem;
+    const ScriptOutcome failed = root.Run();
+    ASSERT_TRUE(failed.failed);
+    EXPECT_EQ(failed.error.code, 6);
+    EXPECT_NE(failed.error.text.find("square root"), std::string::npos) << failed.error.text;
 }
 
 TEST(EvaluationNodes, DefaultGettersFailWithTheirTexts)

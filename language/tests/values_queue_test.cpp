@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <limits>
 
 #include "core/exception_code.h"
@@ -50,6 +52,70 @@ TEST(Queues, BothEndsLimitsAndErase)
     }
     for (int i = 1; i < f.Size(); ++i)
         ASSERT_LE(f.GetIndexedFloat(i - 1), f.GetIndexedFloat(i)) << i;
+}
+
+// Number queues keep their elements in one circular block: a long random mix
+// of pushes, pops, erases and copies at both ends, across the block's wrap
+// and its growth while wrapped, must read exactly like std::deque.
+TEST(Queues, NumberQueuesMatchADequeAcrossWrapAndGrowth)
+{
+    NumObjQueueFloat floats("f");
+    NumObjQueueLong longs("l");
+    std::deque<int32_t> model;
+    uint32_t state = 7;
+    auto draw = [&state](uint32_t range) {
+        state = state * 214013u + 2531011u;
+        return ((state >> 16) & 0x7fff) % range;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const int32_t value = step - 10000;
+        // Growing phases push more than they pop, so growth often finds the block wrapped.
+        const uint32_t what = draw(step % 4000 < 2500 ? 10 : 16);
+        if (what < 4) {
+            floats.PushBack(float(value));
+            longs.PushBack(float(value));
+            model.push_back(value);
+        } else if (what < 8) {
+            floats.PushFront(float(value));
+            longs.PushFront(float(value));
+            model.push_front(value);
+        } else if (what < 11) {
+            floats.PopFront();
+            longs.PopFront();
+            if (!model.empty())
+                model.pop_front();
+        } else if (what < 14) {
+            floats.PopBack();
+            longs.PopBack();
+            if (!model.empty())
+                model.pop_back();
+        } else {
+            const int at = model.empty() ? 0 : static_cast<int>(draw(static_cast<uint32_t>(model.size())));
+            const bool erased = !model.empty();
+            EXPECT_EQ(floats.Erase(at), erased);
+            EXPECT_EQ(longs.Erase(at), erased);
+            if (erased)
+                model.erase(model.begin() + at);
+        }
+        ASSERT_EQ(floats.Size(), static_cast<int>(model.size())) << step;
+        if (step % 997 == 0) {
+            for (std::size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(floats.GetIndexedFloat(static_cast<int>(i)), float(model[i])) << step << " " << i;
+                ASSERT_EQ(longs.GetIndexedLong(static_cast<int>(i)), model[i]) << step << " " << i;
+            }
+            // A copy reads the same and stays apart from its source.
+            NumObjQueueFloat copy("c");
+            ASSERT_TRUE(copy.Assign(&floats));
+            ASSERT_EQ(copy.Size(), floats.Size());
+            for (int i = 0; i < copy.Size(); ++i)
+                ASSERT_EQ(copy.GetIndexedFloat(i), floats.GetIndexedFloat(i));
+            copy.PushFront(1.5f);
+            EXPECT_EQ(floats.Size(), static_cast<int>(model.size()));
+        }
+    }
+    // Ended empty or not, out-of-range reads keep their defaults.
+    EXPECT_EQ(floats.GetIndexedFloat(floats.Size()), Inf);
+    EXPECT_EQ(floats.GetIndexedFloat(-1), Inf);
 }
 
 TEST(Queues, ReadersAndSettersByKind)

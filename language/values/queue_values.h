@@ -9,6 +9,7 @@
 
 #include "language/values/numobj.h"
 #include "language/values/object_values.h"
+#include "language/values/ring_queue.h"
 
 namespace tarvik {
 
@@ -43,7 +44,7 @@ public:
     {
         if (kind != KindQueueFloat)
             return DoGetIndexedFloat(index);
-        const std::deque<float>& d = Floats();
+        const RingQueue<float>& d = Floats();
         return index >= 0 && static_cast<std::size_t>(index) < d.size() ? d[static_cast<std::size_t>(index)] : NoFloat;
     }
     void PushBack(float value)
@@ -92,12 +93,13 @@ protected:
     virtual void DoPopFront() = 0;
 
 private:
-    // Only for kind 14, whose storage is its deque of floats.
-    std::deque<float>& Floats() const { return *static_cast<std::deque<float>*>(storage); }
+    // Only for kind 14, whose storage is its ring of floats.
+    RingQueue<float>& Floats() const { return *static_cast<RingQueue<float>*>(storage); }
 };
 
-// Common storage of the queues of plain Elements().
-template <class T>
+// Common storage of the queues of plain Elements(): numbers in one ring,
+// other elements in a deque.
+template <class T, class Container = std::deque<T>>
 class NumObjQueueOf : public NumObjQueue {
 public:
     bool Erase(int index) final
@@ -111,10 +113,10 @@ public:
 
     // The Elements() this value reads and writes: its own, or after ReferTo those
     // of the queue of the same kind it refers to.
-    std::deque<T>& Elements() { return kind == ownKind ? *static_cast<std::deque<T>*>(storage) : elements; }
-    const std::deque<T>& Elements() const
+    Container& Elements() { return kind == ownKind ? *static_cast<Container*>(storage) : elements; }
+    const Container& Elements() const
     {
-        return kind == ownKind ? *static_cast<const std::deque<T>*>(storage) : elements;
+        return kind == ownKind ? *static_cast<const Container*>(storage) : elements;
     }
 
 protected:
@@ -147,11 +149,11 @@ protected:
             Elements().pop_front();
     }
 
-    std::deque<T> elements;
+    Container elements;
     int32_t ownKind;
 };
 
-class NumObjQueueFloat final : public NumObjQueueOf<float> {
+class NumObjQueueFloat final : public NumObjQueueOf<float, RingQueue<float>> {
 public:
     explicit NumObjQueueFloat(std::string name, const Unit* unit = nullptr)
         : NumObjQueueOf(std::move(name), unit, KindQueueFloat) {}
@@ -177,7 +179,7 @@ public:
     using NumObjQueue::PushFront;
 };
 
-class NumObjQueueLong final : public NumObjQueueOf<int32_t> {
+class NumObjQueueLong final : public NumObjQueueOf<int32_t, RingQueue<int32_t>> {
 public:
     explicit NumObjQueueLong(std::string name, const Unit* unit = nullptr)
         : NumObjQueueOf(std::move(name), unit, KindQueueLong) {}
