@@ -29,6 +29,15 @@ struct SamplePlantSceneNames {
     static constexpr const char* Entrance = "Entrance";
 };
 
+// The operator display's way into the walk: a push button on the feed
+// pump's drawing whose click opens the walk view at the door location.
+struct SamplePlantDisplayNames {
+    static constexpr const char* Pump = "P101 Feed pump";
+    static constexpr const char* Door = "HouseDoor";        // the pump's static location
+    static constexpr const char* WalkAnswer = "WalkAnswer"; // the launch's answer
+    static constexpr const char* WalkButton = "Walk through the pump house";
+};
+
 // Measures of the pump house, in the world's units (centimetres).
 struct SamplePlantSceneMeasures {
     static constexpr float HouseSize = 1000.0f;  // square, centred on the origin
