@@ -60,7 +60,8 @@ struct SamplePlantSceneColours {
     static constexpr unsigned Apron = 0xB4B0A8;      // paving before the door
 };
 
-// Adds the 3D world to the executive's plant. The engine must run (any back
+// Adds the 3D world to the executive's plant, and the operator display's
+// walk button to the feed pump when the plant holds it. The engine must run (any back
 // end) and the item shape services must be installed; false when they are not.
 bool BuildSamplePlantScene(SimulationExecutive& executive);
 
