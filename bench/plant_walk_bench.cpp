@@ -4,7 +4,8 @@
 // ground floor, up the stairway and onto the upper floor, one frame a step.
 // The bound, in the same run and frame by frame alternating with it: a plain
 // GL 3.3 program drawing the same meshes from the same place with the same
-// state (depth test, back faces culled, each batch's texture, unlit), one
+// state (depth test, both sides of each face as the walk view draws them,
+// each batch's texture, unlit; and once more with back faces culled), one
 // vertex array per mesh over the mesh's buffer made once, the matrices set
 // per node, no read-back on either side. The plant's world is built as the
 // sample's maker builds it. The walk view is a window: run under Xvfb
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/shape_records.h"
+#include "engine/gfx/node_modifier.h"
 #include "engine/render/engine_start.h"
 #include "engine/render/gfx_view.h"
 #include "engine/render/gl/d3d_constants.h"
@@ -42,6 +44,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -312,6 +315,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         return;
     }
     GFXViewGL& view = *View();
+    const bool cull = state.range(0) != 0;
     size_t triangles = 0;
     std::vector<PlainNode> nodes = PlainNodes(triangles);
 
@@ -343,7 +347,10 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
+        if (cull)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
         glUseProgram(program);
         glUniformMatrix4fv(projectionAt, 1, GL_FALSE, &projection.m[0][0]);
         glActiveTexture(GL_TEXTURE0);
@@ -413,7 +420,8 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         WalkFrame();
         SavePicture(view, "plant_walk_view_" + std::to_string(k) + ".png");
         plainFrame();
-        SavePicture(view, "plant_walk_plain_gl_" + std::to_string(k) + ".png");
+        SavePicture(view, std::string(cull ? "plant_walk_plain_gl_culled_" : "plant_walk_plain_gl_") +
+                              std::to_string(k) + ".png");
     }
     for (PlainNode& node : nodes)
         glDeleteVertexArrays(1, &node.array);
@@ -421,7 +429,9 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     glDeleteShader(vs);
     glDeleteShader(fs);
 }
-BENCHMARK(BM_PlantWalkAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+// cull:0 is the walk view's own state (its frames draw both sides of every
+// face); cull:1 culls back faces, as the room's picture wants.
+BENCHMARK(BM_PlantWalkAgainstPlainGL)->ArgName("cull")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 } // namespace
 
