@@ -283,6 +283,7 @@ TEST(PlantWalkFromTheDisplay, TheWalkButtonOpensTheWalkViewInThePumpHouse)
 
     RunEventsUntil([] { return false; }, 300);
     walk->RenderFrame();
+    // What the screen shows over the walk view's rectangle, beside its frame.
     Shoot(walk, TARVIK_SHOT_DIR "/sample_plant_walk_view_screen.png");
     const wxImage room = FrameOf(walk->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_view.png");
     // The room's walls and the stairway fill the upper half of the view.
