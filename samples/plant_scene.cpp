@@ -9,6 +9,9 @@
 #include "engine/scene/scene_variable.h"
 #include "engine/scene/walk_data.h"
 #include "engine/scene/walking_area.h"
+#include "language/procedures/procedure_kinds.h"
+#include "language/values/location_values.h"
+#include "simulation/objects/display_element.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
@@ -182,6 +185,44 @@ std::vector<PortalShape*> PlantShapes(SimulationObjectSystem& system)
     return shapes;
 }
 
+// The operator display's way into the 3D world: a push button on the feed
+// pump's drawing that opens the walk view inside the door of the pump house,
+// looking into the ground floor. The button shows the launch's answer
+// (0 when the walk view opened).
+void AddWalkButton(SimulationObjectSystem& system, ProcessArea* groundFloor, const PortalShape& groundShape,
+                   const Vec3& standAt)
+{
+    auto* pump = static_cast<SimObj*>(system.FindItemByName(SamplePlantDisplayNames::Pump, 0));
+    if (!pump)
+        return;
+    auto* door = static_cast<NumObjLocation3D*>(pump->staticVariables.AddLocation3D(SamplePlantDisplayNames::Door));
+    // Locations are kept in the area shape's own frame.
+    const Vec3 local = TransformCoord(standAt, groundShape.GetWorldMatrix().Inverse());
+    door->Location() = Location3D{local.x, local.y, local.z, groundFloor->id, 0.0f, 0.0f};
+    pump->dynamicVariables.AddLocalFloat(SamplePlantDisplayNames::WalkAnswer)->SetFloat(-1.0f);
+
+    const auto element = [&](int32_t kind, int32_t x, int32_t y, int32_t width, int32_t height) {
+        NODrawingData* e = pump->drawing.AddElement();
+        e->BindVariable(pump->FindVariable(SamplePlantDisplayNames::WalkAnswer), x, y);
+        e->SetDisplayKind(kind, &system);
+        e->width = width;
+        e->height = height;
+        e->SetForeground(20, 30, 60);
+        return e;
+    };
+    NODrawingData* caption = element(3, 640, 265, 200, 18);
+    caption->label = "3D world";
+    caption->SetBackground(210, 215, 225);
+    NODrawingData* walk = element(4, 640, 290, 200, 30);
+    walk->label = SamplePlantDisplayNames::WalkButton;
+    walk->SetBackground(235, 240, 248);
+    walk->format.state |= 0x800; // clickable while the plant runs
+    walk->handlers.FindOrCreate(ProcedureKind::LeftClick2D, &system)
+        ->SetText(std::string(SamplePlantDisplayNames::WalkAnswer) + " = _Launch3DWindow(static." +
+                  SamplePlantDisplayNames::Door + ");\n");
+    pump->MarkChangedAndRecompile();
+}
+
 } // namespace
 
 PortalShape* SamplePlantShape(SimulationObjectSystem& system, const std::string& itemName)
@@ -284,8 +325,8 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
     Paint(apron->floorTextures, paving, paving);
 
     // The door joins the ground floor to the yard, the ground two shapes up.
-    ExclusionZones& zones = lower->GetWalkData()->GetZones();
     const float half = Measures::HouseSize / 2.0f;
+    ExclusionZones& zones = lower->GetWalkData()->GetZones();
     zones.layers[static_cast<size_t>(zones.CrossPATransitionsLayerIndex())].zones.push_back(
         Passage(-Measures::DoorWidth / 2.0f + 10.0f, -half - 100.0f, Measures::DoorWidth / 2.0f - 10.0f,
                 -half + 140.0f, ZoneTargetGrandparent));
@@ -293,11 +334,22 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
     PrepareSamplePlantScene(system);
 
     // The walking areas by name, and the place inside the door.
-    const std::pair<PortalShape*, const char*> named[] = {
-        {ground, Names::Yard}, {lower, Names::GroundFloor}, {upper, Names::UpperFloor}};
-    for (const auto& [shape, name] : named) {
+    // Where the viewer enters each area, looking along +z: in the yard on the
+    // apron before the door, inside the door, and on the upper floor beside
+    // the stairway's opening.
+    const struct {
+        PortalShape* shape;
+        const char* name;
+        Vec3 enterAt;
+    } named[] = {
+        {ground, Names::Yard, Vec3(0.0f, 0.0f, -half - 380.0f)},
+        {lower, Names::GroundFloor, Vec3(0.0f, lowerFloor, -half + 150.0f)},
+        {upper, Names::UpperFloor, Vec3(-250.0f, upper->GetFloorPoint(true).y, -250.0f)},
+    };
+    for (const auto& [shape, name, enterAt] : named) {
         WalkingArea* area = shape->GetShapeWalkingArea();
         area->SetName(name);
+        area->placement.position = enterAt;
         TheSceneEngine.GetWalkingAreas().push_back(WalkingAreaReference(area));
     }
     auto* entrance = new LocationVariable;
@@ -308,6 +360,7 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
     entrance->location = ItemLocation(WalkingAreaReference(lower->GetShapeWalkingArea()));
     entrance->location.placement = inside;
     TheSceneEngine.GetVariables().push_back(VariableReference(entrance));
+    AddWalkButton(system, lowerArea, *lower, inside.position);
     return true;
 }
 

@@ -29,6 +29,15 @@ struct SamplePlantSceneNames {
     static constexpr const char* Entrance = "Entrance";
 };
 
+// The operator display's way into the walk: a push button on the feed
+// pump's drawing whose click opens the walk view at the door location.
+struct SamplePlantDisplayNames {
+    static constexpr const char* Pump = "P101 Feed pump";
+    static constexpr const char* Door = "HouseDoor";        // the pump's static location
+    static constexpr const char* WalkAnswer = "WalkAnswer"; // the launch's answer
+    static constexpr const char* WalkButton = "Walk through the pump house";
+};
+
 // Measures of the pump house, in the world's units (centimetres).
 struct SamplePlantSceneMeasures {
     static constexpr float HouseSize = 1000.0f;  // square, centred on the origin
@@ -51,7 +60,8 @@ struct SamplePlantSceneColours {
     static constexpr unsigned Apron = 0xB4B0A8;      // paving before the door
 };
 
-// Adds the 3D world to the executive's plant. The engine must run (any back
+// Adds the 3D world to the executive's plant, and the operator display's
+// walk button to the feed pump when the plant holds it. The engine must run (any back
 // end) and the item shape services must be installed; false when they are not.
 bool BuildSamplePlantScene(SimulationExecutive& executive);
 

@@ -1,0 +1,558 @@
+// studio on the sample plant with its 3D world, under its own X server on
+// OpenGL (llvmpipe). With PLANT_START unset the program opens on the
+// operator display: its walk button opens the walk view inside the pump
+// house door, procedures open the walk view and the walk window, move the
+// avatar and ask which area it stands in. With PLANT_START=walk the program
+// starts on a copy of the sample whose scene asks to start in the walk view:
+// the walk window opens at the yard instead of the main frame, the mouse
+// turns the view and ESC acts by the scene's ESC mode. Screenshots of the
+// windows are kept in the build tree.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+
+#include "app/central_command.h"
+#include "app/document/simulation_document.h"
+#include "app/editor_host_link.h"
+#include "app/main_frame.h"
+#include "app/tests/gui_test_program.h"
+#include "app/tests/throwing_assert_app.h"
+#include "app/views/display_element_window.h"
+#include "app/views/install_views.h"
+#include "app/views/picture_base_2d.h"
+#include "app/views/picture_view.h"
+#include "core/archive/archive.h"
+#include "core/archive/block_compressor.h"
+#include "engine/render/gfx_view.h"
+#include "engine/render/gl/gl_window_host.h"
+#include "engine/render/gl/view_gl.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_variable.h"
+#include "engine/scene/walking_area.h"
+#include "language/procedures/procedure.h"
+#include "language/procedures/procedure_kinds.h"
+#include "language/values/location_values.h"
+#include "samples/plant_scene.h"
+#include "sceneeditor/engine_editor.h"
+#include "sceneeditor/walk_window.h"
+#include "simulation/objects/process_area.h"
+#include "simulation/objects/program_block.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
+#include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
+#include "world/editor/editor_host.h"
+#include "world/editor/walk_view.h"
+#include "world/model/portal_shape.h"
+
+namespace tarvik {
+
+std::string g_plantFile;
+
+bool StartsInWalkView()
+{
+    const char* start = std::getenv("PLANT_START");
+    return start && std::string(start) == "walk";
+}
+
+class PlantWalkApp : public ThrowingAssertApp {
+protected:
+    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile}; }
+};
+
+} // namespace tarvik
+
+wxIMPLEMENT_APP_NO_MAIN(tarvik::PlantWalkApp);
+
+namespace tarvik {
+namespace {
+
+using Names = SamplePlantSceneNames;
+using Display = SamplePlantDisplayNames;
+bool g_frameClosed = false;
+
+template <class Done>
+bool RunEventsUntil(Done done, long milliseconds)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        Settle(1);
+        if (done())
+            return true;
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+SimulationObjectSystem& System()
+{
+    return GetSimulationExecutive().system;
+}
+
+SimObjBase* Item(const std::string& name)
+{
+    return System().FindItemByName(name, 0);
+}
+
+std::string LogText()
+{
+    std::string all;
+    for (const MessageLocation& m : GetMessageLog().Messages())
+        all += m.text + "|";
+    return all;
+}
+
+// The window's pixels as the screen shows them, into the build tree.
+wxImage Shoot(wxWindow* window, const std::string& file)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxScreenDC screen;
+    wxBitmap shot(rect.width, rect.height);
+    wxMemoryDC memory(shot);
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    EXPECT_TRUE(shot.SaveFile(file, wxBITMAP_TYPE_PNG));
+    return shot.ConvertToImage();
+}
+
+// The view's last frame as drawn into its framebuffer, saved into the build tree.
+wxImage FrameOf(GFXView* view, const std::string& file)
+{
+    auto* drawn = dynamic_cast<gl::GFXViewGL*>(view);
+    if (!drawn || !gl::GetGLWindowHost() || !gl::GetGLWindowHost()->MakeContextCurrent()) {
+        ADD_FAILURE() << "no OpenGL view";
+        return {};
+    }
+    const std::vector<unsigned char> pixels = drawn->ReadPixels();
+    wxImage image(view->width, view->height);
+    if (pixels.size() != static_cast<size_t>(view->width) * view->height * 4) {
+        ADD_FAILURE() << "no frame";
+        return image;
+    }
+    for (int y = 0; y < view->height; ++y)
+        for (int x = 0; x < view->width; ++x) {
+            const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * view->width + x) * 4;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    EXPECT_TRUE(image.SaveFile(file, wxBITMAP_TYPE_PNG));
+    return image;
+}
+
+// How much of the picture is not black.
+double ShareLit(const wxImage& image)
+{
+    long lit = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            lit += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 60;
+    return static_cast<double>(lit) / (static_cast<double>(image.GetWidth()) * image.GetHeight());
+}
+
+
+// The probe whose simulate procedure runs the statements for one interval;
+// r0, r1 ... hold the results. The plant's own run is stopped first.
+SimObj* Probe()
+{
+    if (auto* probe = dynamic_cast<SimObj*>(Item("Probe")))
+        return probe;
+    auto* probe = static_cast<SimObj*>(System().Add(kTypeCustom, true));
+    probe->SetName("Probe");
+    probe->programBlocks->BindSystem(&System());
+    return probe;
+}
+
+void RunInProbe(const std::vector<std::string>& statements)
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    SimObj* probe = Probe();
+    std::string text;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const std::string name = "r" + std::to_string(i);
+        if (!probe->FindVariable(name))
+            probe->dynamicVariables.AddLocalFloat(name);
+        probe->FindVariable(name)->SetFloat(-99.0f);
+        text += name + " = " + statements[i] + ";\n";
+    }
+    probe->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(text);
+    probe->MarkChangedAndRecompile();
+    executive.SetRunMode(0);
+    ASSERT_TRUE(executive.Build(false)) << LogText();
+    executive.RequestInitialisation(1);
+    executive.SetRunMode(2);
+    executive.settings.runLimitKind = 4;
+    executive.settings.intervalBurst = 1;
+    executive.RunStep();
+    executive.SetRunMode(0);
+    Settle();
+}
+
+float Result(int i)
+{
+    return Probe()->FindVariable("r" + std::to_string(i))->GetFloat();
+}
+
+std::string Id(const char* name)
+{
+    SimObjBase* item = Item(name);
+    return item ? std::to_string(item->id) : std::string("0");
+}
+
+// The probe's static location variable at a world position in a process
+// area (static, so that the run's initialisation keeps it).
+void PlaceProbeLocation(const char* variable, const char* area, const Vec3& world)
+{
+    SimObj* probe = Probe();
+    if (!probe->staticVariables.Find(variable))
+        probe->staticVariables.AddLocation3D(variable);
+    PortalShape* shape = SamplePlantShape(System(), area);
+    ASSERT_NE(shape, nullptr) << area;
+    const Vec3 local = TransformCoord(world, shape->GetWorldMatrix().Inverse());
+    static_cast<NumObjLocation3D*>(probe->staticVariables.Find(variable))->Location() =
+        Location3D{local.x, local.y, local.z, Item(area)->id, 0.0f, 0.0f};
+}
+
+float FloorHeight(const char* area)
+{
+    PortalShape* shape = SamplePlantShape(System(), area);
+    return shape ? shape->GetFloorPoint(true).y : 0.0f;
+}
+
+void CloseWalkView()
+{
+    if (TheEditorHost.walkWindow)
+        RunInProbe({"_Switch3DWindowTo2D(0)"});
+    Settle();
+    ASSERT_EQ(TheEditorHost.walkWindow, nullptr);
+}
+
+// The display's walk button, clicked with the mouse, opens the walk view
+// inside the pump house door; the trainee sees the room.
+TEST(PlantWalkFromTheDisplay, TheWalkButtonOpensTheWalkViewInThePumpHouse)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<wxPictureView*>(frame->pictureView);
+    ASSERT_NE(view, nullptr);
+    SimulationExecutive& executive = GetSimulationExecutive();
+    ASSERT_TRUE(RunEventsUntil([&] { return executive.runState == 1; }, 15000));
+    auto* pump = dynamic_cast<SimObj*>(Item(Display::Pump));
+    ASSERT_NE(pump, nullptr);
+    NODrawingData* element = nullptr;
+    for (NODrawingData* e : view->Picture().Elements())
+        if (e->displayKind == 4 && e->label == Display::WalkButton)
+            element = e;
+    ASSERT_NE(element, nullptr);
+    wxDisplayNO* button = DisplayWindowOf(element);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsShown());
+    Shoot(frame, TARVIK_SHOT_DIR "/sample_plant_walk_button.png");
+
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(button->ClientToScreen(wxPoint(button->GetClientSize().x / 2, button->GetClientSize().y / 2)));
+    RunEventsUntil([] { return false; }, 200);
+    mouse.MouseClick();
+    ASSERT_TRUE(RunEventsUntil([] { return TheEditorHost.walkWindow != nullptr; }, 10000)) << LogText();
+    EXPECT_EQ(pump->FindVariable(Display::WalkAnswer)->GetFloat(), 0.0f) << "the launch answered: opened";
+    wxWalkWnd* walk = TheEditorHost.walkWindow;
+    EXPECT_TRUE(walk->IsShown());
+    EXPECT_TRUE(walk->IsPrepared());
+    ASSERT_NE(walk->GetView(), nullptr) << "the OpenGL back end makes views";
+    walk->RenderFrame();
+    Settle();
+    PortalShape* standsOn = nullptr;
+    Vec3 at;
+    float yaw = 0, pitch = 0;
+    ASSERT_TRUE(walk->GetWalkerLocation(standsOn, at, yaw, pitch));
+    EXPECT_EQ(standsOn, SamplePlantShape(System(), Names::GroundFloor));
+    EXPECT_EQ(static_cast<const SimObjBase*>(System().currentArea), Item(Names::GroundFloor));
+    // Inside the door, in the room.
+    const float half = SamplePlantSceneMeasures::HouseSize / 2.0f;
+    EXPECT_GT(at.z, -half);
+    EXPECT_LT(std::abs(at.x), half);
+
+    RunEventsUntil([] { return false; }, 300);
+    walk->RenderFrame();
+    // What the screen shows over the walk view's rectangle, beside its frame.
+    Shoot(walk, TARVIK_SHOT_DIR "/sample_plant_walk_view_screen.png");
+    const wxImage room = FrameOf(walk->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_view.png");
+    // The room's walls and the stairway fill the upper half of the view.
+    EXPECT_GT(ShareLit(room), 0.3);
+    mouse.MouseMove(wxPoint(0, 0));
+    CloseWalkView();
+    EXPECT_TRUE(frame->IsShown());
+}
+
+// A procedure opens the walk view at a process area. _IsAvatarInArea answers
+// by the area the avatar stands in: 1 for that area and what lies in it, 0
+// for the rest (the areas that hold it too), and it follows the walker up to
+// the upper floor. With no walk going on every item answers 1.
+TEST(PlantWalkFromTheDisplay, ProceduresOpenTheWalkViewAndAskWhereTheAvatarIs)
+{
+    const float half = SamplePlantSceneMeasures::HouseSize / 2.0f;
+    PlaceProbeLocation("door", Names::GroundFloor, Vec3(0.0f, FloorHeight(Names::GroundFloor), -half + 150.0f));
+    PlaceProbeLocation("upstairs", Names::UpperFloor, Vec3(-250.0f, FloorHeight(Names::UpperFloor), -250.0f));
+    PlaceProbeLocation("nowhere", Names::Site, Vec3(0.0f, 0.0f, -2000.0f));
+    RunInProbe({"_Launch3DWindow(static.door)"});
+    EXPECT_EQ(Result(0), 0.0f) << LogText();
+    wxWalkWnd* walk = TheEditorHost.walkWindow;
+    ASSERT_NE(walk, nullptr);
+    walk->RenderFrame(); // the walker now stands in the ground floor
+
+    struct Case {
+        const char* area;
+        float onTheGroundFloor;
+        float upstairs;
+    };
+    const Case cases[] = {
+        {Names::GroundFloor, 1, 0}, {Names::UpperFloor, 0, 1}, {Names::House, 0, 0},
+        {Names::Site, 0, 0},        {Names::Stairway, 1, 0},   {Names::FeedLine, 1, 0},
+        {Display::Pump, 0, 0},
+    };
+    std::vector<std::string> asks;
+    for (const Case& c : cases)
+        asks.push_back("_IsAvatarInArea(" + Id(c.area) + ")");
+    RunInProbe(asks);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Result(static_cast<int>(i)), cases[i].onTheGroundFloor) << cases[i].area << " from the ground floor";
+
+    RunInProbe({"_Set3DViewerPositionOnly(static.upstairs)", "_Launch3DWindow(static.door)"});
+    EXPECT_EQ(TheEditorHost.walkWindow, walk) << "the open walk view stays";
+    walk->RenderFrame();
+    RunInProbe(asks);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Result(static_cast<int>(i)), cases[i].upstairs) << cases[i].area << " from the upper floor";
+    CloseWalkView();
+
+    // A location whose area is a unit, not a process area: nothing opens.
+    static_cast<NumObjLocation3D*>(Probe()->staticVariables.Find("nowhere"))->Location().area_id = Item(Display::Pump)->id;
+    RunInProbe({"_Launch3DWindow(static.nowhere)", "_IsAvatarInArea(" + Id(Names::Site) + ")"});
+    EXPECT_EQ(Result(0), 1.0f);
+    EXPECT_EQ(Result(1), 1.0f) << "no walk goes on";
+    EXPECT_EQ(TheEditorHost.walkWindow, nullptr);
+}
+
+WalkWindow* ExWindow()
+{
+    return TheEngineEditor.GetWalkWindow();
+}
+
+// The walk window opens at each walking area by its name, and the avatar
+// moves to a location of the upper floor.
+TEST(PlantWalkFromTheDisplay, TheWalkWindowOpensAtEachWalkingAreaAndTheAvatarMoves)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    const std::string probe = std::to_string(Probe()->id);
+    for (const char* area : {Names::Yard, Names::GroundFloor, Names::UpperFloor}) {
+        SCOPED_TRACE(area);
+        RunInProbe({"_Switch2DWindowTo3DEx(\"" + std::string(area) + "\")"});
+        EXPECT_EQ(Result(0), 0.0f);
+        ASSERT_NE(ExWindow(), nullptr) << LogText();
+        ASSERT_NE(ExWindow()->GetView(), nullptr);
+        EXPECT_EQ(ExWindow()->GetView()->GetCamera().walkingArea.GetName(), area);
+        EXPECT_FALSE(frame->IsShown());
+        RunInProbe({"_Switch3DExWindowTo2D(" + probe + ")"});
+        Settle();
+        EXPECT_EQ(ExWindow(), nullptr);
+        EXPECT_TRUE(frame->IsShown());
+    }
+    RunInProbe({"_Switch2DWindowTo3DEx(\"Boiler house\")"});
+    EXPECT_EQ(Result(0), 0.0f) << "an unknown name answers 0 and opens nothing";
+    EXPECT_EQ(ExWindow(), nullptr);
+
+    // A scene location on the upper floor, away from the stair opening.
+    WalkingAreaReference upper;
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+        if (!area.IsEmpty() && area.Get()->GetName() == Names::UpperFloor)
+            upper = area;
+    ASSERT_FALSE(upper.IsEmpty());
+    auto place = MakeVariable(4);
+    auto& spot = static_cast<LocationVariable&>(*place).location;
+    spot.walkingArea = upper;
+    const Vec3 target(-250.0f, FloorHeight(Names::UpperFloor), -250.0f);
+    spot.placement.position = target;
+    auto value = std::make_unique<NumObj3D>(VariableReference(place.release()));
+    value->SetName("spot");
+    Probe()->dynamicVariables.Append(std::move(value));
+
+    RunInProbe({"_Switch2DWindowTo3DEx(\"" + std::string(Names::GroundFloor) + "\")", "_MoveAvatarToArea(spot)"});
+    ASSERT_NE(ExWindow(), nullptr);
+    GFXView* view = ExWindow()->GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetCamera().walkingArea.GetName(), Names::UpperFloor);
+    EXPECT_EQ(view->GetCamera().GetPosition().x, target.x);
+    EXPECT_EQ(view->GetCamera().GetPosition().z, target.z);
+    RunInProbe({"_Switch3DExWindowTo2D(" + probe + ")"});
+    Settle();
+    EXPECT_EQ(ExWindow(), nullptr);
+    g_CentralCommand.RequestStop();
+}
+
+// The sample as saved, with the scene's start-in-walk-view long (behind the
+// walk settings, written as 0) set to 1. The copy is written back without
+// the block layer, which the reader takes as well.
+bool PatchStartInWalkView(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (!bytes.empty() && bytes[0] == Archive::Marker) {
+        std::stringbuf packed(bytes.substr(1), std::ios::in | std::ios::binary);
+        BlockCompressor blocks;
+        blocks.AttachStream(&packed);
+        std::string plain;
+        for (int byte = blocks.GetByte(); byte >= 0; byte = blocks.GetByte())
+            plain.push_back(static_cast<char>(byte));
+        bytes = plain;
+    }
+    MemoryStream memory;
+    {
+        Archive settings(&memory, true);
+        TheSceneEngine.GetWalkSettings().Save(settings);
+        settings.WriteLong(0);
+    }
+    const std::string pattern(memory.View());
+    const size_t at = bytes.find(pattern);
+    if (at == std::string::npos || bytes.find(pattern, at + 1) != std::string::npos)
+        return false;
+    const size_t flag = at + pattern.size() - 5;
+    if (bytes[flag] != static_cast<char>(Archive::TagLong))
+        return false;
+    bytes[flag + 4] = 1; // longs are stored big-endian
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+void Move(int x, int y)
+{
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(wxPoint(x, y));
+    motion.SetEventObject(ExWindow()->GetCanvas());
+    ExWindow()->GetCanvas()->GetEventHandler()->ProcessEvent(motion);
+}
+
+void PressEscape(bool settle = true)
+{
+    wxKeyEvent up(wxEVT_KEY_UP);
+    up.m_keyCode = WXK_ESCAPE;
+    up.SetEventObject(ExWindow()->GetCanvas());
+    ExWindow()->GetCanvas()->GetEventHandler()->ProcessEvent(up);
+    if (settle)
+        Settle();
+}
+
+TEST(PlantStartsInTheWalkWindow, OpensAtTheYardInsteadOfTheMainFrame)
+{
+    ASSERT_NE(ExWindow(), nullptr) << TheEngineEditor.startInWalkView << " " << LogText();
+    Settle();
+    EXPECT_EQ(ExWindow()->GetSize(), wxSize(800, 600));
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->IsShown());
+    ASSERT_NE(ExWindow()->GetView(), nullptr);
+    EXPECT_EQ(ExWindow()->GetView()->GetCamera().walkingArea.GetName(), Names::Yard) << "the first walking area";
+    RunEventsUntil([] { return false; }, 300);
+    ExWindow()->GetCanvas()->Refresh(false);
+    Settle();
+    Shoot(ExWindow(), TARVIK_SHOT_DIR "/sample_plant_walk_window_screen.png");
+    FrameOf(ExWindow()->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_window.png");
+}
+
+TEST(PlantStartsInTheWalkWindow, AHundredPixelsOfMouseTurnTheViewByHalfARadian)
+{
+    ASSERT_NE(ExWindow(), nullptr);
+    GFXView* view = ExWindow()->GetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ExWindow()->IsMouseMode());
+    ExWindow()->ForgetMousePosition();
+    const float yaw = view->GetCamera().GetYaw();
+    Move(300, 300); // the first motion only records the position
+    Move(400, 300);
+    EXPECT_NEAR(view->GetCamera().GetYaw(), yaw + 0.5f, 1e-5f);
+    Move(300, 300);
+    EXPECT_NEAR(view->GetCamera().GetYaw(), yaw, 1e-5f);
+}
+
+TEST(PlantStartsInTheWalkWindow, EscapeActsByTheScenesEscMode)
+{
+    ASSERT_NE(ExWindow(), nullptr);
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    struct Case {
+        int mode;
+        bool windowStays;
+        bool mouseModeAfter;
+        bool frameShownAfter;
+        bool programCloses;
+    };
+    // 2 toggles mouse mode (twice: off, then on), 3 does nothing, 1 closes
+    // the window, 0 closes the window and the program.
+    const Case cases[] = {
+        {2, true, false, false, false},
+        {2, true, true, false, false},
+        {3, true, true, false, false},
+        {1, false, false, true, false},
+        {0, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (!ExWindow()) {
+            TheEngineEditor.OpenWalkWindow(ItemLocation(TheSceneEngine.GetWalkingAreas().front()), wxDefaultPosition,
+                                           wxSize(800, 600));
+            Settle();
+        }
+        ASSERT_NE(ExWindow(), nullptr);
+        TheSceneEngine.GetWalkSettings().sixthValue = c.mode;
+        if (c.programCloses)
+            g_CentralCommand.SetModified(false);
+        PressEscape(!c.programCloses);
+        ASSERT_EQ(ExWindow() != nullptr, c.windowStays);
+        if (c.windowStays) {
+            EXPECT_EQ(ExWindow()->IsMouseMode(), c.mouseModeAfter);
+            EXPECT_EQ(TheSceneEngine.IsPaused(), !c.mouseModeAfter);
+        }
+        if (c.programCloses) {
+            // The frame goes when the main loop runs next, after the tests.
+            g_frameClosed = wxTheApp->IsScheduledForDestruction(frame);
+            EXPECT_TRUE(g_frameClosed);
+        } else {
+            EXPECT_EQ(frame->IsShown(), c.frameShownAfter);
+            EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvik
+
+int main(int argc, char** argv)
+{
+    // Pointer warps need X11.
+    setenv("GDK_BACKEND", "x11", 1);
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_plant_walk_";
+    program.samplePlant = &tarvik::g_plantFile;
+    program.frameClosedByTests = &tarvik::g_frameClosed;
+    program.beforeStart = [] {
+        tarvik::InstallSimulationDocument();
+        tarvik::InstallPictureViews();
+        tarvik::UseOnScreen3D(true); // as studio's own start does
+        if (tarvik::StartsInWalkView() && !tarvik::PatchStartInWalkView(tarvik::g_plantFile)) {
+            std::fputs("plant_walk: the start-in-walk-view long was not found\n", stderr);
+            std::exit(5);
+        }
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
+}
