@@ -5,6 +5,7 @@
 #include "engine/gfx/sound.h"
 #include "engine/render/engine_data.h"
 #include "engine/render/engine_start.h"
+#include "engine/render/redraw_hold.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
@@ -138,6 +139,11 @@ void SetEditorMainFrame(wxFrame* frame)
 bool EngineHardwareActive()
 {
     return hardwareActive;
+}
+
+void SetEngineHardwareActive(bool active)
+{
+    hardwareActive = active;
 }
 
 bool IsEditorLayout()
@@ -569,6 +575,9 @@ void EditorHost::SetEditorViewToggles(int cameraMode, int cameraFreeze)
 {
     if (!EditorDocumentPointer || !outputWindow || !outputWindow->GetView())
         return;
+    // The camera's recomputation redraws the editor view once, when the
+    // hold ends.
+    RedrawHold hold(outputWindow);
     ApplyEditorViewToggles(outputWindow->GetPerspectiveView(), cameraMode, cameraFreeze);
 }
 

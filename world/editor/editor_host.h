@@ -184,6 +184,8 @@ ItemShapeServices& EditorShapeServices();
 // The hub's flag that the hardware back end runs (the dummy gives no 3D
 // output); the shell reads it through the engine link.
 bool EngineHardwareActive();
+// The output window clears it when it falls back to the dummy itself.
+void SetEngineHardwareActive(bool active);
 
 // Toolbar ids of the host's tools.
 inline constexpr int kCameraOptionsToolId = 6127;
