@@ -17,13 +17,19 @@
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
+#include "simulation/objects/display_element.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/runtime/executive.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/editor_preferences.h"
+#include "world/model/polygon.h"
 #include "world/model/portal_pipe.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/shape_handle.h"
 #include "world/model/shape_nodes.h"
+#include "world/model/text_plane_painter.h"
+
+#include <wx/image.h>
 
 namespace tarvik {
 namespace {
@@ -269,6 +275,75 @@ TEST_F(EditorHostSettings, LoadCleansMaterialsAndAppliesParentLights)
         EXPECT_EQ(shape->IsStairway() ? nodes.interiorLights : nodes.exteriorLights, &area->interiorLights);
     }
     EXPECT_EQ(lit, 2u);
+}
+
+// Paints every element in one colour and counts the paintings.
+class CountingPainter : public TextPlanePainter {
+public:
+    bool MakeWindow(NODrawingData&) override { return false; }
+    bool AttachOrRedraw(NODrawingData&, void*) override { return false; }
+    wxImage Paint(NODrawingData&, int edge) override
+    {
+        ++paintings;
+        wxImage picture(edge, edge);
+        picture.SetRGB(wxRect(0, 0, edge, edge), 200, 30, 30);
+        return picture;
+    }
+    int paintings = 0;
+};
+
+// A text plane saved with the plant shows its element's picture as soon as
+// the configuration is read again, before anything else refreshes it.
+TEST_F(EditorHostSettings, ATextPlaneShowsItsElementRightAfterTheLoad)
+{
+    Open(folder / "plant.sos");
+    NODrawingData* element = nullptr;
+    for (const auto& [id, item] : GetSimulationExecutive().system.Items())
+        for (const auto& candidate : item->drawing.elements)
+            if (!element && candidate->variable && !candidate->item3D)
+                element = candidate.get();
+    ASSERT_NE(element, nullptr) << "the plant shows a live value";
+    {
+        ShapeContext context;
+        context.parent = element;
+        context.parentSlot = TheSceneEngine.GetWorldRoot();
+        context.simObject = element->owner;
+        auto plane = std::make_unique<PortalPolyObject>(context);
+        plane->simplePlane = true;
+        plane->noMaterialRefs = true;
+        plane->wallTextureMode = 1;
+        plane->textScale = 1.0f;
+        plane->textTextureSize = 32;
+        for (float y : {0.0f, 64.0f}) {
+            OnePolygon ring(plane.get());
+            for (const Vec3& p : {Vec3(0, y, 0), Vec3(64, y, 0), Vec3(64, y, 1), Vec3(0, y, 1)}) {
+                PolygonVertex v;
+                v.position = p;
+                ring.vertices.push_back(v);
+            }
+            ring.closed = true;
+            plane->polygons.push_back(ring);
+        }
+        plane->Refresh();
+        element->item3D = std::make_unique<ShapeHandle>(std::move(plane));
+    }
+    const std::string saved = (folder / "text_plane.sos").string();
+    ASSERT_TRUE(GetSimulationExecutive().Save(&saved, nullptr, 0, false));
+
+    CountingPainter painter;
+    TextPlanePainter* previous = SetTextPlanePainter(&painter);
+    Open(saved);
+    SetTextPlanePainter(previous);
+    ASSERT_EQ(TextPolyObjects().size(), 1u);
+    PortalPolyObject* read = *TextPolyObjects().begin();
+    EXPECT_NE(read->GetLinkedElement(), nullptr);
+    EXPECT_EQ(painter.paintings, 1);
+    ASSERT_NE(read->GetTextMaterial(), nullptr);
+    ASSERT_NE(read->GetTextMaterial()->image, nullptr);
+    EXPECT_EQ(read->GetTextMaterial()->textureSize, 32);
+    // Nothing changed since: a second refresh paints nothing.
+    EXPECT_FALSE(TheEditorHost.RefreshAllPolyObjectTexts());
+    EXPECT_EQ(painter.paintings, 1);
 }
 
 } // namespace
