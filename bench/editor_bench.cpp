@@ -49,6 +49,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -358,64 +359,85 @@ BENCHMARK(BM_WalkViewOnScreenAgainstBareCanvas)->Unit(benchmark::kMillisecond)->
 
 constexpr int MaxLights = 8;
 
-// One program for every node, the node's light count a uniform (a program per
-// count, or a constant count with a break, measured slower here).
-const char* PeerVertex = R"(
+// What a plain program keeps of a light: its kind and, in world space, what
+// the shading reads. The lights and the nodes do not move, so each node's
+// block is uploaded once and a frame only binds it.
+struct PeerLight {
+    int kind = 1; // 1 point, 3 directional
+    Vec3 position, direction, diffuse, ambient, attenuation;
+};
+
+// One program per sequence of light kinds, its loop unrolled with the kinds
+// known, as the engine's own programs are made.
+std::string PeerVertexSource(const std::vector<PeerLight>& lights)
+{
+    std::string s = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec3 aNormal;
-uniform mat4 uWorldView, uProjection;
-uniform int uLightCount;
-uniform int uKind[8];          // 1 point, 3 directional
-uniform vec3 uPosition[8];     // camera space
-uniform vec3 uDirection[8];    // camera space, towards the scene
-uniform vec3 uDiffuse[8];
-uniform vec3 uAmbient[8];
-uniform vec3 uAttenuation[8];
+uniform mat4 uViewProjection;
 uniform vec3 uMaterial;
+layout(std140) uniform Node {
+  mat4 uWorld;
+  vec4 uPosition[8];
+  vec4 uDirection[8];   // towards the scene, normalised
+  vec4 uDiffuse[8];
+  vec4 uAmbient[8];
+  vec4 uAttenuation[8];
+};
 out vec3 vColour;
 void main() {
-  vec4 P = uWorldView * vec4(aPosition, 1.0);
-  gl_Position = uProjection * P;
-  vec3 N = normalize(mat3(uWorldView) * aNormal);
+  vec4 P = uWorld * vec4(aPosition, 1.0);
+  gl_Position = uViewProjection * P;
+  vec3 N = normalize(mat3(uWorld) * aNormal);
   vec3 c = vec3(0.0);
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 L;
-    float a = 1.0;
-    if (uKind[i] == 3) {
-      L = -uDirection[i];
-    } else {
-      vec3 D = uPosition[i] - P.xyz;
-      float d = length(D);
-      L = D / max(d, 1e-6);
-      a = 1.0 / max(uAttenuation[i].x + uAttenuation[i].y * d + uAttenuation[i].z * d * d, 1e-6);
-    }
-    c += (uAmbient[i] + uDiffuse[i] * max(dot(N, L), 0.0)) * a;
-  }
-  vColour = clamp(c * uMaterial, 0.0, 1.0);
-}
 )";
-const char* PeerFragment = R"(
+    for (size_t i = 0; i < lights.size(); ++i) {
+        std::string k("[");
+        k += std::to_string(i);
+        k += ']';
+        if (lights[i].kind == 3) {
+            s += "  c += uAmbient" + k + ".rgb + uDiffuse" + k + ".rgb * max(dot(N, -uDirection" + k + ".xyz), 0.0);\n";
+        } else {
+            s += "  { vec3 D = uPosition" + k + ".xyz - P.xyz; float d = length(D); vec3 L = D / max(d, 1e-6);\n"
+                 "    vec3 at = uAttenuation" + k + ".xyz;\n"
+                 "    c += (uAmbient" + k + ".rgb + uDiffuse" + k + ".rgb * max(dot(N, L), 0.0)) / "
+                 "max(at.x + at.y * d + at.z * d * d, 1e-6); }\n";
+        }
+    }
+    s += "  vColour = clamp(c * uMaterial, 0.0, 1.0);\n}\n";
+    return s;
+}
+const char* PeerFragment = R"(#version 330 core
 in vec3 vColour;
 out vec4 colour;
 void main() { colour = vec4(vColour, 1.0); }
 )";
 
-GLuint Compile(GLenum kind, const char* text, int lights = 0)
+GLuint Compile(GLenum kind, const std::string& text)
 {
     GLuint s = glCreateShader(kind);
-    const std::string head = "#version 330 core\n#define LIGHTS " + std::to_string(lights) + "\n";
-    const char* parts[] = {head.c_str(), text};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* source = text.c_str();
+    glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
     return s;
 }
 
+// The node's uniform block, std140.
+struct NodeBlock {
+    float world[16];
+    float position[MaxLights][4];
+    float direction[MaxLights][4];
+    float diffuse[MaxLights][4];
+    float ambient[MaxLights][4];
+    float attenuation[MaxLights][4];
+};
+
 struct PeerNode {
     float distance = 0.0f; // of the shape's centre from the eye
     GLuint array = 0;
-    const Matrix4* world = nullptr;
+    GLuint block = 0;
+    size_t program = 0;
     std::vector<DrawBatch> batches;
-    std::vector<LightParameters> lights;
 };
 
 void BM_WalkViewOffScreenAgainstPlainGL(benchmark::State& state)
@@ -429,6 +451,37 @@ void BM_WalkViewOffScreenAgainstPlainGL(benchmark::State& state)
         state.SkipWithError("the walk view is not an OpenGL view");
         return;
     }
+    struct Program {
+        std::string kinds;
+        GLuint name = 0, vs = 0, fs = 0;
+        GLint viewProjection = -1;
+    };
+    std::vector<Program> programs;
+    const Matrix4 projection = GLDevice::RemapDepth(view->Projection().matrix);
+    const Matrix4 viewProjection = view->GetViewMatrix() * projection;
+    const auto programFor = [&](const std::vector<PeerLight>& lights) {
+        std::string kinds;
+        for (const PeerLight& light : lights)
+            kinds += light.kind == 3 ? 'd' : 'p';
+        for (size_t i = 0; i < programs.size(); ++i)
+            if (programs[i].kinds == kinds)
+                return i;
+        Program p;
+        p.kinds = kinds;
+        p.name = glCreateProgram();
+        p.vs = Compile(GL_VERTEX_SHADER, PeerVertexSource(lights));
+        p.fs = Compile(GL_FRAGMENT_SHADER, PeerFragment);
+        glAttachShader(p.name, p.vs);
+        glAttachShader(p.name, p.fs);
+        glLinkProgram(p.name);
+        glUniformBlockBinding(p.name, glGetUniformBlockIndex(p.name, "Node"), 0);
+        glUseProgram(p.name);
+        glUniform3f(glGetUniformLocation(p.name, "uMaterial"), 0.8f, 0.8f, 0.8f);
+        p.viewProjection = glGetUniformLocation(p.name, "uViewProjection");
+        programs.push_back(p);
+        return programs.size() - 1;
+    };
+
     // Every mesh node of every shape, with the lights the shape lights it by:
     // the view's first default light, then the shape's own list.
     std::vector<PeerNode> nodes;
@@ -437,14 +490,38 @@ void BM_WalkViewOffScreenAgainstPlainGL(benchmark::State& state)
             SceneNodeTriMesh* node = interior ? shape->InteriorMesh() : shape->ExteriorMesh();
             if (!node || node->GetVertexCount() == 0 || node->GetStreams().empty() || node->IsHidden())
                 continue;
+            std::vector<LightParameters> lights{GetDefaultLights().points[0]};
+            for (const LightParameters& light : interior ? shape->interiorLights : shape->exteriorLights)
+                if (static_cast<int>(lights.size()) < std::min(MaxLights, view->lightSlots))
+                    lights.push_back(light);
+            std::vector<PeerLight> peerLights;
+            NodeBlock block{};
+            std::memcpy(block.world, &node->matrix.m[0][0], sizeof block.world);
+            for (size_t i = 0; i < lights.size(); ++i) {
+                const LightParameters& l = lights[i];
+                PeerLight peer;
+                peer.kind = l.type == 3 ? 3 : 1;
+                peerLights.push_back(peer);
+                const Vec3 direction = l.direction.Normalized();
+                const float* columns[] = {&l.position.x, &direction.x};
+                for (int c = 0; c < 3; ++c) {
+                    block.position[i][c] = columns[0][c];
+                    block.direction[i][c] = columns[1][c];
+                }
+                const float diffuse[] = {l.diffuse.x, l.diffuse.y, l.diffuse.z};
+                const float ambient[] = {l.ambient.x, l.ambient.y, l.ambient.z};
+                const float attenuation[] = {l.attenuation0, l.attenuation1, l.attenuation2};
+                std::memcpy(block.diffuse[i], diffuse, sizeof diffuse);
+                std::memcpy(block.ambient[i], ambient, sizeof ambient);
+                std::memcpy(block.attenuation[i], attenuation, sizeof attenuation);
+            }
             PeerNode peer;
             peer.distance = shape->GetWorldCenter().Distance(view->GetCamera().GetPosition());
-            peer.world = &node->matrix;
             peer.batches = node->GetBatches();
-            peer.lights.push_back(GetDefaultLights().points[0]);
-            for (const LightParameters& light : interior ? shape->interiorLights : shape->exteriorLights)
-                if (static_cast<int>(peer.lights.size()) < std::min(MaxLights, view->lightSlots))
-                    peer.lights.push_back(light);
+            peer.program = programFor(peerLights);
+            glGenBuffers(1, &peer.block);
+            glBindBuffer(GL_UNIFORM_BUFFER, peer.block);
+            glBufferData(GL_UNIFORM_BUFFER, sizeof block, &block, GL_STATIC_DRAW);
             glGenVertexArrays(1, &peer.array);
             glBindVertexArray(peer.array);
             auto* stream = static_cast<VertexStreamGL*>(node->GetStreams().begin()->second.get());
@@ -456,91 +533,36 @@ void BM_WalkViewOffScreenAgainstPlainGL(benchmark::State& state)
             nodes.push_back(std::move(peer));
         }
     }
+    glBindVertexArray(0);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
     // Nearest first, so that the depth test spares the most shading: the
     // best order a plain program can pick.
     std::sort(nodes.begin(), nodes.end(), [](const PeerNode& a, const PeerNode& b) { return a.distance < b.distance; });
-    struct Program {
-        GLuint name = 0, vs = 0, fs = 0;
-        GLint world = -1, count = -1, kinds = -1, positions = -1, directions = -1, diffuse = -1, ambient = -1, attenuation = -1;
-    };
-    std::vector<Program> programs(1);
-    const Matrix4& viewMatrix = view->GetViewMatrix();
-    const Matrix4 projection = GLDevice::RemapDepth(view->Projection().matrix);
-    for (int lights = MaxLights; lights <= MaxLights; ++lights) {
-        Program& p = programs[0];
-        p.name = glCreateProgram();
-        p.vs = Compile(GL_VERTEX_SHADER, PeerVertex, lights);
-        p.fs = Compile(GL_FRAGMENT_SHADER, PeerFragment);
-        glAttachShader(p.name, p.vs);
-        glAttachShader(p.name, p.fs);
-        glLinkProgram(p.name);
-        glUseProgram(p.name);
-        glUniformMatrix4fv(glGetUniformLocation(p.name, "uProjection"), 1, GL_FALSE, &projection.m[0][0]);
-        glUniform3f(glGetUniformLocation(p.name, "uMaterial"), 0.8f, 0.8f, 0.8f);
-        p.world = glGetUniformLocation(p.name, "uWorldView");
-        p.count = glGetUniformLocation(p.name, "uLightCount");
-        p.kinds = glGetUniformLocation(p.name, "uKind");
-        p.positions = glGetUniformLocation(p.name, "uPosition");
-        p.directions = glGetUniformLocation(p.name, "uDirection");
-        p.diffuse = glGetUniformLocation(p.name, "uDiffuse");
-        p.ambient = glGetUniformLocation(p.name, "uAmbient");
-        p.attenuation = glGetUniformLocation(p.name, "uAttenuation");
-    }
-    auto toCamera = [&](const Vec3& v, float w) {
-        float out[3];
-        for (int c = 0; c < 3; ++c)
-            out[c] = v.x * viewMatrix.m[0][c] + v.y * viewMatrix.m[1][c] + v.z * viewMatrix.m[2][c] +
-                     w * viewMatrix.m[3][c];
-        const float length = w == 0.0f ? std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]) : 1.0f;
-        return Vec3(out[0] / length, out[1] / length, out[2] / length);
-    };
+
     const GLuint framebuffer = view->GetFramebuffer();
     size_t drawnNodes = 0;
     const auto plainFrame = [&] {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, Width, Height);
         glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
-        GLuint current = 0;
+        // The camera is the frame's one change: once per program.
+        for (const Program& program : programs) {
+            glUseProgram(program.name);
+            glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE, &viewProjection.m[0][0]);
+        }
+        size_t current = programs.size();
         drawnNodes = 0;
         for (const PeerNode& node : nodes) {
-            // The lights are set per node, as the engine sets each shape's.
-            int k[MaxLights];
-            float p[MaxLights * 3], d[MaxLights * 3], df[MaxLights * 3], am[MaxLights * 3], at[MaxLights * 3];
-            const int n = static_cast<int>(node.lights.size());
-            for (int i = 0; i < n; ++i) {
-                const LightParameters& l = node.lights[static_cast<size_t>(i)];
-                k[i] = l.type;
-                const Vec3 cp = toCamera(l.position, 1.0f);
-                const Vec3 cd = toCamera(l.direction, 0.0f);
-                const float* pv[] = {&cp.x, &cd.x};
-                for (int c = 0; c < 3; ++c) {
-                    p[i * 3 + c] = pv[0][c];
-                    d[i * 3 + c] = pv[1][c];
-                }
-                df[i * 3] = l.diffuse.x, df[i * 3 + 1] = l.diffuse.y, df[i * 3 + 2] = l.diffuse.z;
-                am[i * 3] = l.ambient.x, am[i * 3 + 1] = l.ambient.y, am[i * 3 + 2] = l.ambient.z;
-                at[i * 3] = l.attenuation0, at[i * 3 + 1] = l.attenuation1, at[i * 3 + 2] = l.attenuation2;
+            if (node.program != current) {
+                glUseProgram(programs[node.program].name);
+                current = node.program;
             }
-            const Program& program = programs[0];
-            if (program.name != current) {
-                glUseProgram(program.name);
-                current = program.name;
-            }
-            glUniform1i(program.count, n);
-            glUniform1iv(program.kinds, n, k);
-            glUniform3fv(program.positions, n, p);
-            glUniform3fv(program.directions, n, d);
-            glUniform3fv(program.diffuse, n, df);
-            glUniform3fv(program.ambient, n, am);
-            glUniform3fv(program.attenuation, n, at);
-            // World times view on the CPU once per node, not per vertex.
-            const Matrix4 worldView = *node.world * viewMatrix;
-            glUniformMatrix4fv(program.world, 1, GL_FALSE, &worldView.m[0][0]);
+            glBindBufferBase(GL_UNIFORM_BUFFER, 0, node.block);
             glBindVertexArray(node.array);
             for (const DrawBatch& batch : node.batches)
                 glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count));
@@ -552,20 +574,23 @@ void BM_WalkViewOffScreenAgainstPlainGL(benchmark::State& state)
     SavePicture(*view, "editor_bench_plain_gl.png");
     WalkFrame();
     SavePicture(*view, "editor_bench_walk_view.png");
-    for (PeerNode& node : nodes)
+    for (PeerNode& node : nodes) {
         glDeleteVertexArrays(1, &node.array);
-    for (const Program& program : programs)
-        if (program.name) {
-            glDeleteProgram(program.name);
-            glDeleteShader(program.vs);
-            glDeleteShader(program.fs);
-        }
+        glDeleteBuffers(1, &node.block);
+    }
+    for (const Program& program : programs) {
+        glDeleteProgram(program.name);
+        glDeleteShader(program.vs);
+        glDeleteShader(program.fs);
+    }
     glUseProgram(0);
     glBindVertexArray(0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
     glDisable(GL_CULL_FACE);
     state.counters["triangles"] = Scene().plant->triangles;
     state.counters["drawn"] = WalkView()->GetFrameDrawnNodes();
     state.counters["bound_drawn"] = static_cast<double>(drawnNodes);
+    state.counters["bound_programs"] = static_cast<double>(programs.size());
 }
 BENCHMARK(BM_WalkViewOffScreenAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 

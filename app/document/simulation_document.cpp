@@ -448,6 +448,9 @@ void SimulationDocument::Load()
     Reset();
     g_CentralCommand.CloseFloatingWindows();
     ResetLibraries();
+    // The last configuration's materials that nothing holds any more go
+    // before the next one brings its own.
+    TheEditorHost.RemoveSceneMaterials();
 
     g_CentralCommand.MarkOperationStart();
     fileName = g_CentralCommand.GetSimulationFile();
@@ -496,10 +499,10 @@ void SimulationDocument::Load()
     // Pipes of an old file take their default radius from the first one read in this load.
     ResetPipeReadState();
     bool ok = true;
+    bool opened = false;
     if (reads) {
         // Whatever a damaged file makes the reading or the build throw ends
         // as a failed load, with an empty simulation.
-        bool opened = false;
         try {
             opened = executive.Open(fileName, true, executable);
             ok = opened && executive.Build(false);
@@ -527,6 +530,15 @@ void SimulationDocument::Load()
     // The editor's document (and in the editor layout its output window in
     // the picture pane) exists from the first load on.
     Engine().CreateEditorWindows(frame ? (frame->pictureContainer ? frame->pictureContainer : frame) : nullptr);
+    if (opened) {
+        // The read shapes take their areas' lights, the scene's bounds are
+        // recomputed from the root down, and the text planes show their
+        // elements as the file left them.
+        TheEditorHost.ApplyParentLights();
+        TheEditorHost.ResetSceneSlots();
+        if (TheEditorHost.RefreshAllPolyObjectTexts())
+            TheEditorHost.RefreshEditorOutput();
+    }
 
     if (QuizNamedAtLaunch()) {
         // Quizzes belong to the run-time's scenario table.

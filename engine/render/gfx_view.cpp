@@ -103,7 +103,7 @@ void GFXView::AddTransparent(int level, SceneNode* node, const Matrix4& world)
     transparent.At(level).push_back({ViewDistance(world, node->matrix, viewMatrix), node});
 }
 
-bool GFXView::RenderFrame(bool clear)
+bool GFXView::RenderFrame(bool clear, bool present)
 {
     if (!hasSurface)
         return false;
@@ -148,7 +148,10 @@ bool GFXView::RenderFrame(bool clear)
     }
     drawAll = false;
     EndScene();
-    Present();
+    if (present) {
+        Present();
+        ++presentedFrames;
+    }
     return true;
 }
 

@@ -97,8 +97,9 @@ public:
     void CountDrawnNode() override { ++framesDrawnNodes; }
     uint32_t CullBox(const OrientedBox& box) override;
 
-    // One frame; false at once without a surface.
-    bool RenderFrame(bool clear);
+    // One frame, presented unless asked not to (a frame drawn while a window
+    // is being prepared); false at once without a surface.
+    bool RenderFrame(bool clear, bool present = true);
     void RenderScene();
     void DrawRenderLists();
     void RenderReflections();
@@ -175,6 +176,8 @@ public:
     // Made with the view; null once the engine deleted every modifier.
     NodeModifierWalk* GetWalkModifier() const;
     int GetFrameDrawnNodes() const { return framesDrawnNodes; }
+    // Frames handed to the window (or the off-screen surface) so far.
+    uint64_t GetPresentedFrames() const { return presentedFrames; }
 
     std::string currentRegionName;
     int32_t lightSlots = 8;
@@ -229,6 +232,7 @@ private:
     Plane frustum[6];
     bool drawingLists = false;
     int framesDrawnNodes = 0;
+    uint64_t presentedFrames = 0;
     ItemLinkReference focusedLink;
     std::list<ItemLink> pickCandidates;
     ItemLink targetLink;

@@ -5,6 +5,7 @@
 #include "engine/gfx/sound.h"
 #include "engine/render/engine_data.h"
 #include "engine/render/engine_start.h"
+#include "engine/render/redraw_hold.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
@@ -32,6 +33,7 @@
 #include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
 #include "world/model/shape_file.h"
@@ -66,22 +68,17 @@ EngineSlot* SlotOf(const EngineItem* item)
     return item ? item->GetSlot() : nullptr;
 }
 
-// The anchor slot of the process area to which the object belongs; null
-// when it belongs to none or the area has no anchor.
-EngineSlot* AreaAnchorSlot(const SimObjBase* object)
-{
-    if (!object || !object->processArea)
-        return nullptr;
-    return SlotOf(ShapeOfItem(object->processArea));
-}
-
-// The shape services of the simulation objects: the records through the
-// world model's part, the rest through the host.
+// The shape services of the simulation objects, the program's one set: the
+// records through the world model's part, the rest through the host. Without
+// an engine items get no shapes of their own.
 class HostShapeServices final : public ShapeRecordServices {
 public:
     std::unique_ptr<ItemShape> MakeEmptyShape(SimObjBase* owner, bool isProcessArea) override
     {
+        if (!EngineRuns())
+            return nullptr;
         ShapeContext context;
+        context.parentSlot = ShapeParentSlotFor(owner);
         context.simObject = owner;
         // A process area's anchor carries the walk data of the area and
         // holds the shapes of the objects inside it.
@@ -109,17 +106,26 @@ HostShapeServices& ShapeServices()
     return services;
 }
 
-void RegisterShapeClasses()
+// What was installed when the engine started, put back when it stops.
+ItemShapeServices* servicesBefore = nullptr;
+
+// The slot a shape of the object hangs below, never the shape's own slot or
+// one below it.
+EngineSlot* TargetSlotFor(const SimObjBase* object, const EngineSlot* slot)
 {
-    RegisterAreaShape();
-    RegisterEmptyShape();
-    RegisterGroundShape();
-    RegisterPipeShape();
-    RegisterProcessAreaShape();
-    RegisterStairwayShape();
+    EngineSlot* target = ShapeParentSlotFor(object);
+    if (target == slot || (target && target->IsDescendantOf(slot)))
+        target = TheSceneEngine.GetWorldRoot();
+    return target == slot ? nullptr : target;
 }
 
 } // namespace
+
+ItemShapeServices& EditorShapeServices()
+{
+    RegisterShapeClasses();
+    return ShapeServices();
+}
 
 wxFrame* EditorMainFrame()
 {
@@ -134,6 +140,11 @@ void SetEditorMainFrame(wxFrame* frame)
 bool EngineHardwareActive()
 {
     return hardwareActive;
+}
+
+void SetEngineHardwareActive(bool active)
+{
+    hardwareActive = active;
 }
 
 bool IsEditorLayout()
@@ -156,8 +167,7 @@ bool EditorHost::StartEngine(int rendererType, InstanceHandle)
     if (!tarvik::StartEngine(rendererType))
         return false;
     hardwareActive = HasVideoOutput();
-    RegisterShapeClasses();
-    SetItemShapeServices(&ShapeServices());
+    servicesBefore = SetItemShapeServices(&EditorShapeServices());
     return true;
 }
 
@@ -211,7 +221,8 @@ void EditorHost::StopEngine()
     }
     // The scene graph and then the back end (the engine run-time's order).
     if (GetItemShapeServices() == &ShapeServices())
-        SetItemShapeServices(nullptr);
+        SetItemShapeServices(servicesBefore);
+    servicesBefore = nullptr;
     TheEngineEditor.SetParentWindow(nullptr);
     tarvik::StopEngine();
     hardwareActive = false;
@@ -432,10 +443,7 @@ void EditorHost::AttachShapeToProcessArea(PortalShape* shape)
         return;
     // An area without an anchor (a new one, or one read without its shape)
     // holds nothing: its objects hang at the root until it gets one.
-    EngineSlot* target = AreaAnchorSlot(shape->GetSimObject());
-    if (!target || target == slot || target->IsDescendantOf(slot))
-        target = TheSceneEngine.GetWorldRoot();
-    if (target && target != slot)
+    if (EngineSlot* target = TargetSlotFor(shape->GetSimObject(), slot))
         slot->MoveBelow(target);
 }
 
@@ -450,10 +458,9 @@ void EditorHost::LinkShapeToSimObject(PortalShape* shape, SimObjBase* object, Si
     EngineSlot* slot = SlotOf(shape);
     if (!slot)
         return;
-    EngineSlot* target = AreaAnchorSlot(object);
-    if (target == slot || (target && target->IsDescendantOf(slot)))
-        target = nullptr;
-    slot->MoveBelow(target);
+    // The same parent as a read shape's: a slot without one is neither drawn
+    // nor saved with the scene.
+    slot->MoveBelow(TargetSlotFor(object, slot));
 }
 
 void EditorHost::RemoveSceneMaterials()
@@ -492,16 +499,20 @@ void EditorHost::ApplyParentLights()
     ApplyParentLightsInScene();
 }
 
-bool EditorHost::RefreshPolyObjectText(PortalShape* polyObject, bool)
+bool EditorHost::RefreshPolyObjectText(PortalShape* polyObject, bool flag)
 {
-    // No shape class shows display elements yet.
-    (void)polyObject;
-    return false;
+    auto* poly = dynamic_cast<PortalPolyObject*>(polyObject);
+    return poly && poly->RefreshNodeText(flag);
 }
 
 bool EditorHost::RefreshAllPolyObjectTexts()
 {
-    return false;
+    // A copy: painting an element must not disturb the walk over the set.
+    const std::vector<PortalPolyObject*> objects(TextPolyObjects().begin(), TextPolyObjects().end());
+    bool changed = false;
+    for (PortalPolyObject* poly : objects)
+        changed = RefreshPolyObjectText(poly, false) || changed;
+    return changed;
 }
 
 void EditorHost::RefreshEditorOutput()
@@ -567,6 +578,9 @@ void EditorHost::SetEditorViewToggles(int cameraMode, int cameraFreeze)
 {
     if (!EditorDocumentPointer || !outputWindow || !outputWindow->GetView())
         return;
+    // The camera's recomputation redraws the editor view once, when the
+    // hold ends.
+    RedrawHold hold(outputWindow);
     ApplyEditorViewToggles(outputWindow->GetPerspectiveView(), cameraMode, cameraFreeze);
 }
 

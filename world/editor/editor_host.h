@@ -22,6 +22,7 @@ namespace tarvik {
 class Archive;
 class EngineItem;
 class EngineSlot;
+class ItemShapeServices;
 class ObjectSound;
 class PortalGround;
 class PortalProcessArea;
@@ -93,8 +94,10 @@ public:
     void ReselectCurrentItem();
     void Set3DItemExistence(EngineItem* item, bool exists);
     void ApplyParentLights();
-    // Poly objects that show display elements; false while none exist.
+    // A text poly object paints its display element into its plane; true
+    // when its picture changed. False for anything but a poly object.
     bool RefreshPolyObjectText(PortalShape* polyObject, bool flag);
+    // Every text poly object, without forcing; true when any changed.
     bool RefreshAllPolyObjectTexts();
     void RefreshEditorOutput();
     void ResetSceneSlots();
@@ -199,9 +202,17 @@ void SetEditorMainFrame(wxFrame* frame);
 bool IsEditorLayout();
 void SetEditorLayout(bool editor);
 
+// The shape services of the simulation objects (shape records, empty and
+// copied shapes, their place below the process areas), with every shape
+// class registered. The host installs them while its engine runs; the
+// document installs them for configurations read without one.
+ItemShapeServices& EditorShapeServices();
+
 // The hub's flag that the hardware back end runs (the dummy gives no 3D
 // output); the shell reads it through the engine link.
 bool EngineHardwareActive();
+// The output window clears it when it falls back to the dummy itself.
+void SetEngineHardwareActive(bool active);
 
 // Toolbar ids of the host's tools.
 inline constexpr int kCameraOptionsToolId = 6127;

@@ -142,6 +142,8 @@ wxOutputWnd::wxOutputWnd(CEditorDocument* doc, wxWindow* parent, const wxSize& s
             // No view on this back end: the editor carries on without output.
             delete gfx;
             TheObjectFactory = nullptr;
+            // The program now runs without 3D output.
+            SetEngineHardwareActive(false);
             if (GFX* dummy = CreateGraphicsBackend(2, nullptr)) {
                 dummy->Start(nullptr, false);
                 view = dummy->CreateView(static_cast<WindowHandle>(canvas), "", 0, 32, true, 32);

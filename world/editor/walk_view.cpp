@@ -458,7 +458,8 @@ void wxWalkWnd::RenderFrame()
         GetSimulationExecutive().system.currentArea = AreaOfShape(standing);
     lastItem = standing;
     view->holdPosition = ViewerFreezeState >= 1;
-    view->RenderFrame(true);
+    // While the walk data is computed the window shows the frame it has.
+    view->RenderFrame(true, !suppressPresent);
     // The scene's events may run procedures that end the walk view.
     TheSceneEngine.Tick();
 }

@@ -2,9 +2,18 @@
 
 #include "core/exception_code.h"
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/scene_engine.h"
 #include "engine/scene/vertex_stream.h"
+#include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj_base.h"
+#include "simulation/runtime/object_system.h"
+#include "world/model/portal_area.h"
+#include "world/model/portal_empty.h"
+#include "world/model/portal_ground.h"
+#include "world/model/portal_pipe.h"
 #include "world/model/portal_poly_object.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/portal_stairway.h"
 #include "world/model/shape_handle.h"
 
 #include <cstring>
@@ -578,6 +587,29 @@ PortalShape* ShapeOfItem(const SimObjBase* item)
     return handle ? handle->Get() : nullptr;
 }
 
+EngineSlot* ShapeParentSlotFor(const SimObjBase* item)
+{
+    const SimObjBase* area = item ? item->processArea : nullptr;
+    if (!area && item && item->processAreaId != 0 && item->ownerSystem)
+        area = item->ownerSystem->FindItem(item->processAreaId);
+    if (area && area != item)
+        if (PortalShape* anchor = ShapeOfItem(area))
+            if (EngineSlot* slot = anchor->GetSlot())
+                return slot;
+    return TheSceneEngine.GetWorldRoot();
+}
+
+void RegisterShapeClasses()
+{
+    RegisterAreaShape();
+    RegisterEmptyShape();
+    RegisterGroundShape();
+    RegisterPipeShape();
+    RegisterPolyObjectShape();
+    RegisterProcessAreaShape();
+    RegisterStairwayShape();
+}
+
 // Only a poly object's text plane looks at the element that shows it.
 void ShapeHandle::LinkElement(NODrawingData* element)
 {
@@ -596,7 +628,7 @@ std::unique_ptr<ItemShape> ShapeRecordServices::ReadItemShape(Archive& ar, float
 {
     ShapeNodeSwitch nodeSwitch(createNodes);
     ShapeContext context;
-    context.parentSlot = parentSlot;
+    context.parentSlot = ShapeParentSlotFor(owner);
     context.simObject = owner;
     std::unique_ptr<PortalShape> shape;
     if (!ReadShapeFile(ar, version, shape, context))

@@ -26,18 +26,28 @@ private:
 // The shape that an item's handle holds, or null.
 PortalShape* ShapeOfItem(const SimObjBase* item);
 
+// The slot below which an item's shape hangs: its process area's shape's slot
+// (the area found by id while a load has not linked it yet), else the scene's
+// world root (null without a scene). Never the geometry root: every load and
+// ClearScene empties that, and the shapes' slots belong to their items.
+EngineSlot* ShapeParentSlotFor(const SimObjBase* item);
+
+// Registers every shape class of the portal world with the record factory;
+// a second call changes nothing.
+void RegisterShapeClasses();
+
 // Shape records of the simulation objects: WriteItemShape writes the handle's
 // shape through WriteShapeFile, ReadItemShape reads one through ReadShapeFile
-// (with this part's node switch held for the time of the read) and refits its
-// box. The editor's host derives from it and adds the other services.
+// (with this part's node switch held for the time of the read) below
+// ShapeParentSlotFor(owner) and refits its box. The editor's host derives
+// from it and adds the other services.
 class ShapeRecordServices : public ItemShapeServices {
 public:
     void WriteItemShape(Archive& ar, const ItemShape& shape) override;
     std::unique_ptr<ItemShape> ReadItemShape(Archive& ar, float version, SimObjBase* owner) override;
 
-    // Whether read shapes get scene nodes, and the slot below which they hang.
+    // Whether read shapes get scene nodes.
     bool createNodes = true;
-    EngineSlot* parentSlot = nullptr;
 };
 
 } // namespace tarvik

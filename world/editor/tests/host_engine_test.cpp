@@ -187,12 +187,15 @@ TEST(HostEngine, ShapesHangBelowTheirAreasAnchorOrAtTheRoot)
         EXPECT_EQ(countIn(anchor), 1);
         EXPECT_EQ(countIn(root), 0);
 
-        // Linked to an object outside any area, the slot has no parent.
+        // Linked to an object outside any area, the slot hangs at the world
+        // root, as a read or attached shape does: without a parent it would
+        // be neither drawn nor saved.
         ProcessArea outside;
         TheEditorHost.LinkShapeToSimObject(shape, &outside, nullptr);
         EXPECT_EQ(shape->GetSimObject(), &outside);
-        EXPECT_EQ(slot->GetRawParent(), nullptr);
+        EXPECT_EQ(slot->GetRawParent(), root);
         EXPECT_EQ(countIn(anchor), 0);
+        EXPECT_EQ(countIn(root), 1);
         // Linked back to the inner object, it returns below the anchor.
         TheEditorHost.LinkShapeToSimObject(shape, &inside, nullptr);
         EXPECT_EQ(slot->GetRawParent(), anchor);

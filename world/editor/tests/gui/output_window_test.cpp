@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include "engine/render/redraw_hold.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -437,6 +439,34 @@ TEST_F(OutputRoutingTest, AHeldModifierGivesOneKeyDownAndOtherKeysRepeat)
     EXPECT_FALSE(Output()->IsKeyDown(WXK_SHIFT));
 }
 
+// The view toggles redraw the editor view once, when their hold ends: a
+// hold taken around them (as a longer edit does) keeps the frame back until
+// it is released.
+TEST_F(OutputWindowTest, ViewTogglesRedrawOnceWhenTheirHoldEnds)
+{
+    ShowPlantFromAbove();
+    GFXView* view = Output()->GetView();
+    ASSERT_NE(view, nullptr);
+    const bool freeMode = FreeCameraMode;
+    const bool frozen = CameraFrozen;
+    uint64_t before = view->GetPresentedFrames();
+    TheEditorHost.SetEditorViewToggles(2, -1);
+    EXPECT_EQ(FreeCameraMode, !freeMode);
+    EXPECT_EQ(CameraFrozen, frozen);
+    EXPECT_EQ(view->GetPresentedFrames(), before + 1);
+    before = view->GetPresentedFrames();
+    {
+        RedrawHold outer(Output());
+        TheEditorHost.SetEditorViewToggles(-1, 2);
+        EXPECT_EQ(CameraFrozen, !frozen);
+        EXPECT_EQ(view->GetPresentedFrames(), before);
+    }
+    EXPECT_EQ(view->GetPresentedFrames(), before + 1);
+    TheEditorHost.SetEditorViewToggles(freeMode ? 1 : 0, frozen ? 1 : 0);
+    EXPECT_EQ(FreeCameraMode, freeMode);
+    EXPECT_EQ(CameraFrozen, frozen);
+}
+
 // Last, since it leaves the program on the dummy renderer: a second output
 // window whose engine view cannot be made (every framebuffer refused) puts
 // the engine on the dummy back end and paints only its background; the first
@@ -448,6 +478,7 @@ TEST(OutputWindowFallback, NoEngineViewFallsBackToTheDummyRenderer)
     ASSERT_NE(first->GetView(), nullptr);
     wxMainFrame* frame = GetMainFrameOrNull();
     ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(EngineHardwareActive());
     gl::GFXViewGL::refuseAboveForTests = 1;
     auto* second = new wxOutputWnd(nullptr, first->GetParent(), wxSize(200, 150));
     gl::GFXViewGL::refuseAboveForTests = 0;
@@ -455,6 +486,7 @@ TEST(OutputWindowFallback, NoEngineViewFallsBackToTheDummyRenderer)
     EXPECT_NE(dynamic_cast<GFX_Dummy*>(TheObjectFactory->GetOwner()), nullptr);
     EXPECT_NE(dynamic_cast<GFXViewDummy*>(second->GetView()), nullptr);
     EXPECT_EQ(first->GetView(), nullptr);
+    EXPECT_FALSE(EngineHardwareActive()) << "the program runs without 3D output now";
     EXPECT_EQ(The3DViewSize.width, 200);
     // Painting and the conversions work on the dummy.
     second->Show();

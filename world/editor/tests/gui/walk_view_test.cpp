@@ -304,6 +304,29 @@ TEST(WalkView, OpensAtTheProcessAreaAndAtMostOnce)
     EXPECT_TRUE(shot.SaveFile(TARVIK_SCREENSHOT_DIR "/walk_view_window.png", wxBITMAP_TYPE_PNG));
 }
 
+// While the walk data is computed the window keeps the frame it shows: a
+// frame drawn or a walker moved then is not presented.
+TEST(WalkView, FramesAreNotPresentedWhilePresentingIsSuppressed)
+{
+    ASSERT_NE(View(), nullptr);
+    PortalShape* anchor = g_plant.hallShape;
+    const struct {
+        bool suppress;
+        uint64_t presented;
+    } rows[] = {{true, 0}, {false, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.suppress ? "suppressed" : "presented");
+        Window()->suppressPresent = row.suppress;
+        uint64_t before = View()->GetPresentedFrames();
+        Window()->RenderFrame();
+        EXPECT_EQ(View()->GetPresentedFrames(), before + row.presented);
+        before = View()->GetPresentedFrames();
+        Window()->MoveWalker(anchor, Vec3(0.0f, 0.0f, -400.0f), 0.0f, 0.0f, true);
+        EXPECT_EQ(View()->GetPresentedFrames(), before + row.presented);
+    }
+    Window()->suppressPresent = false;
+}
+
 TEST(WalkView, TheMouseTurnsTheWalkerByTheMouseFactor)
 {
     ASSERT_NE(View(), nullptr);
