@@ -32,6 +32,7 @@
 #include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
 #include "world/model/shape_file.h"
@@ -115,6 +116,7 @@ void RegisterShapeClasses()
     RegisterEmptyShape();
     RegisterGroundShape();
     RegisterPipeShape();
+    RegisterPolyObjectShape();
     RegisterProcessAreaShape();
     RegisterStairwayShape();
 }
