@@ -154,8 +154,8 @@ PortalPolyObject* EditorHost::CreatePolyObject(SimObjBase* object, EngineSlot* p
     context.simObject = object;
     auto owned = std::make_unique<PortalPolyObject>(context);
     PortalPolyObject* poly = owned.get();
-    // Lit by its parent's lights, as a poly object read from a file may be.
-    poly->useParentLights = true;
+    // Its first face sync centres a text, as after reading an old file.
+    poly->fitText = true;
     TakeAnchor(std::move(owned), object, ownSlot, false);
     ApplyParentLightsInScene();
     auto* parentShape = dynamic_cast<PortalShape*>(poly->GetParentItem());
