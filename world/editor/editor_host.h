@@ -25,6 +25,8 @@ class EngineSlot;
 class ItemShapeServices;
 class ObjectSound;
 class PortalGround;
+class PortalPolyObject;
+class PortalPositionable;
 class PortalProcessArea;
 class PortalShape;
 class SimObjBase;
@@ -124,6 +126,10 @@ public:
     // the empty's place as its object's anchor.
     PortalShape* CreateShape(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot, int code);
     PortalProcessArea* CreateProcessArea(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot);
+    // Asks for the kind and size, builds the primitive and places it.
+    PortalPolyObject* CreatePolyObject(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot);
+    // The default world position of a new object inside `parent`.
+    Vec3 PlaceNewObject(PortalShape* parent, PortalPositionable* object);
     // Width or depth not above 0: 470 feet each.
     PortalGround* CreateGround(SimObjBase* object, SimObjBase* second, EngineSlot* ownSlot, float width,
                                float depth);

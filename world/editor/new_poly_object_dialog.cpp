@@ -245,6 +245,12 @@ void wxNewPolyObjectDialog::OnOk(wxCommandEvent&)
     ReleaseMetricInputs();
 }
 
+void RunNewPolyObjectDialog(CEditorDocument* document, PortalShape* parent)
+{
+    wxNewPolyObjectDialog dialog(document, parent);
+    dialog.ShowModal();
+}
+
 void wxNewPolyObjectDialog::OnClose(wxCloseEvent& event)
 {
     // Only Ok leaves the dialog.

@@ -78,4 +78,12 @@ private:
 // The default size of a new object inside `parent`, in whole units.
 int DefaultNewObjectSize(const PortalShape* parent);
 
+// Runs the dialog modally for a new object inside `parent`; the user's
+// choice is left in the document's new-poly-object parameters.
+void RunNewPolyObjectDialog(CEditorDocument* document, PortalShape* parent);
+// What the host asks when it makes a poly object: the dialog by default;
+// tests without a display answer it themselves.
+using NewPolyObjectAsker = void (*)(CEditorDocument* document, PortalShape* parent);
+inline NewPolyObjectAsker AskNewPolyObject = &RunNewPolyObjectDialog;
+
 } // namespace tarvik

@@ -1,5 +1,7 @@
 #include "world/editor/primitives.h"
 
+#include "world/model/portal_poly_object.h"
+
 #include <algorithm>
 
 namespace tarvik {
@@ -142,6 +144,25 @@ bool PrimitiveRingsFor(const NewPolyObjectParameters& p, PrimitiveRings& out)
         return true;
     default: return false;
     }
+}
+
+void ApplyPrimitive(PortalPolyObject& object, const PrimitiveRings& primitive)
+{
+    object.polygons.clear();
+    object.polygons.reserve(primitive.rings.size());
+    for (const OnePolygon& ring : primitive.rings) {
+        object.polygons.push_back(ring);
+        object.polygons.back().owner = &object;
+    }
+    object.wallTextureMode = primitive.wallTextureMode;
+    object.variant = primitive.placementVariant;
+    if (primitive.smooth)
+        for (size_t i = 0; i < object.polygons.size(); ++i)
+            object.SetPolygonSmooth(static_cast<int32_t>(i), true);
+    object.SyncFaceTextures();
+    // Each refreshes the object: the second builds the meshes with both counts.
+    object.SetTesselationU(primitive.tesselationU);
+    object.SetTesselationV(primitive.tesselationV);
 }
 
 } // namespace tarvik

@@ -9,6 +9,8 @@
 
 namespace tarvik {
 
+class PortalPolyObject;
+
 struct PrimitiveRings {
     std::vector<OnePolygon> rings;
     int32_t wallTextureMode = 1; // 1 one texture per wall, 0 one for all walls
@@ -33,5 +35,10 @@ PrimitiveRings MakeRoundedCylinderRings(int vertexCount, int bodyRings, int capR
 // counts the dialog's segments give; false for the kinds that are no
 // primitive (none, polygon base, simple plane).
 bool PrimitiveRingsFor(const NewPolyObjectParameters& parameters, PrimitiveRings& out);
+
+// Replaces every ring of the object by the primitive's and takes its wall
+// texture mode, tesselation, smoothing and placement variant; the faces are
+// linked to the new walls and the meshes built.
+void ApplyPrimitive(PortalPolyObject& object, const PrimitiveRings& primitive);
 
 } // namespace tarvik

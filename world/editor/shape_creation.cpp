@@ -8,11 +8,14 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/editor_preferences.h"
 #include "world/editor/length_unit.h"
+#include "world/editor/new_poly_object_dialog.h"
 #include "world/editor/output_window.h"
 #include "world/editor/panels/polygon_panels.h"
+#include "world/editor/primitives.h"
 #include "world/editor/walk_view.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/shape_handle.h"
 
@@ -74,6 +77,13 @@ void TakeAnchor(std::unique_ptr<PortalShape> owned, SimObjBase* object, EngineSl
         previousShape = handle->Get();
     EngineSlot* from = previousShape ? previousShape->GetSlot() : ownSlot;
     std::vector<EngineSlot*> moved = MoveChildren(from, shape->GetSlot());
+    if (!keep && previousShape) {
+        // The empty goes now: nothing may still point at it.
+        if (CEditorDocument* document = EditorDocumentPointer; document && document->selectedItem == previousShape)
+            document->selectedItem = nullptr;
+        if (TheEditorHost.currentItem == previousShape)
+            TheEditorHost.currentItem = nullptr;
+    }
     if (keep) {
         // An outline left unfinished from before is dropped first.
         TheEditorHost.DropNewShape();
@@ -104,6 +114,8 @@ PortalShape* EditorHost::CreateShape(SimObjBase* object, EngineSlot* parentSlot,
     PortalShape* shape = nullptr;
     if (code == ProcessAreaShapeCode)
         shape = CreateProcessArea(object, parentSlot, ownSlot);
+    else if (code == PolyObjectShapeCode)
+        shape = CreatePolyObject(object, parentSlot, ownSlot);
     if (shape)
         ApplyParentLightsInScene();
     return shape;
@@ -133,6 +145,58 @@ PortalProcessArea* EditorHost::CreateProcessArea(SimObjBase* object, EngineSlot*
     area->floorHeight = TheEditorPreferences.floorHeight;
     area->childAreaCount = 0;
     return area;
+}
+
+PortalPolyObject* EditorHost::CreatePolyObject(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot)
+{
+    ShapeContext context;
+    context.parentSlot = parentSlot ? parentSlot : TheSceneEngine.GetWorldRoot();
+    context.simObject = object;
+    auto owned = std::make_unique<PortalPolyObject>(context);
+    PortalPolyObject* poly = owned.get();
+    // Its first face sync centres a text, as after reading an old file.
+    poly->fitText = true;
+    TakeAnchor(std::move(owned), object, ownSlot, false);
+    ApplyParentLightsInScene();
+    auto* parentShape = dynamic_cast<PortalShape*>(poly->GetParentItem());
+    CEditorDocument* document = EditorDocumentPointer;
+    if (document && AskNewPolyObject)
+        AskNewPolyObject(document, parentShape);
+    poly->variant = 0;
+    if (document) {
+        const NewPolyObjectParameters& parameters = document->newPolyObjectParameters;
+        poly->arbitraryShape = parameters.Arbitrary;
+        PrimitiveRings primitive;
+        if (PrimitiveRingsFor(parameters, primitive))
+            ApplyPrimitive(*poly, primitive);
+    }
+    poly->MoveReferencePointTo(PlaceNewObject(parentShape, poly));
+    poly->SetNodeTransforms(false);
+    return poly;
+}
+
+Vec3 EditorHost::PlaceNewObject(PortalShape* parent, PortalPositionable* object)
+{
+    if (!parent)
+        return Vec3();
+    if (dynamic_cast<PortalEmpty*>(parent))
+        return parent->GetWorldReferencePoint();
+    PortalShape* shape = object ? object->owner : nullptr;
+    PortalShape* s = parent;
+    const bool polyObject = shape && shape->IsPolyObject();
+    if (polyObject && shape->GetSlot() && shape->GetSlot()->GetItems().size() > 1)
+        if (auto* first = dynamic_cast<PortalShape*>(shape->GetSlot()->GetItems().front()))
+            s = first;
+    const Vec3 rise = shape ? shape->GetCeilingPoint(true) - shape->GetFloorPoint(true) : Vec3();
+    const float h = rise.Length();
+    const Vec3 a = s->GetWorldAnchor();
+    const Vec3 c = s->GetWorldCenter();
+    const float l = (c - a).Length();
+    const float t = 2.0f * l > h ? h / (2.0f * l) : 0.0f;
+    Vec3 result = a + (c - a) * t;
+    if (polyObject)
+        result += rise * 0.5f;
+    return result;
 }
 
 PortalGround* EditorHost::CreateGround(SimObjBase* object, SimObjBase* second, EngineSlot* ownSlot, float width,

@@ -7,6 +7,7 @@
 #include "world/editor/panels/polygon_panels.h"
 #include "world/editor/panels/texture_panel.h"
 #include "world/model/portal_empty.h"
+#include "world/model/portal_poly_object.h"
 
 #include <wx/button.h>
 
@@ -32,9 +33,8 @@ public:
             if (PortalEmpty* empty = SelectedEmpty())
                 TheEditorHost.CreateGround(empty->GetSimObject(), nullptr, empty->GetSlot(), -1.0f, -1.0f);
         });
-        // Poly objects are made once their shape class is part of the program.
-        if (auto* polyObject = Find<wxButton>("ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON"))
-            polyObject->Enable(false);
+        BindControl(wxEVT_BUTTON, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON",
+                    [](wxCommandEvent&) { CreateFromEmpty(PolyObjectShapeCode); });
     }
 
 private:

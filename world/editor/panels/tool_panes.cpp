@@ -4,6 +4,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/panels/panel_factory.h"
 #include "world/model/portal_empty.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/portal_shape.h"
 #include "world/model/portal_stairway.h"
 
@@ -78,9 +79,15 @@ PaneSelectionKind PaneSelectionKindOf(EngineItem* item)
         return parent && parent->IsProcessAreaShape() ? PaneSelectionKind::StairwayInProcessArea
                                                       : PaneSelectionKind::Stairway;
     }
-    if (auto* shape = dynamic_cast<PortalShape*>(item); shape && shape->IsPolyObject() && PolyObjectIsEditable)
-        return PolyObjectIsEditable(shape) ? PaneSelectionKind::EditablePolyObject : PaneSelectionKind::Other;
+    if (auto* shape = dynamic_cast<PortalShape*>(item); shape && PolyObjectIsEditable(shape))
+        return PaneSelectionKind::EditablePolyObject;
     return PaneSelectionKind::Other;
+}
+
+bool PolyObjectIsEditable(const PortalShape* polyObject)
+{
+    auto* poly = dynamic_cast<const PortalPolyObject*>(polyObject);
+    return poly && poly->arbitraryShape;
 }
 
 // --- wxToolWindow

@@ -145,9 +145,8 @@ PaneManager* EditorPanes();
 // puts the editing controllers into the output window.
 void CreateToolPanes(CEditorDocument& document);
 
-// Poly objects tell whether their geometry is editable through this; while
-// it is not set every poly object counts as not editable.
-inline bool (*PolyObjectIsEditable)(PortalShape* polyObject) = nullptr;
+// A poly object whose geometry the user may edit (made as "Arbitrary").
+bool PolyObjectIsEditable(const PortalShape* polyObject);
 
 // The frame's pane tools: asked whenever the pane set changes. The shell
 // installs it; without it nothing is refreshed.

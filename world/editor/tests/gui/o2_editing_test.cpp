@@ -2,8 +2,10 @@
 // plant) under Xvfb: an area's empty anchor is selected, the Empty pane's
 // button starts a process area, four clicks in the top view and Finish draw
 // its outline; a second outline is cancelled; a height typed in the
-// placement pane raises the walls. A picture of the editor with its panes
-// stays in the build tree.
+// placement pane raises the walls; the Empty pane's "Poly object" opens the
+// new-poly-object dialog, whose Ok makes a box in the area, and a width typed
+// in the placement pane reshapes the box. Pictures of the editor with its
+// panes and of the dialog stay in the build tree.
 #include "app/central_command.h"
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
@@ -24,6 +26,7 @@
 #include "engine/scene/material_library.h"
 #include "world/model/face_textures.h"
 #include "world/model/portal_empty.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/shape_handle.h"
 
@@ -41,6 +44,7 @@
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -177,6 +181,23 @@ void SaveScreen(const std::string& name)
 #endif
 }
 
+// A picture of one window's client area.
+void SaveWindow(wxWindow* window, const std::string& name)
+{
+#ifdef TARVIK_SCREENSHOT_DIR
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size.x, size.y);
+    wxMemoryDC memory(bitmap);
+    wxClientDC source(window);
+    memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+    bitmap.ConvertToImage().SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
+#else
+    (void)window;
+    (void)name;
+#endif
+}
+
 class PaneEditing : public ::testing::Test {
 protected:
     void SetUp() override
@@ -206,6 +227,7 @@ protected:
 
 ProcessArea g_room;
 ProcessArea g_store;
+ProcessArea g_crate;
 
 TEST_F(PaneEditing, AProcessAreaIsDrawnFromTheEmptyPaneInTheTopView)
 {
@@ -474,8 +496,115 @@ TEST_F(PaneEditing, SingleToolWindowModeAndClosingTheActivePane)
     Settle();
 }
 
-// The dialog alone: poly objects are not made by the program yet, so it is
-// opened here as its opener would open it.
+TEST_F(PaneEditing, ThePolyObjectButtonMakesABoxWhoseWidthIsTypedInThePlacementPane)
+{
+    auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
+    ASSERT_NE(area, nullptr) << "the first test draws the area";
+    // An object's empty anchor inside the area.
+    ShapeContext inside;
+    inside.parentSlot = area->GetSlot();
+    inside.simObject = &g_crate;
+    g_crate.drawing.shape3D = std::make_unique<ShapeHandle>(std::make_unique<PortalEmpty>(inside, false, false));
+    auto* empty = dynamic_cast<PortalEmpty*>(ShapeOfItem(&g_crate));
+    ASSERT_NE(empty, nullptr);
+    SelectInModeZero(empty);
+    UseTool(6141); // Empty
+    ASSERT_TRUE(Panes().FindPane(PaneEmpty)->IsShown());
+
+    // The dialog is modal: a timer checks what it offers, keeps its picture
+    // and presses Ok.
+    bool answered = false;
+    bool boxOffered = false;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxNewPolyObjectDialog*>(window);
+            if (!dialog || !dialog->IsModal() || answered)
+                continue;
+            answered = true;
+            boxOffered = dialog->GetSelectedKind() == KindBox && dialog->OkButton()->IsEnabled();
+            dialog->Update();
+            SaveWindow(dialog, "o2_new_poly_object.png");
+            wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
+            ok.SetEventObject(dialog->OkButton());
+            dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
+            return;
+        }
+    });
+    user.Start(300);
+    // A modal loop that nothing ends fails the test instead of hanging it.
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+    });
+    watchdog.StartOnce(15000);
+    ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON");
+    RunEventsUntil([&] { return answered; }, 5000);
+    user.Stop();
+    watchdog.Stop();
+    Settle();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(boxOffered);
+
+    auto* box = dynamic_cast<PortalPolyObject*>(ShapeOfItem(&g_crate));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetParentItem(), area);
+    EXPECT_EQ(Document().selectedItem, box);
+    ASSERT_EQ(box->polygons.size(), 2u);
+    for (const OnePolygon& ring : box->polygons) {
+        EXPECT_TRUE(ring.closed);
+        EXPECT_EQ(ring.Count(), 4);
+    }
+    ASSERT_NE(box->ExteriorMesh(), nullptr);
+    EXPECT_GT(box->ExteriorMesh()->GetVertexCount(), 0u);
+    const float length = box->GetMaxWidth();
+    EXPECT_GT(length, 0.0f);
+    EXPECT_NEAR(box->GetMaxDepth(), length, 1e-3f); // a square box
+
+    // The box is edited in the poly-object mode, where the placement pane
+    // offers its three dimensions.
+    Document().SetMode(ModeEditPolyObject);
+    Settle();
+    UseTool(6135); // Placement
+    wxToolWindow* pane = Panes().FindPane(PanePlacement);
+    ASSERT_TRUE(pane->IsShown());
+    auto* lengthEdit = dynamic_cast<wxTextCtrl*>(pane->FindWindow(XRCID("ID_EDITOR3D_PLACEMENT_DIM1_EDIT")));
+    auto* widthEdit = dynamic_cast<wxTextCtrl*>(pane->FindWindow(XRCID("ID_EDITOR3D_PLACEMENT_DIM2_EDIT")));
+    ASSERT_NE(lengthEdit, nullptr);
+    ASSERT_NE(widthEdit, nullptr);
+    EXPECT_TRUE(lengthEdit->IsShownOnScreen());
+    ASSERT_TRUE(widthEdit->IsShownOnScreen());
+
+    pane->Raise();
+    Settle();
+    ClickAt(widthEdit, wxPoint(5, widthEdit->GetSize().y / 2));
+    widthEdit->SetFocus();
+    ASSERT_TRUE(RunEventsUntil([&] { return widthEdit->HasFocus(); }));
+    widthEdit->SelectAll();
+    wxUIActionSimulator keys;
+    keys.Text("7,5");
+    Settle();
+    EXPECT_EQ(widthEdit->GetValue(), "7,5");
+    // The outline is 7.5 feet deep now; its length stays.
+    EXPECT_NEAR(box->GetMaxDepth(), 7.5f * 30.0f, 1e-2f);
+    EXPECT_NEAR(box->GetMaxWidth(), length, 1e-2f);
+    for (const OnePolygon& ring : box->polygons) {
+        float minZ = 1e30f, maxZ = -1e30f;
+        for (const PolygonVertex& v : ring.vertices) {
+            minZ = std::min(minZ, v.position.z);
+            maxZ = std::max(maxZ, v.position.z);
+        }
+        EXPECT_NEAR(maxZ - minZ, 225.0f, 1e-2f);
+    }
+    EXPECT_GT(box->ExteriorMesh()->GetVertexCount(), 0u);
+    SaveScreen("o2_box_poly_object.png");
+    Document().SetMode(ModeDefault);
+    Settle();
+}
+
+// The dialog alone, with the defaults of a missing parent.
 TEST(NewPolyObjectDialog, OpensWithABoxAndOnlyOkEndsIt)
 {
     ASSERT_NE(EditorDocumentPointer, nullptr);
@@ -557,7 +686,8 @@ int main(int argc, char** argv)
         tarvik::InstallPictureViews();
     };
     program.afterTests = [](int result) {
-        // The test's areas go before the scene does.
+        // The test's shapes go before the scene does, the box before its area.
+        tarvik::g_crate.drawing.shape3D.reset();
         tarvik::g_room.drawing.shape3D.reset();
         tarvik::g_store.drawing.shape3D.reset();
         if (tarvik::EditorDocumentPointer)
