@@ -120,61 +120,6 @@ ExclusionZone Passage(float x0, float z0, float x1, float z1, int32_t kind)
     return zone;
 }
 
-// Faces hold copies of kind 3 (copying a face record makes them), which draw
-// through a kind-1 counterpart: the material copied, an equal one, or a new one.
-MaterialId DrawnMaterial(const MaterialId& id)
-{
-    Material* held = TheMaterialContainer.Find(id);
-    if (!held || held->kind != 3)
-        return id;
-    if (const Material* source = TheMaterialContainer.GetById(held->derivedId); source && source->kind == 1)
-        return MaterialId::FromId(held->derivedId);
-    MaterialId match = TheMaterialContainer.FindMatching(*held, true, 1);
-    if (!match.IsEmpty())
-        return match;
-    std::unique_ptr<Material> copy = held->Clone(true, 1);
-    if (!copy)
-        return id;
-    match = MaterialId::New();
-    TheMaterialContainer.Insert(match, std::move(copy));
-    return match;
-}
-
-// Every face group of the shape takes the material its face names.
-void ShowFaceMaterials(PortalShape& shape)
-{
-    const auto show = [](MaterialGroup* group, const MaterialId& id) {
-        if (group && group->material)
-            if (auto* material = dynamic_cast<ObjectMaterial*>(group->material.get()))
-                material->SetPrimary(DrawnMaterial(id));
-    };
-    const auto showSides = [&](FACE_TEX_INFO& face) {
-        show(face.interior.faceGroup, face.interior.material);
-        show(face.exterior.faceGroup, face.exterior.material);
-    };
-    if (auto* ground = dynamic_cast<PortalGround*>(&shape)) {
-        showSides(ground->surfaceTextures);
-    } else if (auto* pipe = dynamic_cast<PortalPipe*>(&shape)) {
-        showSides(pipe->pipeTextures);
-    } else if (auto* stairs = dynamic_cast<PortalStairway*>(&shape)) {
-        for (FACE_TEX_INFO& surface : stairs->surfaces)
-            showSides(surface);
-    } else if (auto* polygonal = dynamic_cast<PolygonalPortalShape*>(&shape)) {
-        // The groups of a polygonal shape by face: floor -3, ceiling -2, walls from 0.
-        const auto showFace = [&](FACE_TEX_INFO& face, int32_t index) {
-            for (const bool interior : {true, false})
-                show(polygonal->GetFaceStream(index, interior).second, face.Select(interior).material);
-        };
-        showFace(polygonal->floorTextures, -3);
-        showFace(polygonal->ceilingTextures, -2);
-        for (size_t i = 0; i < polygonal->wallTextures.size(); ++i)
-            showFace(polygonal->wallTextures[i], static_cast<int32_t>(i));
-    }
-    for (SceneNodeTriMesh* node : {shape.InteriorMesh(), shape.ExteriorMesh()})
-        if (node)
-            node->RebuildBatches();
-}
-
 // The shapes of the plant's items, parents before children.
 std::vector<PortalShape*> PlantShapes(SimulationObjectSystem& system)
 {
@@ -373,10 +318,8 @@ void PrepareSamplePlantScene(SimulationObjectSystem& system)
     for (PortalShape* shape : shapes)
         if (!shape->IsStairway())
             shape->Refresh();
-    for (PortalShape* shape : shapes) {
-        ShowFaceMaterials(*shape);
+    for (PortalShape* shape : shapes)
         BuildShapeWalkGraph(*shape);
-    }
     BuildWalkDataForScene(TheSceneEngine.GetWorldRoot());
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/math/matrix.h"
 #include "engine/scene/material_library.h"
+#include "engine/scene/object_material.h"
+#include "engine/scene/scene_nodes.h"
 #include "world/model/portal_shape.h"
 #include "world/model/shape_file.h"
 
@@ -518,6 +520,34 @@ bool FACE_TEX_INFO::ReadOldFormat(Archive& archive)
     }
     ReadChunkHeader(archive, 5, nullptr);
     return archive.Good();
+}
+
+MaterialId DrawableMaterial(const MaterialId& id)
+{
+    Material* held = TheMaterialContainer.Find(id);
+    if (!held || held->kind != 3)
+        return id;
+    if (const Material* source = TheMaterialContainer.GetById(held->derivedId); source && source->kind == 1)
+        return MaterialId::FromId(held->derivedId);
+    MaterialId match = TheMaterialContainer.FindMatching(*held, true, 1);
+    if (!match.IsEmpty())
+        return match;
+    std::unique_ptr<Material> copy = held->Clone(true, 1);
+    if (!copy)
+        return id;
+    return InsertNew(std::move(copy));
+}
+
+void ShowMaterialOn(MaterialGroup* group, const MaterialId& id)
+{
+    if (!group || id.IsEmpty())
+        return;
+    auto* shown = dynamic_cast<ObjectMaterial*>(group->material.get());
+    if (!shown)
+        return;
+    if (const Material* current = shown->GetPrimaryRecord(); current && current->kind == -1)
+        return;
+    shown->SetPrimary(DrawableMaterial(id));
 }
 
 } // namespace tarvik

@@ -33,6 +33,14 @@ public:
     virtual void TakeMaterial(const MaterialId& id, const Material* record) = 0;
 };
 
+// The material a face group draws for a placement's material: faces hold
+// copies of kind 3 (copying a face record makes them), which draw through a
+// kind-1 counterpart — the material copied, an equal one, or a new one.
+MaterialId DrawableMaterial(const MaterialId& id);
+// Shows the material on the face group. A group that shows a scene object's
+// own material (a text plane's picture) keeps it.
+void ShowMaterialOn(MaterialGroup* group, const MaterialId& id);
+
 class INT_EXT_FACE_TEX_INFO : public Archiver {
 public:
     INT_EXT_FACE_TEX_INFO() = default;
@@ -55,6 +63,7 @@ public:
     }
     void SetFrame(const Vec3& newOrigin, const Vec3& u, const Vec3& v);
     void AssignMaterial(const MaterialId& handle);
+    void ShowMaterial() const { ShowMaterialOn(faceGroup, material); }
 
     Vec3 origin;
     Vec3 uAxis{1.0f, 0.0f, 0.0f};

@@ -1113,4 +1113,18 @@ void PolygonalPortalShape::CopyFrom(const PortalShape& base)
     }
 }
 
+
+// The groups by face: floor -3, ceiling -2, the walls from 0.
+void PolygonalPortalShape::ShowFaceMaterials()
+{
+    const auto show = [this](const FACE_TEX_INFO& face, int32_t index) {
+        for (const bool interior : {true, false})
+            ShowMaterialOn(GetFaceStream(index, interior).second, face.Select(interior).material);
+    };
+    show(floorTextures, -3);
+    show(ceilingTextures, -2);
+    for (size_t i = 0; i < wallTextures.size(); ++i)
+        show(wallTextures[i], static_cast<int32_t>(i));
+}
+
 } // namespace tarvik

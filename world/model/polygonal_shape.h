@@ -31,6 +31,7 @@ struct OpeningOutline {
 
 class PolygonalPortalShape : public PortalShape {
 public:
+    void ShowFaceMaterials() override;
     PolygonalPortalShape(const ShapeContext& context, int flag);
     ~PolygonalPortalShape() override;
 

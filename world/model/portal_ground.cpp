@@ -178,4 +178,11 @@ void RegisterGroundShape()
     });
 }
 
+
+void PortalGround::ShowFaceMaterials()
+{
+    surfaceTextures.interior.ShowMaterial();
+    surfaceTextures.exterior.ShowMaterial();
+}
+
 } // namespace tarvik

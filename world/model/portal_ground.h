@@ -15,6 +15,7 @@ inline constexpr int32_t GroundShapeCode = 1;
 
 class PortalGround : public PortalShape {
 public:
+    void ShowFaceMaterials() override;
     // With scene nodes, the corners span width (x) by length (z) around the origin.
     PortalGround(const ShapeContext& context, float width, float length, bool addChildTypes);
     ~PortalGround() override = default;

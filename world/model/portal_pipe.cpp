@@ -245,4 +245,11 @@ void RegisterPipeShape()
     });
 }
 
+
+void PortalPipe::ShowFaceMaterials()
+{
+    pipeTextures.interior.ShowMaterial();
+    pipeTextures.exterior.ShowMaterial();
+}
+
 } // namespace tarvik

@@ -20,6 +20,7 @@ inline constexpr int32_t PipeShapeCode = 13;
 
 class PortalPipe : public PortalShape, public PortalPositionable {
 public:
+    void ShowFaceMaterials() override;
     explicit PortalPipe(const ShapeContext& context);
 
     int32_t ShapeTypeCode() const override { return PipeShapeCode; }

@@ -313,6 +313,10 @@ void PortalShape::Refresh()
     else if (SceneNodeTriMesh* mesh = ExteriorMesh())
         mesh->RebuildBatches();
     meshFromFile = false;
+    ShowFaceMaterials();
+    for (SceneNodeTriMesh* mesh : {InteriorMesh(), ExteriorMesh()})
+        if (mesh)
+            mesh->RebuildBatches();
 }
 
 void PortalShape::Rebuild()

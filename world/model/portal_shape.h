@@ -105,6 +105,8 @@ public:
     virtual void BuildWalkData(std::vector<WalkRecord>& out, EngineItem* item, int32_t area);
     virtual void UpdateDerivedGeometry() {}
     virtual void Refresh();
+    // Shows each face's material on the mesh group it textures.
+    virtual void ShowFaceMaterials() {}
     virtual void AssignTextureByName(const MaterialId& material, int side) = 0;
     virtual bool ReadOldFormat(Archive& archive);
     virtual void LockPosition() {}

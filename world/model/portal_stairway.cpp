@@ -477,4 +477,13 @@ void RegisterStairwayShape()
     });
 }
 
+
+void PortalStairway::ShowFaceMaterials()
+{
+    for (const FACE_TEX_INFO& surface : surfaces) {
+        surface.interior.ShowMaterial();
+        surface.exterior.ShowMaterial();
+    }
+}
+
 } // namespace tarvik

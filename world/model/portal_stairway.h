@@ -45,6 +45,7 @@ struct StairFrame {
 
 class PortalStairway : public PolygonalPortalShape, public PortalPositionable {
 public:
+    void ShowFaceMaterials() override;
     PortalStairway(const ShapeContext& context, bool withPlaceholder);
 
     int32_t ShapeTypeCode() const override { return StairwayShapeCode; }
