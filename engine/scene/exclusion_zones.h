@@ -143,6 +143,15 @@ void BuildTransitionWalkRegion(const ExclusionZones& zones, const EngineWalkData
 // takes a tenth of a stair's depth; one stair or fewer is a ramp.
 void BuildStairProfile(const Matrix4& placement, int32_t stairCount, HeightGrid& grid);
 
+// The walk editor's selection, which every drawing of the zones shows: the
+// selected layer, its selected zone and the zone under edit (-1: none).
+struct WalkEditorSelection {
+    int32_t layer = -1;
+    int32_t zone = -1;
+    int32_t edited = -1;
+};
+inline WalkEditorSelection TheWalkEditorSelection;
+
 // Draws every layer's zones into node for the editors: the selected layer in
 // colour, the others grey, the zone under edit left to the editor.
 void DrawExclusionZones(const ExclusionZones& zones, SceneNodePolygon* node, int32_t selectedLayer,

@@ -1,5 +1,8 @@
 #include "world/model/portal_shape.h"
 
+#include "engine/scene/exclusion_zones.h"
+#include "engine/scene/walk_data.h"
+
 #include "engine/render/gfx_view.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/scene_engine.h"
@@ -328,6 +331,10 @@ void PortalShape::Rebuild()
     overlayNode->points.clear();
     DrawShapeOverlay();
     DrawFootprintOverlay();
+    if (const WalkData* walk = GetWalkData().Get()) {
+        const WalkEditorSelection& selection = TheWalkEditorSelection;
+        DrawExclusionZones(walk->GetZones(), overlayNode, selection.layer, selection.zone, selection.edited, false);
+    }
 }
 
 void PortalShape::DrawFootprintOverlay()

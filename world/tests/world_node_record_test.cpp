@@ -2,6 +2,8 @@
 // selection flash of a shape.
 #include "engine/render/testing/render_fakes.h"
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/exclusion_zones.h"
+#include "engine/scene/walk_data.h"
 #include "world/tests/world_fixture.h"
 
 #include <algorithm>
@@ -127,6 +129,25 @@ TEST_F(NodeRecordTest, SlotWalkersReachShapesBelow)
     EXPECT_FALSE(child->overlayNode->lines.empty());
     child.reset(); // its slot goes with it, once
     EXPECT_TRUE(parent->GetSlot()->GetChildren().empty());
+}
+
+// The overlay also shows the shape's exclusion zones, the walk editor's
+// selected zone in its colour.
+TEST_F(NodeRecordTest, TheOverlayShowsTheShapesExclusionZones)
+{
+    auto shape = MakePrism(100.0f, 50.0f);
+    ASSERT_NE(shape->overlayNode, nullptr);
+    shape->Rebuild();
+    const size_t footprint = shape->overlayNode->lines.size();
+    shape->GetWalkData() = WalkDataReference(new WalkData());
+    ExclusionZone zone;
+    zone.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    shape->GetWalkData().Get()->GetZones().layers[0].zones.push_back(zone);
+    TheWalkEditorSelection = {0, 0, -1};
+    shape->Rebuild();
+    ASSERT_EQ(shape->overlayNode->lines.size(), footprint + 8);
+    EXPECT_EQ(shape->overlayNode->lines.back().colour, PackColorARGB(Vec4(1, 0, 1, 1)));
+    TheWalkEditorSelection = {};
 }
 
 } // namespace
