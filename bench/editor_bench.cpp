@@ -11,6 +11,8 @@
 //   same lights (the view's first default light and each shape's own list).
 // And the time from StartEngine to the walk view's first frame, the plant's
 // meshes included.
+#include "needs_display.h"
+
 #include <benchmark/benchmark.h>
 
 #include "engine/gfx/node_modifier.h"
@@ -628,6 +630,8 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 
 int main(int argc, char** argv)
 {
+    if (const int failed = tarvik::bench::RunWithDisplay(argc, argv, "1920x1600x24"))
+        return failed;
     benchmark::Initialize(&argc, argv);
     if (!tarvik::testing::StartToolkit())
         return 2;

@@ -6,6 +6,8 @@
 //   height spread, its rebuild) and the same frame; the typed round trip is
 //   meant to stay within 1.5x of it.
 // Needs a display: without one the program runs itself again under xvfb-run.
+#include "needs_display.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -161,16 +163,8 @@ BENCHMARK(BM_DirectHeightBound)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY")) {
-        std::vector<char*> again{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                 const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int i = 0; i < argc; ++i)
-            again.push_back(argv[i]);
-        again.push_back(nullptr);
-        execvp("xvfb-run", again.data());
-        std::perror("xvfb-run");
-        return 1;
-    }
+    if (const int failed = tarvik::bench::RunWithDisplay(argc, argv, "1280x1024x24"))
+        return failed;
     benchmark::Initialize(&argc, argv);
     int wxArgc = 1;
     char name[] = "editor_edit_bench";

@@ -10,6 +10,8 @@
 // - BM_ShowArea: the 2D picture builds the same display from an area of the
 //   object system (drawing copies, 1,000 element windows, stacking).
 // Needs a display: without one the program runs itself again under xvfb-run.
+#include "needs_display.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -340,17 +342,8 @@ BENCHMARK(BM_ShowArea)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("DISPLAY")) {
-        // xvfb-run with a screen that holds the whole display; no shell in between.
-        std::vector<char*> again{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                 const_cast<char*>("-screen 0 2560x1600x24")};
-        for (int i = 0; i < argc; ++i)
-            again.push_back(argv[i]);
-        again.push_back(nullptr);
-        execvp("xvfb-run", again.data());
-        std::perror("xvfb-run");
-        return 1;
-    }
+    if (const int failed = tarvik::bench::RunWithDisplay(argc, argv, "2560x1600x24"))
+        return failed;
     benchmark::Initialize(&argc, argv);
     int wxArgc = 1;
     char name[] = "picture_bench";

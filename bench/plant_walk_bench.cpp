@@ -10,6 +10,8 @@
 // per node, no read-back on either side. The plant's world is built as the
 // sample's maker builds it. The walk view is a window: run under Xvfb
 // (xvfb-run -a bench/plant_walk_bench).
+#include "needs_display.h"
+
 #include <benchmark/benchmark.h>
 
 #include "app/shape_records.h"
@@ -439,6 +441,8 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 
 int main(int argc, char** argv)
 {
+    if (const int failed = tarvik::bench::RunWithDisplay(argc, argv, "1920x1600x24"))
+        return failed;
     benchmark::Initialize(&argc, argv);
     if (!tarvik::testing::StartToolkit())
         return 2;
