@@ -39,6 +39,8 @@ public:
     virtual void DeactivateAll() = 0;
     // Offers the panes of the mode for the selected item (null for none).
     virtual void SelectPanesForShape(unsigned mode, EngineItem* selected) = 0;
+    // Enables or disables the panes on offer (the walk view holds them off).
+    virtual void EnablePanes(bool enable) = 0;
 };
 
 // What the next new poly object is made with; the new-poly-object dialog

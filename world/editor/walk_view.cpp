@@ -670,11 +670,14 @@ bool InEditorLayout(const EditorHost& host)
     return IsEditorLayout() && host.outputWindow;
 }
 
+// The host windows and the tool panes, held off while a walk view is open.
 void EnableHostWindows(bool enable)
 {
     for (wxWindow* window : {HostWindows.parent, HostWindows.second, HostWindows.third})
         if (window)
             window->Enable(enable);
+    if (CEditorDocument* document = EditorDocumentPointer; document && document->paneManager)
+        document->paneManager->EnablePanes(enable);
 }
 
 // The editor's side after a walk view: its windows enabled, the selection

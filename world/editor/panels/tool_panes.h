@@ -111,6 +111,7 @@ public:
     void ActivatePane(wxToolWindow* pane);
     void DeactivateAll() override;
     void SelectPanesForShape(unsigned mode, EngineItem* selected) override;
+    void EnablePanes(bool enable) override { EnablePanesInSet(enable); }
     bool IsPaneInSet(int id) const;
     void EnablePanesInSet(bool enable);
     void HideInactivePanes();

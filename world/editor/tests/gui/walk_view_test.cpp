@@ -530,7 +530,17 @@ TEST(WalkView, EscapeActsByTheEscMode)
 TEST(WalkView, InTheEditorLayoutTheEditorWaitsWhileTheWalkViewIsOpen)
 {
     ASSERT_EQ(Window(), nullptr);
+    // The panes on offer, as the walk view holds them off and gives them back.
+    struct Panes final : ToolPaneManager {
+        std::vector<bool> enabled;
+        void DeactivateAll() override {}
+        void SelectPanesForShape(unsigned, EngineItem*) override {}
+        void EnablePanes(bool enable) override { enabled.push_back(enable); }
+    };
     CEditorDocument document;
+    auto panes = std::make_unique<Panes>();
+    Panes* seen = panes.get();
+    document.paneManager = std::move(panes);
     auto* client = new wxPanel(g_frame);
     auto* output = new wxOutputWnd(&document, client, wxSize(200, 150));
     output->Show();
@@ -548,6 +558,7 @@ TEST(WalkView, InTheEditorLayoutTheEditorWaitsWhileTheWalkViewIsOpen)
     Settle();
     EXPECT_EQ(Window()->document, &document);
     EXPECT_FALSE(client->IsEnabled()) << "the editor's windows wait";
+    EXPECT_EQ(seen->enabled, std::vector<bool>{false}) << "and so do its tool panes";
     if (SelectionBoxNode) {
         EXPECT_TRUE(SelectionBoxNode->hidden);
     }
@@ -555,6 +566,7 @@ TEST(WalkView, InTheEditorLayoutTheEditorWaitsWhileTheWalkViewIsOpen)
     Settle();
     EXPECT_EQ(Window(), nullptr);
     EXPECT_TRUE(client->IsEnabled());
+    EXPECT_EQ(seen->enabled, (std::vector<bool>{false, true}));
     EXPECT_EQ(document.GetMode(), ModeDefault) << "nothing is selected";
     if (GFXView* editorView = output->GetView()) {
         EXPECT_EQ(editorView->width, output->GetCanvas()->GetClientSize().GetWidth());
