@@ -21,6 +21,7 @@
 #include "app/document/simulation_document.h"
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
+#include "app/tests/run_statements.h"
 #include "app/subsystem_links.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/user_options.h"
@@ -284,24 +285,7 @@ void RunInMixer(const std::vector<std::string>& statements)
     SimulationExecutive& executive = GetSimulationExecutive();
     auto* mixer = static_cast<SimObj*>(executive.system.FindItemByName("Mixer", 0));
     ASSERT_NE(mixer, nullptr);
-    std::string text;
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const std::string name = "r" + std::to_string(i);
-        if (!mixer->FindVariable(name))
-            mixer->dynamicVariables.AddLocalFloat(name);
-        mixer->FindVariable(name)->SetFloat(-99.0f);
-        text += name + " = " + statements[i] + ";\n";
-    }
-    mixer->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(text);
-    mixer->MarkChangedAndRecompile();
-    executive.SetRunMode(0);
-    ASSERT_TRUE(executive.Build(false)) << LogText();
-    executive.RequestInitialisation(1);
-    executive.SetRunMode(2);
-    executive.settings.runLimitKind = 4;
-    executive.settings.intervalBurst = 1;
-    executive.RunStep();
-    executive.SetRunMode(0);
+    ASSERT_TRUE(RunStatementsOnce(*mixer, statements)) << LogText();
 }
 
 float MixerResult(int i)

@@ -27,6 +27,7 @@
 #include "app/editor_host_link.h"
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
+#include "app/tests/run_statements.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/views/display_element_window.h"
 #include "app/views/install_views.h"
@@ -174,26 +175,8 @@ SimObj* Probe()
 
 void RunInProbe(const std::vector<std::string>& statements)
 {
-    SimulationExecutive& executive = GetSimulationExecutive();
     SimObj* probe = Probe();
-    std::string text;
-    for (size_t i = 0; i < statements.size(); ++i) {
-        const std::string name = "r" + std::to_string(i);
-        if (!probe->FindVariable(name))
-            probe->dynamicVariables.AddLocalFloat(name);
-        probe->FindVariable(name)->SetFloat(-99.0f);
-        text += name + " = " + statements[i] + ";\n";
-    }
-    probe->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(text);
-    probe->MarkChangedAndRecompile();
-    executive.SetRunMode(0);
-    ASSERT_TRUE(executive.Build(false)) << LogText();
-    executive.RequestInitialisation(1);
-    executive.SetRunMode(2);
-    executive.settings.runLimitKind = 4;
-    executive.settings.intervalBurst = 1;
-    executive.RunStep();
-    executive.SetRunMode(0);
+    ASSERT_TRUE(RunStatementsOnce(*probe, statements)) << LogText();
     Settle();
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// Runs procedure statements in a plant's object the way a run would: each
+// statement's value goes into a float variable of its own (r0, r1 ..., set to
+// -99 first), through a build and one run step of one interval.
+#include "language/procedures/procedure.h"
+#include "language/procedures/procedure_kinds.h"
+#include "simulation/objects/program_block.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/runtime/executive.h"
+
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+// False when the build failed (the run step is then not taken).
+inline bool RunStatementsOnce(SimObj& object, const std::vector<std::string>& statements)
+{
+    SimulationExecutive& executive = GetSimulationExecutive();
+    std::string text;
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const std::string name = "r" + std::to_string(i);
+        if (!object.FindVariable(name))
+            object.dynamicVariables.AddLocalFloat(name);
+        object.FindVariable(name)->SetFloat(-99.0f);
+        text += name + " = " + statements[i] + ";\n";
+    }
+    object.programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(text);
+    object.MarkChangedAndRecompile();
+    executive.SetRunMode(0);
+    if (!executive.Build(false))
+        return false;
+    executive.RequestInitialisation(1);
+    executive.SetRunMode(2);
+    executive.settings.runLimitKind = 4;
+    executive.settings.intervalBurst = 1;
+    executive.RunStep();
+    executive.SetRunMode(0);
+    return true;
+}
+
+} // namespace tarvik
