@@ -4,8 +4,8 @@
 // ground floor, up the stairway and onto the upper floor, one frame a step.
 // The bound, in the same run and frame by frame alternating with it: a plain
 // GL 3.3 program drawing the same meshes from the same place with the same
-// state (depth test, both sides of each face as the walk view draws them,
-// each batch's texture, unlit; and once more with back faces culled), one
+// state (depth test, back faces culled as the walk view culls them, each
+// batch's texture, unlit), one
 // vertex array per mesh over the mesh's buffer made once, the matrices set
 // per node, no read-back on either side. The plant's world is built as the
 // sample's maker builds it. The walk view is a window: run under Xvfb
@@ -317,7 +317,6 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         return;
     }
     GFXViewGL& view = *View();
-    const bool cull = state.range(0) != 0;
     size_t triangles = 0;
     std::vector<PlainNode> nodes = PlainNodes(triangles);
 
@@ -349,10 +348,9 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_BLEND);
-        if (cull)
-            glEnable(GL_CULL_FACE);
-        else
-            glDisable(GL_CULL_FACE);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_BACK);
         glUseProgram(program);
         glUniformMatrix4fv(projectionAt, 1, GL_FALSE, &projection.m[0][0]);
         glActiveTexture(GL_TEXTURE0);
@@ -375,6 +373,59 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         glFinish();
     };
 
+    // The engine keeps a cache of the GL state it set; the bound leaves the
+    // context as it found it (not timed), or the walk view's next frame would
+    // draw under the bound's culling, blending and bindings.
+    struct SavedState {
+        GLboolean cull, blend, depth;
+        GLint frontFace, cullFace, depthFunc, program, array, buffer, active, texture, framebuffer;
+        GLint viewport[4];
+        GLfloat clear[4];
+    };
+    const auto save = [] {
+        SavedState s{};
+        s.cull = glIsEnabled(GL_CULL_FACE);
+        s.blend = glIsEnabled(GL_BLEND);
+        s.depth = glIsEnabled(GL_DEPTH_TEST);
+        glGetIntegerv(GL_FRONT_FACE, &s.frontFace);
+        glGetIntegerv(GL_CULL_FACE_MODE, &s.cullFace);
+        glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.array);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.buffer);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &s.active);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
+        glActiveTexture(static_cast<GLenum>(s.active));
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.framebuffer);
+        glGetIntegerv(GL_VIEWPORT, s.viewport);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clear);
+        return s;
+    };
+    const auto restore = [](const SavedState& s) {
+        const auto enable = [](GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); };
+        enable(GL_CULL_FACE, s.cull);
+        enable(GL_BLEND, s.blend);
+        enable(GL_DEPTH_TEST, s.depth);
+        glFrontFace(static_cast<GLenum>(s.frontFace));
+        glCullFace(static_cast<GLenum>(s.cullFace));
+        glDepthFunc(static_cast<GLenum>(s.depthFunc));
+        glUseProgram(static_cast<GLuint>(s.program));
+        glBindVertexArray(static_cast<GLuint>(s.array));
+        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(s.buffer));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s.texture));
+        glActiveTexture(static_cast<GLenum>(s.active));
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.framebuffer));
+        glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+        glClearColor(s.clear[0], s.clear[1], s.clear[2], s.clear[3]);
+    };
+    const auto plainFrameKeepingState = [&] {
+        const SavedState s = save();
+        plainFrame();
+        restore(s);
+    };
+
     // Each step: the walker moves (not timed), then both sides draw the same
     // place, the side that goes first changing every step, so that the load
     // of a shared machine falls on both alike.
@@ -390,18 +441,22 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     bool walkFirst = true;
     StandAt(path.front());
     WalkFrame();
-    plainFrame();
+    plainFrameKeepingState();
     for (auto _ : state) {
         StandAt(path[index]);
         index = (index + 1) % path.size();
         double w = 0.0, b = 0.0;
         if (walkFirst) {
             w = timed(WalkFrame);
+            const SavedState s = save();
             b = timed(plainFrame);
+            restore(s);
         } else {
             // The bound draws from where the walk view's camera stands now.
             WalkFrame();
+            const SavedState s = save();
             b = timed(plainFrame);
+            restore(s);
             w = timed(WalkFrame);
         }
         walkFirst = !walkFirst;
@@ -421,9 +476,8 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         StandAt(path[k]);
         WalkFrame();
         SavePicture(view, "plant_walk_view_" + std::to_string(k) + ".png");
-        plainFrame();
-        SavePicture(view, std::string(cull ? "plant_walk_plain_gl_culled_" : "plant_walk_plain_gl_") +
-                              std::to_string(k) + ".png");
+        plainFrameKeepingState();
+        SavePicture(view, "plant_walk_plain_gl_" + std::to_string(k) + ".png");
     }
     for (PlainNode& node : nodes)
         glDeleteVertexArrays(1, &node.array);
@@ -431,9 +485,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     glDeleteShader(vs);
     glDeleteShader(fs);
 }
-// cull:0 is the walk view's own state (its frames draw both sides of every
-// face); cull:1 culls back faces, as the room's picture wants.
-BENCHMARK(BM_PlantWalkAgainstPlainGL)->ArgName("cull")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_PlantWalkAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 } // namespace
 

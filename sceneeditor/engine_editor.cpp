@@ -265,6 +265,7 @@ void EngineEditor::OpenWalkWindow(const ItemLocation& start, const wxPoint& posi
         parentWindow->Disable();
         parentWindow->Hide();
     }
+    BindWalkingAreasToWorldItems(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot());
     BuildWalkGraphs(TheSceneEngine.GetWalkingAreas());
     TheSceneEngine.RunWalkingAreaHooks();
     if (TheSceneEngine.IsPaused())

@@ -384,8 +384,12 @@ EngineSlot* ItemLocation::GetSlot() const
 {
     if (const EngineItem* item = itemLink.GetItem())
         return item->GetSlot();
-    if (!walkingArea.IsEmpty())
+    if (!walkingArea.IsEmpty()) {
+        // The area's own item holds it (a shape's floor); else the saved scene.
+        if (const EngineItem* own = walkingArea->GetAnchorLink().GetItem())
+            return own->GetSlot();
         return TheSceneEngine.GetGeometryRoot();
+    }
     return TheSceneEngine.GetWorldRoot();
 }
 

@@ -3,11 +3,15 @@
 #include "core/archive/archive.h"
 #include "engine/scene/scene_nodes.h"
 #include "engine/scene/version_gate.h"
+#include "engine/scene/engine_item.h"
+#include "engine/scene/engine_slot.h"
 #include "engine/scene/walk_data.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tarvik {
 
@@ -255,6 +259,62 @@ int32_t WalkingArea::RestoreBrokenLinks()
     if (anchorBroken && anchorLink.GetItem())
         ++restored;
     return restored;
+}
+
+namespace {
+
+std::string WalkDataBytes(const WalkData& data)
+{
+    MemoryStream stream;
+    {
+        Archive archive(&stream, true);
+        data.Save(archive);
+    }
+    return std::string(stream.View());
+}
+
+} // namespace
+
+int32_t BindWalkingAreasToWorldItems(const WalkingAreaReferenceList& areas, EngineSlot* worldRoot)
+{
+    std::vector<WalkingArea*> unbound;
+    std::vector<const EngineItem*> taken;
+    for (const WalkingAreaReference& area : areas) {
+        if (area.IsEmpty())
+            continue;
+        if (const EngineItem* own = area->GetAnchorLink().GetItem())
+            taken.push_back(own);
+        else if (!area->GetWalkData().IsEmpty())
+            unbound.push_back(area.Get());
+    }
+    if (unbound.empty() || !worldRoot)
+        return 0;
+    // The items with walk data in the tree's order, parents first.
+    std::vector<std::pair<EngineItem*, std::string>> candidates;
+    std::vector<EngineSlot*> pending{worldRoot};
+    while (!pending.empty()) {
+        EngineSlot* slot = pending.back();
+        pending.pop_back();
+        for (EngineItem* item : slot->GetItems())
+            if (item && !item->GetWalkData().IsEmpty() &&
+                std::find(taken.begin(), taken.end(), item) == taken.end())
+                candidates.emplace_back(item, WalkDataBytes(*item->GetWalkData().Get()));
+        const std::list<EngineSlot*>& children = slot->GetChildren();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    int32_t bound = 0;
+    for (WalkingArea* area : unbound) {
+        const std::string bytes = WalkDataBytes(*area->GetWalkData().Get());
+        for (auto& [item, itemBytes] : candidates) {
+            if (item && itemBytes == bytes) {
+                area->GetAnchorLink().Attach(item);
+                item = nullptr; // one area per item
+                ++bound;
+                break;
+            }
+        }
+    }
+    return bound;
 }
 
 } // namespace tarvik

@@ -35,6 +35,7 @@
 
 namespace tarvik {
 
+class EngineSlot;
 class EngineWalkData;
 class ObjectCubeTexture;
 
@@ -91,6 +92,7 @@ public:
     const WalkDataReference& GetWalkData() const { return walkData; }
     Placement placement;
     ItemLink& GetAnchorLink() { return anchorLink; }
+    const ItemLink& GetAnchorLink() const { return anchorLink; }
     int32_t simItemId = 0;
     ProcedureHook onWalkViewStart;
     ProcedureHook onEnter;
@@ -118,5 +120,13 @@ WalkingArea* FindLiveWalkingArea(const WalkingArea* observed, uint64_t serial);
 
 // Builds the graph of every area of the list, then their cross-area transitions.
 void BuildWalkGraphs(const WalkingAreaReferenceList& areas);
+
+// A scene's walking areas come back from a file as records of their own. An
+// area that stood for the floor of an item below the world root (items there
+// have no path to be saved by) finds that item again by its equal walk data
+// and takes it as its own item, from whose slot a viewer in it is drawn.
+// Areas that already have their item, and items already taken, are left.
+// Returns how many areas found theirs.
+int32_t BindWalkingAreasToWorldItems(const WalkingAreaReferenceList& areas, EngineSlot* worldRoot);
 
 } // namespace tarvik

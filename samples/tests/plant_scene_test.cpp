@@ -232,6 +232,17 @@ TEST_F(PlantScene, ShapesWalkingAreasAndTheEntranceComeBackFromTheSavedPlant)
     for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
         names.push_back(area.IsEmpty() ? std::string() : area->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{Names::Yard, Names::GroundFloor, Names::UpperFloor}));
+    // Each area keeps the place where the viewer enters it.
+    const float half = SamplePlantSceneMeasures::HouseSize / 2.0f;
+    const Vec3 entries[] = {{0.0f, 0.0f, -half - 380.0f},
+                            {0.0f, lower->GetFloorPoint(true).y, -half + 150.0f},
+                            {-250.0f, upper->GetFloorPoint(true).y, -250.0f}};
+    size_t k = 0;
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas()) {
+        ASSERT_LT(k, std::size(entries));
+        ASSERT_FALSE(area.IsEmpty());
+        EXPECT_EQ(area->placement.position, entries[k++]) << area->GetName();
+    }
     const LocationVariable* entrance = nullptr;
     for (const VariableReference& reference : TheSceneEngine.GetVariables())
         if (auto* variable = dynamic_cast<const LocationVariable*>(reference.Get()); variable && variable->name == Names::Entrance)

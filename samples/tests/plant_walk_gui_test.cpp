@@ -450,7 +450,17 @@ TEST(PlantStartsInTheWalkWindow, OpensAtTheYardInsteadOfTheMainFrame)
     ExWindow()->GetCanvas()->Refresh(false);
     Settle();
     Shoot(ExWindow(), TARVIK_SHOT_DIR "/sample_plant_walk_window_screen.png");
-    FrameOf(ExWindow()->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_window.png");
+    // Start-up opens at the area's default placement, its origin, which lies
+    // inside the pump house. The yard's area found the site's ground again
+    // after the load, so the window draws from the ground's slot down.
+    const wxImage start = FrameOf(ExWindow()->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_window.png");
+    EXPECT_GT(ShareLit(start), 0.5);
+    // From the yard's own entry point on the apron it shows the house.
+    ExWindow()->GetView()->SetCameraLocation(TheSceneEngine.GetWalkingAreas().front()->GetLocation());
+    ExWindow()->GetCanvas()->Refresh(false);
+    Settle();
+    const wxImage apron = FrameOf(ExWindow()->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_window_apron.png");
+    EXPECT_GT(ShareLit(apron), 0.5);
 }
 
 TEST(PlantStartsInTheWalkWindow, AHundredPixelsOfMouseTurnTheViewByHalfARadian)

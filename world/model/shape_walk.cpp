@@ -91,6 +91,10 @@ WalkingArea* PortalShape::GetShapeWalkingArea()
         walkingArea = WalkingAreaReference(new WalkingArea());
     if (walkingArea->GetWalkData().Get() != GetWalkData().Get())
         walkingArea->GetWalkData() = GetWalkData();
+    // The shape is the area's own item: a viewer in the area is drawn from
+    // the shape's slot down.
+    if (walkingArea->GetAnchorLink().GetItem() != this)
+        walkingArea->GetAnchorLink().Attach(this);
     return walkingArea.Get();
 }
 

@@ -280,6 +280,49 @@ TEST_F(WalkingAreaTest, LocationsAndBrokenLinks)
     EXPECT_EQ(hall->RestoreBrokenLinks(), 0);
 }
 
+// Items below the world root have no path, so an area that stood for one's
+// floor comes back from a file without its item; it finds it again by equal
+// walk data, and a viewer in it is drawn from that item's slot.
+TEST_F(WalkingAreaTest, AreasReadBackFindTheirWorldItemsByTheirWalkData)
+{
+    EngineSlot* world = TheSceneEngine.GetWorldRoot();
+    const auto floorItem = [&](const std::string& name, float size) {
+        EmptyItem* item = Group(name, world);
+        item->GetWalkData().Assign(WalkDataReference(new WalkData()));
+        ExclusionZone zone;
+        zone.points = {{0, 0}, {size, 0}, {size, size}};
+        item->GetWalkData()->GetZones().layers[0].zones.push_back(zone);
+        return item;
+    };
+    EmptyItem* yard = floorItem("Yard", 10);
+    EmptyItem* hall = floorItem("Hall", 20);
+    EmptyItem* twin = floorItem("Twin", 20); // the same floor as the hall
+    const auto readBack = [&](const std::string& name, const EmptyItem* from) {
+        WalkingAreaReference area = NewArea(name);
+        area->GetWalkData().CopyWalkDataFrom(from->GetWalkData());
+        area->GetAnchorLink().Attach(const_cast<EmptyItem*>(from));
+        const std::string bytes = Written([&](Archive& a) { area->Save(a); });
+        WalkingAreaReference read(new WalkingArea());
+        ReadBack(bytes, [&](Archive& a) { read->Load(a, CurrentFileVersion); });
+        return read;
+    };
+    WalkingAreaReferenceList areas{readBack("Hall", hall), readBack("Yard", yard), readBack("Hall 2", hall),
+                                   readBack("Hall 3", hall), NewArea("Scene floor")};
+    for (const WalkingAreaReference& area : areas)
+        EXPECT_EQ(area->GetAnchorLink().GetItem(), nullptr) << "no path was saved";
+    EXPECT_EQ(ItemLocation(areas.front()).GetSlot(), Root()) << "without its item: the saved scene";
+
+    EXPECT_EQ(BindWalkingAreasToWorldItems(areas, world), 3);
+    auto area = areas.begin();
+    EXPECT_EQ((*area++)->GetAnchorLink().GetItem(), hall);
+    EXPECT_EQ((*area++)->GetAnchorLink().GetItem(), yard);
+    EXPECT_EQ((*area++)->GetAnchorLink().GetItem(), twin) << "each item is taken once";
+    EXPECT_EQ((*area++)->GetAnchorLink().GetItem(), nullptr) << "no item left for it";
+    EXPECT_EQ((*area++)->GetAnchorLink().GetItem(), nullptr) << "no item has its (empty) walk data";
+    EXPECT_EQ(ItemLocation(areas.front()).GetSlot(), hall->GetSlot());
+    EXPECT_EQ(BindWalkingAreasToWorldItems(areas, world), 0) << "bound areas are left as they are";
+}
+
 TEST_F(WalkingAreaTest, VariableReferencesAndTheirOldBlocks)
 {
     NamedVariableRecords records;
