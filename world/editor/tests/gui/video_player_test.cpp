@@ -301,8 +301,16 @@ TEST(VideoPlayer, AVideoElementOfTheRunningDisplayPlays)
     e->format.state = NODrawingData::kStateVisible;
     picture.ShowArea(picture.GetDisplayedArea());
     Settle();
-    ASSERT_TRUE(RunEventsUntil([&] { return DisplayWindowOf(e) != nullptr; }, 5000));
-    wxDisplayNO* window = DisplayWindowOf(e);
+    // The picture shows its own copy of the element.
+    wxDisplayNO* window = nullptr;
+    ASSERT_TRUE(RunEventsUntil(
+        [&] {
+            for (NODrawingData* shown : picture.Elements())
+                if (shown->displayKind == 7 && shown->owner == tank)
+                    window = DisplayWindowOf(shown);
+            return window && window->IsCreated();
+        },
+        5000));
     ASSERT_TRUE(RunEventsUntil([&] { return window->GetMediaState() == wxDisplayNO::kPlaying; }, 5000));
     wxMediaCtrl* media = VideoOf(window);
     ASSERT_NE(media, nullptr);
