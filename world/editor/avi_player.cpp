@@ -80,8 +80,10 @@ void wxAVIPlayer::OnMediaEvent(wxMediaEvent& event)
         return;
     }
     if (type == wxEVT_MEDIA_STOP) {
-        // Stopped without reaching the end: the stream could not be played.
-        if (!finished_) {
+        // The end of the stream is announced while the control still plays
+        // (the finished event follows); a stream that fails has stopped
+        // already when it says so.
+        if (!finished_ && control->GetState() != wxMEDIASTATE_PLAYING) {
             failed_ = true;
             control->Hide();
         }

@@ -149,6 +149,12 @@ TEST(VideoPlayer, WithoutTheFitTheParentTakesTheVideosSize)
     EXPECT_EQ(player.GetZoom(), 0);
     EXPECT_EQ(stage.panel->GetRect(), wxRect(40, 50, 64, 48)); // its position kept
     EXPECT_EQ(player.GetControl()->GetRect(), wxRect(0, 0, 64, 48));
+    // Playing to the end is no failure: the video stays.
+    ASSERT_TRUE(RunEventsUntil([&] { return player.GetControl()->GetState() == wxMEDIASTATE_PLAYING; }, 15000));
+    ASSERT_TRUE(RunEventsUntil([&] { return player.GetControl()->GetState() == wxMEDIASTATE_STOPPED; }, 15000));
+    RunEventsUntil([] { return false; }, 300);
+    EXPECT_FALSE(player.HasFailed());
+    EXPECT_TRUE(player.GetControl()->IsShown());
 }
 
 TEST(VideoPlayer, FilesThatCannotPlayLeaveNoPlayerOrAHiddenOne)
