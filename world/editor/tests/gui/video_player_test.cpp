@@ -329,6 +329,14 @@ TEST(VideoPlayer, AVideoElementOfTheRunningDisplayPlays)
     clip->SetString("red.txt");
     RunEventsUntil([&] { return window->GetMediaState() != wxDisplayNO::kPlaying; }, 5000);
     EXPECT_EQ(VideoOf(window), nullptr);
+
+    // And one that still plays when the program closes goes with its element.
+    ASSERT_TRUE(WriteFileBytes(TestFile("long.avi"), MakeSolidAvi(64, 48, 100, 10, AviColour{0, 200, 0})));
+    clip->SetString("long.avi");
+    ASSERT_TRUE(RunEventsUntil([&] { return window->GetMediaState() == wxDisplayNO::kPlaying; }, 5000));
+    media = VideoOf(window);
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(RunEventsUntil([&] { return media->GetState() == wxMEDIASTATE_PLAYING; }, 15000));
     g_CentralCommand.RequestStop();
 }
 
