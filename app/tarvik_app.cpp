@@ -21,6 +21,7 @@
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
 #include "app/walk_view_link.h"
+#include "app/video_player_link.h"
 #include "app/views/display_element_window.h"
 #include "app/views/image_window.h"
 #include "app/views/text_plane_painter.h"
@@ -154,6 +155,7 @@ bool wxTarvikApp::OnInit()
     }
     InitImagePalette();
     InstallDisplayElementWindows();
+    InstallVideoPlayer();
     InstallTextPlanePainter();
     InstallImageWindows();
     g_UserOptions.SetFlag(0x800, true);

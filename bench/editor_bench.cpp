@@ -34,6 +34,7 @@
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
+#include "world/editor/avi_player.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/walk_view.h"
 #include "world/meshgen/floor_ceiling.h"
@@ -41,11 +42,14 @@
 #include "world/model/portal_ground.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/shape_handle.h"
+#include "world/editor/tests/avi_fixture.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 #include <wx/image.h>
+#include <wx/mediactrl.h>
+#include <wx/panel.h>
 
 #include <algorithm>
 #include <chrono>
@@ -623,6 +627,80 @@ void BM_StartEngineToFirstFrame(benchmark::State& state)
     Scene().ready = true;
 }
 BENCHMARK(BM_StartEngineToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The video player: from its construction until the video's size is known
+// and playing is asked for (the fit applied), against a bare wxMediaCtrl
+// loading the same file until its size is known, alternately in the same run.
+// The clip is a small uncompressed AVI with no sound.
+template <class Done>
+bool PumpUntil(Done done, double seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->Yield(true);
+        if (done())
+            return true;
+        wxMilliSleep(1);
+    }
+    return done();
+}
+
+void BM_VideoPlayerLoadAgainstBareMediaCtrl(benchmark::State& state)
+{
+    const std::string clip = "/tmp/tarvik_bench_" + std::to_string(getpid()) + ".avi";
+    if (!tarvik::testing::WriteFileBytes(clip,
+                                         tarvik::testing::MakeSolidAvi(160, 120, 20, 10, {200, 40, 40}))) {
+        state.SkipWithError("cannot write the clip");
+        return;
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "video", wxPoint(0, 0), wxSize(640, 400));
+    auto* panel = new wxPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(400, 200));
+    frame->Show();
+    Settle();
+    double playerSeconds = 0, bareSeconds = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto player = std::make_unique<tarvik::wxAVIPlayer>(panel, clip, true);
+        if (!player->IsOk() || !PumpUntil([&] { return player->IsStarted(); }, 20)) {
+            state.SkipWithError("the player did not load");
+            break;
+        }
+        const double p = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        player.reset();
+        Settle();
+
+        start = std::chrono::steady_clock::now();
+        auto* bare = new wxMediaCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE,
+                                     wxMEDIABACKEND_GSTREAMER);
+        if (!bare->Load(wxString::FromUTF8(clip.c_str())) ||
+            !PumpUntil([&] { return bare->GetBestSize().x > 0; }, 20)) {
+            state.SkipWithError("the bare control did not load");
+            bare->Destroy();
+            break;
+        }
+        const double b = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bare->Stop();
+        bare->Destroy();
+        Settle();
+        playerSeconds += p;
+        bareSeconds += b;
+        ++rounds;
+        state.SetIterationTime(p);
+    }
+    if (rounds > 0) {
+        state.counters["player_ms"] = 1000 * playerSeconds / static_cast<double>(rounds);
+        state.counters["bare_ms"] = 1000 * bareSeconds / static_cast<double>(rounds);
+        state.counters["ratio"] = playerSeconds / bareSeconds;
+    }
+    frame->Destroy();
+    Settle();
+    std::remove(clip.c_str());
+}
+BENCHMARK(BM_VideoPlayerLoadAgainstBareMediaCtrl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 } // namespace
 
