@@ -12,6 +12,7 @@
 
 #include <wx/event.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -30,12 +31,23 @@ wxPickItemDialog* OfferedPickPanel()
     return dynamic_cast<wxPickItemDialog*>(pane->panel);
 }
 
+bool Holds(const PortalShape* outer, const PortalShape* inner)
+{
+    for (const PortalShape* at = inner ? inner->GetParentShape() : nullptr; at; at = at->GetParentShape())
+        if (at == outer)
+            return true;
+    return false;
+}
+
 } // namespace
 
 PortalShape* ControllerTabPickItem::ItemOnRay(const Vec3& from, const Vec3& to)
 {
-    PortalShape* best = nullptr;
-    float nearest = std::numeric_limits<float>::max();
+    struct Hit {
+        PortalShape* shape;
+        float fraction;
+    };
+    std::vector<Hit> hits;
     // The slot tree without recursion; deep trees are walked all the same.
     std::vector<EngineSlot*> pending;
     if (EngineSlot* root = TheSceneEngine.GetWorldRoot())
@@ -47,16 +59,31 @@ PortalShape* ControllerTabPickItem::ItemOnRay(const Vec3& from, const Vec3& to)
             auto* shape = dynamic_cast<PortalShape*>(item);
             if (!shape || !shape->GetSimObject() || shape->IsHidden())
                 continue;
+            float nearest = std::numeric_limits<float>::max();
             for (SceneNodeTriMesh* mesh : {shape->InteriorMesh(), shape->ExteriorMesh()}) {
                 float fraction = 0.0f;
-                if (mesh && !mesh->IsHidden() && wxOutputWnd::HitNode(*mesh, from, to, &fraction) && fraction < nearest) {
-                    nearest = fraction;
-                    best = shape;
-                }
+                if (mesh && !mesh->IsHidden() && wxOutputWnd::HitNode(*mesh, from, to, &fraction))
+                    nearest = std::min(nearest, fraction);
             }
+            if (nearest < std::numeric_limits<float>::max())
+                hits.push_back({shape, nearest});
         }
         for (EngineSlot* child : slot->GetChildren())
             pending.push_back(child);
+    }
+    // The editor shows what a building holds through its walls: a shape
+    // that the ray meets inside another wins over the one that holds it,
+    // and of the rest the nearest.
+    PortalShape* best = nullptr;
+    float bestFraction = std::numeric_limits<float>::max();
+    for (const Hit& hit : hits) {
+        bool holdsAnother = false;
+        for (const Hit& other : hits)
+            holdsAnother = holdsAnother || Holds(hit.shape, other.shape);
+        if (!holdsAnother && hit.fraction < bestFraction) {
+            best = hit.shape;
+            bestFraction = hit.fraction;
+        }
     }
     return best;
 }

@@ -128,9 +128,7 @@ namespace {
 constexpr int kLastStepPosition = 99;
 constexpr int kLastWidthPosition = 90;
 constexpr int kLastDepthPosition = 80;
-// The spin buttons stand in the middle of their range between steps, so
-// that a step is never read as the wrap to the other end.
-constexpr int kSpinRest = 50;
+constexpr int kSpinLast = 100;
 constexpr float kSpinStep = 10.0f;
 
 const wxEventTypeTag<wxScrollEvent>* const kScrollEvents[] = {
@@ -168,10 +166,10 @@ wxStairwayDialog::wxStairwayDialog(wxWindow* parent, CEditorDocument* document)
     SetUpBar(widthBar, kLastWidthPosition);
     SetUpBar(depthBar, kLastDepthPosition);
     for (wxSpinButton* spin : {xSpin, ySpin})
-        if (spin) {
-            spin->SetRange(0, 100);
-            spin->SetValue(kSpinRest);
-        }
+        if (spin)
+            spin->SetRange(0, kSpinLast);
+    spinPositions[0] = xSpin ? xSpin->GetValue() : 0;
+    spinPositions[1] = ySpin ? ySpin->GetValue() : 0;
 
     BindControl(wxEVT_BUTTON, "ID_EDITOR3D_STAIRWAY_ORIENTATION_LEFT_BUTTON", [this](wxCommandEvent&) { Turn(-90); });
     BindControl(wxEVT_BUTTON, "ID_EDITOR3D_STAIRWAY_ORIENTATION_RIGHT_BUTTON", [this](wxCommandEvent&) { Turn(90); });
@@ -182,14 +180,12 @@ wxStairwayDialog::wxStairwayDialog(wxWindow* parent, CEditorDocument* document)
     BindScroll("ID_EDITOR3D_STAIRWAY_STAIR_COUNT_SCROLLBAR", &wxStairwayDialog::OnStepScroll);
     BindScroll("ID_EDITOR3D_STAIRWAY_WIDTH_SCROLLBAR", &wxStairwayDialog::OnWidthScroll);
     BindScroll("ID_EDITOR3D_STAIRWAY_DEPTH_SCROLLBAR", &wxStairwayDialog::OnDepthScroll);
-    BindControl(wxEVT_SPIN_UP, "ID_EDITOR3D_STAIRWAY_X_AXIS_LENGTH_SPINBUTTON",
-                [this](wxSpinEvent&) { OnSpin(xSpin, kSpinStep, 0.0f); });
-    BindControl(wxEVT_SPIN_DOWN, "ID_EDITOR3D_STAIRWAY_X_AXIS_LENGTH_SPINBUTTON",
-                [this](wxSpinEvent&) { OnSpin(xSpin, -kSpinStep, 0.0f); });
-    BindControl(wxEVT_SPIN_UP, "ID_EDITOR3D_STAIRWAY_Y_AXIS_LENGTH_SPINBUTTON",
-                [this](wxSpinEvent&) { OnSpin(ySpin, 0.0f, kSpinStep); });
-    BindControl(wxEVT_SPIN_DOWN, "ID_EDITOR3D_STAIRWAY_Y_AXIS_LENGTH_SPINBUTTON",
-                [this](wxSpinEvent&) { OnSpin(ySpin, 0.0f, -kSpinStep); });
+    for (const auto* type : {&wxEVT_SPIN_UP, &wxEVT_SPIN_DOWN}) {
+        BindControl(*type, "ID_EDITOR3D_STAIRWAY_X_AXIS_LENGTH_SPINBUTTON",
+                    [this](wxSpinEvent& event) { OnSpin(0, event.GetPosition()); });
+        BindControl(*type, "ID_EDITOR3D_STAIRWAY_Y_AXIS_LENGTH_SPINBUTTON",
+                    [this](wxSpinEvent& event) { OnSpin(1, event.GetPosition()); });
+    }
 }
 
 wxStairwayDialog::~wxStairwayDialog() = default;
@@ -380,11 +376,28 @@ void wxStairwayDialog::OnLengthText()
     SetAxisLengths(a, b);
 }
 
-void wxStairwayDialog::OnSpin(wxSpinButton* spin, float dx, float dy)
+int stairway_panel::SpinDirection(int from, int to, int last)
 {
-    AdjustLengths(dx, dy);
-    if (spin)
-        spin->SetValue(kSpinRest);
+    int delta = to - from;
+    // The buttons wrap: a step across the end reads as a jump the other way.
+    if (2 * delta > last)
+        delta -= last + 1;
+    else if (2 * delta < -last)
+        delta += last + 1;
+    return delta > 0 ? 1 : delta < 0 ? -1 : 0;
+}
+
+void wxStairwayDialog::OnSpin(int axis, int position)
+{
+    const int direction = stairway_panel::SpinDirection(spinPositions[axis], position, kSpinLast);
+    spinPositions[axis] = position;
+    if (direction == 0)
+        return;
+    const float step = kSpinStep * static_cast<float>(direction);
+    if (axis == 0)
+        AdjustLengths(step, 0.0f);
+    else
+        AdjustLengths(0.0f, step);
 }
 
 } // namespace tarvik

@@ -48,6 +48,10 @@ bool SetFootprintLengths(PortalStairway& stairway, float a, float b);
 // The lengths changed by (dx, dy), neither below ShortestSide, so that a
 // step down never turns the footprint inside out.
 bool AdjustFootprintLengths(PortalStairway& stairway, float dx, float dy);
+// +1 or -1 for a spin button's step from `from` to `to` in 0 to `last`,
+// wrapping at either end; 0 for no step. The toolkit reads a wrap as a step
+// the wrong way.
+int SpinDirection(int from, int to, int last);
 
 } // namespace stairway_panel
 
@@ -79,7 +83,8 @@ private:
     void OnWidthScroll(wxScrollEvent& event);
     void OnDepthScroll(wxScrollEvent& event);
     void OnLengthText();
-    void OnSpin(wxSpinButton* spin, float dx, float dy);
+    // A spin button's new position: axis 0 for x, 1 for y.
+    void OnSpin(int axis, int position);
     template <class Handler>
     void BindScroll(const char* name, Handler handler);
 
@@ -95,6 +100,7 @@ private:
     wxCheckBox* fullHole = nullptr;
     wxSpinButton* xSpin = nullptr;
     wxSpinButton* ySpin = nullptr;
+    int spinPositions[2] = {};
 };
 
 } // namespace tarvik

@@ -49,6 +49,17 @@ TEST(StairwayPanel, ScrollPositionsGiveFractionsAndStepCounts)
     EXPECT_EQ(sp::PositionOfSteps(5000, 99), 99);
 }
 
+TEST(StairwayPanel, SpinStepsReadTheWrapAsTheStepItIs)
+{
+    const struct {
+        int from, to, direction;
+    } rows[] = {
+        {50, 49, -1}, {50, 51, 1}, {0, 100, -1}, {100, 0, 1}, {1, 0, -1}, {99, 100, 1}, {50, 50, 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(sp::SpinDirection(row.from, row.to, 100), row.direction) << row.from << " to " << row.to;
+}
+
 class StairwayFootprint : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(TheEditorHost.StartEngine(2)); }
