@@ -1,8 +1,6 @@
 #include "world/editor/panels/pick_panels.h"
 
-#include "engine/scene/scene_nodes.h"
 #include "world/editor/editor_document.h"
-#include "world/editor/output_window.h"
 #include "world/model/portal_shape.h"
 
 #include <wx/button.h>
@@ -11,16 +9,12 @@ namespace tarvik {
 
 namespace {
 
-// The perspective view hides every overlay; the highlighted shape's own
-// stays shown there, so that the highlight is seen in both views.
-void ShowHighlight(PortalShape& shape, bool on, const CEditorDocument* document)
+// The overlay draws a highlighted shape's footprint green (in the top view,
+// which shows the overlays).
+void ShowHighlight(PortalShape& shape, bool on)
 {
     shape.highlighted = on;
     shape.Rebuild();
-    if (!shape.overlayNode)
-        return;
-    const bool perspective = document && document->outputWindow && document->outputWindow->GetActiveView() == 1;
-    shape.overlayNode->hidden = perspective && !on;
 }
 
 } // namespace
@@ -44,10 +38,10 @@ void wxPickItemDialog::SetHighlightedItem(EngineItem* item)
     if (old == item)
         return;
     if (auto* shape = dynamic_cast<PortalShape*>(old))
-        ShowHighlight(*shape, false, document);
+        ShowHighlight(*shape, false);
     highlighted.Attach(item);
     if (auto* shape = dynamic_cast<PortalShape*>(item))
-        ShowHighlight(*shape, true, document);
+        ShowHighlight(*shape, true);
 }
 
 void wxPickItemDialog::SelectHighlightedItem()

@@ -284,8 +284,8 @@ TEST_F(StairwayPanes, TheStepCountScrollBarRebuildsTheStairsAndTheirWalkSurface)
     EXPECT_GT(verticesBefore, 0u);
     EXPECT_EQ(WalkSurfaceRows(*stairs), 2u * 16u); // two rows per step edge, the foot and the top
 
-    // A click far along the bar's trough moves it there.
-    ClickAt(bar, wxPoint(bar->GetSize().x * 3 / 4, bar->GetSize().y / 2));
+    // A click on the bar's trough, clear of its thumb, moves it there.
+    ClickAt(bar, wxPoint(bar->GetSize().x * 6 / 10, bar->GetSize().y / 2));
     ASSERT_TRUE(RunEventsUntil([&] { return stairs->stepCount != 16; })) << "the bar did not move";
     const int32_t steps = stairs->stepCount;
     EXPECT_GT(steps, 16);
@@ -403,6 +403,10 @@ TEST_F(StairwayPanes, ShiftHighlightsTheItemUnderThePointerAndThePickPaneSelects
     ASSERT_EQ(pick->GetHighlightedItem(), storey);
     EXPECT_TRUE(storey->highlighted);
     EXPECT_FALSE(stairs->highlighted);
+    // The top view shows the overlays: the storey's outline is drawn green.
+    output->SetActiveView(0);
+    SaveScreen("o3_pick_highlight_top.png");
+    output->SetActiveView(1);
 
     NotificationRecorder views;
     auto* button = InPane<wxWindow>(PanePick, "ID_EDITOR3D_PICK_SELECT_BUTTON");
