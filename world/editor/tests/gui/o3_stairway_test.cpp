@@ -29,6 +29,7 @@
 #include "world/model/shape_walk.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
@@ -295,6 +296,65 @@ TEST_F(StairwayPanes, TheStepCountScrollBarRebuildsTheStairsAndTheirWalkSurface)
     EXPECT_GT(MeshVertices(*stairs), verticesBefore);
     EXPECT_EQ(WalkSurfaceRows(*stairs), 2u * static_cast<size_t>(steps));
     SaveScreen("o3_stairway_pane.png");
+}
+
+// Clicks a control of the stairway pane where the user would.
+void ClickInStairwayPane(const char* name)
+{
+    auto* control = InPane<wxWindow>(PaneStairway, name);
+    ASSERT_NE(control, nullptr) << name;
+    ASSERT_TRUE(control->IsShownOnScreen()) << name;
+    ASSERT_TRUE(control->IsEnabled()) << name;
+    Panes().FindPane(PaneStairway)->Raise();
+    Settle();
+    ClickAt(control, wxPoint(control->GetSize().x / 2, control->GetSize().y / 2));
+}
+
+TEST_F(StairwayPanes, TheTurnButtonsAndTheFlightLayout)
+{
+    ASSERT_EQ(stairs->orientation, 0);
+    ClickInStairwayPane("ID_EDITOR3D_STAIRWAY_ORIENTATION_RIGHT_BUTTON");
+    EXPECT_EQ(stairs->orientation, 90);
+    ClickInStairwayPane("ID_EDITOR3D_STAIRWAY_ORIENTATION_LEFT_BUTTON");
+    ClickInStairwayPane("ID_EDITOR3D_STAIRWAY_ORIENTATION_LEFT_BUTTON");
+    EXPECT_EQ(stairs->orientation, 270);
+    ClickInStairwayPane("ID_EDITOR3D_STAIRWAY_ORIENTATION_RIGHT_BUTTON");
+    EXPECT_EQ(stairs->orientation, 0);
+
+    // Two flights: the width, the depth and the hole become the user's.
+    auto* width = InPane<wxScrollBar>(PaneStairway, "ID_EDITOR3D_STAIRWAY_WIDTH_SCROLLBAR");
+    auto* depth = InPane<wxScrollBar>(PaneStairway, "ID_EDITOR3D_STAIRWAY_DEPTH_SCROLLBAR");
+    auto* hole = InPane<wxCheckBox>(PaneStairway, "ID_EDITOR3D_STAIRWAY_FULL_SINGLE_HOLE_GENERATION");
+    ASSERT_TRUE(width && depth && hole);
+    const uint32_t singleVertices = MeshVertices(*stairs);
+    ClickInStairwayPane("ID_EDITOR3D_STAIRWAY_SINGLE_FLIGHT_STAIRS_CHECK");
+    EXPECT_FALSE(stairs->singleFlight);
+    EXPECT_TRUE(width->IsEnabled());
+    EXPECT_TRUE(depth->IsEnabled());
+    EXPECT_TRUE(hole->IsEnabled());
+    EXPECT_NE(MeshVertices(*stairs), singleVertices);
+    // The plant's width of 1.0 is the bar's end; the depth 0.25 is 15.
+    EXPECT_EQ(width->GetThumbPosition(), 90);
+    EXPECT_EQ(depth->GetThumbPosition(), 15);
+    ClickInStairwayPane("ID_EDITOR3D_STAIRWAY_FULL_SINGLE_HOLE_GENERATION");
+    EXPECT_FALSE(stairs->fullHoleGeneration);
+    std::vector<Vec2> opening;
+    stairs->GetOpeningOutline(opening, false);
+    EXPECT_EQ(opening.size(), 4u);
+    // A click on the width bar's trough, left of its thumb, narrows the flights.
+    ClickAt(width, wxPoint(width->GetSize().x / 4, width->GetSize().y / 2));
+    ASSERT_TRUE(RunEventsUntil([&] { return stairs->width < 1.0f; }));
+    EXPECT_FLOAT_EQ(stairs->width, stairway_panel::FractionOfPosition(width->GetThumbPosition()));
+    SaveScreen("o3_two_flights.png");
+
+    // Back to a single flight: the hole covers the footprint again.
+    ClickInStairwayPane("ID_EDITOR3D_STAIRWAY_SINGLE_FLIGHT_STAIRS_CHECK");
+    EXPECT_TRUE(stairs->singleFlight);
+    EXPECT_TRUE(stairs->fullHoleGeneration);
+    EXPECT_TRUE(hole->GetValue());
+    EXPECT_FALSE(hole->IsEnabled());
+    EXPECT_FALSE(width->IsEnabled());
+    EXPECT_EQ(MeshVertices(*stairs), singleVertices);
 }
 
 TEST_F(StairwayPanes, AFootprintSpunDownStopsAtItsShortestSide)
