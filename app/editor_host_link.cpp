@@ -1,5 +1,6 @@
 #include "app/editor_host_link.h"
 
+#include "app/central_command.h"
 #include "app/subsystem_links.h"
 #include "builtins/display_links.h"
 #include "engine/gfx/sound.h"
@@ -8,6 +9,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/editor_preferences.h"
 #include "world/editor/output_window.h"
+#include "world/editor/panels/pick_panels.h"
 #include "world/editor/walk_view.h"
 #include "world/model/shape_handle.h"
 
@@ -124,6 +126,8 @@ void InstallEditorHost(bool editorLayout)
         InstallEngineLink(MakeEditorHostLink());
     if (DisplayWorld* previous = InstallDisplayWorld(&world))
         InstallDisplayWorld(previous);
+    // The pick pane's choice becomes the program's selection, told to every view.
+    SelectProgramObject = [](SimObjBase* object) { g_CentralCommand.SetSelectedObject(object, true); };
 }
 
 void UseOnScreen3D(bool onScreen)

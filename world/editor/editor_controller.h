@@ -118,9 +118,14 @@ public:
     using ShapeEditingController::ShapeEditingController;
 };
 
+// Mode 6 (defined in controllers_stairway.cpp): as the other shapes, and the
+// stairway pane follows the pick; a moved stairway refreshes with its parent
+// and the area above, whose floor opening moves with it.
 class ControllerStairway : public ShapeEditingController {
 public:
     using ShapeEditingController::ShapeEditingController;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnLeftUp(wxMouseEvent& event) override;
 };
 
 class ControllerEditPolyObject : public ShapeEditingController {

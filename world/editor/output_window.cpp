@@ -8,6 +8,7 @@
 #include "engine/scene/scene_nodes.h"
 #include "engine/scene/vertex_formats.h"
 #include "engine/scene/vertex_stream.h"
+#include "world/editor/controller_pick.h"
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
@@ -118,6 +119,7 @@ wxOutputWnd::wxOutputWnd(CEditorDocument* doc, wxWindow* parent, const wxSize& s
     controllers[7] = std::make_unique<ControllerEditPolyObject>(this, 1);
     controllers[8] = std::make_unique<ControllerProcessArea>(this, 1);
     controllers[9] = std::make_unique<ControllerPipes>(this, 1);
+    pickController = std::make_unique<ControllerTabPickItem>(this, 1);
 
     canvas = MakeCanvas(this, GetClientSize());
     Bind(wxEVT_SIZE, &wxOutputWnd::OnSize, this);
@@ -205,6 +207,7 @@ void wxOutputWnd::ReleaseEngine()
     }
     for (auto& controller : controllers)
         controller.reset();
+    pickController.reset();
     topView.reset();
     perspectiveView.reset();
     DetachRenderView();
@@ -314,6 +317,8 @@ void wxOutputWnd::OnMouseMotion(wxMouseEvent& event)
     ScreenToWorld(x, y, mouseWorld);
     if (EditorController* controller = MouseController())
         controller->OnMouseMove(event, mouseX, mouseY, x, y);
+    if (pickController)
+        pickController->OnMouseMove(event, mouseX, mouseY, x, y);
     mouseX = x;
     mouseY = y;
 }

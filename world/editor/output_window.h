@@ -176,6 +176,8 @@ private:
     GFX* viewOwner = nullptr; // the back end that made it
     wxWindow* canvas = nullptr;
     std::array<std::unique_ptr<EditorController>, ControllerCount> controllers;
+    // Highlights for the pick pane in every mode, beside the mode's controller.
+    std::unique_ptr<EditorController> pickController;
     std::unique_ptr<TopView> topView;
     std::unique_ptr<PerspectiveView> perspectiveView;
     Vec3 mouseWorld;

@@ -3,8 +3,10 @@
 #include "engine/scene/engine_slot.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/panels/connections_panel.h"
+#include "world/editor/panels/pick_panels.h"
 #include "world/editor/panels/placement_panel.h"
 #include "world/editor/panels/polygon_panels.h"
+#include "world/editor/panels/stairway_panel.h"
 #include "world/editor/panels/texture_panel.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_poly_object.h"
@@ -69,6 +71,9 @@ wxCustomPanel* MakeToolPanel(int paneId, wxWindow* parent, CEditorDocument* docu
     case PaneEmpty: return new wxEmptyDialog(parent);
     case PaneNewPolygon: return new wxCreateNewPolygon(parent, document);
     case PaneEditPolygon: return new wxEditPolygonDialog(parent, document);
+    case PaneStairway: return new wxStairwayDialog(parent, document);
+    case PanePick: return new wxPickItemDialog(parent, document);
+    case PaneWalkPosition: return new wxGetWalkPositionDialog(parent, document);
     default: return new wxFormPanel(parent, PaneResources[paneId]);
     }
 }
