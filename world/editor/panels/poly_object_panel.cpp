@@ -188,6 +188,8 @@ void wxPolyObjectDialog::UpdateControls(int keepShapeSelection)
     segmentHeight->Enable(segment);
     if (segment)
         segmentHeight->SetValue(RingSpacing(*object, part.ring));
+    else if (segmentHeight->Edit())
+        segmentHeight->Edit()->ChangeValue(wxString());
 
     const PolygonVertex* vertex =
         valid && part.kind == RingPartVertex
@@ -245,11 +247,11 @@ void wxPolyObjectDialog::SelectVertex()
     PortalPolyObject* object = CurrentObject();
     if (!object)
         return;
+    // Without a picked vertex the shape keeps what UpdateControls selected.
     const RingPart part = Picked();
-    if (part.kind == RingPartVertex && RingPartIsValid(*object, part))
-        object->SelectVertex(part.ring, part.vertex);
-    else
-        object->SelectVertex(-1, -1);
+    if (part.kind != RingPartVertex || !RingPartIsValid(*object, part))
+        return;
+    object->SelectVertex(part.ring, part.vertex);
     if (document && document->outputWindow)
         document->outputWindow->Refresh(false);
 }
