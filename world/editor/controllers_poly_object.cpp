@@ -108,7 +108,10 @@ bool ControllerTabPolyObjectEditor::Pick(wxMouseEvent& event)
     auto* object = document ? dynamic_cast<PortalPolyObject*>(document->selectedItem) : nullptr;
     wxPolyObjectDialog* panel = PolyObjectPanel();
     PaneManager* panes = EditorPanes();
-    if (!object || !panel || PolyObjectSelectionKind == 0 || !panes || !panes->IsPaneInSet(PanePolyObject))
+    wxToolWindow* pane = panes ? panes->FindPane(PanePolyObject) : nullptr;
+    // Only while the pane is on offer and in sight does a click pick parts.
+    if (!object || !panel || PolyObjectSelectionKind == 0 || !pane || !panes->IsPaneInSet(PanePolyObject) ||
+        !pane->IsShown())
         return false;
     Vec3 from, to, hit;
     if (!owner->GetPickRay(event.GetX(), event.GetY(), from, to))

@@ -3,8 +3,9 @@
 // pane's "Poly object" is edited through the frame's "Polygon editor" tool:
 // a ring picked in the top view is refined, a segment's height is typed, a
 // segment is added at the top, a vertex's handle lengths move with the
-// scroll bars and "Sharp edge" holds the normal controls off, and "Edit
-// ring" hands the picked ring to the polygon editor and back. A picture of
+// scroll bars and "Sharp edge" holds the normal controls off, a column is
+// softened and deleted, and "Edit ring" hands the picked ring to the
+// polygon editor and back. A picture of
 // the editor with the pane stays in the build tree.
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
@@ -473,6 +474,41 @@ TEST_F(PolyEditor, AVertexsHandleLengthsFollowTheScrollBarsAndASharpEdgeHoldsThe
     // "Edit ring" does nothing without "Single ring".
     ClickPoly("EDIT_RING_BUTTON");
     EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeEditPolyObject));
+}
+
+TEST_F(PolyEditor, APickedColumnIsSoftenedAndDeleted)
+{
+    auto* box = dynamic_cast<PortalPolyObject*>(ShapeOfItem(&g_crate));
+    ASSERT_NE(box, nullptr) << "the first test makes the box";
+    ASSERT_EQ(box->polygons.front().Count(), 8);
+    const Vec3 corner = box->polygons.back().vertices[0].position;
+    const Vec3 centre = box->polygons.back().GetCentroid();
+    const float towardsX = (corner.x - centre.x) * 0.8f, towardsZ = (corner.z - centre.z) * 0.8f;
+
+    ClickPoly("SINGLE_COLUMN_CHECK");
+    EXPECT_EQ(PolyObjectSelectionKind, 4);
+    ClickTop(box, towardsX, towardsZ);
+    EXPECT_EQ(PolyObjectPanel()->PickedVertex(), 0);
+    EXPECT_EQ(box->selectedColumns, (std::set<int32_t>{0}));
+    ClickPoly("SOFTEN_BUTTON");
+    for (const OnePolygon& ring : box->polygons) {
+        EXPECT_EQ(ring.vertices[0].smooth, 1);
+        EXPECT_EQ(ring.vertices[1].smooth, 0);
+    }
+    EXPECT_EQ(PolyObjectSelectionKind, 0);
+    EXPECT_TRUE(box->selectedColumns.empty());
+
+    ClickPoly("SINGLE_COLUMN_CHECK");
+    ClickTop(box, towardsX, towardsZ);
+    ASSERT_EQ(PolyObjectPanel()->PickedVertex(), 0);
+    const uint32_t before = box->ExteriorMesh()->GetVertexCount();
+    ClickPoly("DELETE_BUTTON");
+    for (const OnePolygon& ring : box->polygons)
+        EXPECT_EQ(ring.Count(), 7);
+    EXPECT_EQ(box->wallTextures.size(), 7u);
+    EXPECT_GT(box->ExteriorMesh()->GetVertexCount(), 0u);
+    EXPECT_NE(box->ExteriorMesh()->GetVertexCount(), before);
+    EXPECT_EQ(PolyObjectSelectionKind, 0);
 }
 
 TEST_F(PolyEditor, EditRingHandsThePickedRingToThePolygonEditorAndBack)
