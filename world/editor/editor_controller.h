@@ -6,6 +6,8 @@
 // editing itself comes with the tool panels; until then the nine controllers
 // take their events and change nothing, except that the walk-position
 // controller opens the walk view where the user clicks.
+#include <memory>
+
 class wxKeyEvent;
 class wxMouseEvent;
 
@@ -128,9 +130,20 @@ public:
     void OnLeftUp(wxMouseEvent& event) override;
 };
 
+class ControllerTabPolyObjectEditor;
+
+// Mode 7 (defined in controllers_poly_object.cpp): while the poly object
+// editor picks parts, a press on the selected object is its tab
+// controller's pick; otherwise the shape controller's.
 class ControllerEditPolyObject : public ShapeEditingController {
 public:
-    using ShapeEditingController::ShapeEditingController;
+    ControllerEditPolyObject(wxOutputWnd* owner, int flag);
+    ~ControllerEditPolyObject() override;
+    void OnLeftDown(wxMouseEvent& event) override;
+    ControllerTabPolyObjectEditor* Tab() const { return tab.get(); }
+
+private:
+    std::unique_ptr<ControllerTabPolyObjectEditor> tab;
 };
 
 class ControllerProcessArea : public ShapeEditingController {

@@ -5,6 +5,7 @@
 #include "world/editor/panels/connections_panel.h"
 #include "world/editor/panels/pick_panels.h"
 #include "world/editor/panels/placement_panel.h"
+#include "world/editor/panels/poly_object_panel.h"
 #include "world/editor/panels/polygon_panels.h"
 #include "world/editor/panels/stairway_panel.h"
 #include "world/editor/panels/texture_panel.h"
@@ -68,6 +69,7 @@ wxCustomPanel* MakeToolPanel(int paneId, wxWindow* parent, CEditorDocument* docu
     case PaneTexturesOnStairs: return new wxTextureDialog(parent, document, true);
     case PaneConnections: return new wxConnectionsDialog(parent, document);
     case PanePlacement: return new wxPlacementDialog(parent, document);
+    case PanePolyObject: return new wxPolyObjectDialog(parent, document);
     case PaneEmpty: return new wxEmptyDialog(parent);
     case PaneNewPolygon: return new wxCreateNewPolygon(parent, document);
     case PaneEditPolygon: return new wxEditPolygonDialog(parent, document);

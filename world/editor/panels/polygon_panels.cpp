@@ -6,6 +6,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/output_window.h"
 #include "world/editor/panels/panel_factory.h"
+#include "world/editor/panels/poly_object_panel.h"
 #include "world/model/polygon.h"
 #include "world/model/polygonal_shape.h"
 #include "world/model/portal_process_area.h"
@@ -410,6 +411,8 @@ void wxEditPolygonDialog::Done()
             slot->Refresh(true);
     }
     PolygonEditLock = false;
+    // The ring numbers the poly object editor picked by may have changed.
+    PolyObjectSelectionKind = 0;
     if (!document || !shape)
         return;
     if (shape->IsPolyObject())
