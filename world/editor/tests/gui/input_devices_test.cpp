@@ -106,8 +106,9 @@ void SaveWindow(wxWindow* window, const std::string& name)
 // The user: a list of steps, each waiting for its kind of dialog to be the
 // innermost modal one (and for its pause since the step before), then acting
 // once. An act must not open a modal dialog itself (the timer does not fire
-// again inside its own handler): dialogs are opened by real clicks. A device chooser that no step waits for counts as unexpected and is
-// cancelled. A watchdog ends every modal loop when the steps do not finish.
+// again inside its own handler): dialogs are opened by real clicks. A device
+// chooser that no step waits for counts as unexpected and is cancelled. A
+// watchdog ends every modal loop when the steps do not finish.
 class ModalUser {
 public:
     struct Step {
@@ -162,7 +163,8 @@ public:
             [name](wxInputDevicesDialog& dialog) {
                 wxWindow* button = dialog.FindWindow(XRCID(name));
                 ASSERT_NE(button, nullptr) << name;
-                wxUIActionSimulator().MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, button->GetSize().y / 2)));
+                const wxSize size = button->GetSize();
+                wxUIActionSimulator().MouseMove(button->ClientToScreen(wxPoint(size.x / 2, size.y / 2)));
             },
             pauseMs);
         In<wxInputDevicesDialog>([](wxInputDevicesDialog&) { wxUIActionSimulator().MouseClick(); });
@@ -279,7 +281,8 @@ TEST_F(InputDevicesDialog, TheMenuCommandOpensItWithTheJoystickListedByName)
             wxListCtrl* list = dialog.MappingList();
             for (long row = 0; row < list->GetItemCount(); ++row)
                 mappingRows.push_back(Row(list, row)[0] + "|" + Row(list, row)[1] + "|" + Row(list, row)[2]);
-            for (wxListCtrl* each : {static_cast<wxListCtrl*>(list), static_cast<wxListCtrl*>(dialog.AlternativeList())})
+            wxListCtrl* const lists[] = {list, dialog.AlternativeList()};
+            for (wxListCtrl* each : lists)
                 for (int c = 0; c < each->GetColumnCount(); ++c) {
                     wxListItem column;
                     column.SetMask(wxLIST_MASK_TEXT);
@@ -328,7 +331,8 @@ TEST_F(InputDevicesDialog, WalkForwardMappedToTheJoystickIsDroppedByCancelAndKep
 
     ModalUser saved;
     saved.DoubleClick(List::Mapping, 0, 1)
-        .In<wxInputDeviceSelectionDialog>([](wxInputDeviceSelectionDialog& chooser) { ChooseDevice(chooser, kStickName); })
+        .In<wxInputDeviceSelectionDialog>(
+            [](wxInputDeviceSelectionDialog& chooser) { ChooseDevice(chooser, kStickName); })
         .In<wxInputDevicesDialog>([](wxInputDevicesDialog& dialog) {
             Press(&dialog, "ID_EDITOR3D_INPUT_DEVICES_OK_BUTTON");
         });
