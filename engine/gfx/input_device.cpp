@@ -1,5 +1,11 @@
 #include "engine/gfx/input_device.h"
 
+#include "core/base/atomic_file.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
 namespace tarvik {
 
 namespace {
@@ -28,6 +34,58 @@ InputDevice::InputDevice()
 {
     for (int32_t id = 0; id <= 6; ++id)
         controls[id];
+}
+
+void InputDevice::AddDevice(std::string name, std::string value)
+{
+    // A list that was filled by names alone gets empty values first, so that both stay in step.
+    deviceValues.resize(deviceNames.size());
+    deviceNames.push_back(std::move(name));
+    deviceValues.push_back(std::move(value));
+}
+
+std::string InputDevice::DeviceValue(size_t index) const
+{
+    return index < deviceValues.size() ? deviceValues[index] : std::string();
+}
+
+std::string InputDevice::DeviceNameOf(const std::string& value) const
+{
+    if (value.empty())
+        return {};
+    for (size_t i = 0; i < deviceNames.size() && i < deviceValues.size(); ++i)
+        if (deviceValues[i] == value)
+            return deviceNames[i];
+    return {};
+}
+
+void InputDevice::LoadMappings()
+{
+    if (mappingFile.empty())
+        return;
+    std::ifstream in(mappingFile, std::ios::binary);
+    if (!in)
+        return;
+    // A mappings file is a few hundred bytes; more than this is not one.
+    constexpr std::streamsize kLimit = 1 << 16;
+    std::string text(static_cast<size_t>(kLimit), '\0');
+    in.read(text.data(), kLimit);
+    text.resize(static_cast<size_t>(in.gcount()));
+    mappings = ReadInputMappings(text);
+}
+
+bool InputDevice::SaveMappings(std::string* error) const
+{
+    if (mappingFile.empty()) {
+        if (error)
+            *error = "no file for the input mappings";
+        return false;
+    }
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(mappingFile).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ignored);
+    return WriteFileAtomically(mappingFile, WriteInputMappings(mappings), error);
 }
 
 const std::list<InputDeviceHandler*>& GetInputDeviceHandlers()

@@ -2,7 +2,9 @@
 // Direct input for the views: a handler reads the mouse and the keyboard of
 // one window, polled once per frame; the walk windows switch every handler on
 // and off through one flag. `InputDevice` lists the machine's input devices
-// and keeps the engine's control map. The back ends implement the devices.
+// and keeps the engine's control map and the walk actions' input mappings.
+// The back ends implement the devices.
+#include "engine/gfx/input_mappings.h"
 #include "engine/gfx/object_factory.h"
 
 #include <array>
@@ -60,8 +62,24 @@ public:
     // Appends the name of every attached device; the list is not cleared first.
     virtual void EnumerateDevices() = 0;        // 1
 
+    // Lists one device: its name as the user sees it and its device value.
+    void AddDevice(std::string name, std::string value);
+    // The device value of the listed device at `index`; empty when it has none.
+    std::string DeviceValue(size_t index) const;
+    // The name of the first listed device with that value; empty when none is.
+    std::string DeviceNameOf(const std::string& value) const;
+
+    // Reads the mappings from `mappingFile`; without a file the defaults stay.
+    void LoadMappings();
+    // Writes them to `mappingFile` atomically; false when that failed or no file is set.
+    bool SaveMappings(std::string* error = nullptr) const;
+
     std::vector<std::string> deviceNames;
+    std::vector<std::string> deviceValues; // beside deviceNames
     std::map<int32_t, std::list<int32_t>> controls;
+    InputMappings mappings = DefaultInputMappings();
+    // Where the mappings are kept between runs; empty: for this run only.
+    std::string mappingFile;
 };
 
 // Every live handler, in the order made.

@@ -118,6 +118,9 @@ public:
     // answer it themselves.
     using ExportFileChooser = bool (*)(std::string& folder, std::string& fileName);
     static ExportFileChooser chooseExportFile;
+    // The modal input devices dialog over the back end's input device (input_devices_dialog.cpp);
+    // nothing when the back end reads no devices.
+    void ShowInputDevicesDialog();
     // The shape-creation commands' selection entry: no effect.
     void SelectItem(EngineItem* item, bool force, int unused = 0);
 

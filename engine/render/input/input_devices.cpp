@@ -2,6 +2,8 @@
 
 #include "engine/render/input/key_codes.h"
 
+#include "core/base/user_folders.h"
+
 #include <SDL.h>
 
 #include <wx/event.h>
@@ -20,6 +22,8 @@ InputDeviceSDL::InputDeviceSDL()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     EnumerateDevices();
+    mappingFile = UserConfigFile(kInputMappingsFileName);
+    LoadMappings();
 }
 
 InputDeviceSDL::~InputDeviceSDL()
@@ -30,15 +34,18 @@ InputDeviceSDL::~InputDeviceSDL()
 
 void InputDeviceSDL::EnumerateDevices()
 {
-    deviceNames.push_back("Keyboard");
-    deviceNames.push_back("Mouse");
+    AddDevice("Keyboard", kKeyboardDeviceValue);
+    AddDevice("Mouse", kMouseDeviceValue);
     if (!joysticks)
         return;
     SDL_JoystickUpdate(); // takes in joysticks plugged in since the last look
     const int count = SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
         const char* name = SDL_JoystickNameForIndex(i);
-        deviceNames.push_back(name ? name : "Joystick");
+        // The GUID names the kind of stick, so a mapping holds when it is plugged into another port.
+        char guid[33] = {};
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(i), guid, sizeof guid);
+        AddDevice(name ? name : "Joystick", guid);
     }
 }
 

@@ -20,7 +20,9 @@ class wxWindow;
 namespace tarvik {
 
 // The machine's input devices: "Keyboard" and "Mouse" (the view windows'),
-// then every joystick that SDL2 finds. Without SDL's joysticks only the first two.
+// then every joystick that SDL2 finds, its device value its GUID as text.
+// Without SDL's joysticks only the first two. The walk actions' mappings are
+// read from the user's settings folder when it is made.
 class InputDeviceSDL : public InputDevice {
 public:
     InputDeviceSDL();

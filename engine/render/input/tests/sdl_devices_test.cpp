@@ -3,6 +3,8 @@
 #include "engine/render/input/input_devices.h"
 #include "engine/render/input/key_codes.h"
 
+#include "core/base/user_folders.h"
+
 #include <SDL.h>
 #include <csignal>
 #include <signal.h>
@@ -35,6 +37,34 @@ TEST(InputDevices, KeyboardAndMouseComeFirstThenTheJoysticks)
         device.EnumerateDevices();
         EXPECT_EQ(device.deviceNames.size(), 2 * once) << "a second enumeration lists every device again";
         EXPECT_EQ(device.controls.size(), 7u);
+    }
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+TEST(InputDevices, EachDeviceHasItsValueAJoystickItsGuidAndTheMappingsComeFromTheSettingsFolder)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = 2;
+    desc.nbuttons = 4;
+    desc.name = "Test Stick";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    {
+        InputDeviceSDL device;
+        ASSERT_EQ(device.deviceValues.size(), device.deviceNames.size());
+        EXPECT_EQ(device.deviceValues[0], "keyboard");
+        EXPECT_EQ(device.deviceValues[1], "mouse");
+        EXPECT_EQ(device.deviceValues.back(), guid);
+        EXPECT_EQ(std::string(guid).size(), 32u);
+        EXPECT_TRUE(IsValidDeviceValue(guid));
+        EXPECT_EQ(device.DeviceNameOf(guid), "Test Stick");
+        EXPECT_EQ(device.mappingFile, UserConfigFile("inputmappings.txt"));
     }
     SDL_JoystickDetachVirtual(index);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
