@@ -70,6 +70,7 @@ public:
     }
     void ToggleEditorFlag() override { ResetCameraKeepsEye = !ResetCameraKeepsEye; }
     void ExportVRMLWithPrompt() override { TheEditorHost.ExportSceneAsVRML(); }
+    void OpenSettingsDialog() override { TheEditorHost.ShowSettingsDialog(); }
 };
 
 } // namespace

@@ -206,6 +206,8 @@ public:
     bool skipScene = false;
     float shadeOffset = 0.0f;
     float shadeFactor = 1.0f;
+    // The settings dialog's gamma correction, about -1 to 1 (0: none).
+    float gamma = 0.0f;
 
 protected:
     bool hasSurface = false;

@@ -118,6 +118,9 @@ public:
     // answer it themselves.
     using ExportFileChooser = bool (*)(std::string& folder, std::string& fileName);
     static ExportFileChooser chooseExportFile;
+    // The modal 3D settings dialog for the document (settings_dialog.cpp);
+    // nothing without a document.
+    void ShowSettingsDialog();
     // The shape-creation commands' selection entry: no effect.
     void SelectItem(EngineItem* item, bool force, int unused = 0);
 
