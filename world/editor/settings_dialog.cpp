@@ -185,6 +185,9 @@ wxSettingsDialog::wxSettingsDialog(wxWindow* parent, CEditorDocument* document)
     : wxDialog(parent, wxID_ANY, "Settings...", wxDefaultPosition, wxSize(405, 525), wxCAPTION),
       document(document)
 {
+    // The rows place their controls at fixed offsets: the desktop's usual
+    // font leaves the labels no room, so the pages use a smaller one.
+    SetFont(GetFont().Smaller());
     new wxButton(this, IdClose, "Close", wxPoint(160, 470));
     tree = new wxTreeMultiCtrl(this, wxID_ANY, wxPoint(10, 10), wxSize(380, 455));
     // Placing every entry once at the end instead of after each append.

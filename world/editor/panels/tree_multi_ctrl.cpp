@@ -23,7 +23,9 @@ public:
         font.MakeBold();
         SetFont(font);
         Bind(wxEVT_PAINT, &CaptionWindow::OnPaint, this);
+        // A second click soon after the first comes as a double click.
         Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { this->owner->Toggle(this->node); });
+        Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { this->owner->Toggle(this->node); });
         textWidth = GetTextExtent(caption).x + ArrowSpace + 4;
     }
 
@@ -209,6 +211,7 @@ void wxTreeMultiCtrl::Relayout()
     int y = 0;
     int width = 0;
     PlaceNode(Root, true, y, width);
+    contentHeight = y;
     SetVirtualSize(width, y);
 }
 

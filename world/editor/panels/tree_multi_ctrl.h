@@ -64,6 +64,10 @@ public:
     // operations call it themselves.
     void Relayout();
 
+    // The height of everything shown, in pixels (the virtual size is never
+    // less than the window).
+    int GetContentHeight() const { return contentHeight; }
+
     static constexpr int CaptionHeight = 22;
     static constexpr int DepthIndent = 14;
 
@@ -87,6 +91,7 @@ private:
     void PlaceNode(NodeId node, bool shown, int& y, int& width);
 
     std::vector<Node> nodes;
+    int contentHeight = 0;
 };
 
 } // namespace tarvik

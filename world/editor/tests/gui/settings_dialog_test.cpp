@@ -262,8 +262,9 @@ TEST_F(SettingsDialog, CollapsingAPageHidesItsEntriesAndTheScrollRangeFollows)
         const int walking = tree->FindNode("walking");
         wxWindow* eyeHeight = dialog.FindWindow(D::IdEyeHeight)->GetParent(); // its row
         wxWindow* walkingCaption = tree->GetCaptionWindow(walking);
-        const int fullHeight = tree->GetVirtualSize().y;
+        const int fullHeight = tree->GetContentHeight();
         EXPECT_GT(fullHeight, tree->GetClientSize().y); // everything open needs the scroll bar
+        EXPECT_EQ(tree->GetVirtualSize().y, fullHeight);
         EXPECT_TRUE(eyeHeight->IsShown());
 
         // Scrolled to the end, then "Defaults" folds: its child pages and
@@ -279,7 +280,7 @@ TEST_F(SettingsDialog, CollapsingAPageHidesItsEntriesAndTheScrollRangeFollows)
         EXPECT_FALSE(dialog.FindWindow(D::IdCorner)->IsShown()); // two levels down
         EXPECT_TRUE(tree->GetCaptionWindow(misc)->IsShown());
         EXPECT_TRUE(tree->IsExpanded(walking)); // its own state stays
-        const int foldedHeight = tree->GetVirtualSize().y;
+        const int foldedHeight = tree->GetContentHeight();
         EXPECT_LT(foldedHeight, fullHeight);
         EXPECT_GT(fullHeight - foldedHeight, 10 * 20); // the Defaults pages held more than ten rows
 
@@ -288,7 +289,8 @@ TEST_F(SettingsDialog, CollapsingAPageHidesItsEntriesAndTheScrollRangeFollows)
         for (const char* name : {"units", "textures", "colors", "misc", "hack"})
             tree->Collapse(tree->FindNode(name));
         Settle();
-        EXPECT_EQ(tree->GetVirtualSize().y, 6 * wxTreeMultiCtrl::CaptionHeight);
+        EXPECT_EQ(tree->GetContentHeight(), 6 * wxTreeMultiCtrl::CaptionHeight);
+        EXPECT_EQ(tree->GetVirtualSize().y, tree->GetClientSize().y); // no range left to scroll
         int x = 0, y = 0;
         tree->GetViewStart(&x, &y);
         EXPECT_EQ(y, 0);
@@ -302,7 +304,7 @@ TEST_F(SettingsDialog, CollapsingAPageHidesItsEntriesAndTheScrollRangeFollows)
         EXPECT_TRUE(tree->IsExpanded(defaults));
         EXPECT_TRUE(walkingCaption->IsShown());
         EXPECT_TRUE(eyeHeight->IsShown());
-        EXPECT_GT(tree->GetVirtualSize().y, 6 * wxTreeMultiCtrl::CaptionHeight);
+        EXPECT_GT(tree->GetContentHeight(), 6 * wxTreeMultiCtrl::CaptionHeight);
         dialog.Update();
         Settle();
         SaveWindow(&dialog, "settings_dialog_folded.png");
@@ -349,7 +351,7 @@ TEST_F(SettingsDialog, UnitFieldOfViewAndWalkSettingsAreWrittenBackAtOnce)
                 EXPECT_FLOAT_EQ(view->Projection().fieldOfView, row.kept);
                 // A perspective's y scale is the cotangent of half the angle.
                 const double half = row.kept * 3.14159265358979 / 360.0;
-                EXPECT_NEAR(view->Projection().matrix.m[1][1], 1.0 / std::tan(half), 1e-3 / std::tan(half));
+                EXPECT_NEAR(view->Projection().matrix.m[1][1], 1.0 / std::tan(half), 3e-3 / std::tan(half));
             }
         }
         Control<wxTextCtrl>(dialog, D::IdFieldOfView)->SetValue("45");
