@@ -204,10 +204,10 @@ public:
     int32_t height = 1;
     bool active = false;
     bool skipScene = false;
+    // The view's gamma value, about -1 to 1 (0: none): the tri-mesh renderer
+    // brightens or darkens by it; the settings dialog sets it.
     float shadeOffset = 0.0f;
     float shadeFactor = 1.0f;
-    // The settings dialog's gamma correction, about -1 to 1 (0: none).
-    float gamma = 0.0f;
 
 protected:
     bool hasSurface = false;

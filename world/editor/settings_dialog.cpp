@@ -349,7 +349,7 @@ void wxSettingsDialog::BindHandlers()
             return;
         gamma->SetThumbPosition(256);
         if (GFXView* view = OutputView())
-            view->gamma = 0.0f;
+            view->shadeOffset = 0.0f;
         RedrawOutput();
     }, IdGammaReset);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
@@ -373,7 +373,7 @@ void wxSettingsDialog::BindHandlers()
             if (!ready)
                 return;
             if (GFXView* view = OutputView())
-                view->gamma = static_cast<float>(event.GetPosition()) / 256.0f - 1.0f;
+                view->shadeOffset = static_cast<float>(event.GetPosition()) / 256.0f - 1.0f;
             RedrawOutput();
         });
         directional->Bind(type, [this](wxScrollEvent& event) {
@@ -406,7 +406,7 @@ void wxSettingsDialog::LoadControls()
             colourButtons[i]->Refresh();
         }
     const GFXView* view = OutputView();
-    gamma->SetThumbPosition(TruncateToInt32((static_cast<double>(view ? view->gamma : 0.0f) + 1.0) * 256.0));
+    gamma->SetThumbPosition(TruncateToInt32((static_cast<double>(view ? view->shadeOffset : 0.0f) + 1.0) * 256.0));
     directional->SetThumbPosition(
         TruncateToInt32(static_cast<double>(GetDefaultLights().directional.diffuse.x) * 100.0));
 
@@ -590,8 +590,7 @@ void wxSettingsDialog::OnCorrectBounds()
     if (!ready)
         return;
     wxBusyCursor busy;
-    if (EngineSlot* root = TheSceneEngine.GetWorldRoot())
-        root->UpdateBoundsRecursive();
+    EngineSlot::RefreshWorldRoot();
 }
 
 void wxSettingsDialog::OnRecolor()

@@ -414,6 +414,7 @@ TEST_F(SettingsDialog, ColourButtonsAndScrollBars)
     };
     static Answer answer;
     answer = Answer();
+    const ColourDialogRunner toolkitDialog = RunColourDialog;
     RunColourDialog = [](wxWindow*, const std::string& title, wxColour& inout) {
         ++answer.calls;
         EXPECT_TRUE(title.empty());
@@ -455,12 +456,12 @@ TEST_F(SettingsDialog, ColourButtonsAndScrollBars)
         GFXView* view = TheEditorHost.outputWindow->GetView();
         Scroll(gamma, 384);
         if (view) {
-            EXPECT_FLOAT_EQ(view->gamma, 0.5f);
+            EXPECT_FLOAT_EQ(view->shadeOffset, 0.5f);
         }
         Press(Control<wxButton>(dialog, D::IdGammaReset));
         EXPECT_EQ(gamma->GetThumbPosition(), 256);
         if (view) {
-            EXPECT_FLOAT_EQ(view->gamma, 0.0f);
+            EXPECT_FLOAT_EQ(view->shadeOffset, 0.0f);
         }
         // Directional factor: thumb 50 is grey 0.5, "R" is 0.1 at thumb 10.
         auto* factor = Control<wxScrollBar>(dialog, D::IdDirectional);
@@ -479,7 +480,7 @@ TEST_F(SettingsDialog, ColourButtonsAndScrollBars)
     TheEditorPreferences.crossHairColour = crossHair;
     TheEditorPreferences.coronaColour = Vec4(1.0f, 0.0f, 0.0f, 0.0f);
     GetDefaultLights().directional.diffuse = directional;
-    RunColourDialog = nullptr;
+    RunColourDialog = toolkitDialog;
 }
 
 // A box of one material on every face.
