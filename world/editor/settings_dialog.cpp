@@ -186,8 +186,8 @@ wxSettingsDialog::wxSettingsDialog(wxWindow* parent, CEditorDocument* document)
       document(document)
 {
     // The rows place their controls at fixed offsets: the desktop's usual
-    // font leaves the labels no room, so the pages use a smaller one.
-    SetFont(GetFont().Smaller());
+    // font leaves the labels no room, so their labels use a smaller one.
+    labelFont = GetFont().Smaller();
     new wxButton(this, IdClose, "Close", wxPoint(160, 470));
     tree = new wxTreeMultiCtrl(this, wxID_ANY, wxPoint(10, 10), wxSize(380, 455));
     // Placing every entry once at the end instead of after each append.
@@ -287,7 +287,6 @@ wxSettingsDialog::wxSettingsDialog(wxWindow* parent, CEditorDocument* document)
     AppendCheck(hack, IdForceParentLights, "Force copying of exterior lights from the parent's interior on load");
 
     tree->Thaw();
-    tree->Relayout();
     BindHandlers();
     LoadControls();
     ready = true;
@@ -302,7 +301,7 @@ wxSettingsDialog::~wxSettingsDialog()
 wxWindow* wxSettingsDialog::MakeRow(int node, const char* label, const wxSize& size, int textY, int frontSpacing)
 {
     auto* row = new wxPanel(tree, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL | wxBORDER_NONE);
-    new wxStaticText(row, wxID_ANY, label, wxPoint(0, textY));
+    (new wxStaticText(row, wxID_ANY, label, wxPoint(0, textY)))->SetFont(labelFont);
     tree->AppendWindow(node, row, wxTreeMultiWindowInfo(1, frontSpacing, 0));
     return row;
 }

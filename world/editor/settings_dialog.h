@@ -5,6 +5,7 @@
 // actions: recomputing the slots' bounding boxes and colouring "recovery
 // beds" (every side of a group of equal shapes in its own plain colour).
 #include <wx/dialog.h>
+#include <wx/font.h>
 
 #include <array>
 #include <cstdint>
@@ -107,6 +108,7 @@ private:
     wxScrollBar* gamma = nullptr;
     wxScrollBar* directional = nullptr;
     std::array<wxButton*, 3> colourButtons{};
+    wxFont labelFont;
     bool ready = false;
     RecoveryBedGroups recoveryBedGroups;
 };

@@ -89,7 +89,8 @@ wxTreeMultiCtrl::NodeId wxTreeMultiCtrl::AppendNode(NodeId parent, const wxStrin
     Entry entry;
     entry.child = id;
     nodes[static_cast<size_t>(parent)].entries.push_back(entry);
-    Relayout();
+    if (!IsFrozen())
+        Relayout();
     return id;
 }
 
@@ -101,6 +102,13 @@ void wxTreeMultiCtrl::AppendWindow(NodeId node, wxWindow* window, const wxTreeMu
     entry.window = window;
     entry.info = info;
     nodes[static_cast<size_t>(node)].entries.push_back(entry);
+    if (!IsFrozen())
+        Relayout();
+}
+
+void wxTreeMultiCtrl::DoThaw()
+{
+    wxScrolledWindow::DoThaw();
     Relayout();
 }
 
@@ -166,6 +174,23 @@ void wxTreeMultiCtrl::Toggle(NodeId node)
         Expand(node);
 }
 
+bool wxTreeMultiCtrl::NearView(int y, int height) const
+{
+    return y + height >= bandTop && y <= bandBottom;
+}
+
+void wxTreeMultiCtrl::Place(wxWindow* window, bool open, int x, int y, int height)
+{
+    // Windows far from the shown part stay unmapped until a scroll brings
+    // them near: showing them all would cost the opening dearly.
+    if (!open || !NearView(y, height)) {
+        window->Hide();
+        return;
+    }
+    window->Move(x - originX, y - originY);
+    window->Show();
+}
+
 void wxTreeMultiCtrl::PlaceNode(NodeId id, bool shown, int& y, int& width)
 {
     Node& node = nodes[static_cast<size_t>(id)];
@@ -174,10 +199,8 @@ void wxTreeMultiCtrl::PlaceNode(NodeId id, bool shown, int& y, int& width)
         auto* caption = static_cast<CaptionWindow*>(node.captionWindow);
         if (shown) {
             const int captionWidth = caption->TextWidth();
-            caption->SetSize(CalcScrolledPosition(wxPoint(indent, y)).x, CalcScrolledPosition(wxPoint(0, y)).y,
-                             captionWidth, CaptionHeight);
-            caption->Show();
-            caption->Refresh();
+            caption->SetSize(captionWidth, CaptionHeight);
+            Place(caption, true, indent, y, CaptionHeight);
             y += CaptionHeight;
             width = std::max(width, indent + captionWidth);
         } else {
@@ -197,22 +220,64 @@ void wxTreeMultiCtrl::PlaceNode(NodeId id, bool shown, int& y, int& width)
         y += entry.info.topSpacing;
         const int x = indent + entry.info.frontSpacing;
         const wxSize size = entry.window->GetSize();
-        entry.window->Move(CalcScrolledPosition(wxPoint(x, y)));
-        entry.window->Show();
+        Place(entry.window, true, x, y, size.y);
         y += size.y + 2;
         width = std::max(width, x + size.x);
     }
 }
 
+bool wxTreeMultiCtrl::IsEntryOpen(wxWindow* window) const
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node& node = nodes[i];
+        for (const Entry& entry : node.entries) {
+            if (entry.window != window && (entry.child < 0 || nodes[static_cast<size_t>(entry.child)].captionWindow != window))
+                continue;
+            for (NodeId at = static_cast<NodeId>(i); at != Root; at = nodes[static_cast<size_t>(at)].parent)
+                if (!nodes[static_cast<size_t>(at)].expanded)
+                    return false;
+            return true;
+        }
+    }
+    return false;
+}
+
 void wxTreeMultiCtrl::Relayout()
 {
-    // Entries are placed for the present scroll position; when the new range
-    // takes that position back, the window scrolls them with it.
-    int y = 0;
-    int width = 0;
-    PlaceNode(Root, true, y, width);
-    contentHeight = y;
-    SetVirtualSize(width, y);
+    if (placing)
+        return;
+    placing = true;
+    // Two passes: the first finds the height, the range then fixes the
+    // scroll position (a fold may take it back), the second places every
+    // entry near what is shown from there.
+    for (int pass = 0; pass < 2; ++pass) {
+        // The scroll bars hold the new position already while a scroll
+        // moves the window, the view start only afterwards.
+        int unitX = 0, unitY = 0;
+        GetScrollPixelsPerUnit(&unitX, &unitY);
+        originX = HasScrollbar(wxHORIZONTAL) ? GetScrollPos(wxHORIZONTAL) * unitX : 0;
+        originY = HasScrollbar(wxVERTICAL) ? GetScrollPos(wxVERTICAL) * unitY : 0;
+        const int client = GetClientSize().y;
+        // Half a page above and below stays mapped, so that Tab reaches the
+        // next control and the view scrolls to it.
+        bandTop = originY - client / 2;
+        bandBottom = originY + client + client / 2;
+        int y = 0;
+        int width = 0;
+        PlaceNode(Root, true, y, width);
+        contentHeight = y;
+        if (pass == 0)
+            SetVirtualSize(width, y);
+    }
+    placing = false;
+}
+
+void wxTreeMultiCtrl::ScrollWindow(int, int, const wxRect*)
+{
+    // The control draws nothing itself: placing the entries again is the
+    // whole scroll (the toolkit's own would move the hidden ones too).
+    Relayout();
+    Refresh();
 }
 
 } // namespace tarvik

@@ -39,7 +39,8 @@ public:
     ~wxTreeMultiCtrl() override;
 
     // A new captioned node at the end of parent's entries, expanded; -1 for a
-    // parent that does not exist.
+    // parent that does not exist. While the control is frozen, appended
+    // entries are placed once when it thaws.
     NodeId AppendNode(NodeId parent, const wxString& caption, const std::string& name);
     // The window must be a child of this control; it is shown while every
     // node above it is expanded.
@@ -71,6 +72,17 @@ public:
     static constexpr int CaptionHeight = 22;
     static constexpr int DepthIndent = 14;
 
+    // Whether every node above the entry (a window or a caption) is open.
+    // Entries far from the shown part are kept hidden until a scroll brings
+    // them near, so IsShown() alone does not say it.
+    bool IsEntryOpen(wxWindow* window) const;
+
+    // Scrolling places the entries that come near.
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
+
+protected:
+    void DoThaw() override;
+
 private:
     struct Entry {
         wxWindow* window = nullptr; // an appended window, or null for a child node
@@ -89,9 +101,16 @@ private:
 
     bool Valid(NodeId node) const { return node >= 0 && static_cast<size_t>(node) < nodes.size(); }
     void PlaceNode(NodeId node, bool shown, int& y, int& width);
+    void Place(wxWindow* window, bool open, int x, int y, int height);
+    bool NearView(int y, int height) const;
 
     std::vector<Node> nodes;
     int contentHeight = 0;
+    int originX = 0;
+    int originY = 0;
+    int bandTop = 0;
+    int bandBottom = 0;
+    bool placing = false;
 };
 
 } // namespace tarvik

@@ -265,19 +265,31 @@ TEST_F(SettingsDialog, CollapsingAPageHidesItsEntriesAndTheScrollRangeFollows)
         const int fullHeight = tree->GetContentHeight();
         EXPECT_GT(fullHeight, tree->GetClientSize().y); // everything open needs the scroll bar
         EXPECT_EQ(tree->GetVirtualSize().y, fullHeight);
-        EXPECT_TRUE(eyeHeight->IsShown());
+        EXPECT_TRUE(tree->IsEntryOpen(eyeHeight));
+        // Only what lies near the shown part is mapped; a scroll maps what it
+        // brings near.
+        wxWindow* firstRadio = dialog.FindWindow(D::IdInternal);
+        wxWindow* lastCheck = dialog.FindWindow(D::IdForceParentLights);
+        EXPECT_TRUE(firstRadio->IsShown());
+        EXPECT_FALSE(lastCheck->IsShown());
+        EXPECT_TRUE(tree->IsEntryOpen(lastCheck));
 
         // Scrolled to the end, then "Defaults" folds: its child pages and
         // their rows go, the range shrinks, and what is left moves up.
         tree->Scroll(0, fullHeight);
         Settle();
+        EXPECT_TRUE(lastCheck->IsShown());
+        EXPECT_FALSE(firstRadio->IsShown());
+        EXPECT_LE(lastCheck->GetPosition().y + lastCheck->GetSize().y, tree->GetClientSize().y);
         const int misc = tree->FindNode("misc");
         tree->Collapse(defaults);
         Settle();
         EXPECT_FALSE(tree->IsExpanded(defaults));
         EXPECT_FALSE(walkingCaption->IsShown());
         EXPECT_FALSE(eyeHeight->IsShown());
+        EXPECT_FALSE(tree->IsEntryOpen(eyeHeight));
         EXPECT_FALSE(dialog.FindWindow(D::IdCorner)->IsShown()); // two levels down
+        EXPECT_FALSE(tree->IsEntryOpen(dialog.FindWindow(D::IdCorner)));
         EXPECT_TRUE(tree->GetCaptionWindow(misc)->IsShown());
         EXPECT_TRUE(tree->IsExpanded(walking)); // its own state stays
         const int foldedHeight = tree->GetContentHeight();
