@@ -231,7 +231,9 @@ bool wxTreeMultiCtrl::IsEntryOpen(wxWindow* window) const
     for (size_t i = 0; i < nodes.size(); ++i) {
         const Node& node = nodes[i];
         for (const Entry& entry : node.entries) {
-            if (entry.window != window && (entry.child < 0 || nodes[static_cast<size_t>(entry.child)].captionWindow != window))
+            const wxWindow* shown =
+                entry.window ? entry.window : nodes[static_cast<size_t>(entry.child)].captionWindow;
+            if (shown != window)
                 continue;
             for (NodeId at = static_cast<NodeId>(i); at != Root; at = nodes[static_cast<size_t>(at)].parent)
                 if (!nodes[static_cast<size_t>(at)].expanded)

@@ -17,9 +17,11 @@
 #include "app/document/simulation_document.h"
 #include "engine/gfx/object_factory.h"
 #include "engine/render/gfx_view.h"
+#include "engine/render/gl/renderers_gl.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
+#include "language/values/numobj_list.h"
 #include "simulation/objects/process_area.h"
 #include "world/editor/colour_chooser.h"
 #include "world/editor/editor_document.h"
@@ -28,11 +30,13 @@
 #include "world/editor/length_unit.h"
 #include "world/editor/output_window.h"
 #include "world/editor/panels/metric_input.h"
+#include "world/editor/panels/tool_panes.h"
 #include "world/editor/panels/tree_multi_ctrl.h"
 #include "world/editor/primitives.h"
 #include "world/editor/settings_dialog.h"
 #include "world/model/portal_poly_object.h"
 #include "world/model/shape_handle.h"
+#include "world/model/shape_state.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -403,6 +407,35 @@ TEST_F(SettingsDialog, UnitFieldOfViewAndWalkSettingsAreWrittenBackAtOnce)
         esc.SetEventObject(dialog.FindWindow(D::IdEscClosesWalk));
         dialog.FindWindow(D::IdEscClosesWalk)->GetEventHandler()->ProcessEvent(esc);
         EXPECT_EQ(walk.sixthValue, 1);
+
+        // The check boxes store their state at once, each into its own switch.
+        const struct {
+            int id;
+            std::function<bool()> value;
+        } switches[] = {
+            {D::IdLowDetail, [] { return TheMaterialContainer.lowDetailTextures; }},
+            {D::IdSingleToolWindow, [] { return SingleToolWindowMode; }},
+            {D::IdInvertMouse, [] { return TheSceneEngine.GetWalkSettings().flag; }},
+            {D::IdShowAxes, [] { return TheEditorPreferences.showAxes; }},
+            {D::IdVrmlSwitchYZ, [] { return TheEditorPreferences.vrmlSwitchYZ; }},
+            {D::IdAutoWalking, [] { return AutoWalkingEnabled; }},
+            {D::IdLightmaps, [] { return gl::AllowLightmaps(); }},
+            {D::IdConvertStrings, [] { return ConvertStringsToResources(); }},
+            {D::IdFilterEmissive, [] { return GetShapeLoadSwitches().filterEmissive; }},
+            {D::IdAllowErrors, [] { return TheEditorPreferences.allowExecutablesWithErrors; }},
+        };
+        for (const auto& row : switches) {
+            SCOPED_TRACE(row.id);
+            auto* box = Control<wxCheckBox>(dialog, row.id);
+            for (int flip = 0; flip < 2; ++flip) {
+                box->SetValue(!box->GetValue());
+                wxCommandEvent click(wxEVT_CHECKBOX, row.id);
+                click.SetEventObject(box);
+                click.SetInt(box->GetValue() ? 1 : 0);
+                box->GetEventHandler()->ProcessEvent(click);
+                EXPECT_EQ(row.value(), box->GetValue());
+            }
+        }
 
         Press(Control<wxButton>(dialog, D::IdClose));
     });
