@@ -71,6 +71,7 @@ public:
     void ToggleEditorFlag() override { ResetCameraKeepsEye = !ResetCameraKeepsEye; }
     void ExportVRMLWithPrompt() override { TheEditorHost.ExportSceneAsVRML(); }
     void OpenInputDevicesDialog() override { TheEditorHost.ShowInputDevicesDialog(); }
+    void OpenSettingsDialog() override { TheEditorHost.ShowSettingsDialog(); }
 };
 
 } // namespace

@@ -719,3 +719,142 @@ int main(int argc, char** argv)
     tarvik::testing::EndToolkit();
     return 0;
 }
+
+// --- Opening the 3D settings dialog, all ten pages filled, against a plain
+// dialog holding as many of the same controls in one sizer, in the same run.
+#include "world/editor/settings_dialog.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/scrolbar.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <map>
+
+namespace {
+
+using namespace tarvik;
+
+// How many controls of each kind the settings dialog holds (its tree and
+// caption windows aside).
+enum class Kind { Radio, Check, Button, Scroll, Text, Label, Panel };
+
+std::map<Kind, int> CountControls(wxWindow* top)
+{
+    std::map<Kind, int> counts;
+    std::vector<wxWindow*> pending{top};
+    while (!pending.empty()) {
+        wxWindow* window = pending.back();
+        pending.pop_back();
+        for (wxWindow* child : window->GetChildren())
+            pending.push_back(child);
+        if (dynamic_cast<wxRadioButton*>(window))
+            ++counts[Kind::Radio];
+        else if (dynamic_cast<wxCheckBox*>(window))
+            ++counts[Kind::Check];
+        else if (dynamic_cast<wxButton*>(window))
+            ++counts[Kind::Button];
+        else if (dynamic_cast<wxScrollBar*>(window))
+            ++counts[Kind::Scroll];
+        else if (dynamic_cast<wxTextCtrl*>(window))
+            ++counts[Kind::Text];
+        else if (dynamic_cast<wxStaticText*>(window))
+            ++counts[Kind::Label];
+        else if (dynamic_cast<wxPanel*>(window))
+            ++counts[Kind::Panel];
+    }
+    return counts;
+}
+
+wxDialog* PlainDialog(const std::map<Kind, int>& counts)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "Settings...", wxDefaultPosition, wxSize(405, 525), wxCAPTION);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto count = [&](Kind kind) {
+        const auto it = counts.find(kind);
+        return it == counts.end() ? 0 : it->second;
+    };
+    for (int i = 0; i < count(Kind::Radio); ++i)
+        sizer->Add(new wxRadioButton(dialog, wxID_ANY, "option", wxDefaultPosition, wxDefaultSize,
+                                     i % 3 == 0 ? wxRB_GROUP : 0));
+    for (int i = 0; i < count(Kind::Check); ++i)
+        sizer->Add(new wxCheckBox(dialog, wxID_ANY, "switch"));
+    for (int i = 0; i < count(Kind::Button); ++i)
+        sizer->Add(new wxButton(dialog, wxID_ANY, "Do it!"));
+    for (int i = 0; i < count(Kind::Scroll); ++i)
+        sizer->Add(new wxScrollBar(dialog, wxID_ANY, wxDefaultPosition, wxSize(75, 15), wxSB_HORIZONTAL));
+    for (int i = 0; i < count(Kind::Text); ++i)
+        sizer->Add(new wxTextCtrl(dialog, wxID_ANY, "0.00", wxDefaultPosition, wxSize(80, -1)));
+    for (int i = 0; i < count(Kind::Label); ++i)
+        sizer->Add(new wxStaticText(dialog, wxID_ANY, "label"));
+    for (int i = 0; i < count(Kind::Panel); ++i)
+        sizer->Add(new wxPanel(dialog, wxID_ANY, wxDefaultPosition, wxSize(300, 25)));
+    dialog->SetSizer(sizer);
+    dialog->Layout();
+    return dialog;
+}
+
+// Made, shown and painted once; the destruction is not timed. The share of
+// the making goes to `made`.
+template <typename Make>
+double TimeOpening(Make make, double* made = nullptr)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    wxDialog* dialog = make();
+    const auto t1 = std::chrono::steady_clock::now();
+    dialog->Show();
+    dialog->Update();
+    Settle();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (made)
+        *made += std::chrono::duration<double>(t1 - t0).count();
+    dialog->Destroy();
+    Settle();
+    return std::chrono::duration<double>(t2 - t0).count();
+}
+
+void BM_SettingsDialogAgainstPlainDialog(benchmark::State& state)
+{
+    std::map<Kind, int> counts;
+    {
+        wxSettingsDialog probe(nullptr, nullptr);
+        counts = CountControls(&probe);
+    }
+    int controls = 0;
+    for (const auto& [kind, n] : counts)
+        controls += n;
+    const auto settings = [] { return static_cast<wxDialog*>(new wxSettingsDialog(nullptr, nullptr)); };
+    const auto plain = [&counts] { return PlainDialog(counts); };
+    TimeOpening(settings);
+    TimeOpening(plain);
+    double settingsSeconds = 0.0, plainSeconds = 0.0, settingsMade = 0.0, plainMade = 0.0;
+    bool settingsFirst = true;
+    for (auto _ : state) {
+        double s = 0.0, p = 0.0;
+        if (settingsFirst) {
+            s = TimeOpening(settings, &settingsMade);
+            p = TimeOpening(plain, &plainMade);
+        } else {
+            p = TimeOpening(plain, &plainMade);
+            s = TimeOpening(settings, &settingsMade);
+        }
+        settingsFirst = !settingsFirst;
+        settingsSeconds += s;
+        plainSeconds += p;
+        state.SetIterationTime(s);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["settings_ms"] = settingsSeconds * 1000.0 / n;
+    state.counters["bound_ms"] = plainSeconds * 1000.0 / n;
+    state.counters["ratio"] = settingsSeconds / plainSeconds;
+    state.counters["settings_made_ms"] = settingsMade * 1000.0 / n;
+    state.counters["bound_made_ms"] = plainMade * 1000.0 / n;
+    state.counters["controls"] = controls;
+}
+BENCHMARK(BM_SettingsDialogAgainstPlainDialog)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+
+} // namespace

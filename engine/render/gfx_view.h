@@ -204,6 +204,8 @@ public:
     int32_t height = 1;
     bool active = false;
     bool skipScene = false;
+    // The view's gamma value, about -1 to 1 (0: none): the tri-mesh renderer
+    // brightens or darkens by it; the settings dialog sets it.
     float shadeOffset = 0.0f;
     float shadeFactor = 1.0f;
 

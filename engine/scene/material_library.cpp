@@ -285,6 +285,8 @@ ObjectTexture* Material::GetTexture()
     int maxWidth = 0, maxHeight = 0;
     EnsureMaxTextureSize(maxWidth, maxHeight);
     int edge = std::clamp(textureSize, 4, std::max(4, std::min(maxWidth, maxHeight)));
+    if (TheMaterialContainer.lowDetailTextures)
+        edge = std::max(4, edge / 2);
     texture->Create(edge, edge, 4);
     FillTexels(*texture, Vec4(1.0f, 1.0f, 1.0f, 1.0f));
     texture->UploadFromStaging(false);

@@ -157,6 +157,9 @@ public:
     std::string NewMaterialName() const { return MakeUniqueName("New material"); }
     MaterialId IdIfUsed(int32_t id) const;
     void MarkAllTexturesDirty();
+    // Textures are built at half their edge (never below 4) while it is set;
+    // mark them dirty after a change.
+    bool lowDetailTextures = false;
     // A kind-1 copy of a kind-3 material, made once, with its texture built.
     void MakeDrawCopy(Material& material);
     // Removes the image and colour materials nobody else holds and lowers

@@ -121,6 +121,9 @@ public:
     // The modal input devices dialog over the back end's input device (input_devices_dialog.cpp);
     // nothing when the back end reads no devices.
     void ShowInputDevicesDialog();
+    // The modal 3D settings dialog for the document (settings_dialog.cpp);
+    // nothing without a document.
+    void ShowSettingsDialog();
     // The shape-creation commands' selection entry: no effect.
     void SelectItem(EngineItem* item, bool force, int unused = 0);
 
