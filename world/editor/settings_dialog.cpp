@@ -39,6 +39,14 @@ static_assert(wxSettingsDialog::IdAutoWalking == 6028 && wxSettingsDialog::IdCen
 
 namespace {
 
+// The small "R" buttons: at 20 x 22 GTK's padding leaves no room for the
+// letter in the dialog's font, so they fit to it with a smaller one.
+void ResetButton(wxWindow* row, int id)
+{
+    auto* button = new wxButton(row, id, "R", wxPoint(200, 2), wxSize(20, 22), wxBU_EXACTFIT);
+    button->SetFont(button->GetFont().Smaller());
+}
+
 constexpr int GammaThumb = 120, GammaRange = 512, GammaPage = 30;
 constexpr int DirectionalThumb = 10, DirectionalRange = 110, DirectionalPage = 10;
 
@@ -217,13 +225,13 @@ wxSettingsDialog::wxSettingsDialog(wxWindow* parent, CEditorDocument* document)
         wxWindow* row = MakeRow(colors, "Gamma correction", wxSize(230, 25), 5);
         gamma = new wxScrollBar(row, IdGamma, wxPoint(110, 5), wxSize(75, 15), wxSB_HORIZONTAL);
         gamma->SetScrollbar(0, GammaThumb, GammaRange, GammaPage);
-        new wxButton(row, IdGammaReset, "R", wxPoint(200, 2), wxSize(20, 22));
+        ResetButton(row, IdGammaReset);
     }
     {
         wxWindow* row = MakeRow(colors, "Directional factor (*)", wxSize(230, 25), 5);
         directional = new wxScrollBar(row, IdDirectional, wxPoint(110, 5), wxSize(75, 15), wxSB_HORIZONTAL);
         directional->SetScrollbar(0, DirectionalThumb, DirectionalRange, DirectionalPage);
-        new wxButton(row, IdDirectionalReset, "R", wxPoint(200, 2), wxSize(20, 22));
+        ResetButton(row, IdDirectionalReset);
     }
 
     const int defaults = tree->AppendNode(wxTreeMultiCtrl::Root, "Defaults", "defaults");
