@@ -8,7 +8,6 @@
 // timer that acts in whichever of the modal dialogs is on top.
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
-#include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
 #include "app/document/simulation_document.h"
 #include "core/base/user_folders.h"
@@ -16,6 +15,8 @@
 #include "world/editor/input_devices_dialog.h"
 
 #include <SDL.h>
+#include "world/editor/tests/gui/editor_program.h"
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -37,15 +38,9 @@
 
 namespace tarvik {
 
-std::string g_plantFile;
 int g_stick = -1;          // the virtual joystick's device index
 std::string g_stickGuid;   // and its GUID as text
 const char* const kStickName = "Tarvik Test Stick";
-
-class EditorApp : public ThrowingAssertApp {
-protected:
-    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
-};
 
 } // namespace tarvik
 
@@ -53,6 +48,8 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp);
 
 namespace tarvik {
 namespace {
+
+using namespace editor_program;
 
 // A modal dialog that no other modal dialog was opened over.
 wxDialog* InnermostModal()
@@ -83,24 +80,6 @@ void Press(wxDialog* dialog, int id)
 void Press(wxDialog* dialog, const char* name)
 {
     Press(dialog, XRCID(name));
-}
-
-// A picture of one window's client area.
-void SaveWindow(wxWindow* window, const std::string& name)
-{
-#ifdef TARVIK_SCREENSHOT_DIR
-    window->Update();
-    const wxSize size = window->GetClientSize();
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC memory(bitmap);
-    wxClientDC source(window);
-    memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    bitmap.ConvertToImage().SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
-#else
-    (void)window;
-    (void)name;
-#endif
 }
 
 // The user: a list of steps, each waiting for its kind of dialog to be the

@@ -9,7 +9,6 @@
 #include "app/central_command.h"
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
-#include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
 #include "app/document/simulation_document.h"
 #include "engine/scene/engine_slot.h"
@@ -30,6 +29,8 @@
 #include "world/model/portal_process_area.h"
 #include "world/model/shape_handle.h"
 
+#include "world/editor/tests/gui/editor_program.h"
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -49,57 +50,12 @@
 #include <string>
 #include <vector>
 
-namespace tarvik {
-
-std::string g_plantFile;
-
-class EditorApp : public ThrowingAssertApp {
-protected:
-    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
-};
-
-} // namespace tarvik
-
 wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp);
 
 namespace tarvik {
 namespace {
 
-template <class Done>
-bool RunEventsUntil(Done done, long milliseconds = 3000)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        Settle(1);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
-CEditorDocument& Document()
-{
-    if (!EditorDocumentPointer)
-        throw std::runtime_error("no editor document");
-    return *EditorDocumentPointer;
-}
-
-PaneManager& Panes()
-{
-    if (!EditorPanes())
-        throw std::runtime_error("no panes");
-    return *EditorPanes();
-}
-
-void ClickAt(wxWindow* window, const wxPoint& at)
-{
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(window->ClientToScreen(at));
-    Settle(3);
-    mouse.MouseClick();
-    Settle(3);
-}
+using namespace editor_program;
 
 void ClickButton(int pane, const char* name)
 {
@@ -142,60 +98,6 @@ void SelectInModeZero(PortalShape* shape)
     Document().selectedItem = shape;
     Document().SetMode(ModeDefault);
     Settle();
-}
-
-// A picture of the frame and the shown panes, each copied from its own
-// window at its place on the screen (without a window manager the screen's
-// own picture keeps what unmapped windows left behind).
-void SaveScreen(const std::string& name)
-{
-#ifdef TARVIK_SCREENSHOT_DIR
-    Settle();
-    wxMilliSleep(200);
-    Settle();
-    wxMainFrame* frame = GetMainFrameOrNull();
-    if (!frame)
-        return;
-    std::vector<wxWindow*> windows{frame};
-    if (PaneManager* panes = EditorPanes())
-        for (int id = 0; id < PaneCount; ++id)
-            if (wxToolWindow* pane = panes->FindPane(id); pane && pane->IsShownOnScreen())
-                windows.push_back(pane);
-    wxRect all;
-    for (wxWindow* window : windows)
-        all.Union(wxRect(window->GetScreenPosition(), window->GetClientSize()));
-    wxBitmap bitmap(all.width, all.height);
-    wxMemoryDC memory(bitmap);
-    memory.SetBackground(*wxBLACK_BRUSH);
-    memory.Clear();
-    for (wxWindow* window : windows) {
-        wxClientDC source(window);
-        const wxPoint at = window->GetScreenPosition() - all.GetPosition();
-        const wxSize size = window->GetClientSize();
-        memory.Blit(at.x, at.y, size.x, size.y, &source, 0, 0);
-    }
-    memory.SelectObject(wxNullBitmap);
-    bitmap.ConvertToImage().SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
-#else
-    (void)name;
-#endif
-}
-
-// A picture of one window's client area.
-void SaveWindow(wxWindow* window, const std::string& name)
-{
-#ifdef TARVIK_SCREENSHOT_DIR
-    const wxSize size = window->GetClientSize();
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC memory(bitmap);
-    wxClientDC source(window);
-    memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    bitmap.ConvertToImage().SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
-#else
-    (void)window;
-    (void)name;
-#endif
 }
 
 class PaneEditing : public ::testing::Test {

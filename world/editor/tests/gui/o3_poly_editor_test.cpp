@@ -9,7 +9,6 @@
 // the editor with the pane stays in the build tree.
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
-#include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
 #include "app/document/simulation_document.h"
 #include "engine/render/gl/view_gl.h"
@@ -26,6 +25,8 @@
 #include "world/model/portal_empty.h"
 #include "world/model/portal_poly_object.h"
 #include "world/model/shape_handle.h"
+
+#include "world/editor/tests/gui/editor_program.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -46,59 +47,14 @@
 #include <string>
 #include <vector>
 
-namespace tarvik {
-
-std::string g_plantFile;
-
-class EditorApp : public ThrowingAssertApp {
-protected:
-    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
-};
-
-} // namespace tarvik
-
 wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp);
 
 namespace tarvik {
 namespace {
 
+using namespace editor_program;
+
 constexpr const char* kPrefix = "ID_EDITOR3D_POLYGON_OBJECT_EDITOR_";
-
-template <class Done>
-bool RunEventsUntil(Done done, long milliseconds = 3000)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        Settle(1);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
-CEditorDocument& Document()
-{
-    if (!EditorDocumentPointer)
-        throw std::runtime_error("no editor document");
-    return *EditorDocumentPointer;
-}
-
-PaneManager& Panes()
-{
-    if (!EditorPanes())
-        throw std::runtime_error("no panes");
-    return *EditorPanes();
-}
-
-void ClickAt(wxWindow* window, const wxPoint& at)
-{
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(window->ClientToScreen(at));
-    Settle(3);
-    mouse.MouseClick();
-    Settle(3);
-}
 
 wxWindow* Control(int pane, const std::string& name)
 {

@@ -12,7 +12,6 @@
 // dialog seam; the conversions around it are the real ones.
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
-#include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
 #include "app/document/simulation_document.h"
 #include "engine/gfx/object_factory.h"
@@ -38,6 +37,8 @@
 #include "world/model/shape_handle.h"
 #include "world/model/shape_state.h"
 
+#include "world/editor/tests/gui/editor_program.h"
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -57,35 +58,17 @@
 #include <string>
 #include <vector>
 
-namespace tarvik {
-
-std::string g_plantFile;
-
-class EditorApp : public ThrowingAssertApp {
-protected:
-    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
-};
-
-} // namespace tarvik
-
 wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp);
 
 namespace tarvik {
 namespace {
 
+using namespace editor_program;
+
 using D = wxSettingsDialog;
 
 ProcessArea g_bedA;
 ProcessArea g_bedB;
-
-void ClickAt(wxWindow* window, const wxPoint& at)
-{
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(window->ClientToScreen(at));
-    Settle(3);
-    mouse.MouseClick();
-    Settle(3);
-}
 
 void ClickCentre(wxWindow* window)
 {
@@ -114,23 +97,6 @@ template <class T> T* Control(D& dialog, int id)
     if (!window)
         throw std::runtime_error("no control " + std::to_string(id));
     return window;
-}
-
-// A picture of one window's client area.
-void SaveWindow(wxWindow* window, const std::string& name)
-{
-#ifdef TARVIK_SCREENSHOT_DIR
-    const wxSize size = window->GetClientSize();
-    wxBitmap bitmap(size.x, size.y);
-    wxMemoryDC memory(bitmap);
-    wxClientDC source(window);
-    memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    bitmap.ConvertToImage().SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
-#else
-    (void)window;
-    (void)name;
-#endif
 }
 
 D* OpenSettingsDialog()
