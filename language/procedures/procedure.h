@@ -73,7 +73,13 @@ protected:
     // The tree was let go of after a compile or a save (and a copy parses
     // the text again).
     bool treeDropped_ = false;
+    // Builds from text bind through a frame, so that procedures of the same
+    // text and bindings share one evaluation tree.
+    bool shareTrees_ = false;
 };
+
+// How many evaluation trees procedures share now (for tests and benchmarks).
+std::size_t SharedTreeCount();
 
 // A simulation object's procedure: locals of its own, and a scope chain over
 // the owner's variables (or the globals) and the locals.
