@@ -161,15 +161,17 @@ public:
     }
     const HighSpeedAlphaNode* Tree() const { return tree_.get(); }
     void* const* Slots() const { return slots_; }
+    uint32_t SlotCount() const { return count_; }
 
 protected:
-    HSANSharedTree(std::shared_ptr<HighSpeedAlphaNode> tree, const ProcedureContext& context)
-        : tree_(std::move(tree)), context_(&context) {}
+    HSANSharedTree(std::shared_ptr<HighSpeedAlphaNode> tree, const ProcedureContext& context, uint32_t count)
+        : tree_(std::move(tree)), context_(&context), count_(count) {}
     void* const* slots_ = nullptr;
 
 private:
     std::shared_ptr<HighSpeedAlphaNode> tree_;
     const ProcedureContext* context_;
+    uint32_t count_;
 };
 
 // The hold with room for `Room` slots in the node (0: in a vector).
@@ -178,7 +180,7 @@ class HSANSharedTreeSlots final : public HSANSharedTree {
 public:
     HSANSharedTreeSlots(std::shared_ptr<HighSpeedAlphaNode> tree, const std::vector<void*>& slots,
                         const ProcedureContext& context)
-        : HSANSharedTree(std::move(tree), context)
+        : HSANSharedTree(std::move(tree), context, static_cast<uint32_t>(slots.size()))
     {
         if constexpr (Room == 0) {
             table_ = slots;

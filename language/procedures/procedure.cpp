@@ -171,6 +171,8 @@ void Procedure::Clear()
     context.Clear(false);
     syntaxTree.reset();
     treeDropped_ = false;
+    sharedHold_ = nullptr;
+    sharedSlots_ = nullptr;
     program.reset();
     messages.clear();
     libraryRevision = 0;
@@ -243,6 +245,8 @@ bool Procedure::Finish()
 bool Procedure::BuildFromText()
 {
     compiled = false;
+    sharedHold_ = nullptr;
+    sharedSlots_ = nullptr;
     if (text.empty()) {
         program = std::make_unique<HSANComputeTerminate>();
         return Finish();
@@ -275,7 +279,11 @@ bool Procedure::BuildFromText()
         } else {
             tree.reset(program.release());
         }
-        program = MakeSharedTree(std::move(tree), share.slots, context);
+        std::unique_ptr<HSANSharedTree> hold = MakeSharedTree(std::move(tree), share.slots, context);
+        sharedHold_ = hold.get();
+        sharedSlots_ = hold->Slots();
+        sharedCount_ = hold->SlotCount();
+        program = std::move(hold);
     }
     return Finish();
 }
@@ -293,6 +301,8 @@ void Procedure::DropTextTree()
 
 bool Procedure::BuildFromTree()
 {
+    sharedHold_ = nullptr;
+    sharedSlots_ = nullptr;
     program.reset();
     compiled = false;
     if (!syntaxTree) {
@@ -351,6 +361,8 @@ float Procedure::Run()
 
 void Procedure::MakeEmpty()
 {
+    sharedHold_ = nullptr;
+    sharedSlots_ = nullptr;
     program = std::make_unique<HSANComputeTerminate>();
     compiled = false;
 }

@@ -103,6 +103,24 @@ TEST_F(SharedTrees, ObjectsOfOneTextShareATreeAndKeepTheirOwnState)
     EXPECT_EQ(Simulate(items[3])->locals.Find("k")->GetFloat(), k + 1.0f);
 }
 
+TEST_F(SharedTrees, TheRunStepRunsEverySharerOnItsOwnState)
+{
+    // Enough objects that the step readies later ones while earlier ones run.
+    const std::vector<SimObj*> items = Ring(7);
+    executive->SetRunMode(2);
+    executive->settings.runLimitKind = 4;
+    executive->settings.intervalBurst = 1;
+    for (int step = 0; step < 3; ++step)
+        executive->RunStep();
+    const float runs = Simulate(items[0])->locals.Find("k")->GetFloat();
+    ASSERT_GE(runs, 3.0f);
+    const std::vector<float> expected = Expected(7, static_cast<int>(runs));
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(Simulate(items[i])->locals.Find("k")->GetFloat(), runs) << i;
+        EXPECT_EQ(Out(items[i]), expected[i]) << i;
+    }
+}
+
 TEST_F(SharedTrees, ACopySharesTheTreeOfItsSource)
 {
     SimObj* source = Make("Source");
