@@ -149,6 +149,7 @@ void BM_RunStep(benchmark::State& state) {
         chain.exec->RunStep();
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["bytes_per_object"] = chain.bytesPerObject;
+    state.counters["trees"] = static_cast<double>(SharedTreeCount());
 }
 BENCHMARK(BM_RunStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

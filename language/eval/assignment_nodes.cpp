@@ -18,7 +18,9 @@ float HSANAssign::Execute()
 
 float HSANAssignInt::Execute()
 {
-    *storage_ = TruncateToInt32(second->Number());
+    const int32_t value = TruncateToInt32(second->Number());
+    int32_t* storage = storage_ ? storage_ : static_cast<int32_t*>(currentEvaluationFrame.slots[slot_]);
+    *storage = value;
     return 0.0f;
 }
 

@@ -19,25 +19,33 @@ public:
 private:
     NumObj* destination_;
 };
+// Float and int stores go to the storage taken at build time, or (in a tree
+// built for sharing) to a slot of the running frame.
 class HSANAssignFloat final : public HSANCompute {
 public:
     explicit HSANAssignFloat(float* storage) : storage_(storage) {}
+    explicit HSANAssignFloat(FrameSlot slot) : storage_(nullptr), slot_(slot.index) {}
     float Execute() override
     {
-        *storage_ = second->Number();
+        const float value = second->Number();
+        float* storage = storage_ ? storage_ : static_cast<float*>(currentEvaluationFrame.slots[slot_]);
+        *storage = value;
         return 0.0f;
     }
 
 private:
     float* storage_;
+    uint32_t slot_ = 0;
 };
 class HSANAssignInt final : public HSANCompute {
 public:
     explicit HSANAssignInt(int32_t* storage) : storage_(storage) {}
+    explicit HSANAssignInt(FrameSlot slot) : storage_(nullptr), slot_(slot.index) {}
     float Execute() override;
 
 private:
     int32_t* storage_;
+    uint32_t slot_ = 0;
 };
 class HSANAssignString final : public HSANCompute {
 public:

@@ -78,6 +78,10 @@ public:
     // are all numbers into float parameters stores them straight into the
     // parameters' floats.
     void FindDirectArguments();
+    // True when the call hands its arguments' numbers straight to the
+    // function's computation (FindDirectArguments found one).
+    bool HandsNumbersOver() const { return directOne_ || directTwo_; }
+    bool HasOwnInstance() const { return ownClone_ != nullptr; }
 
 private:
     Function& Prepare();

@@ -10,6 +10,8 @@
 #include "language/parser/alpha_node.h"
 #include "language/procedures/procedure_context.h"
 
+#include <cstring>
+
 namespace tarvik {
 
 namespace {
@@ -29,6 +31,57 @@ constexpr int32_t kPlainStatement = 101;
 [[gnu::noinline]] void Report(ProcedureContext& context, const char* text, int32_t line)
 {
     context.ReportError(text, line);
+}
+
+// A node that keeps something of its object's own (a pointer to a value
+// other than a float or int, the object's location, a call's own instance):
+// the tree is not shared.
+void NotShareable(ProcedureContext& context)
+{
+    if (context.sharedBuild)
+        context.sharedBuild->shareable = false;
+}
+
+// The frame slot of a float or int variable's storage; one slot per storage.
+[[gnu::noinline]] FrameSlot SlotFor(ProcedureContext& context, void* storage)
+{
+    std::vector<void*>& slots = context.sharedBuild->slots;
+    uint32_t index = 0;
+    while (index < slots.size() && slots[index] != storage)
+        ++index;
+    if (index == slots.size())
+        slots.push_back(storage);
+    context.sharedBuild->record += 's';
+    context.sharedBuild->record += std::to_string(index);
+    return FrameSlot{index};
+}
+
+// What a syntax node gives the build beyond the text: the kind its checks
+// chose, the kind of the value it names, the function it calls.
+[[gnu::noinline]] void Record(const AlphaNode& node, ProcedureContext& context)
+{
+    std::string& record = context.sharedBuild->record;
+    record += '|';
+    record += std::to_string(node.kind);
+    record += ',';
+    if (node.variable) {
+        record += std::to_string(node.variable->Kind());
+        record += ':';
+        record += std::to_string(node.variable->GetKind(true));
+    }
+    record += ',';
+    record += std::to_string(reinterpret_cast<uintptr_t>(node.function));
+    record += ',';
+    record += std::to_string(node.index);
+    record += ',';
+    uint32_t bits = 0;
+    static_assert(sizeof(bits) == sizeof(node.value));
+    std::memcpy(&bits, &node.value, sizeof(bits));
+    record += std::to_string(bits);
+    record += ',';
+    record += std::to_string(node.name.size());
+    record += ':';
+    record += node.name;
 }
 
 // Declarations leave no code; a chain steps over them.
@@ -107,6 +160,17 @@ enum class IndexUse {
         return nullptr;
     }
     index = IndexUse::Optional;
+    if (context.sharedBuild) {
+        if (variable->Kind() == KindFloat) {
+            index = IndexUse::None;
+            return std::make_unique<HSANFloat>(SlotFor(context, variable->Storage()));
+        }
+        if (variable->Kind() == KindLong || variable->Kind() == KindInt) {
+            index = IndexUse::None;
+            return std::make_unique<HSANLong>(SlotFor(context, variable->Storage()));
+        }
+        NotShareable(context);
+    }
     switch (variable->Kind()) {
     case KindFloat:
     case KindObject:
@@ -282,9 +346,22 @@ std::unique_ptr<HSANCompute> BuildQueueAssignment(AlphaNode& node, NumObj& queue
         return nullptr;
     }
     std::unique_ptr<HSANCompute> result;
+    const bool number = variable->Kind() == KindFloat || variable->Kind() == KindInt;
+    if (context.sharedBuild && !number)
+        NotShareable(context);
     switch (variable->Kind()) {
-    case KindFloat: result = std::make_unique<HSANAssignFloat>(static_cast<float*>(variable->Storage())); break;
-    case KindInt: result = std::make_unique<HSANAssignInt>(static_cast<int32_t*>(variable->Storage())); break;
+    case KindFloat:
+        if (context.sharedBuild)
+            result = std::make_unique<HSANAssignFloat>(SlotFor(context, variable->Storage()));
+        else
+            result = std::make_unique<HSANAssignFloat>(static_cast<float*>(variable->Storage()));
+        break;
+    case KindInt:
+        if (context.sharedBuild)
+            result = std::make_unique<HSANAssignInt>(SlotFor(context, variable->Storage()));
+        else
+            result = std::make_unique<HSANAssignInt>(static_cast<int32_t*>(variable->Storage()));
+        break;
     case KindVector:
         result = BuildVectorAssignment(node, *variable, context);
         indexed = true;
@@ -466,6 +543,17 @@ std::unique_ptr<HSANParameter> BuildArgument(AlphaNode& argument, Function* func
     if (used)
         used->CheckCall(&node, context);
     call->FindDirectArguments();
+    // A call that hands its numbers straight over keeps nothing of the
+    // object; others may keep the call site's own instance or the
+    // arguments' variables.
+    if (context.sharedBuild && !call->HandsNumbersOver()) {
+        bool own = call->HasOwnInstance();
+        for (HSANParameter* argument = call->argumentChain.get(); argument && !own;
+             argument = argument->nextArgument.get())
+            own = argument->argumentVariable || argument->indexedNode;
+        if (own)
+            NotShareable(context);
+    }
     return call;
 }
 
@@ -581,6 +669,16 @@ template <class Node, class... Arguments>
     switch (node.kind) {
     case AlphaKind::Constant: return std::make_unique<HSANConstant>(node.value);
     case AlphaKind::ConstantText: return std::make_unique<HSANConstantText>(node.name);
+    case kPlainStatement:
+    case AlphaKind::Return:
+    case AlphaKind::Empty: break;
+    default:
+        // Objects, their members, locations, new objects and breaks keep
+        // pointers or texts of their own object.
+        NotShareable(context);
+        break;
+    }
+    switch (node.kind) {
     case AlphaKind::ObjectVariable:
         if (!node.variable || !AsObject(node.variable))
             break;
@@ -641,6 +739,21 @@ template <class Node, class... Arguments>
 std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& context, bool& isStatement)
 {
     isStatement = false;
+    if (context.sharedBuild) {
+        Record(node, context);
+        switch (node.kind) {
+        case kFirstDerivative:
+        case kSecondDerivative:
+        case AlphaKind::Trace:
+        case AlphaKind::TraceValue:
+        case AlphaKind::TraceTwoValues:
+        case AlphaKind::BreakValue:
+            // History of their own, or the object's name and place in a message.
+            NotShareable(context);
+            break;
+        default: break;
+        }
+    }
     switch (node.kind) {
     case AlphaKind::Add: return NumberOperands<HSANAdd, AddNumbers>(node, context);
     case AlphaKind::Subtract: return NumberOperands<HSANSubtract, SubtractNumbers>(node, context);

@@ -16,6 +16,23 @@
 
 namespace tarvik {
 
+class ProcedureContext;
+
+// What the slot nodes of a shared evaluation tree bind through: the storage
+// table and the context of the object whose procedure runs the tree. Objects
+// with the same procedure text share one tree; each keeps its own table, and
+// the procedure sets the frame for the length of its run (HSANSharedTree).
+struct EvaluationFrame {
+    void* const* slots = nullptr;
+    const ProcedureContext* context = nullptr;
+};
+inline EvaluationFrame currentEvaluationFrame;
+
+// The number of a frame slot, as the slot nodes are built with it.
+struct FrameSlot {
+    uint32_t index;
+};
+
 class HighSpeedAlphaNode {
 public:
     HighSpeedAlphaNode() = default;
@@ -50,9 +67,12 @@ public:
         const uintptr_t leaf = leaf_;
         if (leaf == 0)
             return GetNumber();
-        if (leaf & LeafFloat)
+        const uintptr_t tag = leaf & LeafTagMask;
+        if (tag == LeafFloat)
             return *reinterpret_cast<const float*>(leaf - LeafFloat);
-        return static_cast<float>(*reinterpret_cast<const int32_t*>(leaf - LeafInt));
+        if (tag == LeafInt)
+            return static_cast<float>(*reinterpret_cast<const int32_t*>(leaf - LeafInt));
+        return ReadSlot(leaf);
     }
 
     // Truth as conditions ask it: a leaf is read in place.
@@ -67,11 +87,24 @@ public:
     // The storage a leaf reads, or null when the node is no leaf of that type.
     const float* FloatLeaf() const
     {
-        return (leaf_ & LeafFloat) ? reinterpret_cast<const float*>(leaf_ - LeafFloat) : nullptr;
+        return (leaf_ & LeafTagMask) == LeafFloat ? reinterpret_cast<const float*>(leaf_ - LeafFloat) : nullptr;
     }
     const int32_t* IntLeaf() const
     {
-        return (leaf_ & LeafInt) ? reinterpret_cast<const int32_t*>(leaf_ - LeafInt) : nullptr;
+        return (leaf_ & LeafTagMask) == LeafInt ? reinterpret_cast<const int32_t*>(leaf_ - LeafInt) : nullptr;
+    }
+    // The frame slot a slot leaf reads (-1 for other nodes), and its type.
+    int32_t SlotLeaf() const
+    {
+        return (leaf_ & LeafTagMask) == LeafSlot ? static_cast<int32_t>(leaf_ >> LeafSlotShift) : -1;
+    }
+    bool SlotLeafIsInt() const { return (leaf_ & LeafSlotInt) != 0; }
+
+    // The storage of frame slot `slot` in the running frame.
+    static float ReadFloatSlot(uint32_t slot) { return *static_cast<const float*>(currentEvaluationFrame.slots[slot]); }
+    static float ReadIntSlot(uint32_t slot)
+    {
+        return static_cast<float>(*static_cast<const int32_t*>(currentEvaluationFrame.slots[slot]));
     }
 
     std::unique_ptr<HighSpeedAlphaNode> first;
@@ -81,12 +114,27 @@ protected:
     // Declares the node a leaf whose GetNumber reads exactly this storage.
     void SetLeaf(const float* storage) { leaf_ = reinterpret_cast<uintptr_t>(storage) | LeafFloat; }
     void SetLeaf(const int32_t* storage) { leaf_ = reinterpret_cast<uintptr_t>(storage) | LeafInt; }
+    // Declares the node a leaf that reads slot `slot` of the running frame.
+    void SetSlotLeaf(uint32_t slot, bool isInt)
+    {
+        leaf_ = (static_cast<uintptr_t>(slot) << LeafSlotShift) | (isInt ? LeafSlotInt : 0) | LeafSlot;
+    }
 
 private:
+    static float ReadSlot(uintptr_t leaf)
+    {
+        const auto slot = static_cast<uint32_t>(leaf >> LeafSlotShift);
+        return (leaf & LeafSlotInt) ? ReadIntSlot(slot) : ReadFloatSlot(slot);
+    }
     // The storage address with its type in the low bits (both types are
-    // 4-byte aligned); 0 for a node that is not such a leaf.
+    // 4-byte aligned), or a frame slot's number above three tag bits; 0 for
+    // a node that is not such a leaf.
     static constexpr uintptr_t LeafFloat = 1;
     static constexpr uintptr_t LeafInt = 2;
+    static constexpr uintptr_t LeafSlot = 3;
+    static constexpr uintptr_t LeafTagMask = 3;
+    static constexpr uintptr_t LeafSlotInt = 4;
+    static constexpr int LeafSlotShift = 3;
     uintptr_t leaf_ = 0;
 };
 

@@ -151,11 +151,14 @@ private:
 // and no call (TypedOperands); a constant's value is kept in the operator
 // itself, so that a run never touches the constant's node. Each form is
 // still its operator's class.
-enum class OperandForm { Node, Float, Int, Constant };
+// A shared tree's variables are read through the running frame (SlotFloat,
+// SlotInt).
+enum class OperandForm { Node, Float, Int, Constant, SlotFloat, SlotInt };
 
 union OperandPlace {
     const void* storage;
     float value;
+    uint32_t slot;
 };
 
 template <OperandForm Form>
@@ -167,6 +170,10 @@ inline float ReadOperand(HighSpeedAlphaNode* node, OperandPlace place)
         return static_cast<float>(*static_cast<const int32_t*>(place.storage));
     else if constexpr (Form == OperandForm::Constant)
         return place.value;
+    else if constexpr (Form == OperandForm::SlotFloat)
+        return HighSpeedAlphaNode::ReadFloatSlot(place.slot);
+    else if constexpr (Form == OperandForm::SlotInt)
+        return HighSpeedAlphaNode::ReadIntSlot(place.slot);
     else
         return node->GetNumber();
 }
@@ -206,6 +213,8 @@ private:
             place.storage = node.IntLeaf();
         else if constexpr (Form == OperandForm::Constant)
             place.value = *node.FloatLeaf();
+        else if constexpr (Form == OperandForm::SlotFloat || Form == OperandForm::SlotInt)
+            place.slot = static_cast<uint32_t>(node.SlotLeaf());
         return place;
     }
     OperandPlace left_{nullptr};
@@ -221,6 +230,8 @@ std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlpha
     auto form = [](const HighSpeedAlphaNode& node) {
         if (dynamic_cast<const HSANConstant*>(&node))
             return OperandForm::Constant;
+        if (node.SlotLeaf() >= 0)
+            return node.SlotLeafIsInt() ? OperandForm::SlotInt : OperandForm::SlotFloat;
         return node.FloatLeaf() ? OperandForm::Float : node.IntLeaf() ? OperandForm::Int : OperandForm::Node;
     };
     const OperandForm l = form(*left);
@@ -233,6 +244,8 @@ std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlpha
         case OperandForm::Float: return make.template operator()<L, OperandForm::Float>();
         case OperandForm::Int: return make.template operator()<L, OperandForm::Int>();
         case OperandForm::Constant: return make.template operator()<L, OperandForm::Constant>();
+        case OperandForm::SlotFloat: return make.template operator()<L, OperandForm::SlotFloat>();
+        case OperandForm::SlotInt: return make.template operator()<L, OperandForm::SlotInt>();
         default: return make.template operator()<L, OperandForm::Node>();
         }
     };
@@ -240,6 +253,8 @@ std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlpha
     case OperandForm::Float: return withLeft.template operator()<OperandForm::Float>();
     case OperandForm::Int: return withLeft.template operator()<OperandForm::Int>();
     case OperandForm::Constant: return withLeft.template operator()<OperandForm::Constant>();
+    case OperandForm::SlotFloat: return withLeft.template operator()<OperandForm::SlotFloat>();
+    case OperandForm::SlotInt: return withLeft.template operator()<OperandForm::SlotInt>();
     default: return withLeft.template operator()<OperandForm::Node>();
     }
 }

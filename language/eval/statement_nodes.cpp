@@ -9,8 +9,11 @@
 namespace tarvik {
 
 LoopWatch::LoopWatch(const ProcedureContext& context, int32_t line)
-    : line_(line), where_(context.DescribeLocation())
+    : line_(line), whereAtRun_(context.sharedBuild != nullptr)
 {
+    if (whereAtRun_)
+        return;
+    where_ = context.DescribeLocation();
     // A function body has no item of its own: its name says where the line is.
     if (context.ownerFunction) {
         const std::string function = "in '" + context.ownerFunction->GetName() + "'";
@@ -27,6 +30,8 @@ void LoopWatch::CheckClock()
     if (elapsed <= RunawayMilliseconds)
         return;
     std::string text = "Procedure stopped after running longer than 30 seconds";
+    if (whereAtRun_ && currentEvaluationFrame.context)
+        where_ = currentEvaluationFrame.context->DescribeLocation();
     if (!where_.empty())
         text += " (" + where_ + ")";
     text += " in the loop at line " + std::to_string(line_) + ".";
@@ -182,6 +187,21 @@ float HSANComputeTraceTwoValues::Execute()
     text += ", " + ValueText(*second);
     PostMessage(text);
     return 0.0f;
+}
+
+std::unique_ptr<HSANSharedTree> MakeSharedTree(std::shared_ptr<HighSpeedAlphaNode> tree,
+                                               const std::vector<void*>& slots, const ProcedureContext& context)
+{
+    const std::size_t n = slots.size();
+    if (n <= 4)
+        return std::make_unique<HSANSharedTreeSlots<4>>(std::move(tree), slots, context);
+    if (n <= 8)
+        return std::make_unique<HSANSharedTreeSlots<8>>(std::move(tree), slots, context);
+    if (n <= 16)
+        return std::make_unique<HSANSharedTreeSlots<16>>(std::move(tree), slots, context);
+    if (n <= 32)
+        return std::make_unique<HSANSharedTreeSlots<32>>(std::move(tree), slots, context);
+    return std::make_unique<HSANSharedTreeSlots<0>>(std::move(tree), slots, context);
 }
 
 } // namespace tarvik

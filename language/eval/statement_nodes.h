@@ -5,6 +5,12 @@
 #include "language/eval/high_speed_alpha_node.h"
 #include "language/procedures/procedure_services.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
 namespace tarvik {
 
 class ProcedureContext;
@@ -52,6 +58,8 @@ private:
     uint32_t count_ = 0;
     int32_t line_;
     std::string where_;
+    // In a shared tree the running frame's context names the object.
+    bool whereAtRun_ = false;
 };
 
 // Runs a body: through the chain's own walk when the builder found `first`
@@ -129,6 +137,67 @@ public:
     using HSANComputeBreak::HSANComputeBreak;
     float Execute() override;
 };
+
+// A procedure's hold on an evaluation tree that objects with the same text
+// share: the object's own storage table and context, set as the running
+// frame for the length of the tree's run (also when it throws). The table
+// lies in the node itself (MakeSharedTree), so that a run step over many
+// objects reads their tables in the order they were built.
+class HSANSharedTree : public HSANCompute {
+public:
+    float Execute() final
+    {
+        struct Restore {
+            EvaluationFrame kept;
+            ~Restore() { currentEvaluationFrame = kept; }
+        } restore{currentEvaluationFrame};
+        currentEvaluationFrame = EvaluationFrame{slots_, context_};
+        return tree_->GetNumber();
+    }
+    bool ResetOwn() final
+    {
+        tree_->Reset();
+        return true;
+    }
+    const HighSpeedAlphaNode* Tree() const { return tree_.get(); }
+    void* const* Slots() const { return slots_; }
+    uint32_t SlotCount() const { return count_; }
+
+protected:
+    HSANSharedTree(std::shared_ptr<HighSpeedAlphaNode> tree, const ProcedureContext& context, uint32_t count)
+        : tree_(std::move(tree)), context_(&context), count_(count) {}
+    void* const* slots_ = nullptr;
+
+private:
+    std::shared_ptr<HighSpeedAlphaNode> tree_;
+    const ProcedureContext* context_;
+    uint32_t count_;
+};
+
+// The hold with room for `Room` slots in the node (0: in a vector).
+template <std::size_t Room>
+class HSANSharedTreeSlots final : public HSANSharedTree {
+public:
+    HSANSharedTreeSlots(std::shared_ptr<HighSpeedAlphaNode> tree, const std::vector<void*>& slots,
+                        const ProcedureContext& context)
+        : HSANSharedTree(std::move(tree), context, static_cast<uint32_t>(slots.size()))
+    {
+        if constexpr (Room == 0) {
+            table_ = slots;
+            slots_ = table_.data();
+        } else {
+            std::copy(slots.begin(), slots.end(), table_.begin());
+            slots_ = table_.data();
+        }
+    }
+
+private:
+    std::conditional_t<Room == 0, std::vector<void*>, std::array<void*, Room == 0 ? 1 : Room>> table_{};
+};
+
+// The hold that fits the table.
+std::unique_ptr<HSANSharedTree> MakeSharedTree(std::shared_ptr<HighSpeedAlphaNode> tree,
+                                               const std::vector<void*>& slots, const ProcedureContext& context);
 
 class HSANComputeTrace : public HSANCompute {
 public:

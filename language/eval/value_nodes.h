@@ -14,7 +14,8 @@ class NumObjObject;
 class NumObjLocation3D;
 class ProcedureContext;
 
-// Readers through the storage taken at build time.
+// Readers through the storage taken at build time, or (float and int, in a
+// tree built for sharing) through a slot of the running frame.
 template <class T>
 class HSANStoredNumber final : public HighSpeedAlphaNode {
 public:
@@ -23,7 +24,18 @@ public:
         if constexpr (std::is_same_v<T, float> || std::is_same_v<T, int32_t>)
             SetLeaf(storage);
     }
-    float GetNumber() override { return static_cast<float>(*storage_); }
+    explicit HSANStoredNumber(FrameSlot slot)
+        requires(std::is_same_v<T, float> || std::is_same_v<T, int32_t>)
+        : storage_(nullptr)
+    {
+        SetSlotLeaf(slot.index, std::is_same_v<T, int32_t>);
+    }
+    float GetNumber() override
+    {
+        if (storage_)
+            return static_cast<float>(*storage_);
+        return Number();
+    }
     static void* operator new(std::size_t size) { return TakeLeafNode(size); }
     static void operator delete(void* memory, std::size_t size) noexcept { GiveLeafNode(memory, size); }
 

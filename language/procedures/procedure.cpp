@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_map>
 
 namespace tarvik {
 
@@ -20,6 +21,53 @@ namespace {
 NumObjList* globalStaticList = nullptr;
 NumObjList* globalDynamicList = nullptr;
 } // namespace
+
+namespace {
+
+// The trees that procedures share, by the text, the kind, the revisions they
+// were built at and the build's record; a tree lives while a procedure holds it.
+class SharedTreeTable {
+public:
+    std::shared_ptr<HighSpeedAlphaNode> Share(const std::string& key, std::unique_ptr<HighSpeedAlphaNode> built)
+    {
+        std::weak_ptr<HighSpeedAlphaNode>& entry = trees_[key];
+        if (std::shared_ptr<HighSpeedAlphaNode> held = entry.lock())
+            return held;
+        std::shared_ptr<HighSpeedAlphaNode> tree(built.release());
+        entry = tree;
+        if (trees_.size() >= sweepAt_)
+            Sweep();
+        return tree;
+    }
+    std::size_t Count()
+    {
+        Sweep();
+        return trees_.size();
+    }
+
+private:
+    // Forgets the keys of trees that no procedure holds any more.
+    void Sweep()
+    {
+        std::erase_if(trees_, [](const auto& entry) { return entry.second.expired(); });
+        sweepAt_ = std::max<std::size_t>(64, 2 * trees_.size());
+    }
+    std::unordered_map<std::string, std::weak_ptr<HighSpeedAlphaNode>> trees_;
+    std::size_t sweepAt_ = 64;
+};
+
+SharedTreeTable& SharedTrees()
+{
+    static SharedTreeTable* table = new SharedTreeTable; // lives after every procedure
+    return *table;
+}
+
+} // namespace
+
+std::size_t SharedTreeCount()
+{
+    return SharedTrees().Count();
+}
 
 void SetGlobalVariableLists(NumObjList* globalStatic, NumObjList* globalDynamic)
 {
@@ -123,6 +171,8 @@ void Procedure::Clear()
     context.Clear(false);
     syntaxTree.reset();
     treeDropped_ = false;
+    sharedHold_ = nullptr;
+    sharedSlots_ = nullptr;
     program.reset();
     messages.clear();
     libraryRevision = 0;
@@ -195,16 +245,46 @@ bool Procedure::Finish()
 bool Procedure::BuildFromText()
 {
     compiled = false;
+    sharedHold_ = nullptr;
+    sharedSlots_ = nullptr;
     if (text.empty()) {
         program = std::make_unique<HSANComputeTerminate>();
         return Finish();
     }
     if (!Parse(true))
         return false;
+    SharedBuild share;
+    const bool sharing = shareTrees_ && !context.ownerFunction;
+    context.sharedBuild = sharing ? &share : nullptr;
     program = BuildStatementList(syntaxTree.get(), context);
+    context.sharedBuild = nullptr;
     if (!messages.empty())
         program.reset();
     DropTextTree();
+    if (program && sharing && !IsEmpty() && (share.shareable || !share.slots.empty())) {
+        // A tree that keeps something of this object's own beside its slots
+        // is held by this procedure alone, still through its frame.
+        std::shared_ptr<HighSpeedAlphaNode> tree;
+        if (share.shareable) {
+            std::string key = std::to_string(kind);
+            key += '\n';
+            key += std::to_string(GetLibraryRegistryRevision());
+            key += ',';
+            key += std::to_string(GetFunctionLibrary().changeCounter);
+            key += '\n';
+            key += text;
+            key += '\n';
+            key += share.record;
+            tree = SharedTrees().Share(key, std::move(program));
+        } else {
+            tree.reset(program.release());
+        }
+        std::unique_ptr<HSANSharedTree> hold = MakeSharedTree(std::move(tree), share.slots, context);
+        sharedHold_ = hold.get();
+        sharedSlots_ = hold->Slots();
+        sharedCount_ = hold->SlotCount();
+        program = std::move(hold);
+    }
     return Finish();
 }
 
@@ -221,6 +301,8 @@ void Procedure::DropTextTree()
 
 bool Procedure::BuildFromTree()
 {
+    sharedHold_ = nullptr;
+    sharedSlots_ = nullptr;
     program.reset();
     compiled = false;
     if (!syntaxTree) {
@@ -279,6 +361,8 @@ float Procedure::Run()
 
 void Procedure::MakeEmpty()
 {
+    sharedHold_ = nullptr;
+    sharedSlots_ = nullptr;
     program = std::make_unique<HSANComputeTerminate>();
     compiled = false;
 }
@@ -378,6 +462,7 @@ void Procedure::Load(float version, Archive& archive)
 
 ProcedureForSimObj::ProcedureForSimObj() : Procedure(-1)
 {
+    shareTrees_ = true;
     scopes.AddList(&locals);
     context.scopeChain = &scopes;
     context.localList = &locals;

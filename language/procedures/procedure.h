@@ -42,6 +42,23 @@ public:
 
     // Evaluates the program: its number, or the number a return statement threw.
     float Run();
+    // Ready a coming run, for loops over many objects: the program's node,
+    // then (once that is in) the storage a shared tree binds. Neither reads
+    // anything but the procedure and its own program.
+    void PrefetchProgram() const
+    {
+        if (const HighSpeedAlphaNode* node = program.get()) {
+            __builtin_prefetch(node);
+            __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(node) + 128);
+        }
+    }
+    void PrefetchBindings() const
+    {
+        if (sharedSlots_ && static_cast<const void*>(program.get()) == sharedHold_)
+            for (uint32_t k = 0; k < sharedCount_; ++k)
+                __builtin_prefetch(sharedSlots_[k], 1);
+    }
     void MakeEmpty();
     bool IsEmpty() const;
     // Binds an empty text to a library template ("#include(" + name + ");").
@@ -73,7 +90,19 @@ protected:
     // The tree was let go of after a compile or a save (and a copy parses
     // the text again).
     bool treeDropped_ = false;
+    // Builds from text bind through a frame, so that procedures of the same
+    // text and bindings share one evaluation tree.
+    bool shareTrees_ = false;
+    // The shared tree's hold that `program` was made (compared with
+    // `program`, which others may replace).
+    const void* sharedHold_ = nullptr;
+    // The hold's storage table, for PrefetchBindings.
+    void* const* sharedSlots_ = nullptr;
+    uint32_t sharedCount_ = 0;
 };
+
+// How many evaluation trees procedures share now (for tests and benchmarks).
+std::size_t SharedTreeCount();
 
 // A simulation object's procedure: locals of its own, and a scope chain over
 // the owner's variables (or the globals) and the locals.

@@ -118,6 +118,16 @@ public:
 SceneNameResolver* GetSceneNameResolver();
 SceneNameResolver* SetSceneNameResolver(SceneNameResolver* resolver);
 
+// What a build for sharing gathers: the storage its slot nodes bind, in
+// slot order, a record of everything the build looked at besides the text,
+// and whether the tree holds anything of its object's own beside the slots.
+// Two builds of one text with equal records make the same tree.
+struct SharedBuild {
+    std::vector<void*> slots;
+    std::string record;
+    bool shareable = true;
+};
+
 class ProcedureContext : public CompileContext {
 public:
     ProcedureContext() = default;
@@ -174,6 +184,8 @@ public:
     // Set when the last compile refused the tree for nesting too deeply
     // (reported once per compile).
     bool nestingRefused = false;
+    // Set while the procedure builds a tree that other objects may share.
+    SharedBuild* sharedBuild = nullptr;
 
 private:
     NumObj* ResolvePortVariable(const std::string& name, bool local, std::string& member, int32_t line);

@@ -20,4 +20,5 @@ list(APPEND SIMULATION_TEST_SOURCES
   tests/runtime_files_test.cpp
   tests/runtime_interval_test.cpp
   tests/runtime_sound_test.cpp
+  tests/shared_tree_test.cpp
 )

@@ -95,6 +95,23 @@ void SimulationExecutive::RunProcedure(SimObj* item, ProcedureForSimObj* procedu
 
 template <bool Profiled>
 void SimulationExecutive::RunPass(int32_t& n, bool& burst, bool lastPass) {
+    // The objects of a large configuration lie far apart in memory, and each
+    // run would wait for its own: while one runs, the procedure three ahead,
+    // its program two ahead and the storage the program binds one ahead are
+    // fetched. Only what is read before this entry runs is touched, as the
+    // plain loop would touch it.
+    auto runList = [this](const std::vector<PhaseEntry>& list) {
+        const std::size_t count = list.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + 3 < count)
+                __builtin_prefetch(list[i + 3].procedure);
+            if (i + 2 < count && list[i + 2].procedure)
+                list[i + 2].procedure->PrefetchProgram();
+            if (i + 1 < count && list[i + 1].procedure)
+                list[i + 1].procedure->PrefetchBindings();
+            RunProcedure<Profiled>(list[i].item, list[i].procedure);
+        }
+    };
     balancePassIndex = 0;
     if (settings.continuousExecutive) {
         {
@@ -108,22 +125,19 @@ void SimulationExecutive::RunPass(int32_t& n, bool& burst, bool lastPass) {
             currentPhase = 1;
             currentKind = ProcedureKind::Balance;
             for (balancePassIndex = 0; balancePassIndex < settings.maxBalancePasses; ++balancePassIndex)
-                for (const PhaseEntry& e : balanceList)
-                    RunProcedure<Profiled>(e.item, e.procedure);
+                runList(balanceList);
         }
         {
             PhaseTimer<Profiled> timer(profile, kProfileSimulate);
             currentPhase = 2;
             currentKind = ProcedureKind::Simulate;
-            for (const PhaseEntry& e : simulateList)
-                RunProcedure<Profiled>(e.item, e.procedure);
+            runList(simulateList);
         }
         {
             PhaseTimer<Profiled> timer(profile, kProfileEndOfPass);
             currentPhase = 3;
             currentKind = ProcedureKind::EndOfPass;
-            for (const PhaseEntry& e : endOfPassList)
-                RunProcedure<Profiled>(e.item, e.procedure);
+            runList(endOfPassList);
         }
         {
             PhaseTimer<Profiled> timer(profile, kProfileRunCommit);
