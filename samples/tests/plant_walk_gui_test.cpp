@@ -41,6 +41,7 @@
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_variable.h"
 #include "engine/scene/walking_area.h"
+#include "language/functions/function.h"
 #include "language/procedures/procedure.h"
 #include "language/procedures/procedure_kinds.h"
 #include "language/values/location_values.h"
@@ -346,7 +347,12 @@ TEST(PlantWalkFromTheDisplay, TheWalkWindowOpensAtEachWalkingAreaAndTheAvatarMov
         EXPECT_EQ(ExWindow()->GetView()->GetCamera().walkingArea.GetName(), area);
         EXPECT_FALSE(frame->IsShown());
         RunInProbe({"_Switch3DExWindowTo2D(" + probe + ")"});
-        Settle();
+        // The next switch needs the picture back as the current 2D window,
+        // which a loaded machine may take a while to give.
+        RunEventsUntil([] {
+            int32_t position[2], size[2];
+            return !ExWindow() && Function::GetCurrent2DWindowRect(position, size);
+        }, 5000);
         EXPECT_EQ(ExWindow(), nullptr);
         EXPECT_TRUE(frame->IsShown());
     }
