@@ -194,6 +194,14 @@ Archive::Archive(std::streambuf* stream, bool writing)
     writing_ = writing ? 1 : 0;
     if (stream != nullptr && !writing && stream->sgetc() == static_cast<unsigned char>(Marker))
         SetUpReadBlocks(0);
+    NoteReadSource();
+}
+
+void Archive::NoteReadSource()
+{
+    const bool reading = open_ && !writing_ && stream_ != nullptr;
+    readBlocks_ = reading && compressed_ && blocks_ && blocks_->Stream() ? blocks_.get() : nullptr;
+    readDirect_ = reading && !compressed_ ? direct_ : nullptr;
 }
 
 Archive::~Archive()
@@ -263,6 +271,7 @@ int Archive::Open(const char* name, const char* mode, int64_t startOffset, bool 
         stream_ = nullptr;
         direct_ = nullptr;
     }
+    NoteReadSource();
     return open_;
 }
 
@@ -295,6 +304,7 @@ void Archive::Close()
     direct_ = nullptr;
     blocks_.reset();
     open_ = 0;
+    NoteReadSource();
 }
 
 bool Archive::PublishHeld()
@@ -571,19 +581,17 @@ int Archive::ReadBinary(double& out)
 
 const uint8_t* Archive::Buffered(std::size_t& available) const
 {
-    if (!open_ || writing_ || stream_ == nullptr)
-        return nullptr;
-    if (compressed_)
-        return blocks_ && blocks_->Stream() ? blocks_->Peek(available) : nullptr;
-    return direct_ ? reinterpret_cast<const uint8_t*>(direct_->PeekGet(available)) : nullptr;
+    if (readBlocks_)
+        return readBlocks_->Peek(available);
+    return readDirect_ ? reinterpret_cast<const uint8_t*>(readDirect_->PeekGet(available)) : nullptr;
 }
 
 void Archive::SkipItem(std::size_t n)
 {
-    if (compressed_)
-        blocks_->Advance(static_cast<int32_t>(n));
+    if (readBlocks_)
+        readBlocks_->Advance(static_cast<int32_t>(n));
     else
-        direct_->SkipGet(n);
+        readDirect_->SkipGet(n);
 }
 
 namespace {

@@ -267,6 +267,8 @@ private:
     // general path).
     const uint8_t* Buffered(std::size_t& available) const;
     void SkipItem(std::size_t n);
+    // Sets the two below after every change of mode.
+    void NoteReadSource();
     template <typename T>
     int ReadTypedNumberSlow(const char* word, bool throwOnString, T& out);
 
@@ -283,6 +285,11 @@ private:
     int exceptionsAtOpen_ = 0; // exceptions in flight when the file was opened
     int nesting_ = 0; // depth of nested item reads
     ArchiveStreamBuffer* direct_ = nullptr; // stream_, when it is one of ours
+    // Where Buffered finds its bytes, so that the per-item fast paths test
+    // one pointer instead of the mode: the block layer while reading a
+    // compressed stream, direct_ while reading a plain one, else both null.
+    BlockCompressor* readBlocks_ = nullptr;
+    ArchiveStreamBuffer* readDirect_ = nullptr;
 };
 
 // Base of the classes that save into an archive as one record.

@@ -1,6 +1,6 @@
 #pragma once
 // The Adler-32 checksum that closes every zlib stream, computed sixteen
-// bytes at a time: the compressed reader inflates blocks raw and checks
+// bytes at a time (thirty-two with AVX2): the compressed reader inflates blocks raw and checks
 // their trailer with it, which costs a fraction of zlib's byte-wise sum.
 #include <cstddef>
 #include <cstdint>

@@ -59,24 +59,48 @@ constexpr double FloatRounding = 1.0 / (1 << 23); // twice float's unit round-of
 // IsEar's arithmetic cannot count as contained.
 class EarGrid {
 public:
-    EarGrid(const SliceNode* nodes, size_t n) : nodes_(nodes)
+    EarGrid(const SliceNode* nodes, size_t n) : nodes_(nodes), total_(n)
     {
-        float minX = nodes[0].point.x, maxX = minX, minY = nodes[0].point.y, maxY = minY;
         for (size_t i = 0; i < n; ++i) {
             const Vec2& p = nodes[i].point;
             if (!std::isfinite(p.x) || !std::isfinite(p.y))
                 return; // unusable: every test walks the ring
+            magnitude_ = std::max({magnitude_, std::fabs(p.x), std::fabs(p.y)});
+        }
+        usable_ = true;
+        File(nodes, n);
+    }
+
+    // Files the `live` vertices of the ring from `first` afresh, in cells
+    // sized for their number: as the ring shrinks, ears grow and the cells
+    // filed for the whole polygon would be scanned mostly empty.
+    void Rebuild(const SliceNode* first, size_t live)
+    {
+        if (usable_ && !members_.empty())
+            File(first, live);
+    }
+    size_t Filed() const { return filed_; }
+
+private:
+    void File(const SliceNode* first, size_t n)
+    {
+        members_.clear();
+        filed_ = n;
+        float minX = first->point.x, maxX = minX, minY = first->point.y, maxY = minY;
+        const SliceNode* v = first;
+        for (size_t i = 0; i < n; ++i, v = v->next) {
+            const Vec2& p = v->point;
             minX = std::min(minX, p.x);
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
-            magnitude_ = std::max({magnitude_, std::fabs(p.x), std::fabs(p.y)});
         }
         const float width = maxX - minX, height = maxY - minY;
         if (!(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) || !std::isfinite(height) || n < 16)
             return;
-        // About two vertices per cell, the cells as square as the bounds allow.
-        const double side = std::sqrt(static_cast<double>(width) * height / (0.5 * static_cast<double>(n)));
+        // About four vertices per cell (fewer, smaller cells cost more in the long
+        // thin ears of a jagged outline than the vertices they spare), the cells as square as the bounds allow.
+        const double side = std::sqrt(static_cast<double>(width) * height / (0.25 * static_cast<double>(n)));
         columns_ = std::clamp(static_cast<int>(width / side), 1, 4096);
         rows_ = std::clamp(static_cast<int>(height / side), 1, 4096);
         minX_ = minX;
@@ -85,26 +109,30 @@ public:
         scaleY_ = static_cast<float>(rows_) / height;
         cellHeight_ = 1.0 / static_cast<double>(scaleY_);
 
-        std::vector<uint32_t> cellOf(n);
+        cellOf_.resize(total_);
+        slot_.assign(total_, Gone);
         start_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
-        for (size_t i = 0; i < n; ++i) {
-            cellOf[i] = static_cast<uint32_t>(CellOf(nodes[i].point));
-            ++start_[cellOf[i] + 1];
+        v = first;
+        for (size_t i = 0; i < n; ++i, v = v->next) {
+            const size_t at = static_cast<size_t>(v - nodes_);
+            cellOf_[at] = static_cast<uint32_t>(CellOf(v->point));
+            ++start_[cellOf_[at] + 1];
         }
         for (size_t c = 1; c < start_.size(); ++c)
             start_[c] += start_[c - 1];
         members_.resize(n);
-        slot_.resize(n);
-        cellOf_ = std::move(cellOf);
         live_.assign(start_.size() - 1, 0);
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t cell = cellOf_[i];
+        v = first;
+        for (size_t i = 0; i < n; ++i, v = v->next) {
+            const uint32_t node = static_cast<uint32_t>(v - nodes_);
+            const uint32_t cell = cellOf_[node];
             const uint32_t at = start_[cell] + live_[cell]++;
-            members_[at] = {nodes[i].point, static_cast<uint32_t>(i)};
-            slot_[i] = at;
+            members_[at] = {v->point, node};
+            slot_[node] = at;
         }
     }
 
+public:
     // A clipped vertex leaves its cell: the cell's last vertex takes its
     // place, so that the cells hold only vertices still in the ring.
     void Remove(const SliceNode* node)
@@ -112,9 +140,9 @@ public:
         if (members_.empty())
             return;
         const uint32_t i = static_cast<uint32_t>(node - nodes_);
-        const uint32_t cell = cellOf_[i];
         if (slot_[i] == Gone)
             return;
+        const uint32_t cell = cellOf_[i];
         const uint32_t last = start_[cell] + --live_[cell];
         const uint32_t at = slot_[i];
         members_[at] = members_[last];
@@ -274,6 +302,9 @@ private:
     }
 
     const SliceNode* nodes_;
+    size_t total_ = 0;  // vertices of the whole ring
+    size_t filed_ = 0;  // vertices filed at the last build
+    bool usable_ = false;
     // A vertex as its cell holds it: its point beside its ring index.
     struct Member {
         Vec2 point;
@@ -323,6 +354,8 @@ void ClosedPolygon::Triangulate(std::deque<Triangle2>& triangles) const
         current->next = middle->next;
         middle->next->previous = current;
         --n;
+        if (n >= 64 && n * 2 <= grid.Filed())
+            grid.Rebuild(current, n);
     }
     emit(current);
 }

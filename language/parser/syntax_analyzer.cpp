@@ -69,56 +69,58 @@ void SyntaxAnalyzer::Parse(std::string_view text) {
     ClearStack();
     stack_.push_back({});
     lexer_->SetInput(text);
-    endOfInput_ = !lexer_->NextToken(token_);
     done_ = false;
-    while (!done_) Step();
-}
-
-void SyntaxAnalyzer::Step() {
-    if (stack_.empty()) throw ParserException(ParserError::StackEmpty);
-    int32_t column = table_->EndColumn();
-    if (!endOfInput_) {
-        column = table_->TerminalColumn(token_.id);
+    const ParseTable& table = *table_;
+    // The lookahead's column, found once per token rather than once per step.
+    auto read = [&] {
+        endOfInput_ = !lexer_->NextToken(token_);
+        return endOfInput_ ? table.EndColumn() : table.TerminalColumn(token_.id);
+    };
+    int32_t column = read();
+    for (;;) {
+        if (stack_.empty()) throw ParserException(ParserError::StackEmpty);
         // A token the grammar has no use for (an unfinished string, "%",
         // a hexadecimal number ...) is an error where it stands.
         if (column < 0) ThrowAtToken(ParserError::SyntaxError, std::string(token_.lexeme));
-    }
-    const ParseTable::Cell& action = table_->CellAt(stack_.back().state, column);
-    if (action.next != -1) {
-        stack_.push_back({action.next, token_.lexeme, nullptr, nullptr});
-        endOfInput_ = !lexer_->NextToken(token_);
-    } else if (action.Reduce()) {
-        ReduceBy(action);
-    } else {
-        ThrowAtToken(endOfInput_ ? ParserError::UnexpectedEndOfFile : ParserError::SyntaxError);
+        const ParseTable::Cell& action = table.CellAt(stack_.back().state, column);
+        if (action.next != -1) {
+            stack_.push_back({action.next, token_.lexeme, nullptr, nullptr});
+            column = read();
+        } else if (action.Reduce()) {
+            if (ReduceBy(action)) return;
+        } else {
+            ThrowAtToken(endOfInput_ ? ParserError::UnexpectedEndOfFile : ParserError::SyntaxError);
+        }
     }
 }
 
-void SyntaxAnalyzer::ReduceBy(const ParseTable::Cell& action) {
+bool SyntaxAnalyzer::ReduceBy(const ParseTable::Cell& action) {
     const int32_t length = action.length;
     reducingLength_ = length;
     ReducedNode reduced = Reduce(action.production, length);
-    if (static_cast<size_t>(length) >= stack_.size()) throw ParserException(ParserError::StackEmpty);
+    const size_t size = stack_.size();
+    if (static_cast<size_t>(length) >= size) throw ParserException(ParserError::StackEmpty);
     // base: where the right-hand side begins, and where the result goes.
-    const size_t base = stack_.size() - static_cast<size_t>(length);
+    const size_t base = size - static_cast<size_t>(length);
     const ParseTable::Cell& go = table_->CellAt(stack_[base - 1].state, action.lhs);
     if (go.Accept() && endOfInput_) {
         stack_.resize(base);
         done_ = true;
-        return;
+        return true;
     }
     if (go.next == -1) throw ParserException(ParserError::CannotReduce);
     AlphaNode* last = reduced.last ? reduced.last : LastInChain(reduced.node.get());
     if (length == 0) {
         stack_.push_back({go.next, {}, std::move(reduced.node), last});
-        return;
+        return false;
     }
-    while (stack_.size() > base + 1) stack_.pop_back();
+    if (length > 1) stack_.resize(base + 1);
     ParseStackEntry& entry = stack_[base];
     entry.state = go.next;
     entry.lexeme = {};
     entry.node = std::move(reduced.node);
     entry.last = last;
+    return false;
 }
 
 } // namespace tarvik

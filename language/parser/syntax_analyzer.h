@@ -70,8 +70,8 @@ protected:
     int32_t LookaheadLine() const { return lexer_->TokenLine(); }
 
 private:
-    void Step();
-    void ReduceBy(const ParseTable::Cell& action);
+    // True when the reduction accepted the program.
+    bool ReduceBy(const ParseTable::Cell& action);
     [[noreturn]] void ThrowAtToken(int32_t code, std::string badLexeme = {}) const;
     [[noreturn]] void ThrowBadEntry() const;
 
