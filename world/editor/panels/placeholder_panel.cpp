@@ -4,7 +4,9 @@
 #include "engine/scene/exclusion_zones.h"
 #include "engine/scene/scene_nodes.h"
 #include "engine/scene/walk_data.h"
+#include "world/editor/editor_cameras.h"
 #include "world/editor/editor_document.h"
+#include "world/editor/output_window.h"
 #include "world/editor/panels/polygon_panels.h"
 #include "world/model/polygon.h"
 #include "world/model/portal_area.h"
@@ -121,8 +123,13 @@ bool ZonePolygonEdit::Start(CEditorDocument& document, PortalShape& shape, int32
     standIn = std::make_unique<PortalArea>(context);
     standIn->SetFixedWorldMatrix(shape.GetWorldMatrix());
     standIn->polygons.assign(1, OnePolygon(standIn.get()));
-    if (existing)
+    if (existing) {
         PolygonFromZoneOutline(*existing, FloorOf(shape), standIn->polygons.front());
+        standIn->UpdateBoundingBox();
+    } else {
+        // The drawing tools move a ring's last vertex with the pointer.
+        standIn->polygons.front().ResetToOneVertex();
+    }
     // A zone has no geometry of its own: only its outline is shown.
     for (SceneNodeTriMesh* node : {standIn->InteriorMesh(), standIn->ExteriorMesh()})
         if (node)
@@ -137,6 +144,13 @@ bool ZonePolygonEdit::Start(CEditorDocument& document, PortalShape& shape, int32
     TheWalkEditorSelection.edited = zoneIndex;
     document.selectedItem = standIn.get();
     document.SetMode(zoneIndex < 0 ? ModeNewPolygon : ModeEditPolygon);
+    // The top view frames the holder, where the outline goes.
+    if (wxOutputWnd* output = document.outputWindow)
+        if (TopView* top = output->GetTopView()) {
+            top->FitToShape(&shape);
+            top->Apply();
+            output->Refresh(false);
+        }
     return true;
 }
 
@@ -193,7 +207,7 @@ void ZonePolygonEdit::End(CEditorDocument& document)
 
 void ZonePolygonEdit::Abandon()
 {
-    if (EditorDocumentPointer && EditorDocumentPointer->selectedItem == standIn.get())
+    if (standIn && EditorDocumentPointer && EditorDocumentPointer->selectedItem == standIn.get())
         EditorDocumentPointer->selectedItem = savedSelection;
     standIn.reset();
     if (RunningZoneEdit == this) {
