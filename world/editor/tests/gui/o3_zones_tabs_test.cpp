@@ -467,15 +467,16 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
     // Connections: the current wall's opening moves along the wall.
     activate(PaneConnections);
     ASSERT_TRUE(AddWallOpening(*shape, shape->currentFace, Vec2(0.2f, 0.2f), Vec2(0.4f, 0.6f)));
-    const std::vector<Vec2> opening = shape->wallTextures[static_cast<size_t>(shape->currentFace)].connections.back().points;
+    std::list<LocalConnection>& openings = shape->wallTextures[static_cast<size_t>(shape->currentFace)].connections;
+    const std::vector<Vec2> opening = openings.back().points;
     DragOn(canvas, at, at + wxPoint(80, 0));
-    const std::vector<Vec2>& moved = shape->wallTextures[static_cast<size_t>(shape->currentFace)].connections.back().points;
+    const std::vector<Vec2>& moved = openings.back().points;
     ASSERT_EQ(moved.size(), opening.size());
     EXPECT_NEAR(moved[0].x - opening[0].x, 80.0f / static_cast<float>(output->GetClientSize().x), 1e-3f);
     EXPECT_NEAR(moved[0].y, opening[0].y, 1e-4f);
     EXPECT_LT((placement->position - start).Length(), 1e-3f);
     SaveScreen("o3_tab_drags.png");
-    shape->wallTextures[static_cast<size_t>(shape->currentFace)].connections.pop_back();
+    openings.pop_back();
     shape->Refresh();
 }
 
