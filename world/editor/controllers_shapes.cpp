@@ -92,8 +92,8 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
         return;
     Hit hit;
     FindNearestHit(TheSceneEngine.GetWorldRoot(), Segment3(from, to), hit, 0);
-    dragging = false;
-    moved = false;
+    // A drag whose release was lost ends before anything else happens.
+    EndDrag();
     if (!hit.shape)
         return;
     if (hit.shape != document->selectedItem) {
@@ -122,8 +122,13 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
 void ShapeEditingController::OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y)
 {
     EditorController::OnMouseMove(event, previousX, previousY, x, y);
-    if (!dragging || !event.LeftIsDown())
+    if (!dragging)
         return;
+    if (!event.LeftIsDown()) {
+        // The release happened where this window did not see it.
+        EndDrag();
+        return;
+    }
     bool changed = false;
     switch (tab) {
     case Tab::Textures: changed = textures->Drag(previousX, previousY, x, y); break;
@@ -137,6 +142,11 @@ void ShapeEditingController::OnMouseMove(wxMouseEvent& event, int previousX, int
 }
 
 void ShapeEditingController::OnLeftUp(wxMouseEvent&)
+{
+    EndDrag();
+}
+
+void ShapeEditingController::EndDrag()
 {
     if (dragging) {
         switch (tab) {

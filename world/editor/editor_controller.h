@@ -109,6 +109,9 @@ public:
     ControllerTabConnections* Connections() const { return connections.get(); }
 
 protected:
+    // Ends a running drag through its tab controller.
+    void EndDrag();
+
     enum class Tab { Placement, Textures, Connections };
     bool dragging = false;
     bool moved = false;
