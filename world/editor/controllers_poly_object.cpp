@@ -143,8 +143,7 @@ ControllerEditPolyObject::~ControllerEditPolyObject() = default;
 void ControllerEditPolyObject::OnLeftDown(wxMouseEvent& event)
 {
     if (tab->Pick(event)) {
-        dragging = false;
-        moved = false;
+        EndDrag();
         return;
     }
     ShapeEditingController::OnLeftDown(event);

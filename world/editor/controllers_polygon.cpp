@@ -5,6 +5,7 @@
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/output_window.h"
+#include "world/editor/panels/placeholder_panel.h"
 #include "world/editor/panels/polygon_panels.h"
 #include "world/model/polygon.h"
 #include "world/model/polygonal_shape.h"
@@ -146,6 +147,9 @@ bool ControllerTopOrthoEditPolyNewPoly::Finish()
     if (polygon->IsReversed())
         polygon->Reverse();
     owner->hintText.clear();
+    // A zone outline goes back to the placeholder panel that started it.
+    if (RunningZoneEdit)
+        return RunningZoneEdit->Finish(*document);
     PolygonEditLock = false;
     if (document->newShapeKind == 5) {
         document->newShapeKind = 0;
@@ -178,6 +182,12 @@ void ControllerTopOrthoEditPolyNewPoly::Cancel()
     CEditorDocument* document = owner ? owner->GetDocument() : EditorDocumentPointer;
     if (!document || !PolygonEditLock || document->GetMode() != ModeNewPolygon)
         return;
+    if (RunningZoneEdit) {
+        owner->hintText.clear();
+        RunningZoneEdit->Cancel(*document);
+        owner->Refresh(false);
+        return;
+    }
     const unsigned previous = ModeBeforeDrawing();
     if (document->newShapeKind == 5 && TheEditorHost.HasNewShape()) {
         document->newShapeKind = 0;

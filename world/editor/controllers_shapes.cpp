@@ -1,7 +1,8 @@
 // The shape controllers of the editing modes: a click selects the shape under
-// the pointer, a drag moves a placed one across the ground plane.
+// the pointer, a drag on the selection goes to the active pane's tab controller.
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/scene_engine.h"
+#include "world/editor/controllers_tabs.h"
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/output_window.h"
@@ -66,34 +67,22 @@ unsigned ModeFor(PortalShape* shape)
     return ModeDefault;
 }
 
-// The ray's point at the height y, or false when it runs along the plane.
-bool PointAtHeight(const Vec3& from, const Vec3& to, float y, Vec3& out)
-{
-    const float dy = to.y - from.y;
-    if (std::fabs(dy) < 1e-8f)
-        return false;
-    const float t = (y - from.y) / dy;
-    out = from + (to - from) * t;
-    return out.IsFinite();
-}
-
-template <class Panel>
-Panel* PaneFor(int id)
-{
-    PaneManager* panes = EditorPanes();
-    wxToolWindow* pane = panes ? panes->FindPane(id) : nullptr;
-    return pane ? dynamic_cast<Panel*>(pane->panel) : nullptr;
-}
-
 void RefreshPanels()
 {
-    if (auto* placement = PaneFor<wxPlacementDialog>(PanePlacement))
-        placement->UpdateFromSelection();
-    if (auto* textures = PaneFor<wxTextureDialog>(PaneTextures))
-        textures->UpdateFromShape();
+    ControllerTabPlacement::UpdatePanel();
+    ControllerTabTextureOperator::UpdatePanel();
 }
 
 } // namespace
+
+ShapeEditingController::ShapeEditingController(wxOutputWnd* owner, int flag)
+    : EditorController(owner, flag), placement(std::make_unique<ControllerTabPlacement>(owner, flag)),
+      textures(std::make_unique<ControllerTabTextureOperator>(owner, flag)),
+      connections(std::make_unique<ControllerTabConnections>(owner, flag))
+{
+}
+
+ShapeEditingController::~ShapeEditingController() = default;
 
 void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
 {
@@ -103,8 +92,8 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
         return;
     Hit hit;
     FindNearestHit(TheSceneEngine.GetWorldRoot(), Segment3(from, to), hit, 0);
-    dragging = false;
-    moved = false;
+    // A drag whose release was lost ends before anything else happens.
+    EndDrag();
     if (!hit.shape)
         return;
     if (hit.shape != document->selectedItem) {
@@ -115,40 +104,56 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
         owner->Refresh(false);
         return;
     }
-    // A second press on the selection starts a drag of a placed shape.
-    dragging = PlacementOf(hit.shape) != nullptr && g_PlacementMode == 0;
-    if (dragging)
-        if (PortalPositionable* placement = PlacementOf(hit.shape))
-            placement->PushHistory();
+    // A second press on the selection starts a drag; the active pane's tab decides what it does.
+    PaneManager* panes = EditorPanes();
+    const int active = panes && panes->ActivePane() ? panes->ActivePane()->paneId : -1;
+    if (active == PaneTextures || active == PaneTexturesOnStairs) {
+        tab = Tab::Textures;
+        dragging = textures->BeginDrag(hit.shape);
+    } else if (active == PaneConnections) {
+        tab = Tab::Connections;
+        dragging = connections->BeginDrag(hit.shape);
+    } else {
+        tab = Tab::Placement;
+        dragging = placement->BeginDrag(hit.shape);
+    }
 }
 
 void ShapeEditingController::OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y)
 {
     EditorController::OnMouseMove(event, previousX, previousY, x, y);
-    CEditorDocument* document = owner->GetDocument();
-    auto* shape = document ? dynamic_cast<PortalShape*>(document->selectedItem) : nullptr;
-    PortalPositionable* placement = PlacementOf(shape);
-    if (!dragging || !placement || !event.LeftIsDown())
+    if (!dragging)
         return;
-    Vec3 from0, to0, from1, to1, a, b;
-    const float level = placement->GetWorldPosition().y;
-    if (!owner->GetPickRay(previousX, previousY, from0, to0) || !owner->GetPickRay(x, y, from1, to1) ||
-        !PointAtHeight(from0, to0, level, a) || !PointAtHeight(from1, to1, level, b))
+    if (!event.LeftIsDown()) {
+        // The release happened where this window did not see it.
+        EndDrag();
         return;
-    placement->position += Vec3(b.x - a.x, 0.0f, b.z - a.z);
-    SetNodeTransformsInSlot(shape->GetSlot(), false);
-    moved = true;
-    owner->Refresh(false);
+    }
+    bool changed = false;
+    switch (tab) {
+    case Tab::Textures: changed = textures->Drag(previousX, previousY, x, y); break;
+    case Tab::Connections: changed = connections->Drag(previousX, previousY, x, y); break;
+    case Tab::Placement: changed = placement->Drag(previousX, previousY, x, y); break;
+    }
+    if (changed) {
+        moved = true;
+        owner->Refresh(false);
+    }
 }
 
 void ShapeEditingController::OnLeftUp(wxMouseEvent&)
 {
-    CEditorDocument* document = owner->GetDocument();
-    auto* shape = document ? dynamic_cast<PortalShape*>(document->selectedItem) : nullptr;
-    if (dragging && moved && shape) {
-        shape->Rebuild();
-        document->UpdateSelection(shape);
-        RefreshPanels();
+    EndDrag();
+}
+
+void ShapeEditingController::EndDrag()
+{
+    if (dragging) {
+        switch (tab) {
+        case Tab::Textures: textures->EndDrag(moved); break;
+        case Tab::Connections: connections->EndDrag(moved); break;
+        case Tab::Placement: placement->EndDrag(moved); break;
+        }
     }
     dragging = false;
     moved = false;

@@ -105,7 +105,8 @@ void TopView::FitToShape(PortalShape* shape)
     const Vec3 v = shape->GetWorldCorner(4) - c;
     const float lu = u.Length() * 1.1f;
     const float lv = v.Length() * 1.1f;
-    if (lu < 0.001f || lv < 0.001f || u.Cross(v).Length() < 0.001f) {
+    // A shape without extent (or with none that is a number) gives the default view.
+    if (!(lu >= 0.001f) || !(lv >= 0.001f) || !(u.Cross(v).Length() >= 0.001f) || !c.IsFinite()) {
         Reset();
         return;
     }

@@ -87,20 +87,40 @@ private:
     bool dragging = false;
 };
 
+class ControllerTabPlacement;
+class ControllerTabTextureOperator;
+class ControllerTabConnections;
+
 // Modes 0 and 4 to 9 (defined in controllers_shapes.cpp): a left click
 // selects the shape under the pointer and enters the mode that edits it; a
-// second press on the selection and a drag moves a placed shape over the ground plane; each move ends with the
+// second press on the selection starts a drag, which the tab controller of
+// the active pane carries out (controllers_tabs.h); each drag ends with the
 // shape's rebuild and the selection marker's update.
 class ShapeEditingController : public EditorController {
 public:
-    using EditorController::EditorController;
+    ShapeEditingController(wxOutputWnd* owner, int flag);
+    ~ShapeEditingController() override;
     void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
     void OnLeftDown(wxMouseEvent& event) override;
     void OnLeftUp(wxMouseEvent& event) override;
 
+    ControllerTabPlacement* Placement() const { return placement.get(); }
+    ControllerTabTextureOperator* Textures() const { return textures.get(); }
+    ControllerTabConnections* Connections() const { return connections.get(); }
+
 protected:
+    // Ends a running drag through its tab controller.
+    void EndDrag();
+
+    enum class Tab { Placement, Textures, Connections };
     bool dragging = false;
     bool moved = false;
+    Tab tab = Tab::Placement;
+
+private:
+    std::unique_ptr<ControllerTabPlacement> placement;
+    std::unique_ptr<ControllerTabTextureOperator> textures;
+    std::unique_ptr<ControllerTabConnections> connections;
 };
 
 // Mode 3: a left click in the top view starts the walk view there.

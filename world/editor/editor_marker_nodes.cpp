@@ -175,6 +175,9 @@ void CreateEditorMarkerNodes()
     SelectionBoxNode = NewLineNode(true);
     VertexMarkerNode = NewLineNode(true);
     OpeningPreviewNode = NewOverlayNode<SceneNodeTriMesh>();
+    // The placeholder pane previews zones that lie on floors under ceilings:
+    // like the other markers, the preview is seen through what stands above.
+    OpeningPreviewNode->noDepthTest = true;
     AddToEditorList(EditorOverlayList(), EditFloorNode);
     AddToEditorList(EditorSceneList(), FaceHighlightNode);
     AddToEditorList(EditorOverlayList(), EditLineNode);

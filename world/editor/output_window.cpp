@@ -15,9 +15,11 @@
 #include "world/editor/editor_preferences.h"
 #include "world/editor/graphics_backend.h"
 #include "world/editor/length_unit.h"
+#include "world/editor/panels/tool_panes.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
+#include "world/model/portal_positionable.h"
 #include "world/model/portal_shape.h"
 
 #include <wx/dcclient.h>
@@ -37,6 +39,21 @@ namespace {
 constexpr int KeyShift = 306;
 constexpr int KeyAlt = 307;
 constexpr int KeyControl = 308;
+
+// A shape drawn inside a placed shape that itself sits in another: its slot
+// hangs below the placed parent's and its nodes take the parent's
+// transforms afresh, so that the outline is drawn where the parent now is.
+void AttachToPlacedParent(PortalShape& shape, PortalShape& parent)
+{
+    EngineSlot* slot = shape.GetSlot();
+    EngineSlot* parentSlot = parent.GetSlot();
+    if (!slot || !parentSlot)
+        return;
+    if (slot->GetParent() != parentSlot && slot != parentSlot && !parentSlot->IsDescendantOf(slot))
+        slot->MoveBelow(parentSlot);
+    SetNodeTransformsInSlot(slot, false);
+    slot->Refresh(true);
+}
 
 GFX* BackEnd()
 {
@@ -677,16 +694,24 @@ void wxOutputWnd::OnModeChanged()
         if (crosshairNode)
             crosshairNode->hidden = false;
         auto* shape = dynamic_cast<PortalShape*>(SelectedItem());
-        ShowCrosshair(shape ? shape->GetParentShape() : nullptr, Vec3(0.0f, 0.0f, 0.0f));
+        PortalShape* parent = shape ? shape->GetParentShape() : nullptr;
+        if (parent && PlacementOf(parent) && parent->GetParentShape())
+            AttachToPlacedParent(*shape, *parent);
+        ShowCrosshair(parent, Vec3(0.0f, 0.0f, 0.0f));
         break;
     }
     case ModeEditPolygon:
     case ModeGetWalkPosition:
         SetActiveView(0);
         break;
-    default:
-        SetActiveView(1);
+    default: {
+        // While the placeholder panel edits a zone outline (it holds the
+        // selection it saved), the view stays on top where the outline is.
+        auto* panes = document ? dynamic_cast<PaneManager*>(document->paneManager.get()) : nullptr;
+        const bool zoneEdit = panes && panes->placeholderPanel && panes->placeholderPanel->IsEditingZonePolygon();
+        SetActiveView(zoneEdit ? 0 : 1);
         break;
+    }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "world/editor/length_unit.h"
 #include "world/editor/new_poly_object_dialog.h"
 #include "world/editor/output_window.h"
+#include "world/editor/panels/placeholder_panel.h"
 #include "world/editor/panels/polygon_panels.h"
 #include "world/editor/primitives.h"
 #include "world/editor/walk_view.h"
@@ -284,6 +285,8 @@ bool EditorHost::HasNewShape() const
 void EditorHost::ReleaseNewShapes()
 {
     DropNewShape();
+    if (RunningZoneEdit)
+        RunningZoneEdit->Abandon();
     LooseShapes.clear();
 }
 

@@ -4,6 +4,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/panels/connections_panel.h"
 #include "world/editor/panels/pick_panels.h"
+#include "world/editor/panels/placeholder_panel.h"
 #include "world/editor/panels/placement_panel.h"
 #include "world/editor/panels/poly_object_panel.h"
 #include "world/editor/panels/polygon_panels.h"
@@ -75,6 +76,7 @@ wxCustomPanel* MakeToolPanel(int paneId, wxWindow* parent, CEditorDocument* docu
     case PaneEditPolygon: return new wxEditPolygonDialog(parent, document);
     case PaneStairway: return new wxStairwayDialog(parent, document);
     case PanePick: return new wxPickItemDialog(parent, document);
+    case PanePlaceholder: return new wxPlaceholderDialog(parent, document);
     case PaneWalkPosition: return new wxGetWalkPositionDialog(parent, document);
     default: return new wxFormPanel(parent, PaneResources[paneId]);
     }

@@ -1,6 +1,7 @@
 #include "world/editor/panels/placement_panel.h"
 
 #include "engine/scene/engine_slot.h"
+#include "world/editor/controllers_tabs.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_preferences.h"
 #include "world/editor/output_window.h"
@@ -218,7 +219,7 @@ void wxPlacementDialog::ApplyPosition()
     PortalShape* shape = Selection();
     PortalPositionable* placement = PlacementOf(shape);
     Vec3 shown;
-    if (updating || !placement || !PlacementControllerActive || !positions[0]->TryGetValue(shown.x) ||
+    if (updating || !placement || !ControllerTabPlacement::IsPlacementActive() || !positions[0]->TryGetValue(shown.x) ||
         !positions[1]->TryGetValue(shown.y) || !positions[2]->TryGetValue(shown.z))
         return;
     placement->MoveTo(wxOutputWnd::DisplayToWorld(shape->FindGround(true), shown), true);
@@ -231,7 +232,7 @@ void wxPlacementDialog::ApplyDimension1()
 {
     auto* shape = dynamic_cast<PolygonalPortalShape*>(Selection());
     float width = 0.0f;
-    if (updating || !shape || !PlacementControllerActive || !dimensions[0]->TryGetValue(width) || width < 1e-8f)
+    if (updating || !shape || !ControllerTabPlacement::IsPlacementActive() || !dimensions[0]->TryGetValue(width) || width < 1e-8f)
         return;
     const Vec3 centre = shape->GetWorldCenter();
     shape->SetWidth(width);
@@ -246,7 +247,7 @@ void wxPlacementDialog::ApplyDimension2()
 {
     auto* shape = dynamic_cast<PolygonalPortalShape*>(Selection());
     float depth = 0.0f;
-    if (updating || !shape || !PlacementControllerActive || !dimensions[1]->TryGetValue(depth) || depth < 1e-8f)
+    if (updating || !shape || !ControllerTabPlacement::IsPlacementActive() || !dimensions[1]->TryGetValue(depth) || depth < 1e-8f)
         return;
     const Vec3 centre = shape->GetWorldCenter();
     shape->SetDepth(depth);
@@ -263,7 +264,7 @@ void wxPlacementDialog::ApplyHeight()
 {
     auto* shape = dynamic_cast<PolygonalPortalShape*>(Selection());
     float height = 0.0f;
-    if (updating || !shape || !PlacementControllerActive || !dimensions[2]->TryGetValue(height) || height < 1e-8f)
+    if (updating || !shape || !ControllerTabPlacement::IsPlacementActive() || !dimensions[2]->TryGetValue(height) || height < 1e-8f)
         return;
     const float oldHeight = ShapeHeight(*shape);
     const Vec3 centre = shape->GetWorldCenter();

@@ -19,8 +19,6 @@ inline bool Rotate15DegreesOnly = false;
 inline float AccumulatedDragRotation = 0.0f;
 // Position changes take the shape's children along.
 inline bool ApplyPositionOnChildren = false;
-// The placement controller is active; the panel's inputs act only then.
-inline bool PlacementControllerActive = true;
 
 class wxPlacementDialog : public wxFormPanel {
 public:

@@ -6,6 +6,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/output_window.h"
 #include "world/editor/panels/panel_factory.h"
+#include "world/editor/panels/placeholder_panel.h"
 #include "world/editor/panels/poly_object_panel.h"
 #include "world/model/polygon.h"
 #include "world/model/polygonal_shape.h"
@@ -403,6 +404,12 @@ void wxEditPolygonDialog::ApplyRingDisplay()
 
 void wxEditPolygonDialog::Done()
 {
+    if (RunningZoneEdit && document) {
+        // An outline that no longer makes a zone leaves the zone as it was.
+        if (!RunningZoneEdit->Finish(*document))
+            RunningZoneEdit->Cancel(*document);
+        return;
+    }
     auto* shape = dynamic_cast<PortalShape*>(document ? document->selectedItem : nullptr);
     if (shape) {
         shape->Refresh();

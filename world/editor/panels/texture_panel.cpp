@@ -127,10 +127,8 @@ PortalShape* wxTextureDialog::Selection() const
     return document ? dynamic_cast<PortalShape*>(document->selectedItem) : nullptr;
 }
 
-template <class Visit>
-void wxTextureDialog::ForEachRecord(Visit visit)
+void ForEachEditedTextureRecord(PortalShape* shape, const std::function<void(INT_EXT_FACE_TEX_INFO&)>& visit)
 {
-    PortalShape* shape = Selection();
     if (!shape)
         return;
     if (auto* ground = dynamic_cast<PortalGround*>(shape)) {
@@ -150,6 +148,12 @@ void wxTextureDialog::ForEachRecord(Visit visit)
     }
     if (shape->currentFaceTextures)
         visit(shape->currentFaceTextures->Select(InteriorSide()));
+}
+
+template <class Visit>
+void wxTextureDialog::ForEachRecord(Visit visit)
+{
+    ForEachEditedTextureRecord(Selection(), visit);
 }
 
 void wxTextureDialog::SetPlacementValue(int, float value, bool isLength, bool isU)

@@ -5,6 +5,7 @@
 #include "world/editor/panels/metric_input.h"
 #include "world/editor/panels/panel_factory.h"
 
+#include <functional>
 #include <memory>
 
 class wxChoice;
@@ -22,6 +23,11 @@ inline int TextureSide = 0;
 
 extern const char* const TextureSideEntries[2];
 extern const char* const StairwaySurfaceEntries[9];
+
+// The records a texture value of the edited side goes to: both sides of a
+// ground, every wall (and for a poly object its top and bottom) while the
+// sides count as one face, else the shape's current face record.
+void ForEachEditedTextureRecord(PortalShape* shape, const std::function<void(INT_EXT_FACE_TEX_INFO&)>& visit);
 
 class wxTextureDialog : public wxFormPanel {
 public:

@@ -1,0 +1,501 @@
+// The placeholder pane and the tab controllers in the real program (`studio
+// /editor` on the sample plant) under Xvfb: the pane's "New zone" draws an
+// outline in the top view over the plant's storey, whose Finish makes it a
+// zone of the storey's walk data, brings the storey back as the selection
+// with the pane active, keeps the top view and previews the zone; Cancel of
+// a second outline leaves the zones and gives the selection back; "Edit
+// zone" and Done keep the zone. A drag on a selected shape goes through each
+// of the three tab controllers by the active pane: the placement moves it
+// (and the pane's Undo puts it back), the textures pane slides the face's
+// texture, the connections pane moves the wall's opening. Pictures stay in
+// the build tree.
+#include "app/document/simulation_document.h"
+#include "app/main_frame.h"
+#include "app/tests/gui_test_program.h"
+#include "app/tests/throwing_assert_app.h"
+#include "app/views/install_views.h"
+#include "engine/render/gl/view_gl.h"
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/exclusion_zones.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_nodes.h"
+#include "engine/scene/walk_data.h"
+#include "world/editor/controllers_tabs.h"
+#include "world/editor/editor_document.h"
+#include "world/editor/editor_host.h"
+#include "world/editor/editor_marker_nodes.h"
+#include "world/editor/output_window.h"
+#include "world/editor/panels/connections_panel.h"
+#include "world/editor/panels/placeholder_panel.h"
+#include "world/editor/panels/polygon_panels.h"
+#include "world/editor/panels/tool_panes.h"
+#include "world/model/face_textures.h"
+#include "world/model/polygon.h"
+#include "world/model/portal_area.h"
+#include "world/model/portal_positionable.h"
+#include "world/model/portal_process_area.h"
+#include "world/model/portal_stairway.h"
+
+#include <gtest/gtest.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+std::string g_plantFile;
+
+class EditorApp : public ThrowingAssertApp {
+protected:
+    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
+};
+
+} // namespace tarvik
+
+wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp);
+
+namespace tarvik {
+namespace {
+
+template <class Done>
+bool RunEventsUntil(Done done, long milliseconds = 3000)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        Settle(1);
+        if (done())
+            return true;
+        wxMilliSleep(10);
+    }
+    return done();
+}
+
+CEditorDocument& Document()
+{
+    if (!EditorDocumentPointer)
+        throw std::runtime_error("no editor document");
+    return *EditorDocumentPointer;
+}
+
+PaneManager& Panes()
+{
+    if (!EditorPanes())
+        throw std::runtime_error("no panes");
+    return *EditorPanes();
+}
+
+void ClickAt(wxWindow* window, const wxPoint& at)
+{
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(window->ClientToScreen(at));
+    Settle(3);
+    mouse.MouseClick();
+    Settle(3);
+}
+
+// The frame's pane tool, as a click on it sends it.
+void UseTool(int id)
+{
+    wxCommandEvent tool(wxEVT_TOOL, id);
+    tool.SetEventObject(GetMainFrameOrNull());
+    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
+    Settle();
+}
+
+template <class Control>
+Control* InPane(int pane, const char* name)
+{
+    wxToolWindow* window = Panes().FindPane(pane);
+    return window ? dynamic_cast<Control*>(window->FindWindow(XRCID(name))) : nullptr;
+}
+
+// A picture of the frame and the shown panes, each copied from its own
+// window at its place on the screen; the 3D view's part is its own last
+// frame (the screen keeps stale pictures of GL windows under Xvfb).
+void SaveScreen(const std::string& name)
+{
+#ifdef TARVIK_SCREENSHOT_DIR
+    Settle();
+    wxMilliSleep(200);
+    Settle();
+    wxMainFrame* frame = GetMainFrameOrNull();
+    if (!frame)
+        return;
+    std::vector<wxWindow*> windows{frame};
+    if (PaneManager* panes = EditorPanes())
+        for (int id = 0; id < PaneCount; ++id)
+            if (wxToolWindow* pane = panes->FindPane(id); pane && pane->IsShownOnScreen())
+                windows.push_back(pane);
+    wxRect all;
+    for (wxWindow* window : windows)
+        all.Union(wxRect(window->GetScreenPosition(), window->GetClientSize()));
+    wxBitmap bitmap(all.width, all.height);
+    wxMemoryDC memory(bitmap);
+    memory.SetBackground(*wxBLACK_BRUSH);
+    memory.Clear();
+    for (wxWindow* window : windows) {
+        wxClientDC source(window);
+        const wxPoint at = window->GetScreenPosition() - all.GetPosition();
+        const wxSize size = window->GetClientSize();
+        memory.Blit(at.x, at.y, size.x, size.y, &source, 0, 0);
+    }
+    memory.SelectObject(wxNullBitmap);
+    wxImage picture = bitmap.ConvertToImage();
+    wxOutputWnd* output = TheEditorHost.outputWindow;
+    if (auto* view = output ? dynamic_cast<gl::GFXViewGL*>(output->GetView()) : nullptr) {
+        output->Redraw();
+        const std::vector<unsigned char> pixels = view->ReadPixels();
+        const wxPoint at = output->GetCanvas()->GetScreenPosition() - all.GetPosition();
+        for (int y = 0; y < view->height; ++y)
+            for (int x = 0; x < view->width; ++x) {
+                const int px = at.x + x, py = at.y + y;
+                if (px < 0 || py < 0 || px >= picture.GetWidth() || py >= picture.GetHeight())
+                    continue;
+                const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * view->width + x) * 4;
+                picture.SetRGB(px, py, p[0], p[1], p[2]);
+            }
+        // The panes stand over the view.
+        for (wxWindow* window : windows) {
+            if (window == frame)
+                continue;
+            const wxRect rect(window->GetScreenPosition() - all.GetPosition(), window->GetClientSize());
+            wxBitmap part(rect.width, rect.height);
+            wxMemoryDC partMemory(part);
+            wxClientDC source(window);
+            partMemory.Blit(0, 0, rect.width, rect.height, &source, 0, 0);
+            partMemory.SelectObject(wxNullBitmap);
+            picture.Paste(part.ConvertToImage(), rect.x, rect.y);
+        }
+    }
+    picture.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
+#else
+    (void)name;
+#endif
+}
+
+void ClickButton(int pane, const char* name)
+{
+    wxToolWindow* window = Panes().FindPane(pane);
+    ASSERT_NE(window, nullptr);
+    wxWindow* button = window->FindWindow(XRCID(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->IsShownOnScreen()) << name;
+    ASSERT_TRUE(button->IsEnabled()) << name;
+    // Panes may overlap: the user brings the pane to the front first.
+    window->Raise();
+    Settle();
+    ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+}
+
+// A press at `from`, a drag in steps to `to` and the release.
+void DragOn(wxWindow* window, const wxPoint& from, const wxPoint& to)
+{
+    // A press soon after a click at the same place would be a double click.
+    wxMilliSleep(700);
+    Settle();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(window->ClientToScreen(from));
+    Settle(3);
+    mouse.MouseDown();
+    Settle(3);
+    for (int i = 1; i <= 8; ++i) {
+        const wxPoint at(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
+        mouse.MouseMove(window->ClientToScreen(at));
+        Settle(2);
+    }
+    mouse.MouseUp();
+    Settle(3);
+}
+
+// The storey that holds the plant's stairway.
+PortalProcessArea* PlantStorey()
+{
+    std::vector<EngineSlot*> pending{TheSceneEngine.GetWorldRoot()};
+    while (!pending.empty()) {
+        EngineSlot* slot = pending.back();
+        pending.pop_back();
+        if (!slot)
+            continue;
+        for (EngineItem* item : slot->GetItems())
+            if (auto* stairway = dynamic_cast<PortalStairway*>(item))
+                return dynamic_cast<PortalProcessArea*>(stairway->GetParentItem());
+        for (EngineSlot* child : slot->GetChildren())
+            pending.push_back(child);
+    }
+    return nullptr;
+}
+
+class ZonesAndTabs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(GetMainFrameOrNull(), nullptr);
+        ASSERT_NE(EditorDocumentPointer, nullptr);
+        output = TheEditorHost.outputWindow;
+        ASSERT_NE(output, nullptr);
+        wxWindow* parent = output->GetParent();
+        output->SetSize(parent->GetClientSize());
+        output->Show();
+        output->Raise();
+        storey = PlantStorey();
+        ASSERT_NE(storey, nullptr);
+        ASSERT_NE(ZonesOf(storey), nullptr);
+        Document().selectedItem = storey;
+        Document().SetMode(ModeProcessArea);
+        Settle();
+        panel = dynamic_cast<wxPlaceholderDialog*>(Panes().placeholderPanel);
+        ASSERT_NE(panel, nullptr);
+    }
+
+    void OpenPlaceholderPane()
+    {
+        UseTool(6144); // Placeholder
+        wxToolWindow* pane = Panes().FindPane(PanePlaceholder);
+        ASSERT_TRUE(pane->IsShown());
+        ASSERT_EQ(Panes().ActivePane(), pane);
+        pane->Raise();
+        Settle();
+    }
+
+    std::deque<ExclusionZone>& Zones() { return ZonesOf(storey)->layers[0].zones; }
+
+    // Where a pixel of the top view lies in the storey's own coordinates.
+    Vec2 StoreyPointAt(const wxPoint& pixel) const
+    {
+        Vec3 world;
+        output->ScreenToWorld(pixel.x, pixel.y, world);
+        const Vec3 local = TransformCoord(world, storey->GetWorldMatrix().Inverse());
+        return Vec2(local.x, local.z);
+    }
+
+    wxOutputWnd* output = nullptr;
+    PortalProcessArea* storey = nullptr;
+    wxPlaceholderDialog* panel = nullptr;
+};
+
+TEST_F(ZonesAndTabs, ANewZoneIsDrawnInTheTopViewAndPreviewed)
+{
+    OpenPlaceholderPane();
+    const size_t before = Zones().size();
+    ClickButton(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_NEW_ZONE_BUTTON");
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
+    EXPECT_TRUE(PolygonEditLock);
+    EXPECT_TRUE(EditingZonePolygon);
+    EXPECT_TRUE(panel->IsEditingZonePolygon());
+    EXPECT_EQ(panel->Edit().SavedSelection(), storey);
+    EXPECT_EQ(Document().selectedItem, panel->Edit().StandIn());
+    EXPECT_EQ(output->GetActiveView(), 0);
+    EXPECT_TRUE(Panes().FindPane(PaneNewPolygon)->IsShown());
+
+    wxWindow* canvas = output->GetCanvas();
+    const wxSize size = canvas->GetClientSize();
+    const wxPoint centre(size.x / 2, size.y / 2);
+    const std::vector<wxPoint> corners = {centre + wxPoint(-60, -40), centre + wxPoint(60, -40),
+                                          centre + wxPoint(60, 40), centre + wxPoint(-60, 40)};
+    std::vector<Vec2> expected;
+    for (const wxPoint& corner : corners) {
+        ClickAt(canvas, corner);
+        expected.push_back(StoreyPointAt(corner));
+    }
+    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
+
+    // The storey's walk data has the zone, through the clicked points.
+    ASSERT_EQ(Zones().size(), before + 1);
+    const ExclusionZone& zone = Zones().back();
+    ASSERT_EQ(zone.Count(), 4u);
+    for (const Vec2& e : expected) {
+        bool found = false;
+        for (const Vec2& p : zone.points)
+            found = found || (std::fabs(p.x - e.x) < 1.0f && std::fabs(p.y - e.y) < 1.0f);
+        EXPECT_TRUE(found) << e.x << ", " << e.y;
+    }
+    // The storey is the selection again, its mode back, the lock gone; the
+    // placeholder pane is the active one and the view stays on top.
+    EXPECT_EQ(Document().selectedItem, storey);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
+    EXPECT_FALSE(PolygonEditLock);
+    EXPECT_FALSE(EditingZonePolygon);
+    EXPECT_FALSE(panel->IsEditingZonePolygon());
+    EXPECT_EQ(panel->Edit().StandIn(), nullptr);
+    EXPECT_EQ(Panes().ActivePane(), Panes().FindPane(PanePlaceholder));
+    EXPECT_EQ(output->GetActiveView(), 0);
+    EXPECT_TRUE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
+    // The new zone is chosen in the pane and previewed: two triangles each way.
+    auto* choice = InPane<wxChoice>(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_ZONE_CHOICE");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->GetCount(), Zones().size());
+    EXPECT_EQ(choice->GetSelection(), static_cast<int>(Zones().size()) - 1);
+    ASSERT_NE(OpeningPreviewNode, nullptr);
+    EXPECT_FALSE(OpeningPreviewNode->hidden);
+    EXPECT_EQ(OpeningPreviewNode->GetVertexCount(), 12u);
+    SaveScreen("o3_zone_preview.png");
+
+    // A zone flag cuts the hole at the storey's next build and is kept.
+    ClickButton(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_HOLE_FLOOR_CHECK");
+    EXPECT_TRUE(Zones().back().holeToFloor);
+}
+
+TEST_F(ZonesAndTabs, CancelGivesTheSelectionBackAndKeepsTheZones)
+{
+    OpenPlaceholderPane();
+    const size_t before = Zones().size();
+    ClickButton(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_NEW_ZONE_BUTTON");
+    ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
+    wxWindow* canvas = output->GetCanvas();
+    ClickAt(canvas, wxPoint(40, 40));
+    ClickAt(canvas, wxPoint(90, 40));
+    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_CANCEL_BUTTON");
+    EXPECT_EQ(Zones().size(), before);
+    EXPECT_EQ(Document().selectedItem, storey);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
+    EXPECT_FALSE(PolygonEditLock);
+    EXPECT_FALSE(panel->IsEditingZonePolygon());
+    EXPECT_EQ(RunningZoneEdit, nullptr);
+    EXPECT_TRUE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
+}
+
+TEST_F(ZonesAndTabs, AZoneEditedWithTheEditPaneStays)
+{
+    ASSERT_FALSE(Zones().empty()) << "the first test draws a zone";
+    OpenPlaceholderPane();
+    const size_t before = Zones().size();
+    const std::deque<Vec2> outline = Zones().back().points;
+    ClickButton(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_EDIT_ZONE_BUTTON");
+    ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeEditPolygon));
+    EXPECT_EQ(output->GetActiveView(), 0);
+    ASSERT_NE(panel->Edit().StandIn(), nullptr);
+    EXPECT_EQ(panel->Edit().StandIn()->polygons.front().Count(), static_cast<int32_t>(outline.size()));
+    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_DONE_BUTTON");
+    ASSERT_EQ(Zones().size(), before);
+    EXPECT_EQ(Zones().back().points, outline);
+    EXPECT_EQ(Document().selectedItem, storey);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
+    EXPECT_FALSE(PolygonEditLock);
+}
+
+TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
+{
+    ASSERT_EQ(output->GetActiveView(), 1);
+    wxWindow* canvas = output->GetCanvas();
+    const wxSize size = canvas->GetClientSize();
+    // A placed polygonal shape under the pointer: the first click selects it.
+    // The storey's centre is tried first, then points across the view.
+    Document().selectedItem = nullptr;
+    Document().SetMode(ModeProcessArea);
+    Settle();
+    std::vector<wxPoint> candidates;
+    const Vec2 centre = output->WorldToScreen(storey->GetWorldCenter());
+    if (centre.x >= 0.0f)
+        candidates.emplace_back(static_cast<int>(centre.x * size.x), static_cast<int>(centre.y * size.y));
+    for (int j = 1; j < 6; ++j)
+        for (int i = 1; i < 8; ++i)
+            candidates.emplace_back(size.x * i / 8, size.y * j / 6);
+    PolygonalPortalShape* shape = nullptr;
+    wxPoint at;
+    for (const wxPoint& candidate : candidates) {
+        at = candidate;
+        ClickAt(canvas, at);
+        auto* hit = dynamic_cast<PolygonalPortalShape*>(Document().selectedItem);
+        if (hit && PlacementOf(hit) && !hit->IsStairway()) {
+            shape = hit;
+            break;
+        }
+        Document().selectedItem = nullptr;
+        Document().SetMode(ModeProcessArea);
+        Settle();
+    }
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(output->GetActiveView(), 1);
+    PortalPositionable* placement = PlacementOf(shape);
+    // Without a window manager panes stand where they were put; those over
+    // the drag's way step aside so that the view gets the pointer.
+    const wxRect way(canvas->ClientToScreen(at) - wxPoint(10, 10), wxSize(110, 20));
+    auto activate = [&way](int id) {
+        wxToolWindow* pane = Panes().FindPane(id);
+        pane->Show();
+        Panes().ActivatePane(pane);
+        for (int other = 0; other < PaneCount; ++other)
+            if (wxToolWindow* window = Panes().FindPane(other);
+                window && window->IsShown() && window->GetScreenRect().Intersects(way))
+                window->Hide();
+        Settle();
+    };
+
+    // Placement: the shape moves, the pane follows, and its Undo puts it back.
+    activate(PanePlacement);
+    auto* x = InPane<wxTextCtrl>(PanePlacement, "ID_EDITOR3D_PLACEMENT_POSITION_X_EDIT");
+    auto* z = InPane<wxTextCtrl>(PanePlacement, "ID_EDITOR3D_PLACEMENT_POSITION_Z_EDIT");
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(z, nullptr);
+    const Vec3 start = placement->position;
+    // The pane shows the selection again after the drag.
+    x->ChangeValue("stale");
+    z->ChangeValue("stale");
+    DragOn(canvas, at, at + wxPoint(80, 0));
+    EXPECT_GT((placement->position - start).Length(), 1.0f);
+    EXPECT_NEAR(placement->position.y, start.y, 1e-3f);
+    EXPECT_NE(x->GetValue(), "stale");
+    EXPECT_NE(z->GetValue(), "stale");
+    EXPECT_TRUE(ControllerTabPlacement::IsPlacementActive());
+    Panes().FindPane(PanePlacement)->Show();
+    Settle();
+    ClickButton(PanePlacement, "ID_EDITOR3D_PLACEMENT_UNDO_BUTTON");
+    EXPECT_LT((placement->position - start).Length(), 1e-3f);
+
+    // Textures: the face's texture slides by the pointer's way.
+    shape->SelectFace(0, true);
+    ASSERT_NE(shape->currentFaceTextures, nullptr);
+    activate(PaneTextures);
+    INT_EXT_FACE_TEX_INFO& record = shape->currentFaceTextures->Select(true);
+    const float shift = record.shiftU;
+    DragOn(canvas, at, at + wxPoint(80, 0));
+    EXPECT_NEAR(record.shiftU - shift, 80.0f / TextureDragPixelsPerRepeat * record.lengthU,
+                0.02f * std::fabs(record.lengthU));
+    EXPECT_LT((placement->position - start).Length(), 1e-3f);
+
+    // Connections: the current wall's opening moves along the wall.
+    activate(PaneConnections);
+    ASSERT_TRUE(AddWallOpening(*shape, shape->currentFace, Vec2(0.2f, 0.2f), Vec2(0.4f, 0.6f)));
+    std::list<LocalConnection>& openings = shape->wallTextures[static_cast<size_t>(shape->currentFace)].connections;
+    const std::vector<Vec2> opening = openings.back().points;
+    DragOn(canvas, at, at + wxPoint(80, 0));
+    const std::vector<Vec2>& moved = openings.back().points;
+    ASSERT_EQ(moved.size(), opening.size());
+    EXPECT_NEAR(moved[0].x - opening[0].x, 80.0f / static_cast<float>(output->GetClientSize().x), 1e-3f);
+    EXPECT_NEAR(moved[0].y, opening[0].y, 1e-4f);
+    EXPECT_LT((placement->position - start).Length(), 1e-3f);
+    SaveScreen("o3_tab_drags.png");
+    openings.pop_back();
+    shape->Refresh();
+}
+
+} // namespace
+} // namespace tarvik
+
+int main(int argc, char** argv)
+{
+    tarvik::GuiTestProgram program;
+    program.folderPrefix = "tarvik_o3_zones_tabs_";
+    program.samplePlant = &tarvik::g_plantFile;
+    program.beforeStart = [] {
+        tarvik::InstallSimulationDocument();
+        tarvik::InstallPictureViews();
+    };
+    program.afterTests = [](int result) {
+        if (tarvik::EditorDocumentPointer)
+            tarvik::EditorDocumentPointer->selectedItem = nullptr;
+        return result;
+    };
+    return tarvik::RunGuiTests(argc, argv, program);
+}
