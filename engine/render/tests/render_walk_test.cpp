@@ -269,7 +269,9 @@ TEST_F(WalkPlant, CrossingIntoAnAreaLeavesTheItemAndDrawsFromTheAreasItem)
     hallFloor->GetWalkData() = hall->GetWalkData();
     view->SetCameraLocation(ItemLocation(hallFloor, Placement{{30, 180, 20}, 0.0f, 0.0f, 0}));
     EXPECT_EQ(view->GetCamera().GetSlot(), hallFloor->GetSlot());
+    EXPECT_TRUE(view->GetCamera().walkingArea.IsEmpty());
 
+    view->Camera().SetYaw(EnginePi / 2.0f); // backwards is westwards, to the yard
     keys->Hold(GetWalkKeys().backward, true);
     for (int i = 0; i < 200 && view->GetCamera().walkingArea.Get() != yard; ++i)
         Frame();
