@@ -8,7 +8,9 @@
 // batch's texture, unlit), one
 // vertex array per mesh over the mesh's buffer made once, the matrices set
 // per node, no read-back on either side. The bound draws the shapes that the
-// walk view draws: those in the subtree of the slot of the camera's location. The plant's world is built as the
+// walk view draws: those in the subtree of the slot of the camera's location,
+// then those of the item drawn with every frame (the ground), as often as the
+// walk view draws them. The plant's world is built as the
 // sample's maker builds it. The walk view is a window: run under Xvfb
 // (xvfb-run -a bench/plant_walk_bench).
 #include "needs_display.h"
@@ -53,6 +55,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -331,19 +334,25 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     size_t triangles = 0;
     // One set of nodes for each slot the walk view draws from, made before
     // the frames are timed.
-    std::map<EngineSlot*, std::vector<PlainNode>> nodeSets;
+    std::map<std::pair<EngineSlot*, EngineSlot*>, std::vector<PlainNode>> nodeSets;
     const std::vector<PlainNode>* nodes = nullptr;
     const auto drawnFrom = [&] {
         EngineSlot* slot = view.GetCamera().GetSlot();
-        auto found = nodeSets.find(slot);
+        EngineItem* attached = view.attachedLink.GetItem();
+        EngineSlot* with = attached ? attached->GetSlot() : nullptr;
+        auto found = nodeSets.find({slot, with});
         if (found == nodeSets.end()) {
             size_t count = 0;
-            found = nodeSets.emplace(slot, PlainNodes(slot, count)).first;
+            std::vector<PlainNode> set = PlainNodes(slot, count);
+            for (PlainNode& node : PlainNodes(with, count))
+                set.push_back(std::move(node));
+            found = nodeSets.emplace(std::make_pair(slot, with), std::move(set)).first;
         }
         nodes = &found->second;
     };
     // The triangles counter is the whole world's.
-    nodeSets.emplace(TheSceneEngine.GetWorldRoot(), PlainNodes(TheSceneEngine.GetWorldRoot(), triangles));
+    nodeSets.emplace(std::make_pair(TheSceneEngine.GetWorldRoot(), nullptr),
+                     PlainNodes(TheSceneEngine.GetWorldRoot(), triangles));
 
     const GLuint program = glCreateProgram();
     const GLuint vs = Compile(GL_VERTEX_SHADER, PlainVertex), fs = Compile(GL_FRAGMENT_SHADER, PlainFragment);
