@@ -7,7 +7,10 @@
 // state (depth test, back faces culled as the walk view culls them, each
 // batch's texture, unlit), one
 // vertex array per mesh over the mesh's buffer made once, the matrices set
-// per node, no read-back on either side. The plant's world is built as the
+// per node, no read-back on either side. The bound draws the shapes that the
+// walk view draws: those in the subtree of the slot of the camera's location,
+// then those of the item drawn with every frame (the ground), as often as the
+// walk view draws them. The plant's world is built as the
 // sample's maker builds it. The walk view is a window: run under Xvfb
 // (xvfb-run -a bench/plant_walk_bench).
 #include "needs_display.h"
@@ -26,6 +29,7 @@
 #include "engine/render/gl/vertex_stream_gl.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/render/testing/wx_test_program.h"
+#include "engine/scene/engine_slot.h"
 #include "engine/scene/material_group.h"
 #include "engine/scene/material_image.h"
 #include "engine/scene/material_library.h"
@@ -45,11 +49,13 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -271,16 +277,24 @@ GLuint TextureOf(const DrawBatch& batch)
     return texture ? texture->GetName() : 0;
 }
 
-// Every visible mesh node of the plant's shapes, its buffers as the engine
-// uploaded them, a vertex array of the bound's own over them.
-std::vector<PlainNode> PlainNodes(size_t& triangles)
+// Every visible mesh node of the shapes in the slot's subtree, its buffers as
+// the engine uploaded them, a vertex array of the bound's own over them.
+std::vector<PlainNode> PlainNodes(EngineSlot* top, size_t& triangles)
 {
     std::vector<PlainNode> nodes;
     triangles = 0;
-    for (const auto& [id, item] : GetSimulationExecutive().system.Items()) {
-        PortalShape* shape = SamplePlantShape(GetSimulationExecutive().system, item->GetName());
-        if (!shape)
+    std::vector<PortalShape*> shapes;
+    for (std::vector<EngineSlot*> pending{top}; !pending.empty();) {
+        EngineSlot* slot = pending.back();
+        pending.pop_back();
+        if (!slot)
             continue;
+        for (EngineItem* item : slot->GetItems())
+            if (auto* shape = dynamic_cast<PortalShape*>(item))
+                shapes.push_back(shape);
+        pending.insert(pending.end(), slot->GetChildren().begin(), slot->GetChildren().end());
+    }
+    for (PortalShape* shape : shapes) {
         for (SceneNodeTriMesh* node : {shape->InteriorMesh(), shape->ExteriorMesh()}) {
             if (!node || node->GetVertexCount() == 0 || node->GetStreams().empty() || node->IsHidden() ||
                 node->primitiveKind != 1)
@@ -318,7 +332,27 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     }
     GFXViewGL& view = *View();
     size_t triangles = 0;
-    std::vector<PlainNode> nodes = PlainNodes(triangles);
+    // One set of nodes for each slot the walk view draws from, made before
+    // the frames are timed.
+    std::map<std::pair<EngineSlot*, EngineSlot*>, std::vector<PlainNode>> nodeSets;
+    const std::vector<PlainNode>* nodes = nullptr;
+    const auto drawnFrom = [&] {
+        EngineSlot* slot = view.GetCamera().GetSlot();
+        EngineItem* attached = view.attachedLink.GetItem();
+        EngineSlot* with = attached ? attached->GetSlot() : nullptr;
+        auto found = nodeSets.find({slot, with});
+        if (found == nodeSets.end()) {
+            size_t count = 0;
+            std::vector<PlainNode> set = PlainNodes(slot, count);
+            for (PlainNode& node : PlainNodes(with, count))
+                set.push_back(std::move(node));
+            found = nodeSets.emplace(std::make_pair(slot, with), std::move(set)).first;
+        }
+        nodes = &found->second;
+    };
+    // The triangles counter is the whole world's.
+    nodeSets.emplace(std::make_pair(TheSceneEngine.GetWorldRoot(), nullptr),
+                     PlainNodes(TheSceneEngine.GetWorldRoot(), triangles));
 
     const GLuint program = glCreateProgram();
     const GLuint vs = Compile(GL_VERTEX_SHADER, PlainVertex), fs = Compile(GL_FRAGMENT_SHADER, PlainFragment);
@@ -355,7 +389,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         glUniformMatrix4fv(projectionAt, 1, GL_FALSE, &projection.m[0][0]);
         glActiveTexture(GL_TEXTURE0);
         GLuint bound = 0;
-        for (const PlainNode& node : nodes) {
+        for (const PlainNode& node : *nodes) {
             const Matrix4 m = *node.world * viewMatrix;
             glUniformMatrix4fv(worldView, 1, GL_FALSE, &m.m[0][0]);
             glBindVertexArray(node.array);
@@ -441,10 +475,12 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     bool walkFirst = true;
     StandAt(path.front());
     WalkFrame();
+    drawnFrom();
     plainFrameKeepingState();
     for (auto _ : state) {
         StandAt(path[index]);
         index = (index + 1) % path.size();
+        drawnFrom();
         double w = 0.0, b = 0.0;
         if (walkFirst) {
             w = timed(WalkFrame);
@@ -475,12 +511,14 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     for (size_t k : {size_t{0}, path.size() / 4 + 10, path.size() / 2 + 20, path.size() - 1}) {
         StandAt(path[k]);
         WalkFrame();
+        drawnFrom();
         SavePicture(view, "plant_walk_view_" + std::to_string(k) + ".png");
         plainFrameKeepingState();
         SavePicture(view, "plant_walk_plain_gl_" + std::to_string(k) + ".png");
     }
-    for (PlainNode& node : nodes)
-        glDeleteVertexArrays(1, &node.array);
+    for (auto& [slot, set] : nodeSets)
+        for (PlainNode& node : set)
+            glDeleteVertexArrays(1, &node.array);
     glDeleteProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);

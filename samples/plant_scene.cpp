@@ -193,6 +193,10 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
     auto* ground = Anchor(site, std::make_unique<PortalGround>(Within(site, nullptr), Measures::GroundSize,
                                                                Measures::GroundSize, true));
     Paint(ground->surfaceTextures, grass, grass);
+    // The site is the anchor of everything on it: a viewer in any of its
+    // walking areas is drawn the whole site, the other storey through the
+    // stairway's opening and the yard through the door.
+    ground->SetAnchor(true);
 
     ProcessArea* house = MakeArea(system, Names::House, site);
     auto* building = Anchor(house, std::make_unique<PortalProcessArea>(Within(house, ground), true));

@@ -225,7 +225,6 @@ void GFXView::WalkTo(const Vec3& wanted)
         return;
     }
     const Vec3& eye = camera.GetPosition();
-    ItemLocation scratch(camera);
     graph->currentArea = camera.GetAreaIndex();
     WalkPosition position;
     bool yawSet = false, regionChanged = false;
@@ -239,14 +238,15 @@ void GFXView::WalkTo(const Vec3& wanted)
     } else {
         camera.yawLocked = false;
     }
-    scratch.placement = camera.placement;
 
     if (WalkingArea* area = position.GetWalkingArea(); area && area->GetWalkGraph()) {
         EngineWalkData* next = area->GetWalkGraph();
         next->ResetReported();
         next->EnterAt(position.area, position.region);
-        scratch.walkingArea = WalkingAreaReference(area);
-        MoveCameraTo(scratch);
+        // The viewer now stands in that area, no longer on the item it came
+        // from: the location names the area alone, and it is the area's own
+        // item from which the view is drawn.
+        MoveCameraTo(ItemLocation(WalkingAreaReference(area), camera.placement));
         camera.SetAreaIndex(position.area);
         graph = next;
     }

@@ -398,6 +398,8 @@ const WalkDataReference& ItemLocation::GetWalkData() const
     static const WalkDataReference none;
     if (const EngineItem* item = itemLink.GetItem())
         return item->GetWalkData();
+    if (!walkingArea.IsEmpty())
+        return walkingArea->GetWalkData();
     return none;
 }
 

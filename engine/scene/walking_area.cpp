@@ -275,6 +275,16 @@ std::string WalkDataBytes(const WalkData& data)
 
 } // namespace
 
+EngineItem* WalkingAreaItemFor(EngineItem* floor)
+{
+    for (EngineSlot* slot = floor ? floor->GetSlot() : nullptr; slot; slot = slot->GetRawParent()) {
+        EngineItem* candidate = slot->GetItem();
+        if (candidate && candidate->IsAnchor())
+            return candidate;
+    }
+    return floor;
+}
+
 int32_t BindWalkingAreasToWorldItems(const WalkingAreaReferenceList& areas, EngineSlot* worldRoot)
 {
     std::vector<WalkingArea*> unbound;
@@ -282,8 +292,10 @@ int32_t BindWalkingAreasToWorldItems(const WalkingAreaReferenceList& areas, Engi
     for (const WalkingAreaReference& area : areas) {
         if (area.IsEmpty())
             continue;
-        if (const EngineItem* own = area->GetAnchorLink().GetItem())
-            taken.push_back(own);
+        if (const EngineItem* own = area->GetAnchorLink().GetItem()) {
+            if (!own->IsAnchor()) // an anchor stands for many areas' floors
+                taken.push_back(own);
+        }
         else if (!area->GetWalkData().IsEmpty())
             unbound.push_back(area.Get());
     }
@@ -307,7 +319,7 @@ int32_t BindWalkingAreasToWorldItems(const WalkingAreaReferenceList& areas, Engi
         const std::string bytes = WalkDataBytes(*area->GetWalkData().Get());
         for (auto& [item, itemBytes] : candidates) {
             if (item && itemBytes == bytes) {
-                area->GetAnchorLink().Attach(item);
+                area->GetAnchorLink().Attach(WalkingAreaItemFor(item));
                 item = nullptr; // one area per item
                 ++bound;
                 break;

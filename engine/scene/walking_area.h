@@ -121,10 +121,17 @@ WalkingArea* FindLiveWalkingArea(const WalkingArea* observed, uint64_t serial);
 // Builds the graph of every area of the list, then their cross-area transitions.
 void BuildWalkGraphs(const WalkingAreaReferenceList& areas);
 
+// The item that a walking area made for an item's floor takes as its own: the
+// first item marked as an anchor in the slots from the floor item's own up
+// (where a location at the floor item binds), else the floor item itself. A
+// viewer in the area is drawn from that item's slot down, so a scene that
+// marks the item over a whole site shows the site from every floor on it.
+EngineItem* WalkingAreaItemFor(EngineItem* floor);
+
 // A scene's walking areas come back from a file as records of their own. An
 // area that stood for the floor of an item below the world root (items there
 // have no path to be saved by) finds that item again by its equal walk data
-// and takes it as its own item, from whose slot a viewer in it is drawn.
+// and takes the item for it (WalkingAreaItemFor) as its own.
 // Areas that already have their item, and items already taken, are left.
 // Returns how many areas found theirs.
 int32_t BindWalkingAreasToWorldItems(const WalkingAreaReferenceList& areas, EngineSlot* worldRoot);

@@ -263,13 +263,11 @@ protected:
         PrepareSamplePlantScene(*system);
         view = dynamic_cast<gl::GFXViewGL*>(gl::GFX_GL::Current()->CreateView(nullptr, "", Width, Height, false, 0));
         ASSERT_NE(view, nullptr);
-        // The frames draw the shapes below the world root, without their see-through exteriors.
+        // The frames draw the shapes below the world root.
         view->SetRoot(TheSceneEngine.GetWorldRoot());
-        g_DrawShapesOpaque = true;
     }
     void TearDown() override
     {
-        g_DrawShapesOpaque = false;
         if (view)
             gl::GFX_GL::Current()->DestroyView(view);
         PlantScene::TearDown();

@@ -46,6 +46,7 @@
 #include "language/procedures/procedure_kinds.h"
 #include "language/values/location_values.h"
 #include "samples/plant_scene.h"
+#include "samples/tests/x_screen.h"
 #include "sceneeditor/engine_editor.h"
 #include "sceneeditor/walk_window.h"
 #include "simulation/objects/process_area.h"
@@ -162,6 +163,54 @@ double ShareLit(const wxImage& image)
 }
 
 
+// How much of the picture lies within tolerance of a colour (0xRRGGBB).
+double ShareNear(const wxImage& image, unsigned rgb, int tolerance = 12)
+{
+    long near = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            near += std::abs(image.GetRed(x, y) - static_cast<int>(rgb >> 16 & 0xFF)) <= tolerance &&
+                    std::abs(image.GetGreen(x, y) - static_cast<int>(rgb >> 8 & 0xFF)) <= tolerance &&
+                    std::abs(image.GetBlue(x, y) - static_cast<int>(rgb & 0xFF)) <= tolerance;
+    const double all = static_cast<double>(image.GetWidth()) * image.GetHeight();
+    return all > 0 ? static_cast<double>(near) / all : 0.0;
+}
+
+// The middle fifth of the picture, each way.
+wxImage Middle(const wxImage& image)
+{
+    const int w = image.GetWidth() / 5, h = image.GetHeight() / 5;
+    return image.GetSubImage(wxRect(2 * w, 2 * h, w, h));
+}
+
+// How much of the screen's picture shows the frame's pixel at the same place.
+double ShareShownAsDrawn(const wxImage& screen, const wxImage& frame, int tolerance = 16)
+{
+    if (!screen.IsOk() || !frame.IsOk() || screen.GetSize() != frame.GetSize()) {
+        ADD_FAILURE() << "the screen's picture and the frame differ in size";
+        return 0.0;
+    }
+    long same = 0;
+    for (int y = 0; y < frame.GetHeight(); ++y)
+        for (int x = 0; x < frame.GetWidth(); ++x)
+            same += std::abs(screen.GetRed(x, y) - frame.GetRed(x, y)) <= tolerance &&
+                    std::abs(screen.GetGreen(x, y) - frame.GetGreen(x, y)) <= tolerance &&
+                    std::abs(screen.GetBlue(x, y) - frame.GetBlue(x, y)) <= tolerance;
+    return static_cast<double>(same) / (static_cast<double>(frame.GetWidth()) * frame.GetHeight());
+}
+
+// The canvas as the X server shows it, into the build tree.
+wxImage OnScreen(wxWindow* canvas, const std::string& file)
+{
+    const wxImage shown = CaptureScreenRect(canvas->GetScreenRect());
+    if (!shown.IsOk()) {
+        ADD_FAILURE() << "the X server's picture could not be read";
+        return shown;
+    }
+    EXPECT_TRUE(shown.SaveFile(file, wxBITMAP_TYPE_PNG));
+    return shown;
+}
+
 // The probe whose simulate procedure runs the statements for one interval;
 // r0, r1 ... hold the results. The plant's own run is stopped first.
 SimObj* Probe()
@@ -272,6 +321,13 @@ TEST(PlantWalkFromTheDisplay, TheWalkButtonOpensTheWalkViewInThePumpHouse)
     const wxImage room = FrameOf(walk->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_view.png");
     // The room's walls and the stairway fill the upper half of the view.
     EXPECT_GT(ShareLit(room), 0.3);
+    EXPECT_GT(ShareNear(room, SamplePlantSceneColours::InnerWalls) + ShareNear(room, SamplePlantSceneColours::Stairs),
+              0.1);
+    // The presented frame reaches the screen: the X server shows it inside the window.
+    const wxImage shown = OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/sample_plant_walk_view_x.png");
+    EXPECT_GT(ShareShownAsDrawn(shown, room), 0.9);
+    EXPECT_GT(ShareNear(shown, SamplePlantSceneColours::InnerWalls) + ShareNear(shown, SamplePlantSceneColours::Stairs),
+              0.1);
     mouse.MouseMove(wxPoint(0, 0));
     CloseWalkView();
     EXPECT_TRUE(frame->IsShown());
@@ -340,8 +396,12 @@ TEST(PlantWalkFromTheDisplay, TheWalkWindowOpensAtEachWalkingAreaAndTheAvatarMov
     const std::string probe = std::to_string(Probe()->id);
     for (const char* area : {Names::Yard, Names::GroundFloor, Names::UpperFloor}) {
         SCOPED_TRACE(area);
-        RunInProbe({"_Switch2DWindowTo3DEx(\"" + std::string(area) + "\")"});
-        EXPECT_EQ(Result(0), 0.0f);
+        // r1 counts the runs of the block: a run whose interval a slow frame
+        // outlasts takes it twice, and the second call answers 1, for the
+        // first one's window is open.
+        RunInProbe({"_Switch2DWindowTo3DEx(\"" + std::string(area) + "\")", "r1 + 1"});
+        const bool twice = Result(1) > -97.5f; // set to -99, one run makes it -98
+        EXPECT_EQ(Result(0), twice ? 1.0f : 0.0f) << LogText();
         ASSERT_NE(ExWindow(), nullptr) << LogText();
         ASSERT_NE(ExWindow()->GetView(), nullptr);
         EXPECT_EQ(ExWindow()->GetView()->GetCamera().walkingArea.GetName(), area);
@@ -461,12 +521,65 @@ TEST(PlantStartsInTheWalkWindow, OpensAtTheYardInsteadOfTheMainFrame)
     // after the load, so the window draws from the ground's slot down.
     const wxImage start = FrameOf(ExWindow()->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_window.png");
     EXPECT_GT(ShareLit(start), 0.5);
+    const wxImage shown = OnScreen(ExWindow()->GetCanvas(), TARVIK_SHOT_DIR "/sample_plant_walk_window_x.png");
+    EXPECT_GT(ShareShownAsDrawn(shown, start), 0.9) << "the presented frame is on the screen";
     // From the yard's own entry point on the apron it shows the house.
     ExWindow()->GetView()->SetCameraLocation(TheSceneEngine.GetWalkingAreas().front()->GetLocation());
     ExWindow()->GetCanvas()->Refresh(false);
     Settle();
     const wxImage apron = FrameOf(ExWindow()->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_window_apron.png");
     EXPECT_GT(ShareLit(apron), 0.5);
+    // Its front wall is the brick of the exterior, drawn opaque.
+    EXPECT_GT(ShareNear(apron, SamplePlantSceneColours::OuterWalls), 0.15);
+    EXPECT_GT(ShareNear(OnScreen(ExWindow()->GetCanvas(), TARVIK_SHOT_DIR "/sample_plant_walk_window_apron_x.png"),
+                        SamplePlantSceneColours::OuterWalls),
+              0.15);
+}
+
+// Each storey is drawn from the other: from the ground floor, looking up
+// through the stairway's opening, the upper floor's walls and ceiling fill
+// the middle of the view (an undrawn storey leaves it black), and from the
+// upper floor the stairway shows below.
+TEST(PlantStartsInTheWalkWindow, EachStoreyShowsThroughTheStairwaysOpening)
+{
+    ASSERT_NE(ExWindow(), nullptr);
+    GFXView* view = ExWindow()->GetView();
+    ASSERT_NE(view, nullptr);
+    const auto areaNamed = [](const char* name) {
+        for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+            if (!area.IsEmpty() && area.Get()->GetName() == name)
+                return area;
+        return WalkingAreaReference();
+    };
+    const auto frameAt = [&](const char* area, const Vec3& at, float pitch, const std::string& file) {
+        Placement place;
+        place.position = at;
+        place.secondAngle = pitch;
+        view->SetCameraLocation(ItemLocation(areaNamed(area), place));
+        view->UpdateCameraMatrix();
+        // The eye stays where it was put.
+        view->walkingEnabled = false;
+        ExWindow()->GetCanvas()->Refresh(false);
+        Settle();
+        view->walkingEnabled = true;
+        return FrameOf(view, file);
+    };
+    const float lower = FloorHeight(Names::GroundFloor);
+    // In front of the flight, 40 degrees up towards the opening over it.
+    const wxImage up = frameAt(Names::GroundFloor, Vec3(120.0f, lower + 160.0f, 60.0f), -0.7f,
+                               TARVIK_SHOT_DIR "/sample_plant_walk_window_opening.png");
+    EXPECT_GT(ShareLit(Middle(up)), 0.97) << "not the black of an undrawn storey";
+    EXPECT_GT(ShareNear(Middle(up), SamplePlantSceneColours::InnerWalls) +
+                  ShareNear(Middle(up), SamplePlantSceneColours::Ceiling),
+              0.9);
+    // From the upper floor beside the opening, looking down into it.
+    const float upper = FloorHeight(Names::UpperFloor);
+    const wxImage down = frameAt(Names::UpperFloor, Vec3(120.0f, upper + 160.0f, 100.0f), 0.8f,
+                                 TARVIK_SHOT_DIR "/sample_plant_walk_window_opening_down.png");
+    EXPECT_GT(ShareNear(down, SamplePlantSceneColours::Stairs), 0.02)
+        << view->GetCamera().GetPosition().x << " " << view->GetCamera().GetPosition().y << " "
+        << view->GetCamera().GetPosition().z << " pitch " << view->GetCamera().GetPitch() << " upper " << upper;
+    EXPECT_GT(ShareLit(down), 0.97);
 }
 
 TEST(PlantStartsInTheWalkWindow, AHundredPixelsOfMouseTurnTheViewByHalfARadian)

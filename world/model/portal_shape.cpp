@@ -21,7 +21,6 @@ int32_t g_ShapeCount = 0;
 PortalShape* g_ShapeBeingSaved = nullptr;
 bool g_ShapeReadFlag = false;
 bool g_ShapeBoxesFromFile = false;
-bool g_DrawShapesOpaque = false;
 int32_t MultiWallMode = 0;
 bool CreateRectangle = false;
 
@@ -145,13 +144,13 @@ void PortalShape::SetExteriorLighting(bool on)
 {
     if (!nodes)
         return;
-    nodes->interiorTransparent = 0;
-    nodes->exteriorTransparent = on ? 1 : 0;
+    nodes->interiorLighting = 0;
+    nodes->exteriorLighting = on ? 1 : 0;
 }
 
 bool PortalShape::GetExteriorLighting() const
 {
-    return nodes && nodes->exteriorTransparent != 0;
+    return nodes && nodes->exteriorLighting != 0;
 }
 
 Vec3 PortalShape::GetWorldCorner(int which) const

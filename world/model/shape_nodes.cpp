@@ -18,30 +18,13 @@ void ShapeNodeRecord::Release()
     interiorLightNode = exteriorLightNode = nullptr;
 }
 
-namespace {
-
-void PrepareTransparency(SceneNode* node, uint8_t flag, float alpha)
-{
-    if (auto* mesh = dynamic_cast<SceneNodeTriMesh*>(node)) {
-        mesh->alphaBlend = flag != 0;
-        mesh->constantAlpha = true;
-        mesh->alphaValue = alpha;
-    }
-}
-
-} // namespace
-
 void ShapeNodeRecord::Render(GFXView* view, bool interior, bool exterior, bool extras)
 {
-    const uint8_t inside = g_DrawShapesOpaque ? 0 : interiorTransparent;
-    const uint8_t outside = g_DrawShapesOpaque ? 0 : exteriorTransparent;
     if (interior && interiorNode) {
-        PrepareTransparency(interiorNode.get(), inside, exteriorAlpha);
         ApplyLights(view, true);
         interiorNode->Render(view);
     }
     if (exterior && exteriorNode) {
-        PrepareTransparency(exteriorNode.get(), outside, exteriorAlpha);
         ApplyLights(view, false);
         exteriorNode->Render(view);
     }

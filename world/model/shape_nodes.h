@@ -2,7 +2,7 @@
 // The scene nodes of one shape: the interior and exterior mesh nodes, the
 // extra nodes drawn on request (the editor overlay among them), the light
 // lists that light each mesh node and the nodes whose transforms place those
-// lights, and the see-through flags with which each mesh node is drawn.
+// lights, and the lighting switch of each mesh node.
 #include "engine/gfx/light_parameters.h"
 #include "engine/scene/flash_modifier.h"
 #include "engine/scene/scene_nodes.h"
@@ -43,8 +43,9 @@ public:
     SceneNode* exteriorLightNode = nullptr; // not owned
     std::vector<LightParameters>* interiorLights = nullptr; // not owned
     std::vector<LightParameters>* exteriorLights = nullptr; // not owned
-    uint8_t interiorTransparent = 0;
-    uint8_t exteriorTransparent = 0;
+    // Whether each mesh node is lit; shapes are drawn opaque from both sides.
+    uint8_t interiorLighting = 0;
+    uint8_t exteriorLighting = 0;
     float interiorAlpha = 0.5f;
     float exteriorAlpha = 0.5f;
 

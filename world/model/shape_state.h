@@ -23,8 +23,6 @@ extern bool g_ShapeReadFlag;
 // Set while a simulation configuration is being opened: only then does a
 // shape's Read apply the boxes stored with it.
 extern bool g_ShapeBoxesFromFile;
-// Draws shape nodes without their see-through flags (an opaque view).
-extern bool g_DrawShapesOpaque;
 
 // The two load switches of the 3D settings dialog, both off at start.
 struct ShapeLoadSwitches {

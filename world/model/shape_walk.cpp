@@ -91,10 +91,11 @@ WalkingArea* PortalShape::GetShapeWalkingArea()
         walkingArea = WalkingAreaReference(new WalkingArea());
     if (walkingArea->GetWalkData().Get() != GetWalkData().Get())
         walkingArea->GetWalkData() = GetWalkData();
-    // The shape is the area's own item: a viewer in the area is drawn from
-    // the shape's slot down.
-    if (walkingArea->GetAnchorLink().GetItem() != this)
-        walkingArea->GetAnchorLink().Attach(this);
+    // A viewer in the area is drawn from its own item's slot down: the
+    // nearest anchor over the shape, else the shape.
+    EngineItem* own = WalkingAreaItemFor(this);
+    if (walkingArea->GetAnchorLink().GetItem() != own)
+        walkingArea->GetAnchorLink().Attach(own);
     return walkingArea.Get();
 }
 

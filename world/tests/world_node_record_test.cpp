@@ -84,8 +84,8 @@ TEST_F(NodeRecordTest, ShapesWithoutNodesAndTheirFlash)
     }
     auto shape = MakePrism(10.0f, 10.0f);
     ASSERT_NE(shape->GetNodes(), nullptr);
-    EXPECT_EQ(shape->GetNodes()->exteriorTransparent, 1);
-    EXPECT_EQ(shape->GetNodes()->interiorTransparent, 0);
+    EXPECT_EQ(shape->GetNodes()->exteriorLighting, 1);
+    EXPECT_EQ(shape->GetNodes()->interiorLighting, 0);
     auto* flash = static_cast<NodeModifierFlashingForEditor*>(shape->GetFlashModifier(true));
     ASSERT_NE(flash, nullptr);
     flash->mode = 0;

@@ -259,6 +259,33 @@ TEST_F(WalkPlant, HeldKeysWalkTheGraphAndCrossIntoTheYardWithItsHooks)
               caller.runs.end());
 }
 
+// A viewer placed at an item stands on it until it walks into another area:
+// then the location names that area alone, and the view is drawn from the
+// area's own item; an area without one is drawn from the geometry root.
+TEST_F(WalkPlant, CrossingIntoAnAreaLeavesTheItemAndDrawsFromTheAreasItem)
+{
+    auto* site = new EmptyItem(TheSceneEngine.GetGeometryRoot(), nullptr, false);
+    auto* hallFloor = new EmptyItem(site->GetSlot(), nullptr, false);
+    hallFloor->GetWalkData() = hall->GetWalkData();
+    view->SetCameraLocation(ItemLocation(hallFloor, Placement{{30, 180, 20}, 0.0f, 0.0f, 0}));
+    EXPECT_EQ(view->GetCamera().GetSlot(), hallFloor->GetSlot());
+    EXPECT_TRUE(view->GetCamera().walkingArea.IsEmpty());
+
+    view->Camera().SetYaw(EnginePi / 2.0f); // backwards is westwards, to the yard
+    keys->Hold(GetWalkKeys().backward, true);
+    for (int i = 0; i < 200 && view->GetCamera().walkingArea.Get() != yard; ++i)
+        Frame();
+    ASSERT_EQ(view->GetCamera().walkingArea.Get(), yard);
+    EXPECT_EQ(view->GetCamera().itemLink.GetItem(), nullptr) << "no longer on the hall's floor";
+    EXPECT_EQ(view->GetCamera().GetSlot(), TheSceneEngine.GetGeometryRoot()) << "the yard has no item";
+    EXPECT_EQ(&view->GetCamera().GetWalkData(), &yard->GetWalkData()) << "walking on the yard's own data";
+    yard->GetAnchorLink().Attach(site);
+    EXPECT_EQ(view->GetCamera().GetSlot(), site->GetSlot());
+    yard->GetAnchorLink().Detach();
+    delete hallFloor;
+    delete site;
+}
+
 TEST_F(WalkPlant, AHeldPositionDoesNotMoveAndWallsAreWalkedRound)
 {
     view->Camera().SetYaw(EnginePi / 2.0f);

@@ -323,6 +323,56 @@ TEST_F(WalkingAreaTest, AreasReadBackFindTheirWorldItemsByTheirWalkData)
     EXPECT_EQ(BindWalkingAreasToWorldItems(areas, world), 0) << "bound areas are left as they are";
 }
 
+// An area made for a floor takes the nearest anchor at or over the floor's
+// item as its own, so that a viewer in it is drawn all that the anchor holds;
+// read back from a file it finds its floor by its walk data and takes the
+// same item, which serves every area under it.
+TEST_F(WalkingAreaTest, AnAreasItemIsTheNearestAnchorOverItsFloor)
+{
+    EngineSlot* world = TheSceneEngine.GetWorldRoot();
+    EmptyItem* site = Group("Site", world);
+    EmptyItem* house = Group("House", site->GetSlot());
+    EmptyItem* storey = Group("Storey", house->GetSlot());
+    EmptyItem* shed = Group("Shed", world);
+    EXPECT_EQ(WalkingAreaItemFor(storey), storey) << "no anchor: the floor's own item";
+    EXPECT_EQ(WalkingAreaItemFor(nullptr), nullptr);
+    site->SetAnchor(true);
+    const struct {
+        EmptyItem* floor;
+        EngineItem* own;
+    } cases[] = {{storey, site}, {house, site}, {site, site}, {shed, shed}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WalkingAreaItemFor(c.floor), c.own) << c.floor->GetName();
+    house->SetAnchor(true);
+    EXPECT_EQ(WalkingAreaItemFor(storey), house) << "the nearest anchor";
+    house->SetAnchor(false);
+
+    int size = 10;
+    for (EmptyItem* floor : {site, storey}) {
+        floor->GetWalkData().Assign(WalkDataReference(new WalkData()));
+        ExclusionZone zone;
+        zone.points = {{0, 0}, {static_cast<float>(size), 0}, {0, static_cast<float>(size)}};
+        size += 10;
+        floor->GetWalkData()->GetZones().layers[0].zones.push_back(zone);
+    }
+    WalkingAreaReferenceList areas;
+    for (EmptyItem* floor : {storey, site}) {
+        WalkingAreaReference area = NewArea(floor->GetName());
+        area->GetWalkData().CopyWalkDataFrom(floor->GetWalkData());
+        areas.push_back(area);
+    }
+    EXPECT_EQ(BindWalkingAreasToWorldItems(areas, world), 2);
+    for (const WalkingAreaReference& area : areas) {
+        EXPECT_EQ(area->GetAnchorLink().GetItem(), site) << area->GetName();
+        EXPECT_EQ(ItemLocation(area).GetSlot(), site->GetSlot()) << area->GetName();
+    }
+    // An unbound area whose floor is the anchor itself still finds it while
+    // another area already holds the anchor.
+    areas.back()->GetAnchorLink().Detach();
+    EXPECT_EQ(BindWalkingAreasToWorldItems(areas, world), 1);
+    EXPECT_EQ(areas.back()->GetAnchorLink().GetItem(), site);
+}
+
 TEST_F(WalkingAreaTest, VariableReferencesAndTheirOldBlocks)
 {
     NamedVariableRecords records;
