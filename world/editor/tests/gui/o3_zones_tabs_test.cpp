@@ -12,7 +12,6 @@
 #include "app/document/simulation_document.h"
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
-#include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/scene/engine_slot.h"
@@ -36,6 +35,8 @@
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
 
+#include "world/editor/tests/gui/editor_program.h"
+
 #include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
@@ -52,57 +53,12 @@
 #include <string>
 #include <vector>
 
-namespace tarvik {
-
-std::string g_plantFile;
-
-class EditorApp : public ThrowingAssertApp {
-protected:
-    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
-};
-
-} // namespace tarvik
-
 wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp);
 
 namespace tarvik {
 namespace {
 
-template <class Done>
-bool RunEventsUntil(Done done, long milliseconds = 3000)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        Settle(1);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
-CEditorDocument& Document()
-{
-    if (!EditorDocumentPointer)
-        throw std::runtime_error("no editor document");
-    return *EditorDocumentPointer;
-}
-
-PaneManager& Panes()
-{
-    if (!EditorPanes())
-        throw std::runtime_error("no panes");
-    return *EditorPanes();
-}
-
-void ClickAt(wxWindow* window, const wxPoint& at)
-{
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(window->ClientToScreen(at));
-    Settle(3);
-    mouse.MouseClick();
-    Settle(3);
-}
+using namespace editor_program;
 
 // The frame's pane tool, as a click on it sends it.
 void UseTool(int id)
@@ -118,70 +74,6 @@ Control* InPane(int pane, const char* name)
 {
     wxToolWindow* window = Panes().FindPane(pane);
     return window ? dynamic_cast<Control*>(window->FindWindow(XRCID(name))) : nullptr;
-}
-
-// A picture of the frame and the shown panes, each copied from its own
-// window at its place on the screen; the 3D view's part is its own last
-// frame (the screen keeps stale pictures of GL windows under Xvfb).
-void SaveScreen(const std::string& name)
-{
-#ifdef TARVIK_SCREENSHOT_DIR
-    Settle();
-    wxMilliSleep(200);
-    Settle();
-    wxMainFrame* frame = GetMainFrameOrNull();
-    if (!frame)
-        return;
-    std::vector<wxWindow*> windows{frame};
-    if (PaneManager* panes = EditorPanes())
-        for (int id = 0; id < PaneCount; ++id)
-            if (wxToolWindow* pane = panes->FindPane(id); pane && pane->IsShownOnScreen())
-                windows.push_back(pane);
-    wxRect all;
-    for (wxWindow* window : windows)
-        all.Union(wxRect(window->GetScreenPosition(), window->GetClientSize()));
-    wxBitmap bitmap(all.width, all.height);
-    wxMemoryDC memory(bitmap);
-    memory.SetBackground(*wxBLACK_BRUSH);
-    memory.Clear();
-    for (wxWindow* window : windows) {
-        wxClientDC source(window);
-        const wxPoint at = window->GetScreenPosition() - all.GetPosition();
-        const wxSize size = window->GetClientSize();
-        memory.Blit(at.x, at.y, size.x, size.y, &source, 0, 0);
-    }
-    memory.SelectObject(wxNullBitmap);
-    wxImage picture = bitmap.ConvertToImage();
-    wxOutputWnd* output = TheEditorHost.outputWindow;
-    if (auto* view = output ? dynamic_cast<gl::GFXViewGL*>(output->GetView()) : nullptr) {
-        output->Redraw();
-        const std::vector<unsigned char> pixels = view->ReadPixels();
-        const wxPoint at = output->GetCanvas()->GetScreenPosition() - all.GetPosition();
-        for (int y = 0; y < view->height; ++y)
-            for (int x = 0; x < view->width; ++x) {
-                const int px = at.x + x, py = at.y + y;
-                if (px < 0 || py < 0 || px >= picture.GetWidth() || py >= picture.GetHeight())
-                    continue;
-                const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * view->width + x) * 4;
-                picture.SetRGB(px, py, p[0], p[1], p[2]);
-            }
-        // The panes stand over the view.
-        for (wxWindow* window : windows) {
-            if (window == frame)
-                continue;
-            const wxRect rect(window->GetScreenPosition() - all.GetPosition(), window->GetClientSize());
-            wxBitmap part(rect.width, rect.height);
-            wxMemoryDC partMemory(part);
-            wxClientDC source(window);
-            partMemory.Blit(0, 0, rect.width, rect.height, &source, 0, 0);
-            partMemory.SelectObject(wxNullBitmap);
-            picture.Paste(part.ConvertToImage(), rect.x, rect.y);
-        }
-    }
-    picture.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG);
-#else
-    (void)name;
-#endif
 }
 
 void ClickButton(int pane, const char* name)
