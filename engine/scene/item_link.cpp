@@ -1,13 +1,11 @@
 #include "engine/scene/item_link.h"
 
 #include "core/archive/archive.h"
-#include "core/math/plane.h"
 #include "engine/scene/engine_item.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/item_kinds.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/version_gate.h"
-#include "engine/scene/vertex_formats.h"
 #include "engine/scene/walking_area.h"
 
 #include <cstring>
@@ -202,53 +200,11 @@ ItemLink* ItemLink::Pick(const Vec3& origin, const Vec3& direction, float& dista
 bool IntersectItemMesh(const EngineItem& item, const Vec3& origin, const Vec3& direction, float& distance)
 {
     const auto* meshItem = dynamic_cast<const TriMeshItem*>(&item);
-    if (!meshItem)
+    float fraction = 0.0f;
+    if (!meshItem || !IntersectMeshLine(meshItem->mesh, origin, origin + direction, fraction))
         return false;
-    const SceneNodeTriMesh& mesh = meshItem->mesh;
-    const auto found = mesh.GetStreams().find(0);
-    const VertexInfo* info = VertexInfoForFVF(mesh.GetVertexFormat());
-    if (found == mesh.GetStreams().end() || !info || info->position < 0 || mesh.GetVertexCount() < 3)
-        return false;
-    VertexStream& stream = *found->second;
-    const auto* bytes = static_cast<const unsigned char*>(stream.LockVertices());
-    if (!bytes)
-        return false;
-    const uint32_t n = mesh.GetVertexCount();
-    const auto vertex = [&](uint32_t i) {
-        Vec3 p;
-        std::memcpy(&p, bytes + static_cast<std::size_t>(i) * info->size + info->position, sizeof p);
-        return TransformCoord(p, mesh.matrix);
-    };
-    const float length = direction.Length();
-    bool hit = false;
-    float nearest = std::numeric_limits<float>::max();
-    const auto test = [&](uint32_t a, uint32_t b, uint32_t c) {
-        float t = 0.0f;
-        if (IntersectLineTriangle(vertex(a), vertex(b), vertex(c), origin, origin + direction, nullptr, &t) &&
-            t >= 0.0f && t * length < nearest) {
-            nearest = t * length;
-            hit = true;
-        }
-    };
-    switch (mesh.primitiveKind) {
-    case 0:
-        for (uint32_t i = 0; i + 2 < n; ++i)
-            test(i, i + 1, i + 2);
-        break;
-    case 1:
-        for (uint32_t i = 0; i + 2 < n; i += 3)
-            test(i, i + 1, i + 2);
-        break;
-    case 3:
-        for (uint32_t i = 1; i + 1 < n; ++i)
-            test(0, i, i + 1);
-        break;
-    default: break; // lines have no surface to hit
-    }
-    stream.UnlockVertices();
-    if (hit)
-        distance = nearest;
-    return hit;
+    distance = fraction * direction.Length();
+    return true;
 }
 
 void ItemLink::Save(Archive& archive) const

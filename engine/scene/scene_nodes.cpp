@@ -1,6 +1,7 @@
 #include "engine/scene/scene_nodes.h"
 
 #include "core/archive/archive.h"
+#include "core/math/plane.h"
 #include "engine/gfx/node_renderer.h"
 #include "engine/gfx/object_factory.h"
 #include "engine/gfx/view_surface.h"
@@ -10,6 +11,8 @@
 #include "engine/gfx/shader_lookup.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace tarvik {
 
@@ -461,6 +464,53 @@ float RaySegmentSquaredDistance(const Ray& a, const RaySegment& b, float* sOut, 
 bool RayWithinCapsule(const Ray& a, const Capsule& c)
 {
     return RaySegmentSquaredDistance(a, c.segment, nullptr, nullptr) <= c.radiusSquared;
+}
+
+bool IntersectMeshLine(const SceneNodeTriMesh& mesh, const Vec3& from, const Vec3& to, float& fraction)
+{
+    const auto found = mesh.GetStreams().find(0);
+    const VertexInfo* info = VertexInfoForFVF(mesh.GetVertexFormat());
+    if (found == mesh.GetStreams().end() || !info || info->position < 0 || mesh.GetVertexCount() < 3)
+        return false;
+    VertexStream& stream = *found->second;
+    const auto* bytes = static_cast<const unsigned char*>(stream.LockVertices());
+    if (!bytes)
+        return false;
+    const uint32_t n = mesh.GetVertexCount();
+    const auto vertex = [&](uint32_t i) {
+        Vec3 p;
+        std::memcpy(&p, bytes + static_cast<std::size_t>(i) * info->size + info->position, sizeof p);
+        return TransformCoord(p, mesh.matrix);
+    };
+    bool hit = false;
+    float nearest = std::numeric_limits<float>::max();
+    const auto test = [&](uint32_t a, uint32_t b, uint32_t c) {
+        float t = 0.0f;
+        if (IntersectLineTriangle(vertex(a), vertex(b), vertex(c), from, to, nullptr, &t) && t >= 0.0f &&
+            t < nearest) {
+            nearest = t;
+            hit = true;
+        }
+    };
+    switch (mesh.primitiveKind) {
+    case 0:
+        for (uint32_t i = 0; i + 2 < n; ++i)
+            test(i, i + 1, i + 2);
+        break;
+    case 1:
+        for (uint32_t i = 0; i + 2 < n; i += 3)
+            test(i, i + 1, i + 2);
+        break;
+    case 3:
+        for (uint32_t i = 1; i + 1 < n; ++i)
+            test(0, i, i + 1);
+        break;
+    default: break; // lines have no surface to hit
+    }
+    stream.UnlockVertices();
+    if (hit)
+        fraction = nearest;
+    return hit;
 }
 
 } // namespace tarvik

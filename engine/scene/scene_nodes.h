@@ -240,4 +240,10 @@ struct Capsule {
 float RaySegmentSquaredDistance(const Ray& a, const RaySegment& b, float* sOut, float* tOut);
 bool RayWithinCapsule(const Ray& a, const Capsule& c);
 
+// The nearest crossing of the line from `from` through `to` with the mesh's
+// triangles (frame 0, in world space through the mesh's matrix), at or beyond
+// `from`, as a fraction of from..to. Strips, lists and fans have a surface;
+// lines and kinds the renderer does not draw have none.
+bool IntersectMeshLine(const SceneNodeTriMesh& mesh, const Vec3& from, const Vec3& to, float& fraction);
+
 } // namespace tarvik

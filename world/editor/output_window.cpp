@@ -6,7 +6,6 @@
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_nodes.h"
-#include "engine/scene/vertex_formats.h"
 #include "engine/scene/vertex_stream.h"
 #include "world/editor/controller_pick.h"
 #include "world/editor/editor_controller.h"
@@ -29,8 +28,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <limits>
 
 namespace tarvik {
 
@@ -531,48 +528,12 @@ bool wxOutputWnd::GetPickRay(int x, int y, Vec3& from, Vec3& to) const
 
 bool wxOutputWnd::HitNode(const SceneNodeTriMesh& node, const Vec3& from, const Vec3& to, float* fraction)
 {
-    const auto found = node.GetStreams().find(0);
-    const VertexInfo* info = VertexInfoForFVF(node.GetVertexFormat());
-    if (found == node.GetStreams().end() || !info || info->position < 0 || node.GetVertexCount() < 3 ||
-        node.primitiveKind == 2)
+    float t = 0.0f;
+    if (!IntersectMeshLine(node, from, to, t))
         return false;
-    const auto* bytes = static_cast<const unsigned char*>(found->second->LockVertices());
-    if (!bytes)
-        return false;
-    const uint32_t n = node.GetVertexCount();
-    const auto vertex = [&](uint32_t i) {
-        Vec3 p;
-        std::memcpy(&p, bytes + static_cast<size_t>(i) * info->size + info->position, sizeof p);
-        return TransformCoord(p, node.matrix);
-    };
-    bool hit = false;
-    float nearest = std::numeric_limits<float>::max();
-    const auto test = [&](uint32_t a, uint32_t b, uint32_t c) {
-        float t = 0.0f;
-        if (IntersectLineTriangle(vertex(a), vertex(b), vertex(c), from, to, nullptr, &t) && t >= 0.0f &&
-            t < nearest) {
-            nearest = t;
-            hit = true;
-        }
-    };
-    switch (node.primitiveKind) {
-    case 0:
-        for (uint32_t i = 0; i + 2 < n; ++i)
-            test(i, i + 1, i + 2);
-        break;
-    case 3:
-        for (uint32_t i = 1; i + 1 < n; ++i)
-            test(0, i, i + 1);
-        break;
-    default:
-        for (uint32_t i = 0; i + 2 < n; i += 3)
-            test(i, i + 1, i + 2);
-        break;
-    }
-    found->second->UnlockVertices();
-    if (hit && fraction)
-        *fraction = nearest;
-    return hit;
+    if (fraction)
+        *fraction = t;
+    return true;
 }
 
 bool wxOutputWnd::HitNodeWorld(const SceneNodeTriMesh& node, const Vec3& from, const Vec3& to, Vec3* hit)
