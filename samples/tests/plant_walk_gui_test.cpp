@@ -46,7 +46,7 @@
 #include "language/procedures/procedure_kinds.h"
 #include "language/values/location_values.h"
 #include "samples/plant_scene.h"
-#include "samples/tests/x_screen.h"
+#include "app/tests/x_screen.h"
 #include "sceneeditor/engine_editor.h"
 #include "sceneeditor/walk_window.h"
 #include "simulation/objects/process_area.h"

@@ -2,7 +2,8 @@
 # under its own X server; its pictures stay in the build tree. Mesa's GLX
 # makes no context under ASan's fake stacks, so they are off here and the
 # output window draws through OpenGL.
-add_executable(worldeditor_o3_poly_editor_tests ${CMAKE_CURRENT_LIST_DIR}/o3_poly_editor_test.cpp)
+add_executable(worldeditor_o3_poly_editor_tests ${CMAKE_CURRENT_LIST_DIR}/o3_poly_editor_test.cpp
+  ${PROJECT_SOURCE_DIR}/app/tests/x_screen.cpp)
 tarvik_warnings(worldeditor_o3_poly_editor_tests)
 find_package(X11 REQUIRED)
 target_link_libraries(worldeditor_o3_poly_editor_tests PRIVATE app GTest::gtest X11::X11)

@@ -28,6 +28,8 @@
 
 #include "world/editor/tests/gui/editor_program.h"
 
+#include "app/tests/x_screen.h"
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -39,8 +41,6 @@
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cmath>
 #include <set>
@@ -144,27 +144,11 @@ void SaveScreen(const std::string& name)
     if (wxToolWindow* pane = EditorPanes() ? EditorPanes()->FindPane(PanePolyObject) : nullptr)
         rect.Union(pane->GetScreenRect());
     rect.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
-    wxImage picture(rect.width, rect.height);
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        ADD_FAILURE() << "no X display";
+    wxImage picture = CaptureScreenRect(rect);
+    if (!picture.IsOk()) {
+        ADD_FAILURE() << "the screen could not be read";
         return;
     }
-    XSync(display, False);
-    if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
-                                  static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), AllPlanes,
-                                  ZPixmap)) {
-        for (int y = 0; y < rect.height; ++y)
-            for (int x = 0; x < rect.width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                picture.SetRGB(x, y, static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                               static_cast<unsigned char>(p));
-            }
-        XDestroyImage(image);
-    } else {
-        ADD_FAILURE() << "the screen could not be read";
-    }
-    XCloseDisplay(display);
     // The pane floats over the canvas: only the pixels outside it are the view's.
     wxRect pane;
     if (wxToolWindow* window = EditorPanes() ? EditorPanes()->FindPane(PanePolyObject) : nullptr)

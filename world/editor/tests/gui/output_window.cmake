@@ -1,6 +1,7 @@
 # The editor's output window in the real program's editor layout, drawing
 # through the wx window host, under its own X server.
-add_executable(worldeditor_output_gui_tests ${CMAKE_CURRENT_LIST_DIR}/output_window_test.cpp)
+add_executable(worldeditor_output_gui_tests ${CMAKE_CURRENT_LIST_DIR}/output_window_test.cpp
+  ${PROJECT_SOURCE_DIR}/app/tests/x_screen.cpp)
 tarvik_warnings(worldeditor_output_gui_tests)
 find_package(X11 REQUIRED)
 target_link_libraries(worldeditor_output_gui_tests PRIVATE app GTest::gtest X11::X11)

@@ -16,13 +16,13 @@
 #include "world/editor/tests/output_plant.h"
 #include "world/model/portal_empty.h"
 
+#include "app/tests/x_screen.h"
+
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
 #include "engine/render/redraw_hold.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <memory>
 #include <string>
@@ -65,27 +65,11 @@ void ExpectNear(Rgb got, uint32_t want, int tolerance = 12)
 wxImage Shot(const std::string& name)
 {
     const wxRect rect = Output()->GetCanvas()->GetScreenRect();
-    wxImage picture(rect.width, rect.height);
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        ADD_FAILURE() << "no X display";
-        return picture;
-    }
-    XSync(display, False);
-    if (XImage* image = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y,
-                                  static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), AllPlanes,
-                                  ZPixmap)) {
-        for (int y = 0; y < rect.height; ++y)
-            for (int x = 0; x < rect.width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                picture.SetRGB(x, y, static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
-                               static_cast<unsigned char>(p));
-            }
-        XDestroyImage(image);
-    } else {
+    wxImage picture = CaptureScreenRect(rect);
+    if (!picture.IsOk()) {
         ADD_FAILURE() << "the screen could not be read";
+        picture.Create(rect.width, rect.height);
     }
-    XCloseDisplay(display);
     EXPECT_TRUE(picture.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG));
     return picture;
 }

@@ -1,4 +1,4 @@
-#include "samples/tests/x_screen.h"
+#include "app/tests/x_screen.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
