@@ -142,15 +142,20 @@ std::string WithoutLineBreaks(const std::string& field)
 
 std::vector<std::string> XdgEmailArguments(const MailMessage& message)
 {
+    // xdg-email refuses an option whose value is empty, and then opens no
+    // composer at all: an empty subject or body is left out instead.
     std::vector<std::string> arguments{"xdg-email"};
     for (const std::string& cc : message.copyRecipients)
         arguments.insert(arguments.end(), {"--cc", WithoutLineBreaks(cc)});
     for (const std::string& bcc : message.blindCopyRecipients)
         arguments.insert(arguments.end(), {"--bcc", WithoutLineBreaks(bcc)});
-    arguments.insert(arguments.end(), {"--subject", WithoutLineBreaks(message.subject)});
-    arguments.insert(arguments.end(), {"--body", message.body});
+    if (const std::string subject = WithoutLineBreaks(message.subject); !subject.empty())
+        arguments.insert(arguments.end(), {"--subject", subject});
+    if (!message.body.empty())
+        arguments.insert(arguments.end(), {"--body", message.body});
     for (const std::string& file : message.attachments)
-        arguments.insert(arguments.end(), {"--attach", file});
+        if (!file.empty())
+            arguments.insert(arguments.end(), {"--attach", file});
     for (const std::string& to : message.recipients)
         arguments.push_back(WithoutLineBreaks(to));
     return arguments;

@@ -1008,7 +1008,36 @@ TEST_F(MailTest, XdgEmailGetsEveryValueAsOneArgument)
     for (int i = 0; i < 200 && !std::filesystem::exists(folder / "input"); ++i)
         usleep(20000);
     usleep(50000);
-    EXPECT_EQ(Read(folder / "args"), "--subject\nx; rm -rf ~ $(id) 'q'\n--body\n\na@b.example\n");
+    EXPECT_EQ(Read(folder / "args"), "--subject\nx; rm -rf ~ $(id) 'q'\na@b.example\n");
+}
+
+// xdg-email ends with a syntax error, and opens no composer, when an option's
+// value is empty; a display element's mail has no body, and may have no subject.
+TEST(MailArguments, NoOptionIsHandedAnEmptyValue)
+{
+    struct Case {
+        std::string subject, body;
+        std::vector<std::string> attachments;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Level high", "", {}, {"xdg-email", "--subject", "Level high", "a@b.example"}},
+        {"", "", {}, {"xdg-email", "a@b.example"}},
+        {"\r\n", "Tank T-1", {}, {"xdg-email", "--body", "Tank T-1", "a@b.example"}},
+        {"", "", {"", "/tmp/report.txt"}, {"xdg-email", "--attach", "/tmp/report.txt", "a@b.example"}},
+    };
+    for (const Case& c : cases) {
+        MailMessage message;
+        message.recipients = {"a@b.example"};
+        message.subject = c.subject;
+        message.body = c.body;
+        message.attachments = c.attachments;
+        const std::vector<std::string> arguments = XdgEmailArguments(message);
+        EXPECT_EQ(arguments, c.expected) << c.subject << "|" << c.body;
+        for (size_t i = 1; i + 1 < arguments.size(); ++i)
+            if (arguments[i].starts_with("--"))
+                EXPECT_FALSE(arguments[i + 1].empty()) << arguments[i];
+    }
 }
 
 TEST_F(MailTest, WithoutXdgEmailTheFallbackReadsTheMessage)
