@@ -12,15 +12,6 @@ namespace tarvik {
 
 namespace {
 
-bool VersionAtLeast(float version, double threshold)
-{
-    return !VersionBelow(version, threshold);
-}
-bool VersionAtMost(float version, double threshold)
-{
-    return !VersionAbove(version, threshold);
-}
-
 // The editors accept 1 to 5000 stairs; a count from a damaged file must not
 // size the profile.
 constexpr int32_t MaxStairCount = 5000;

@@ -11,10 +11,20 @@ constexpr bool VersionAbove(float version, double threshold)
 {
     return static_cast<double>(version) > threshold;
 }
+// version >= threshold, the float widened to double.
+constexpr bool VersionAtLeast(float version, double threshold)
+{
+    return static_cast<double>(version) >= threshold;
+}
 // version < threshold, the float widened to double.
 constexpr bool VersionBelow(float version, double threshold)
 {
     return static_cast<double>(version) < threshold;
+}
+// version <= threshold, the float widened to double.
+constexpr bool VersionAtMost(float version, double threshold)
+{
+    return static_cast<double>(version) <= threshold;
 }
 // version > threshold, float against float.
 constexpr bool VersionAboveF(float version, float threshold)
@@ -25,6 +35,11 @@ constexpr bool VersionAboveF(float version, float threshold)
 constexpr bool VersionAtLeastF(float version, float threshold)
 {
     return version >= threshold;
+}
+// version < threshold, float against float.
+constexpr bool VersionBelowF(float version, float threshold)
+{
+    return version < threshold;
 }
 
 // Files up to and including 2.233 keep a tri-mesh node's format, count and

@@ -9,6 +9,7 @@
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/version_gate.h"
 #include "engine/scene/walk_data.h"
 #include "sceneeditor/engine_editor.h"
 #include "sceneeditor/shell_services.h"
@@ -295,21 +296,21 @@ void EditorHost::WriteSceneSettings(Archive& archive)
 
 void EditorHost::ReadSceneSettings(Archive& archive, float fileVersion)
 {
-    const double v = fileVersion;
+    const float v = fileVersion;
     WalkSettings& walk = TheSceneEngine.GetWalkSettings();
     PerspectiveFieldOfView = archive.ReadFloat();
-    if (v > 2.173) {
+    if (VersionAbove(v, 2.173)) {
         archive.ReadFloat(); // the eye height: the scene's walk settings keep their own
         walk.flag = archive.ReadLong() == 1;
         archive.ReadFloat();
         archive.ReadFloat();
         AutoWalkingEnabled = archive.ReadLong() == 1;
     }
-    if (v > 2.175) {
+    if (VersionAbove(v, 2.175)) {
         const float light = archive.ReadFloat();
         GetDefaultLights().directional.diffuse = Vec4(light, light, light, 1.0f);
     }
-    if (v > 2.179)
+    if (VersionAbove(v, 2.179))
         walk.sixthValue = archive.ReadLong();
 }
 

@@ -220,7 +220,7 @@ void INT_EXT_FACE_TEX_INFO::Read(Archive& archive, float v)
     origin.Load(archive);
     uAxis.Load(archive);
     vAxis.Load(archive);
-    const bool old = ShapeVersionBelow(v, 2.113);
+    const bool old = VersionBelow(v, 2.113);
     if (old) {
         Vec3 dropped, shift;
         dropped.Load(archive);
@@ -229,7 +229,7 @@ void INT_EXT_FACE_TEX_INFO::Read(Archive& archive, float v)
         TurnOriginByRotation();
         rotation = DegreesFromRadians(archive.ReadFloat());
         float stretchU = 1.0f, stretchV = 1.0f;
-        if (ShapeVersionAtLeast(v, 2.081)) {
+        if (VersionAtLeast(v, 2.081)) {
             stretchU = archive.ReadFloat();
             stretchV = archive.ReadFloat();
         } else {
@@ -245,11 +245,11 @@ void INT_EXT_FACE_TEX_INFO::Read(Archive& archive, float v)
         lengthU = archive.ReadFloat();
         lengthV = archive.ReadFloat();
     }
-    if (ShapeVersionAbove(v, 2.035) && ShapeVersionBelow(v, 2.105))
+    if (VersionAbove(v, 2.035) && VersionBelow(v, 2.105))
         archive.ReadLong();
     if (!archive.Good())
         return;
-    if (ShapeVersionAbove(v, 2.105)) {
+    if (VersionAbove(v, 2.105)) {
         if (!ShapeSkipsMaterialRefs())
             AssignMaterial(TheMaterialContainer.ReadReference(archive, v));
         return;
@@ -261,7 +261,7 @@ void INT_EXT_FACE_TEX_INFO::Read(Archive& archive, float v)
         return;
     if (!ShapeSkipsMaterialRefs()) {
         // The old texture reference: a long 1, the file name, a long.
-        if (ShapeVersionAtMost(v, 1.788)) {
+        if (VersionAtMost(v, 1.788)) {
             if (ReadOldEmbeddedTexture(archive, *fresh)) {
                 const std::string name = fresh->name;
                 AssignMaterial(AdoptOldMaterial(std::move(fresh), true, name));
@@ -343,7 +343,7 @@ void ReadMaterialColours(Archive& archive, float v, Material& material)
     material.parameters = std::make_unique<MaterialParameters>();
     MaterialParameters& p = *material.parameters;
     const bool filter = GetShapeLoadSwitches().filterEmissive;
-    if (ShapeVersionBelow(v, 1.789)) {
+    if (VersionBelow(v, 1.789)) {
         float e = archive.ReadFloat();
         const float r = archive.ReadFloat();
         const float g = archive.ReadFloat();
@@ -431,7 +431,7 @@ void LocalConnection::Write(Archive& archive)
 void LocalConnection::Read(Archive& archive, float v)
 {
     points.clear();
-    if (ShapeVersionAtLeast(v, 2.159)) {
+    if (VersionAtLeast(v, 2.159)) {
         const int32_t n = archive.ReadLong();
         if (n < 0) {
             archive.MarkFailed();

@@ -46,7 +46,7 @@ bool ReadPipePath(Archive& archive, float version, std::vector<PipePoint>& out)
         archive.MarkFailed();
         return false;
     }
-    const bool withRadius = ShapeVersionAbove(version, 2.037);
+    const bool withRadius = VersionAbove(version, 2.037);
     // Each point is read before it is kept: a count beyond the data ends at
     // the first read that fails, and nothing is reserved from it.
     for (int32_t i = 0; i < n; ++i) {

@@ -579,10 +579,10 @@ void OnePolygon::Read(Archive& archive, float v)
     }
     archive.ReadLong();
     vertices = std::move(read);
-    if (ShapeVersionBelow(v, 1.798) && vertices.size() > 2 &&
+    if (VersionBelow(v, 1.798) && vertices.size() > 2 &&
         vertices.front().position.NearlyEqual(vertices.back().position))
         closed = true;
-    if (ShapeVersionAtMost(v, 2.018) && closed && !vertices.empty())
+    if (VersionAtMost(v, 2.018) && closed && !vertices.empty())
         vertices.pop_back();
 }
 

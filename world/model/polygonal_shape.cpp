@@ -1021,7 +1021,7 @@ void PolygonalPortalShape::Read(Archive& archive, float v)
         walkable = archive.ReadBool();
     if (VersionAtLeastF(v, 2.03f))
         simplePlane = archive.ReadBool();
-    if (v < 2.077f)
+    if (VersionBelowF(v, 2.077f))
         pivot = GetCenter();
 }
 

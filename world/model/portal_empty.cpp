@@ -94,10 +94,10 @@ void PortalEmpty::Read(Archive& archive, float version)
     ReadBaseBody(archive, version);
     if (!archive.Good())
         return;
-    if (ShapeVersionAbove(version, 2.083) && !PortalPositionable::Read(archive, version))
+    if (VersionAbove(version, 2.083) && !PortalPositionable::Read(archive, version))
         return;
     position.Load(archive);
-    if (ShapeVersionBelow(version, 2.095)) {
+    if (VersionBelow(version, 2.095)) {
         Matrix4 dropped;
         dropped.Load(archive);
         dropped.Load(archive);
@@ -107,7 +107,7 @@ void PortalEmpty::Read(Archive& archive, float version)
     if (!archive.Good() || !hasWalkData)
         return;
     GetWalkData().Assign(WalkDataReference(new WalkData()));
-    if (ShapeVersionAbove(version, 2.177))
+    if (VersionAbove(version, 2.177))
         GetWalkData()->Load(archive, version);
 }
 
@@ -155,7 +155,7 @@ void PortalEmpty::ReadObsoleteBody(Archive& archive, float version)
     if (!archive.Good())
         return;
     archive.ReadLong();
-    if (ShapeVersionAtLeast(version, 1.8))
+    if (VersionAtLeast(version, 1.8))
         archive.ReadLong();
     Vec3 v;
     v.Load(archive);
@@ -165,11 +165,11 @@ void PortalEmpty::ReadObsoleteBody(Archive& archive, float version)
     archive.ReadLong();
     archive.ReadLong();
     m.Load(archive);
-    if (ShapeVersionAtLeast(version, 1.792))
+    if (VersionAtLeast(version, 1.792))
         v.Load(archive);
     archive.ReadLong();
     archive.ReadLong();
-    if (ShapeVersionAtLeast(version, 1.802))
+    if (VersionAtLeast(version, 1.802))
         archive.ReadLong();
 }
 

@@ -151,8 +151,8 @@ void PortalPipe::Read(Archive& archive, float version)
         return;
     // The first point always exists; an empty path keeps it at the origin.
     path = points.empty() ? std::vector<PipePoint>{PipePoint{}} : std::move(points);
-    if (ShapeVersionAtLeast(version, 2.028)) {
-        if (ShapeVersionAtLeast(version, 2.039)) {
+    if (VersionAtLeast(version, 2.028)) {
+        if (VersionAtLeast(version, 2.039)) {
             pipeTextures.exterior.Read(archive, version);
         } else {
             const MaterialId material = ReadOldPipeColours(archive, version);
@@ -164,7 +164,7 @@ void PortalPipe::Read(Archive& archive, float version)
         smooth = archive.ReadLong() == 1;
         complexity = archive.ReadLong();
     }
-    if (ShapeVersionBelow(version, 2.077))
+    if (VersionBelow(version, 2.077))
         pivot = GetCenter();
     LinkTextures();
 }

@@ -256,14 +256,14 @@ void PortalPolyObject::Read(Archive& archive, float version)
     if (!archive.Good() || !PortalPositionable::Read(archive, version))
         return;
     arbitraryShape = archive.ReadLong() == 1;
-    if (ShapeVersionAbove(version, 2.043)) {
+    if (VersionAbove(version, 2.043)) {
         textScale = archive.ReadFloat();
         textTextureSize = archive.ReadLong();
     }
     if (!archive.Good())
         return;
     JoinTextPolyObjects();
-    if (ShapeVersionBelow(version, 2.117))
+    if (VersionBelow(version, 2.117))
         fitText = true;
 }
 

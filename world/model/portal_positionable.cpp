@@ -292,7 +292,7 @@ void PortalPositionable::Write(Archive& archive) const
 bool PortalPositionable::Read(Archive& archive, float version)
 {
     position.Load(archive);
-    if (ShapeVersionBelow(version, 2.095)) {
+    if (VersionBelow(version, 2.095)) {
         Matrix4 dropped;
         dropped.Load(archive);
         dropped.Load(archive);
@@ -300,7 +300,7 @@ bool PortalPositionable::Read(Archive& archive, float version)
     positionLocked = archive.ReadLong() == 1;
     variant = archive.ReadLong();
     rotation.Load(archive);
-    if (ShapeVersionAtLeast(version, 1.792))
+    if (VersionAtLeast(version, 1.792))
         processAreaOffset.Load(archive);
     return archive.Good();
 }

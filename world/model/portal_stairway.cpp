@@ -383,7 +383,7 @@ void PortalStairway::Read(Archive& archive, float version)
             return;
         surface.Read(archive, version);
     }
-    if (ShapeVersionAbove(version, 2.161))
+    if (VersionAbove(version, 2.161))
         fullHoleGeneration = archive.ReadBool();
     BindSurfaces();
 }

@@ -168,7 +168,7 @@ int ReadShapeFileHeader(Archive& archive, float archiveVersion, int32_t& type, f
 {
     version = 0.0f;
     std::string text;
-    if (ShapeVersionAtLeast(archiveVersion, 1.785)) {
+    if (VersionAtLeast(archiveVersion, 1.785)) {
         std::optional<std::string> read = archive.ReadString();
         if (!read)
             return 0;
@@ -422,7 +422,7 @@ void PortalShape::ReadBaseBody(Archive& archive, float v)
     g_ShapeBeingSaved = this;
     interiorLights.clear();
     exteriorLights.clear();
-    if (ShapeVersionAbove(v, 2.071)) {
+    if (VersionAbove(v, 2.071)) {
         bool droppedInside = false, droppedOutside = false;
         ReadStoredMesh(archive, nodes.get(), true, interiorMesh, meshFromFile, droppedInside);
         ReadStoredMesh(archive, nodes.get(), false, exteriorMesh, meshFromFile, droppedOutside);
@@ -441,7 +441,7 @@ void PortalShape::ReadBaseBody(Archive& archive, float v)
         // Each entry is read before it is kept: a count beyond the data ends
         // at the first failed read. Bodies without entries hold counts only,
         // so their count is held to the data that follows it.
-        if (ShapeVersionAtLeast(v, 1.79)) {
+        if (VersionAtLeast(v, 1.79)) {
             for (int32_t i = 0; i < n && archive.Good(); ++i) {
                 LightParameters light = DefaultShapeLight();
                 if (ReadLight(archive, v, light))
@@ -463,29 +463,29 @@ void PortalShape::ReadBaseBody(Archive& archive, float v)
     wireframe = archive.ReadBool();
     archive.ReadLong();
     archive.ReadLong();
-    if (ShapeVersionBelow(v, 1.8)) {
+    if (VersionBelow(v, 1.8)) {
         int32_t k = 0;
         if (!ReadCount(archive, k))
             return;
         for (int32_t i = 0; i < k && archive.Good(); ++i)
             archive.ReadLong();
     }
-    if (ShapeVersionAtLeast(v, 1.798)) {
+    if (VersionAtLeast(v, 1.798)) {
         outlineInset = archive.ReadFloat();
         outlineOutset = archive.ReadFloat();
     }
-    needsDefaultLights = ShapeVersionAtMost(v, 1.792);
-    useParentLights = ShapeVersionAtLeast(v, 2.014) ? archive.ReadBool() : false;
+    needsDefaultLights = VersionAtMost(v, 1.792);
+    useParentLights = VersionAtLeast(v, 2.014) ? archive.ReadBool() : false;
     if (GetShapeLoadSwitches().forceParentLights && IsPolyObject())
         useParentLights = true;
-    if (ShapeVersionAtLeast(v, 2.02))
+    if (VersionAtLeast(v, 2.02))
         archive.ReadLong();
-    if (ShapeVersionAtLeast(v, 2.022))
+    if (VersionAtLeast(v, 2.022))
         archive.ReadFloat();
-    if (ShapeVersionAbove(v, 2.051))
+    if (VersionAbove(v, 2.051))
         SetDepthBias(archive.ReadLong());
     EngineSlot* slot = GetSlot();
-    if (ShapeVersionAbove(v, 2.065)) {
+    if (VersionAbove(v, 2.065)) {
         const bool first = archive.ReadBool();
         OrientedBox subtree, items, own;
         if (first) {
@@ -501,13 +501,13 @@ void PortalShape::ReadBaseBody(Archive& archive, float v)
             SetBox(own);
         }
     }
-    if (ShapeVersionAbove(v, 2.075) && archive.ReadLong() == 1)
+    if (VersionAbove(v, 2.075) && archive.ReadLong() == 1)
         g_ShapeReadFlag = true;
-    if (ShapeVersionAbove(v, 2.077))
+    if (VersionAbove(v, 2.077))
         pivot.Load(archive);
-    if (ShapeVersionAbove(v, 2.079))
+    if (VersionAbove(v, 2.079))
         SetAnchor(archive.ReadBool());
-    if (ShapeVersionAbove(v, 2.097)) {
+    if (VersionAbove(v, 2.097)) {
         const bool firstPassFlag = archive.ReadBool();
         const bool slotFlag = archive.ReadBool();
         SetFirstPass(firstPassFlag);

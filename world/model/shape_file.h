@@ -28,6 +28,7 @@
 // Light entry: long 1, long 1, long 1, long 0, vec3 (0, 0, 0), the light record.
 // Old chunk header: long 187, long chunk id, a 4-byte block.
 #include "core/archive/archive.h"
+#include "engine/scene/version_gate.h"
 #include "world/model/portal_shape.h"
 
 #include <functional>
@@ -48,12 +49,6 @@ enum StoredMeshFormat : int32_t {
 };
 // The bytes of one vertex of a format, 0 for any other code.
 int32_t StoredMeshStride(int32_t format);
-
-// Version comparisons of the shape records: the stored float widened to double.
-constexpr bool ShapeVersionAbove(float v, double t) { return static_cast<double>(v) > t; }
-constexpr bool ShapeVersionAtLeast(float v, double t) { return static_cast<double>(v) >= t; }
-constexpr bool ShapeVersionBelow(float v, double t) { return static_cast<double>(v) < t; }
-constexpr bool ShapeVersionAtMost(float v, double t) { return static_cast<double>(v) <= t; }
 
 // The maker of one type code's shape; the class Parts register theirs.
 using ShapeMaker = std::function<std::unique_ptr<PortalShape>(int32_t code, const ShapeContext& context)>;
