@@ -5,6 +5,7 @@
 //   make_engine_data <folder>
 // The programs use only the shader subset that README.md describes.
 #include "core/archive/archive.h"
+#include "core/base/atomic_file.h"
 #include "engine/render/shader_library.h"
 #include "engine/scene/vertex_formats.h"
 
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -183,11 +183,10 @@ std::string Ding()
     return file + data;
 }
 
+// Staged and put in place whole: a failed run leaves the kept file as it was.
 bool Write(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return WriteFileAtomically(path, bytes);
 }
 
 } // namespace
