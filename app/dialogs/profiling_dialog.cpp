@@ -11,6 +11,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "core/base/float_to_int.h"
+#include "core/base/number_text.h"
 #include "language/procedures/procedure_kinds.h"
 #include "simulation/objects/simobj_base.h"
 #include "simulation/runtime/executive.h"
@@ -32,11 +33,10 @@ constexpr PhaseRow kPhaseRows[] = {
     {kProfileSimulate, "Simulate"},         {kProfileEndOfPass, "End of Pass"},
 };
 
-wxString Format(const char* format, double value)
+// What "%f" shows, in the "C" form whatever LC_NUMERIC the toolkit took from the desktop.
+wxString FixedFormat(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+    return FixedText(value);
 }
 
 wxString Format(int32_t value)
@@ -122,8 +122,8 @@ void ProfilingDialog::RefreshLists()
         if (profile.count == 0)
             SetRow(systemList, row, "0", "0");
         else
-            SetRow(systemList, row, Format("%f", static_cast<double>(static_cast<float>(profile.milliseconds) /
-                                                                    static_cast<float>(profile.count))),
+            SetRow(systemList, row, FixedFormat(static_cast<double>(static_cast<float>(profile.milliseconds) /
+                                                                         static_cast<float>(profile.count))),
                    Format(profile.count));
         systemList->SetItem(row, 2, phase.name);
     }
@@ -150,7 +150,7 @@ void ProfilingDialog::RefreshLists()
     for (std::size_t i = 0; i < shown; ++i) {
         const ProcedureStatistic& statistic = *records[i].statistic;
         const long row = itemList->InsertItem(static_cast<long>(i), wxEmptyString);
-        SetRow(itemList, row, Format("%f", static_cast<double>(static_cast<float>(records[i].average))),
+        SetRow(itemList, row, FixedFormat(static_cast<double>(static_cast<float>(records[i].average))),
                Format(statistic.runCount));
         itemList->SetItem(row, 2, wxString::From8BitData(ProcedureKindName(statistic.kind).c_str()));
         const std::string name = statistic.item ? executive.system.GetItemFullName(statistic.item) : std::string();

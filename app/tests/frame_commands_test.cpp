@@ -3,6 +3,7 @@
 // commands in each run state, the dialogs they open (each under a watchdog),
 // the finds, the IO commands against the plant's user-defined server, the
 // update handlers and the 3D commands through a fake editor link.
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -740,11 +741,22 @@ TEST(FrameCommands, ProfilingShowsAProfiledRunAndArmsWhenItCloses)
     EXPECT_FALSE(executive.profiling);
     EXPECT_EQ(executive.profileStepsDone, 3);
 
+    // The dialog fills its lists under a desktop whose decimal separator is ','.
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup installs de_DE.UTF-8";
     WithModal([] { Command(6115); }, [&](wxDialog& dialog) {
+        std::setlocale(LC_NUMERIC, numeric.c_str());
         auto* profiling = dynamic_cast<ProfilingDialog*>(&dialog);
         ASSERT_NE(profiling, nullptr);
         EXPECT_EQ(profiling->GetTitle(), "Profiling Dialog");
         ASSERT_EQ(profiling->systemList->GetItemCount(), 10);
+        for (int row = 0; row < 10; ++row) {
+            const std::string average = profiling->systemList->GetItemText(row, 0).ToStdString();
+            const size_t point = average.find('.');
+            EXPECT_TRUE(average == "0" || (point != std::string::npos && point > 0 && average.size() == point + 7 &&
+                                           average.find_first_not_of("0123456789.") == std::string::npos))
+                << average;
+        }
         // Rows by their average, largest first; phases that never ran show zeros.
         std::vector<std::string> names;
         int previous = 1 << 30;
@@ -777,6 +789,7 @@ TEST(FrameCommands, ProfilingShowsAProfiledRunAndArmsWhenItCloses)
         profiling->currentText->SetValue("10");
         Click(XRCCTRL(dialog, "wxID_CANCEL", wxButton));
     });
+    std::setlocale(LC_NUMERIC, numeric.c_str());
     // Target 10, current 10: nothing to profile.
     EXPECT_FALSE(executive.profiling);
 

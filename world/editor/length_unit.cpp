@@ -1,5 +1,6 @@
 #include "world/editor/length_unit.h"
 
+#include "core/base/number_text.h"
 #include "world/editor/editor_preferences.h"
 
 #include <wx/stattext.h>
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 namespace tarvik {
 
@@ -16,8 +16,6 @@ namespace {
 constexpr float MetresPerUnit = 0.01f;
 constexpr float FeetPerUnit = 0.4f * 0.083333336f;
 
-// The formatted number goes through one buffer, as every caller copies it.
-char formatBuffer[64];
 
 float InUnit(float x, int unit)
 {
@@ -46,19 +44,16 @@ std::string FormatLength(float x)
 {
     if (x == NoLength)
         return "-";
-    // snprintf keeps to the "C" locale's decimal point: the program never sets LC_NUMERIC.
+    // A toolkit may have set LC_NUMERIC from the desktop: the text is made
+    // without it, so that a German desktop still shows "1.50 m".
     switch (LengthUnit) {
     case 0:
-        std::snprintf(formatBuffer, sizeof formatBuffer, "%.2f", static_cast<double>(x));
-        break;
+        return FixedText(x, 2);
     case 1:
-        std::snprintf(formatBuffer, sizeof formatBuffer, "%.2f m", static_cast<double>(UnitsToMetres(x)));
-        break;
+        return FixedText(UnitsToMetres(x), 2) + " m";
     default:
-        std::snprintf(formatBuffer, sizeof formatBuffer, "%.2f ft", static_cast<double>(UnitsToFeet(x)));
-        break;
+        return FixedText(UnitsToFeet(x), 2) + " ft";
     }
-    return formatBuffer;
 }
 
 float ToDisplayLength(float x)
@@ -134,9 +129,7 @@ void wxMetricInputCollection::SetValue(float worldValue)
 {
     if (!edit)
         return;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(ToShown(worldValue)));
-    edit->ChangeValue(text);
+    edit->ChangeValue(FixedText(ToShown(worldValue), 2));
 }
 
 void wxMetricInputCollection::Enable(bool enable)

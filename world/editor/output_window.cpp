@@ -1,5 +1,6 @@
 #include "world/editor/output_window.h"
 
+#include "core/base/number_text.h"
 #include "engine/render/dummy_backend.h"
 #include "engine/render/gfx_view.h"
 #include "engine/render/gl/wx_window_host.h"
@@ -69,26 +70,10 @@ wxWindow* MakeCanvas(wxWindow* parent, const wxSize& size)
     return new wxWindow(parent, wxID_ANY, wxPoint(0, 0), size, style, "outputcanvas");
 }
 
-std::string Format(const char* format, float a)
+// Two decimals in the "C" form, whatever LC_NUMERIC the toolkit took from the desktop.
+std::string Fixed2(float value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, static_cast<double>(a));
-    return text;
-}
-
-std::string Format(const char* format, float a, float b)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, format, static_cast<double>(a), static_cast<double>(b));
-    return text;
-}
-
-std::string Format(const char* format, float a, float b, float c)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, static_cast<double>(a), static_cast<double>(b),
-                  static_cast<double>(c));
-    return text;
+    return FixedText(value, 2);
 }
 
 wxColour TextColour()
@@ -617,16 +602,16 @@ void wxOutputWnd::ComputeLabels()
         const Vec3& p = world[threeLine[k]];
         const Vec3 d = shown(p);
         label.position = WorldToScreen(p);
-        label.lines[0] = Format("(%.2f", d.x);
-        label.lines[1] = Format("%.2f", d.y);
-        label.lines[2] = Format("%.2f)", d.z);
+        label.lines[0] = "(" + Fixed2(d.x);
+        label.lines[1] = Fixed2(d.y);
+        label.lines[2] = Fixed2(d.z) + ")";
         label.lineCount = 3;
     }
     if (!isGround) {
         Label& label = labels[3];
         const Vec3 d = shown(world[2]);
         label.position = WorldToScreen(world[2]);
-        label.lines[0] = Format("(%.2f, %.2f, %.2f)", d.x, d.y, d.z);
+        label.lines[0] = "(" + Fixed2(d.x) + ", " + Fixed2(d.y) + ", " + Fixed2(d.z) + ")";
         label.lineCount = 1;
     }
     // Each axis's length at its middle.
@@ -636,7 +621,7 @@ void wxOutputWnd::ComputeLabels()
         Label& label = labels[static_cast<size_t>(4 + axis)];
         const Vec3& end = world[1 + axis];
         label.position = WorldToScreen((world[0] + end) * 0.5f);
-        label.lines[0] = Format("(%.2f)", ToDisplayLength((end - world[0]).Length()));
+        label.lines[0] = "(" + Fixed2(ToDisplayLength((end - world[0]).Length())) + ")";
         label.lineCount = 1;
     }
 }
@@ -743,9 +728,9 @@ void wxOutputWnd::DrawRulers(wxDC& dc, PortalShape* selection)
         const float edge = row == 0 ? -1.0f : 1.0f;
         const Vec3 left = ToDisplayVec3(WorldToDisplay(ground, TransformCoord(Vec3(-1.0f, edge, 0.0f), inverse)));
         const Vec3 right = ToDisplayVec3(WorldToDisplay(ground, TransformCoord(Vec3(1.0f, edge, 0.0f), inverse)));
-        const wxString leftText = Format("(%.2f, %.2f)", left.x, left.z);
-        const wxString middleText = Format("(%.2f)", (right - left).Length());
-        const wxString rightText = Format("(%.2f, %.2f)", right.x, right.z);
+        const wxString leftText = "(" + Fixed2(left.x) + ", " + Fixed2(left.z) + ")";
+        const wxString middleText = "(" + Fixed2((right - left).Length()) + ")";
+        const wxString rightText = "(" + Fixed2(right.x) + ", " + Fixed2(right.z) + ")";
         const int y = row == 0 ? client.GetHeight() - textHeight : 0;
         const int leftWidth = dc.GetTextExtent(leftText).GetWidth();
         const int middleWidth = dc.GetTextExtent(middleText).GetWidth();

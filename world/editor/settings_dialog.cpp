@@ -1,6 +1,7 @@
 #include "world/editor/settings_dialog.h"
 
 #include "core/base/float_to_int.h"
+#include "core/base/number_text.h"
 #include "engine/gfx/object_factory.h"
 #include "engine/render/gfx_view.h"
 #include "engine/render/gl/renderers_gl.h"
@@ -439,9 +440,7 @@ void wxSettingsDialog::LoadControls()
     length(SlideSpeed, walk.GetVerticalSpeed() * 1000.0f);
     check(IdAutoWalking, AutoWalkingEnabled);
 
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(PerspectiveFieldOfView));
-    fieldOfView->ChangeValue(text);
+    fieldOfView->ChangeValue(FixedText(PerspectiveFieldOfView, 2));
 
     check(IdFilterEmissive, GetShapeLoadSwitches().filterEmissive);
     check(IdForceParentLights, GetShapeLoadSwitches().forceParentLights);

@@ -1,5 +1,6 @@
 #include "world/editor/panels/placement_panel.h"
 
+#include "core/base/number_text.h"
 #include "engine/scene/engine_slot.h"
 #include "world/editor/controllers_tabs.h"
 #include "world/editor/editor_document.h"
@@ -17,7 +18,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <cstdio>
 
 namespace tarvik {
 
@@ -160,10 +160,8 @@ void wxPlacementDialog::UpdateNote()
         note->SetLabel(wxString());
         return;
     }
-    char text[128];
-    std::snprintf(text, sizeof text, "Note: current center is mapped to (%.2f, %.2f, %.2f)", static_cast<double>(c.x),
-                  static_cast<double>(c.y), static_cast<double>(c.z));
-    note->SetLabel(text);
+    note->SetLabel("Note: current center is mapped to (" + FixedText(c.x, 2) + ", " + FixedText(c.y, 2) + ", " +
+                   FixedText(c.z, 2) + ")");
 }
 
 void wxPlacementDialog::UpdateFromSelection()

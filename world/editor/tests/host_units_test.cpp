@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 
@@ -32,12 +33,18 @@ TEST_F(LengthUnits, FormatLengthInEachUnit)
         {7, 150.0f, "5.00 ft", 5.0f},   {-1, 30.0f, "1.00 ft", 1.0f},  {1, -250.0f, "-2.50 m", -2.5f},
         {0, NoLength, "-", 0.0f},       {1, NoLength, "-", 0.0f},      {2, NoLength, "-", 0.0f},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.unit) + " " + std::to_string(row.length));
-        LengthUnit = row.unit;
-        EXPECT_EQ(FormatLength(row.length), row.text);
-        EXPECT_NEAR(ToDisplayLength(row.length), row.shown, 1e-5f);
+    // A desktop whose decimal separator is ',' changes none of the texts.
+    const std::string savedNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* numeric : {"C", "de_DE.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_NUMERIC, numeric), nullptr) << numeric << " is installed by scripts/setup";
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(numeric) + " " + std::to_string(row.unit) + " " + std::to_string(row.length));
+            LengthUnit = row.unit;
+            EXPECT_EQ(FormatLength(row.length), row.text);
+            EXPECT_NEAR(ToDisplayLength(row.length), row.shown, 1e-5f);
+        }
     }
+    std::setlocale(LC_NUMERIC, savedNumeric.c_str());
     LengthUnit = 1;
     const Vec3 shown = ToDisplayVec3(Vec3(100.0f, NoLength, -50.0f));
     EXPECT_FLOAT_EQ(shown.x, 1.0f);

@@ -24,6 +24,7 @@
 #include "engine/render/redraw_hold.h"
 
 
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,19 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::LayoutTestApp);
 
 namespace tarvik {
 namespace {
+
+// A number as "%.2f" writes it in the "C" locale: digits, a point, two digits.
+bool TwoDecimals(const std::string& text)
+{
+    const size_t start = text.starts_with("-") ? 1 : 0;
+    const size_t point = text.find('.');
+    if (point == std::string::npos || point == start || text.size() != point + 3)
+        return false;
+    for (size_t i = start; i < text.size(); ++i)
+        if (i != point && (text[i] < '0' || text[i] > '9'))
+            return false;
+    return true;
+}
 
 using testing::OutputTestPlant;
 
@@ -227,15 +241,26 @@ TEST_F(OutputWindowTest, EachModeShowsItsViewAndTheMarkerFollowsTheSelection)
     for (const Selection& s : selections) {
         SCOPED_TRACE(s.what);
         document->selectedItem = s.shape;
+        // The labels are made under a desktop whose decimal separator is ','.
+        const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+        ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "scripts/setup installs de_DE.UTF-8";
         document->UpdateSelection(s.shape);
+        std::setlocale(LC_NUMERIC, numeric.c_str());
         ASSERT_NE(SelectionBoxNode, nullptr);
         EXPECT_EQ(SelectionBoxNode->GetVertexCount(), s.lineVertices);
         EXPECT_FALSE(SelectionBoxNode->hidden);
         const auto& labels = Output()->GetLabels();
         EXPECT_EQ(labels[3].lineCount > 0, s.heightLabels);
         EXPECT_EQ(labels[5].lineCount > 0, s.heightLabels);
-        for (int i : {0, 1, 2})
-            EXPECT_EQ(labels[static_cast<size_t>(i)].lineCount, 3) << "label " << i;
+        for (int i : {0, 1, 2}) {
+            const auto& label = labels[static_cast<size_t>(i)];
+            EXPECT_EQ(label.lineCount, 3) << "label " << i;
+            EXPECT_TRUE(label.lines[0].starts_with("(") && TwoDecimals(label.lines[0].substr(1))) << label.lines[0];
+            EXPECT_TRUE(TwoDecimals(label.lines[1])) << label.lines[1];
+            EXPECT_TRUE(label.lines[2].ends_with(")") &&
+                        TwoDecimals(label.lines[2].substr(0, label.lines[2].size() - 1)))
+                << label.lines[2];
+        }
         EXPECT_GE(labels[0].position.x, 0.0f) << "the anchor is on the screen";
     }
     Output()->Redraw();
