@@ -1,5 +1,6 @@
 // The two polygon controllers of the top view: drawing a new ring and
 // editing the vertices of an existing one.
+#include "core/base/float_to_int.h"
 #include "engine/scene/engine_slot.h"
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
@@ -155,8 +156,7 @@ bool ControllerTopOrthoEditPolyNewPoly::Finish()
         document->newShapeKind = 0;
         if (auto* area = dynamic_cast<PortalProcessArea*>(shape)) {
             // The area's rings stand between its two levels.
-            area->SetPolygonHeightsFromFirst(static_cast<int32_t>(area->lowerLevel),
-                                             static_cast<int32_t>(area->upperLevel));
+            area->SetPolygonHeightsFromFirst(TruncateToInt32(area->lowerLevel), TruncateToInt32(area->upperLevel));
             for (OnePolygon& ring : area->polygons)
                 ring.closed = true;
             area->SyncFaceTextures();

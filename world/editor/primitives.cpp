@@ -1,5 +1,6 @@
 #include "world/editor/primitives.h"
 
+#include "core/base/float_to_int.h"
 #include "world/model/portal_poly_object.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ PrimitiveRings MakeBoxRings(int ringCount, float side, float height)
     out.wallTextureMode = 1;
     out.rings.resize(static_cast<size_t>(std::max(ringCount, 1)));
     out.rings[0].MakeSquare(side, 0.0f);
-    DistributeRingHeights(out.rings, 0, static_cast<int>(height));
+    DistributeRingHeights(out.rings, 0, TruncateToInt32(height));
     return out;
 }
 
@@ -72,7 +73,7 @@ PrimitiveRings MakeCylinderRings(int vertexCount, int ringCount, float radius, f
     out.placementVariant = 1;
     out.rings.resize(static_cast<size_t>(std::max(ringCount, 1)));
     out.rings[0].MakeRegularPolygon(vertexCount, radius, 0.0f);
-    DistributeRingHeights(out.rings, 0, static_cast<int>(height));
+    DistributeRingHeights(out.rings, 0, TruncateToInt32(height));
     return out;
 }
 

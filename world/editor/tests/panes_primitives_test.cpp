@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ TEST(Primitives, BoxRingsStepInWholeUnits)
     }
     // Below one unit every ring sits at 0.
     EXPECT_EQ(RingHeights(MakeBoxRings(3, 10.0f, 0.5f)), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    // A typed height beyond any whole number of units, or none at all, gives
+    // flat rings instead of heights from an undefined conversion.
+    for (float height : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        EXPECT_EQ(RingHeights(MakeBoxRings(3, 10.0f, height)), (std::vector<float>{0.0f, 0.0f, 0.0f})) << height;
+        EXPECT_EQ(RingHeights(MakeCylinderRings(4, 3, 10.0f, height)), (std::vector<float>{0.0f, 0.0f, 0.0f}))
+            << height;
+    }
 }
 
 TEST(Primitives, PyramidRingsShrinkTowardsAnEleventhOfTheBase)
