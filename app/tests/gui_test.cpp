@@ -1,10 +1,12 @@
 // The real start-up under a display: the main frame in its editor layout, its
 // menus, status bar, toolbar and panes, the forms, the message pane and the
 // progress window; then the frame closes and the program must end cleanly.
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/uiaction.h>
 #include <wx/stopwatch.h>
 #include <wx/menu.h>
@@ -133,6 +136,39 @@ TEST(MainFrame, EditorLayout)
     EXPECT_EQ(frame->scenarioChoice->GetStringSelection(), "Default");
     ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
     EXPECT_EQ(frame->GetIcons().GetIconByIndex(0).GetWidth(), 16);
+}
+
+// Each tool shows a picture of its own: drawn, not a plain square of one
+// colour, and no two tools alike.
+TEST(MainFrame, EveryToolHasAPictureOfItsOwn)
+{
+    wxToolBar* toolbar = Frame()->GetToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    std::vector<std::pair<int, wxImage>> pictures;
+    for (size_t i = 0; i < toolbar->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = toolbar->GetToolByPos(static_cast<int>(i));
+        if (!tool || tool->IsSeparator() || tool->IsControl())
+            continue;
+        const wxBitmap bitmap = tool->GetNormalBitmap();
+        ASSERT_TRUE(bitmap.IsOk()) << tool->GetId();
+        wxImage image = bitmap.ConvertToImage();
+        image.Rescale(16, 16);
+        std::set<unsigned long> colours;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                if (!image.HasAlpha() || image.GetAlpha(x, y) > 128)
+                    colours.insert(static_cast<unsigned long>(image.GetRed(x, y)) << 16 |
+                                   static_cast<unsigned long>(image.GetGreen(x, y)) << 8 | image.GetBlue(x, y));
+        EXPECT_GE(colours.size(), 2u) << "tool " << tool->GetId() << " is one plain colour";
+        for (const auto& [id, other] : pictures)
+            EXPECT_FALSE(other.GetWidth() == image.GetWidth() && other.GetHeight() == image.GetHeight() &&
+                         std::equal(image.GetData(), image.GetData() + 16 * 16 * 3, other.GetData()) &&
+                         (!image.HasAlpha() || !other.HasAlpha() ||
+                          std::equal(image.GetAlpha(), image.GetAlpha() + 16 * 16, other.GetAlpha())))
+                << "tools " << id << " and " << tool->GetId() << " look the same";
+        pictures.emplace_back(tool->GetId(), image);
+    }
+    EXPECT_GE(pictures.size(), 30u);
 }
 
 TEST(MainFrame, StartUpMadeTheDocumentAndTheTimerTicksIt)
