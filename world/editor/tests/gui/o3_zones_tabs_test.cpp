@@ -44,12 +44,14 @@
 #include <wx/image.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,112 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
     SaveScreen("o3_tab_drags.png");
     openings.pop_back();
     shape->Refresh();
+}
+
+// The connections pane's "Add opening..." asks for the opening's corners in a
+// dialog of its own: typed percentages make an opening in the chosen wall,
+// a corner outside 0..100 keeps the dialog open, and Cancel adds nothing.
+TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
+{
+    Document().selectedItem = storey;
+    Document().UpdateSelection(storey);
+    storey->SelectFace(0, true);
+    ASSERT_GE(storey->currentFace, 0);
+    ASSERT_LT(static_cast<size_t>(storey->currentFace), storey->wallTextures.size());
+    wxToolWindow* pane = Panes().FindPane(PaneConnections);
+    ASSERT_NE(pane, nullptr);
+    pane->Show();
+    Panes().ActivatePane(pane);
+    // The pane shows the wall chosen after it was activated.
+    auto* panel = dynamic_cast<wxConnectionsDialog*>(pane->panel);
+    ASSERT_NE(panel, nullptr);
+    panel->UpdateFromShape();
+    pane->Raise();
+    Settle();
+    std::list<LocalConnection>& openings = storey->wallTextures[static_cast<size_t>(storey->currentFace)].connections;
+    const size_t before = openings.size();
+
+    // Each answer fills the four corners and presses a button.
+    struct Answer {
+        const char* corners[4]; // along from, along to, up from, up to (%)
+        int button;
+        bool closes;
+    };
+    const Answer answers[] = {
+        {{"120", "40", "20", "60"}, wxID_OK, false}, // outside the wall: refused
+        {{"40", "20", "60", "20"}, wxID_OK, true},   // corners in either order
+    };
+    size_t next = 0;
+    bool refusedStayedOpen = false;
+    const char* const fields[4] = {"ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_LEFT_EDIT",
+                                   "ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_RIGHT_EDIT",
+                                   "ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_BOTTOM_EDIT",
+                                   "ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_TOP_EDIT"};
+    auto answer = [&](const std::vector<Answer>& script) {
+        next = 0;
+        wxTimer user;
+        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<wxManualConnectionEntryDialog*>(window);
+                if (!dialog || !dialog->IsModal() || next >= script.size())
+                    continue;
+                if (next > 0 && !script[next - 1].closes)
+                    refusedStayedOpen = true;
+                const Answer& a = script[next++];
+                for (int i = 0; i < 4; ++i)
+                    if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(XRCID(fields[i]))))
+                        field->ChangeValue(a.corners[i]);
+                if (next == 1)
+                    SaveWindow(dialog, "o3_opening_entry.png");
+                wxWindow* button = dialog->FindWindow(a.button);
+                ASSERT_NE(button, nullptr);
+                wxCommandEvent press(wxEVT_BUTTON, a.button);
+                press.SetEventObject(button);
+                button->GetEventHandler()->ProcessEvent(press);
+                return;
+            }
+        });
+        user.Start(300);
+        // A modal loop that nothing ends fails the test instead of hanging it.
+        wxTimer watchdog;
+        watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+        });
+        watchdog.StartOnce(15000);
+        ClickButton(PaneConnections, "ID_EDITOR3D_CONNECTIONS_MANUAL_ENTRY_BUTTON");
+        RunEventsUntil([&] { return next >= script.size(); }, 8000);
+        Settle();
+        user.Stop();
+        watchdog.Stop();
+    };
+
+    answer({answers[0], answers[1]});
+    EXPECT_EQ(next, 2u);
+    EXPECT_TRUE(refusedStayedOpen);
+    ASSERT_EQ(openings.size(), before + 1);
+    // The wall's face frame runs from -1 at its foot to 0 at its top.
+    const std::vector<Vec2>& points = openings.back().points;
+    ASSERT_FALSE(points.empty());
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (const Vec2& p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
+    EXPECT_NEAR(left, 0.2f, 1e-5f);
+    EXPECT_NEAR(right, 0.4f, 1e-5f);
+    EXPECT_NEAR(bottom, -0.8f, 1e-5f);
+    EXPECT_NEAR(top, -0.4f, 1e-5f);
+
+    answer({{{"10", "30", "10", "30"}, wxID_CANCEL, true}});
+    EXPECT_EQ(next, 1u);
+    EXPECT_EQ(openings.size(), before + 1);
+
+    openings.pop_back();
+    storey->Refresh();
 }
 
 } // namespace
