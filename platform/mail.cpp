@@ -100,6 +100,7 @@ MailResult RunFallback(const MailMessage& message, const std::string& fallback)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     std::vector<char*> argv = Argv(arguments);
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -206,7 +207,12 @@ MailResult SendMail(const MailMessage& message, const std::string& fallback)
     ReapFinished();
     std::vector<char*> argv = Argv(arguments);
     pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    // The composer must not inherit our open files (the plant, the lock, sockets).
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (spawned == ENOENT || spawned == EACCES)
         return RunFallback(message, fallback);
     if (spawned != 0)

@@ -1034,9 +1034,11 @@ TEST(MailArguments, NoOptionIsHandedAnEmptyValue)
         message.attachments = c.attachments;
         const std::vector<std::string> arguments = XdgEmailArguments(message);
         EXPECT_EQ(arguments, c.expected) << c.subject << "|" << c.body;
-        for (size_t i = 1; i + 1 < arguments.size(); ++i)
-            if (arguments[i].starts_with("--"))
+        for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+            if (arguments[i].starts_with("--")) {
                 EXPECT_FALSE(arguments[i + 1].empty()) << arguments[i];
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/archive/archive.h"
 #include "core/archive/paths.h"
+#include "core/base/float_to_int.h"
 #include "engine/gfx/object_factory.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/cube_texture.h"
@@ -428,8 +429,9 @@ void Material::DrawSwatch(wxDC& dc, const wxRect& rect) const
             auto colour = [](const Vec4& c) {
                 Vec4 clamped = c;
                 clamped.ClampRGB();
-                return wxColour(static_cast<unsigned char>(clamped.x * 255), static_cast<unsigned char>(clamped.y * 255),
-                                static_cast<unsigned char>(clamped.z * 255));
+                // A stored NaN survives the clamp; the checked truncation turns it into 0.
+                auto channel = [](float v) { return static_cast<unsigned char>(TruncateToInt32(v * 255.0) & 0xFF); };
+                return wxColour(channel(clamped.x), channel(clamped.y), channel(clamped.z));
             };
             memory.SetPen(*wxTRANSPARENT_PEN);
             memory.SetBrush(wxBrush(colour(parameters->diffuse)));
