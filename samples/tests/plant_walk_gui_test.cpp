@@ -269,6 +269,12 @@ void CloseWalkView()
         RunInProbe({"_Switch3DWindowTo2D(0)"});
     Settle();
     ASSERT_EQ(TheEditorHost.walkWindow, nullptr);
+    // The next launch needs the picture back as the current 2D window, which
+    // a loaded machine may take a while to give.
+    RunEventsUntil([] {
+        int32_t position[2], size[2];
+        return Function::GetCurrent2DWindowRect(position, size);
+    }, 5000);
 }
 
 // The display's walk button, clicked with the mouse, opens the walk view
