@@ -52,12 +52,18 @@ int main(int argc, char** argv)
         return code;
     };
 
+    // The 3D world first: its site's ground is then the world root's first
+    // shape after a load, before the empties of the units.
+    if (!BuildSamplePlantScene(executive)) {
+        std::fputs("make_plant: the 3D world has no engine\n", stderr);
+        return finish(1);
+    }
     if (!BuildSamplePlant(executive)) {
         std::fputs("make_plant: no user-defined server\n", stderr);
         return finish(1);
     }
-    if (!BuildSamplePlantScene(executive)) {
-        std::fputs("make_plant: the 3D world has no engine\n", stderr);
+    if (!AddSamplePlantWalkButton(executive)) {
+        std::fputs("make_plant: the walk button has no pump or no ground floor\n", stderr);
         return finish(1);
     }
     if (!executive.Build(false)) {

@@ -25,7 +25,8 @@ struct SamplePlantValues {
 };
 
 // Fills the executive's object system with the plant and gives it its
-// user-defined server. The executive must be installed and empty. False
+// user-defined server. The executive must be installed and hold no plant
+// yet (the 3D world may be built before it). False
 // when the DCS library gives no user-defined server.
 bool BuildSamplePlant(SimulationExecutive& executive, const SamplePlantValues& values = {});
 

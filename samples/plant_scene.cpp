@@ -309,7 +309,19 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
     entrance->location = ItemLocation(WalkingAreaReference(lower->GetShapeWalkingArea()));
     entrance->location.placement = inside;
     TheSceneEngine.GetVariables().push_back(VariableReference(entrance));
-    AddWalkButton(system, lowerArea, *lower, inside.position);
+    return true;
+}
+
+bool AddSamplePlantWalkButton(SimulationExecutive& executive)
+{
+    SimulationObjectSystem& system = executive.system;
+    auto* lowerArea = dynamic_cast<ProcessArea*>(system.FindItemByName(Names::GroundFloor, 0));
+    PortalShape* lower = SamplePlantShape(system, Names::GroundFloor);
+    if (!lowerArea || !lower || !system.FindItemByName(SamplePlantDisplayNames::Pump, 0))
+        return false;
+    // Inside the door, where the entrance stands.
+    const Vec3 inside(0.0f, lower->GetFloorPoint(true).y, -Measures::HouseSize / 2.0f + 150.0f);
+    AddWalkButton(system, lowerArea, *lower, inside);
     return true;
 }
 

@@ -60,10 +60,16 @@ struct SamplePlantSceneColours {
     static constexpr unsigned Apron = 0xB4B0A8;      // paving before the door
 };
 
-// Adds the 3D world to the executive's plant, and the operator display's
-// walk button to the feed pump when the plant holds it. The engine must run (any back
-// end) and the item shape services must be installed; false when they are not.
+// Adds the 3D world to the executive's object system. Built before the plant's
+// units, the site's ground is the first shape that a load hangs at the world
+// root (the units' empties follow it), which the walk views take as the
+// ground drawn with every frame. The engine must run (any back end) and the
+// item shape services must be installed; false when they are not.
 bool BuildSamplePlantScene(SimulationExecutive& executive);
+
+// The operator display's walk button on the feed pump, once both the plant
+// and its 3D world are built; false when the system lacks either.
+bool AddSamplePlantWalkButton(SimulationExecutive& executive);
 
 // After a load: refreshes every shape of the plant (stairways before the
 // storeys, whose floors and ceilings their openings cut), lets every face group show

@@ -266,7 +266,7 @@ void EngineEditor::OpenWalkWindow(const ItemLocation& start, const wxPoint& posi
         parentWindow->Hide();
     }
     BindWalkingAreasToWorldItems(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot());
-    BuildWalkGraphs(TheSceneEngine.GetWalkingAreas());
+    BuildWalkGraphs(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot());
     TheSceneEngine.RunWalkingAreaHooks();
     if (TheSceneEngine.IsPaused())
         TheSceneEngine.Resume();

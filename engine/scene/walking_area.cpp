@@ -314,17 +314,38 @@ int32_t BindWalkingAreasToWorldItems(const WalkingAreaReferenceList& areas, Engi
         const std::list<EngineSlot*>& children = slot->GetChildren();
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
+    ItemWalkGraphs* graphs = GetItemWalkGraphs();
+    // An entry point a little above a floor still stands on it.
+    constexpr float EntryTolerance = 1.0f;
     int32_t bound = 0;
     for (WalkingArea* area : unbound) {
         const std::string bytes = WalkDataBytes(*area->GetWalkData().Get());
+        const Vec3& entry = area->placement.position;
+        EngineItem** chosen = nullptr;
+        EngineItem** under = nullptr;
+        float highest = 0.0f;
         for (auto& [item, itemBytes] : candidates) {
-            if (item && itemBytes == bytes) {
-                area->GetAnchorLink().Attach(WalkingAreaItemFor(item));
-                item = nullptr; // one area per item
-                ++bound;
-                break;
+            if (!item || itemBytes != bytes)
+                continue;
+            if (!chosen)
+                chosen = &item;
+            float height = 0.0f;
+            if (graphs && graphs->FloorUnder(*item, entry.ToVec2XZ(), height) && height <= entry.y + EntryTolerance &&
+                (!under || height > highest)) {
+                under = &item;
+                highest = height;
             }
         }
+        if (under)
+            chosen = under;
+        if (!chosen)
+            continue;
+        EngineItem* item = *chosen;
+        if (graphs)
+            graphs->TakeWalkingArea(*item, *area);
+        area->GetAnchorLink().Attach(WalkingAreaItemFor(item));
+        *chosen = nullptr; // one area per item
+        ++bound;
     }
     return bound;
 }

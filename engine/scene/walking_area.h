@@ -118,8 +118,35 @@ private:
 // serial; else null.
 WalkingArea* FindLiveWalkingArea(const WalkingArea* observed, uint64_t serial);
 
-// Builds the graph of every area of the list, then their cross-area transitions.
-void BuildWalkGraphs(const WalkingAreaReferenceList& areas);
+// The walk graphs of the world's items, which the layer above the scene
+// builds: it alone knows an item's floor (its height and its place in the
+// world, the openings cut into it, the stairs that join it to its
+// neighbours). A walking area that stands for an item's floor walks on that
+// item's graph.
+class ItemWalkGraphs {
+public:
+    virtual ~ItemWalkGraphs() = default;
+    // The item takes the area as the walking area of its floor: the area
+    // shares the item's walk data from now on. False when the item has no
+    // floor of its own to walk (the area keeps its walk data).
+    virtual bool TakeWalkingArea(EngineItem& item, WalkingArea& area) = 0;
+    // The height of the item's floor under the ground point (x and z in the
+    // world); false when the point does not lie over the item's floor.
+    virtual bool FloorUnder(const EngineItem& item, const Vec2& ground, float& height) const = 0;
+    // Builds the graph of every item below the root that walks on its own
+    // graph, then joins the graphs of neighbouring items.
+    virtual void BuildGraphs(EngineSlot* root) = 0;
+};
+
+// The world installs its builder when it registers its items; null until then.
+void InstallItemWalkGraphs(ItemWalkGraphs* graphs);
+ItemWalkGraphs* GetItemWalkGraphs();
+
+// Builds the graph of every area of the list, then their cross-area
+// transitions. With a world root and an installed item builder, the items'
+// graphs below the root are built first; an area that shares an item's walk
+// data walks the graph its item built and is left out of the zone build.
+void BuildWalkGraphs(const WalkingAreaReferenceList& areas, EngineSlot* worldRoot = nullptr);
 
 // The item that a walking area made for an item's floor takes as its own: the
 // first item marked as an anchor in the slots from the floor item's own up
@@ -131,7 +158,11 @@ EngineItem* WalkingAreaItemFor(EngineItem* floor);
 // A scene's walking areas come back from a file as records of their own. An
 // area that stood for the floor of an item below the world root (items there
 // have no path to be saved by) finds that item again by its equal walk data
-// and takes the item for it (WalkingAreaItemFor) as its own.
+// and takes the item for it (WalkingAreaItemFor) as its own; with an
+// installed item builder the item also takes the area as its floor's, so
+// that the area walks the item's graph again. Where several items hold equal
+// walk data (storeys without zones of their own), the builder tells which
+// floor the area's entry point stands on: the highest under it.
 // Areas that already have their item, and items already taken, are left.
 // Returns how many areas found theirs.
 int32_t BindWalkingAreasToWorldItems(const WalkingAreaReferenceList& areas, EngineSlot* worldRoot);

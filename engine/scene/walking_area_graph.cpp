@@ -4,6 +4,8 @@
 #include "engine/scene/walk_data.h"
 #include "engine/scene/walking_area.h"
 
+#include <vector>
+
 namespace tarvik {
 
 EngineWalkData* WalkingArea::GetWalkGraph() const
@@ -148,14 +150,44 @@ void WalkingArea::AddCrossAreaConnections()
     }
 }
 
-void BuildWalkGraphs(const WalkingAreaReferenceList& areas)
+namespace {
+
+ItemWalkGraphs*& InstalledItemWalkGraphs()
+{
+    static ItemWalkGraphs* graphs = nullptr;
+    return graphs;
+}
+
+} // namespace
+
+void InstallItemWalkGraphs(ItemWalkGraphs* graphs)
+{
+    InstalledItemWalkGraphs() = graphs;
+}
+
+ItemWalkGraphs* GetItemWalkGraphs()
+{
+    return InstalledItemWalkGraphs();
+}
+
+void BuildWalkGraphs(const WalkingAreaReferenceList& areas, EngineSlot* worldRoot)
 {
     for (const WalkingAreaReference& area : areas)
         if (!area.IsEmpty())
-            area->BuildWalkGraph();
+            area->DiscardWalkGraph();
+    ItemWalkGraphs* items = GetItemWalkGraphs();
+    if (items && worldRoot)
+        items->BuildGraphs(worldRoot);
+    // Every graph left from before was discarded above: an area that has one
+    // now shares the walk data of an item, which built it in its own frame.
+    std::vector<WalkingArea*> zoned;
     for (const WalkingAreaReference& area : areas)
-        if (!area.IsEmpty())
-            area->AddCrossAreaConnections();
+        if (!area.IsEmpty() && !area->GetWalkGraph()) {
+            area->BuildWalkGraph();
+            zoned.push_back(area.Get());
+        }
+    for (WalkingArea* area : zoned)
+        area->AddCrossAreaConnections();
 }
 
 } // namespace tarvik

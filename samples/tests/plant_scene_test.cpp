@@ -33,6 +33,7 @@
 #include "simulation/runtime/message_log.h"
 #include "world/meshgen/floor_ceiling.h"
 #include "world/model/portal_area.h"
+#include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
 #include "world/model/portal_process_area.h"
@@ -251,6 +252,88 @@ TEST_F(PlantScene, ShapesWalkingAreasAndTheEntranceComeBackFromTheSavedPlant)
     ASSERT_FALSE(entrance->location.walkingArea.IsEmpty());
     EXPECT_EQ(entrance->location.walkingArea->GetName(), Names::GroundFloor);
     EXPECT_EQ(entrance->location.placement.position, Vec3(0.0f, lower->GetFloorPoint(true).y, -350.0f));
+}
+
+// The walk views link their ground to the world root's first item when it
+// is a ground: the site's ground comes back first, before the empties of the
+// operator display's units, which hang at the root too.
+TEST_F(PlantScene, TheSitesGroundIsTheWorldRootsFirstItemAfterTheLoad)
+{
+    EngineSlot* root = TheSceneEngine.GetWorldRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_FALSE(root->GetChildren().empty());
+    const EngineSlot* first = root->GetChildren().front();
+    ASSERT_FALSE(first->GetItems().empty());
+    auto* shape = dynamic_cast<PortalShape*>(first->GetItems().front());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->IsGround());
+    EXPECT_EQ(shape, SamplePlantShape(*system, Names::Site));
+    // The units without a shape of their own still get their empties.
+    size_t empties = 0;
+    for (const EngineSlot* child : root->GetChildren())
+        for (EngineItem* item : child->GetItems())
+            empties += dynamic_cast<PortalEmpty*>(item) != nullptr;
+    EXPECT_GT(empties, 0u);
+}
+
+// The scene's walking areas come back as records of their own; once bound to
+// their shapes again (as the walk window binds and builds them) each walks
+// its shape's floor at the floor's height, and a walker goes from the ground
+// floor up the stairway into the scene's own upper floor at its eye height.
+TEST_F(PlantScene, TheScenesWalkingAreasWalkTheirShapesFloorsAfterTheLoad)
+{
+    auto* lower = Find<PortalProcessArea>(Names::GroundFloor);
+    auto* upper = Find<PortalProcessArea>(Names::UpperFloor);
+    auto* stairs = Find<PortalStairway>(Names::Stairway);
+    ASSERT_TRUE(lower && upper && stairs);
+    const auto areaNamed = [](const char* name) -> WalkingArea* {
+        for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+            if (!area.IsEmpty() && area->GetName() == name)
+                return area.Get();
+        return nullptr;
+    };
+    WalkingArea* yard = areaNamed(Names::Yard);
+    WalkingArea* groundFloor = areaNamed(Names::GroundFloor);
+    WalkingArea* upperFloor = areaNamed(Names::UpperFloor);
+    ASSERT_TRUE(yard && groundFloor && upperFloor);
+    EXPECT_EQ(BindWalkingAreasToWorldItems(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot()), 3);
+    BuildWalkGraphs(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot());
+
+    const float eye = TheSceneEngine.GetWalkSettings().GetForwardSpeed();
+    const struct {
+        WalkingArea* area;
+        const char* name;
+        Vec2 at;
+        float floor;
+    } cases[] = {
+        {yard, Names::Yard, {0.0f, -900.0f}, 0.0f},
+        {groundFloor, Names::GroundFloor, {-200.0f, -300.0f}, lower->GetFloorPoint(true).y},
+        {upperFloor, Names::UpperFloor, {-250.0f, -250.0f}, upper->GetFloorPoint(true).y},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.area->GetWalkGraph(), nullptr);
+        WalkPosition position;
+        bool yawSet = false, changed = false;
+        float yaw = 0.0f;
+        const Vec3 p = c.area->GetWalkGraph()->Move(c.at, c.at + Vec2(10.0f, 0.0f), position, yawSet, yaw, changed);
+        EXPECT_NEAR(p.y, c.floor + eye, 1e-2f);
+    }
+    EXPECT_GT(upper->GetFloorPoint(true).y, 100.0f) << "the storeys lie apart";
+    // The shapes walk in the scene's areas, so that the stairway leads into them.
+    EXPECT_EQ(lower->GetShapeWalkingArea(), groundFloor);
+    EXPECT_EQ(upper->GetShapeWalkingArea(), upperFloor);
+
+    const Matrix4& world = stairs->GetWorldMatrix();
+    const auto at = [&](float x, float z) { return (Vec3(x, 0.0f, z) * stairs->partFrames[3] * world).ToVec2XZ(); };
+    const Vec2 foot = at(0.5f, 0.0f), top = at(0.5f, 1.0f), up = (top - foot).Normalized();
+    Walker walker{groundFloor, {0.0f, -300.0f}, 0.0f, {}};
+    walker.WalkTo(foot - up * 60.0f);
+    walker.WalkTo(top + up * 30.0f);
+    EXPECT_LT(walker.at.Distance(top + up * 30.0f), 1e-2f);
+    const std::vector<WalkingArea*> expected = {stairs->GetShapeWalkingArea(), upperFloor};
+    EXPECT_EQ(walker.visited, expected);
+    EXPECT_NEAR(walker.height, upper->GetFloorPoint(true).y + eye, 1e-2f);
 }
 
 class PlantFrame : public PlantScene {

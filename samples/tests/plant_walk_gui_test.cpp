@@ -7,6 +7,7 @@
 // the walk window opens at the yard instead of the main frame, the mouse
 // turns the view and ESC acts by the scene's ESC mode. Screenshots of the
 // windows are kept in the build tree.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/walk_view.h"
 #include "world/model/portal_shape.h"
+#include "world/model/portal_stairway.h"
 
 namespace tarvik {
 
@@ -267,6 +269,12 @@ void CloseWalkView()
         RunInProbe({"_Switch3DWindowTo2D(0)"});
     Settle();
     ASSERT_EQ(TheEditorHost.walkWindow, nullptr);
+    // The next launch needs the picture back as the current 2D window, which
+    // a loaded machine may take a while to give.
+    RunEventsUntil([] {
+        int32_t position[2], size[2];
+        return Function::GetCurrent2DWindowRect(position, size);
+    }, 5000);
 }
 
 // The display's walk button, clicked with the mouse, opens the walk view
@@ -331,6 +339,52 @@ TEST(PlantWalkFromTheDisplay, TheWalkButtonOpensTheWalkViewInThePumpHouse)
     mouse.MouseMove(wxPoint(0, 0));
     CloseWalkView();
     EXPECT_TRUE(frame->IsShown());
+}
+
+float EyeHeight()
+{
+    return TheSceneEngine.GetWalkSettings().GetForwardSpeed();
+}
+
+// The walk view opens on the ground floor's shape, whose subtree alone holds
+// neither the upper storey nor the yard: the site's ground, the world root's
+// first item, is drawn with every frame, so that from the start the upper
+// storey shows through the stairway's opening (an undrawn storey leaves the
+// middle black). The walker stands at the eye height over each storey's floor.
+TEST(PlantWalkFromTheDisplay, FromItsStartTheWalkViewDrawsTheWholeSite)
+{
+    const float half = SamplePlantSceneMeasures::HouseSize / 2.0f;
+    PlaceProbeLocation("door", Names::GroundFloor, Vec3(0.0f, FloorHeight(Names::GroundFloor), -half + 150.0f));
+    RunInProbe({"_Launch3DWindow(static.door)"});
+    EXPECT_EQ(Result(0), 0.0f) << LogText();
+    wxWalkWnd* walk = TheEditorHost.walkWindow;
+    ASSERT_NE(walk, nullptr);
+    GFXView* view = walk->GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->attachedLink.GetItem(), SamplePlantShape(System(), Names::Site)) << "the ground is attached";
+
+    PortalShape* lower = SamplePlantShape(System(), Names::GroundFloor);
+    PortalShape* upper = SamplePlantShape(System(), Names::UpperFloor);
+    ASSERT_TRUE(lower && upper);
+    const float lowerFloor = FloorHeight(Names::GroundFloor), upperFloor = FloorHeight(Names::UpperFloor);
+    // In front of the flight, 40 degrees up towards the opening over it.
+    walk->MoveWalker(lower, Vec3(120.0f, lowerFloor + EyeHeight(), 60.0f), 0.0f, -0.7f, false);
+    walk->RenderFrame();
+    walk->RenderFrame();
+    EXPECT_EQ(view->GetCamera().itemLink.GetItem(), lower) << "the walker has not left the ground floor";
+    EXPECT_NEAR(view->GetCamera().GetPosition().y, lowerFloor + EyeHeight(), 1.0f);
+    const wxImage up = FrameOf(view, TARVIK_SHOT_DIR "/sample_plant_walk_view_opening.png");
+    EXPECT_GT(ShareLit(Middle(up)), 0.97) << "not the black of an undrawn storey";
+    EXPECT_GT(ShareNear(Middle(up), SamplePlantSceneColours::InnerWalls) +
+                  ShareNear(Middle(up), SamplePlantSceneColours::Ceiling),
+              0.9);
+
+    // On the upper floor, away from the opening: the eye over that floor.
+    walk->MoveWalker(upper, Vec3(-250.0f, upperFloor + EyeHeight(), -250.0f), 0.0f, 0.0f, false);
+    walk->RenderFrame();
+    walk->RenderFrame();
+    EXPECT_NEAR(view->GetCamera().GetPosition().y, upperFloor + EyeHeight(), 1.0f);
+    CloseWalkView();
 }
 
 // A procedure opens the walk view at a process area. _IsAvatarInArea answers
@@ -551,22 +605,22 @@ TEST(PlantStartsInTheWalkWindow, EachStoreyShowsThroughTheStairwaysOpening)
                 return area;
         return WalkingAreaReference();
     };
+    // The walker stays in the area it is put in, at the eye height over its floor.
     const auto frameAt = [&](const char* area, const Vec3& at, float pitch, const std::string& file) {
         Placement place;
         place.position = at;
         place.secondAngle = pitch;
         view->SetCameraLocation(ItemLocation(areaNamed(area), place));
         view->UpdateCameraMatrix();
-        // The eye stays where it was put.
-        view->walkingEnabled = false;
         ExWindow()->GetCanvas()->Refresh(false);
         Settle();
-        view->walkingEnabled = true;
+        EXPECT_EQ(view->GetCamera().walkingArea.GetName(), area);
+        EXPECT_NEAR(view->GetCamera().GetPosition().y, at.y, 1.0f) << area;
         return FrameOf(view, file);
     };
     const float lower = FloorHeight(Names::GroundFloor);
     // In front of the flight, 40 degrees up towards the opening over it.
-    const wxImage up = frameAt(Names::GroundFloor, Vec3(120.0f, lower + 160.0f, 60.0f), -0.7f,
+    const wxImage up = frameAt(Names::GroundFloor, Vec3(120.0f, lower + EyeHeight(), 60.0f), -0.7f,
                                TARVIK_SHOT_DIR "/sample_plant_walk_window_opening.png");
     EXPECT_GT(ShareLit(Middle(up)), 0.97) << "not the black of an undrawn storey";
     EXPECT_GT(ShareNear(Middle(up), SamplePlantSceneColours::InnerWalls) +
@@ -574,12 +628,77 @@ TEST(PlantStartsInTheWalkWindow, EachStoreyShowsThroughTheStairwaysOpening)
               0.9);
     // From the upper floor beside the opening, looking down into it.
     const float upper = FloorHeight(Names::UpperFloor);
-    const wxImage down = frameAt(Names::UpperFloor, Vec3(120.0f, upper + 160.0f, 100.0f), 0.8f,
+    const wxImage down = frameAt(Names::UpperFloor, Vec3(120.0f, upper + EyeHeight(), 100.0f), 0.8f,
                                  TARVIK_SHOT_DIR "/sample_plant_walk_window_opening_down.png");
     EXPECT_GT(ShareNear(down, SamplePlantSceneColours::Stairs), 0.02)
         << view->GetCamera().GetPosition().x << " " << view->GetCamera().GetPosition().y << " "
         << view->GetCamera().GetPosition().z << " pitch " << view->GetCamera().GetPitch() << " upper " << upper;
     EXPECT_GT(ShareLit(down), 0.97);
+}
+
+// The walker goes from the ground floor's door up the stairway, and on the
+// way the view's eye follows the floor under it: the stairway's steps, then
+// the upper floor, whose walking area the viewer ends in.
+TEST(PlantStartsInTheWalkWindow, TheWalkerClimbsTheStairwayAtTheEyeHeightOverItsSteps)
+{
+    ASSERT_NE(ExWindow(), nullptr);
+    GFXView* view = ExWindow()->GetView();
+    ASSERT_NE(view, nullptr);
+    auto* stairs = dynamic_cast<PortalStairway*>(SamplePlantShape(System(), Names::Stairway));
+    ASSERT_NE(stairs, nullptr);
+    WalkingAreaReference groundFloor;
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+        if (!area.IsEmpty() && area.Get()->GetName() == Names::GroundFloor)
+            groundFloor = area;
+    ASSERT_FALSE(groundFloor.IsEmpty());
+    const float lower = FloorHeight(Names::GroundFloor), upper = FloorHeight(Names::UpperFloor);
+    Placement place;
+    place.position = Vec3(0.0f, lower, -300.0f);
+    view->SetCameraLocation(ItemLocation(groundFloor, place));
+    view->UpdateCameraMatrix();
+
+    const Matrix4& world = stairs->GetWorldMatrix();
+    const auto at = [&](float x, float z) { return (Vec3(x, 0.0f, z) * stairs->partFrames[3] * world).ToVec2XZ(); };
+    const Vec2 foot = at(0.5f, 0.0f), top = at(0.5f, 1.0f), up = (top - foot).Normalized();
+    float highest = 0.0f, lowest = upper + EyeHeight();
+    bool climbed = true; // every step on the flight rises or stays
+    const Vec2 legs[] = {foot - up * 60.0f, top + up * 30.0f};
+    for (size_t leg = 0; leg < std::size(legs); ++leg) {
+        const Vec2 to = legs[leg];
+        for (int guard = 0; guard < 400; ++guard) {
+            const Vec2 from = view->GetCamera().GetPosition().ToVec2XZ();
+            if (from.Distance(to) < 1e-2f)
+                break;
+            const Vec2 d = to - from;
+            const Vec2 next = d.Length() > 10.0f ? from + d.Normalized() * 10.0f : to;
+            const float before = view->GetCamera().GetPosition().y;
+            view->WalkTo(Vec3(next.x, before, next.y));
+            const float after = view->GetCamera().GetPosition().y;
+            // The flight's grid dips by a few units where it meets the floor.
+            if (leg > 0)
+                climbed = climbed && after >= before - 5.0f;
+            lowest = std::min(lowest, after);
+            highest = std::max(highest, after);
+        }
+        EXPECT_LT(view->GetCamera().GetPosition().ToVec2XZ().Distance(to), 1e-2f);
+    }
+    EXPECT_TRUE(climbed);
+    EXPECT_EQ(view->GetCamera().walkingArea.GetName(), Names::UpperFloor);
+    EXPECT_NEAR(view->GetCamera().GetPosition().y, upper + EyeHeight(), 1.0f);
+    EXPECT_NEAR(highest, upper + EyeHeight(), 1.0f);
+    EXPECT_GT(lowest, lower + EyeHeight() - 5.0f) << "never below the ground floor's eye height";
+    // A frame drawn there keeps the walker where it stands; turned back
+    // towards the opening it looks down the flight it came up.
+    view->Camera().yawLocked = false;
+    view->Camera().SetYaw(1.5708f);
+    view->Camera().SetPitch(0.9f);
+    view->UpdateCameraMatrix();
+    ExWindow()->GetCanvas()->Refresh(false);
+    Settle();
+    EXPECT_NEAR(view->GetCamera().GetPosition().y, upper + EyeHeight(), 1.0f);
+    const wxImage landing = FrameOf(view, TARVIK_SHOT_DIR "/sample_plant_walk_window_upstairs.png");
+    EXPECT_GT(ShareLit(landing), 0.97);
+    EXPECT_GT(ShareNear(landing, SamplePlantSceneColours::Stairs), 0.02);
 }
 
 TEST(PlantStartsInTheWalkWindow, AHundredPixelsOfMouseTurnTheViewByHalfARadian)

@@ -27,7 +27,6 @@
 #include "world/editor/editor_marker_nodes.h"
 #include "world/editor/editor_preferences.h"
 #include "world/editor/output_window.h"
-#include "world/model/portal_empty.h"
 #include "world/model/portal_shape.h"
 #include "world/model/shape_handle.h"
 #include "world/model/shape_walk.h"
@@ -198,13 +197,7 @@ void PrepareSlot(EngineSlot* slot, GFXView* view)
             view->PickCandidates().emplace_back(shape);
         }
     }
-    if (slot->GetItems().empty())
-        return;
-    auto* own = dynamic_cast<PortalShape*>(slot->GetItems().front());
-    if (!own)
-        return;
-    if (own->IsProcessAreaShape() || own->IsStairway() || own->IsGround() || dynamic_cast<PortalEmpty*>(own))
-        BuildShapeWalkGraph(*own);
+    BuildSlotWalkGraph(*slot);
 }
 
 // Children before their parents, without recursion.

@@ -151,6 +151,11 @@ public:
     // The walking area the shape walks in, sharing its walk data; made on
     // first use. Null without walk data.
     WalkingArea* GetShapeWalkingArea();
+    // Takes a walking area of the scene (one read back from a file, which
+    // stood for this shape's floor) as the shape's own: it shares the
+    // shape's walk data and walks the graph the shape builds. Nothing
+    // without walk data.
+    void TakeWalkingArea(WalkingArea& area);
 
     ShapeNodeRecord* GetNodes() const { return nodes.get(); }
     SceneNodeTriMesh* InteriorMesh() const { return nodes ? nodes->InteriorMesh() : nullptr; }

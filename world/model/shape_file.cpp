@@ -15,6 +15,7 @@
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
 #include "world/model/shape_handle.h"
+#include "world/model/shape_walk.h"
 
 #include <cstring>
 #include <map>
@@ -608,6 +609,8 @@ void RegisterShapeClasses()
     RegisterPolyObjectShape();
     RegisterProcessAreaShape();
     RegisterStairwayShape();
+    // The scene's walking areas on a shape's floor walk the shape's graph.
+    InstallShapeWalkGraphs();
 }
 
 // Only a poly object's text plane looks at the element that shows it.

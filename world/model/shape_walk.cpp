@@ -6,11 +6,13 @@
 #include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "world/model/polygonal_shape.h"
+#include "world/model/portal_empty.h"
 #include "world/model/portal_shape.h"
 #include "world/model/portal_stairway.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tarvik {
 
@@ -18,6 +20,12 @@ namespace {
 
 // Below this a bound of the walk surface counts as empty.
 constexpr float SurfaceTolerance = 1e-8f;
+
+// The height in the world of the floor a shape's walkers stand on.
+float WalkFloorHeight(const PortalShape& shape)
+{
+    return shape.IsPolygonal() ? TransformCoord(shape.GetFloorPoint(true), shape.GetWorldMatrix()).y : 0.0f;
+}
 
 WalkPosition PositionOf(EngineItem* item, int32_t area)
 {
@@ -99,6 +107,14 @@ WalkingArea* PortalShape::GetShapeWalkingArea()
     return walkingArea.Get();
 }
 
+void PortalShape::TakeWalkingArea(WalkingArea& area)
+{
+    if (GetWalkData().IsEmpty())
+        return;
+    walkingArea = WalkingAreaReference(&area);
+    GetShapeWalkingArea();
+}
+
 void PortalShape::BuildWalkSurface()
 {
     WalkData* data = GetWalkData().Get();
@@ -107,7 +123,7 @@ void PortalShape::BuildWalkSurface()
         return;
     graph->heightGrids.clear();
     HeightGrid& surface = graph->heightGrids.emplace_back();
-    surface.MakeFlat(IsPolygonal() ? TransformCoord(GetFloorPoint(true), GetWorldMatrix()).y : 0.0f);
+    surface.MakeFlat(WalkFloorHeight(*this));
     // The frame maps the outline's bounds onto the unit square.
     Matrix3 frame;
     ClosedPolygon outline;
@@ -393,6 +409,76 @@ void BuildWalkDataForScene(EngineSlot* slot)
     for (EngineItem* item : slot->GetItems())
         if (auto* shape = dynamic_cast<PortalShape*>(item))
             BuildItemWalkData(*shape);
+}
+
+void BuildSlotWalkGraph(EngineSlot& slot)
+{
+    if (slot.GetItems().empty())
+        return;
+    auto* own = dynamic_cast<PortalShape*>(slot.GetItems().front());
+    if (own && (own->IsProcessAreaShape() || own->IsStairway() || own->IsGround() || dynamic_cast<PortalEmpty*>(own)))
+        BuildShapeWalkGraph(*own);
+}
+
+void BuildSceneWalkGraphs(EngineSlot* root)
+{
+    struct Visit {
+        EngineSlot* slot;
+        bool childrenDone;
+    };
+    // Children before their parents, without recursion: a stairway cuts the
+    // floors of the storeys it joins before they are built.
+    std::vector<Visit> pending{{root, false}};
+    while (!pending.empty()) {
+        const Visit visit = pending.back();
+        pending.pop_back();
+        if (!visit.slot)
+            continue;
+        if (!visit.childrenDone) {
+            pending.push_back({visit.slot, true});
+            const auto& children = visit.slot->GetChildren();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.push_back({*child, false});
+            continue;
+        }
+        for (EngineItem* item : visit.slot->GetItems())
+            if (auto* shape = dynamic_cast<PortalShape*>(item); shape && !shape->builtOnce)
+                shape->Refresh();
+        BuildSlotWalkGraph(*visit.slot);
+    }
+    BuildWalkDataForScene(root);
+}
+
+namespace {
+
+class ShapeWalkGraphs final : public ItemWalkGraphs {
+public:
+    bool TakeWalkingArea(EngineItem& item, WalkingArea& area) override
+    {
+        auto* shape = dynamic_cast<PortalShape*>(&item);
+        if (!shape || shape->GetWalkData().IsEmpty())
+            return false;
+        shape->TakeWalkingArea(area);
+        return true;
+    }
+    bool FloorUnder(const EngineItem& item, const Vec2& ground, float& height) const override
+    {
+        const auto* shape = dynamic_cast<const PortalShape*>(&item);
+        ClosedPolygon outline;
+        if (!shape || shape->GetWalkData().IsEmpty() || !shape->GetOutline(outline, true) || !outline.Contains(ground))
+            return false;
+        height = WalkFloorHeight(*shape);
+        return true;
+    }
+    void BuildGraphs(EngineSlot* root) override { BuildSceneWalkGraphs(root); }
+};
+
+} // namespace
+
+void InstallShapeWalkGraphs()
+{
+    static ShapeWalkGraphs graphs;
+    InstallItemWalkGraphs(&graphs);
 }
 
 } // namespace tarvik

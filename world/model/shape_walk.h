@@ -32,4 +32,17 @@ void BuildItemWalkData(PortalShape& shape);
 // BuildItemWalkData for every shape of the slot tree, children first.
 void BuildWalkDataForScene(EngineSlot* slot);
 
+// The slot's own shape builds its walk graph when it walks on a graph of its
+// own: a storey, a stairway, a ground or an empty.
+void BuildSlotWalkGraph(EngineSlot& slot);
+
+// The walk graphs of every shape below the root, children before parents,
+// each shape built once first when it was never built; then the graphs are
+// joined (BuildWalkDataForScene).
+void BuildSceneWalkGraphs(EngineSlot* root);
+
+// Installs the shapes' builder as the scene's item walk graphs (the scene's
+// walking areas that stand for a shape's floor walk on the shape's graph).
+void InstallShapeWalkGraphs();
+
 } // namespace tarvik

@@ -6,6 +6,9 @@
 #include "engine/scene/walk_data.h"
 #include "engine/scene/walking_area.h"
 
+#include <memory>
+#include <vector>
+
 namespace tarvik::testing {
 namespace {
 
@@ -371,6 +374,122 @@ TEST_F(WalkingAreaTest, AnAreasItemIsTheNearestAnchorOverItsFloor)
     areas.back()->GetAnchorLink().Detach();
     EXPECT_EQ(BindWalkingAreasToWorldItems(areas, world), 1);
     EXPECT_EQ(areas.back()->GetAnchorLink().GetItem(), site);
+}
+
+// The world's stand-in: square floors at their heights, which take an area
+// by sharing their walk data and build each its own marked graph.
+class SquareFloors : public ItemWalkGraphs {
+public:
+    struct Floor {
+        EngineItem* item;
+        float height;
+        float size; // from the origin along +x and +z
+    };
+    std::vector<Floor> floors;
+    std::vector<EngineItem*> taken;
+
+    const Floor* Of(const EngineItem& item) const
+    {
+        for (const Floor& floor : floors)
+            if (floor.item == &item)
+                return &floor;
+        return nullptr;
+    }
+    bool TakeWalkingArea(EngineItem& item, WalkingArea& area) override
+    {
+        taken.push_back(&item);
+        area.GetWalkData() = item.GetWalkData();
+        return true;
+    }
+    bool FloorUnder(const EngineItem& item, const Vec2& ground, float& height) const override
+    {
+        const Floor* floor = Of(item);
+        if (!floor || ground.x < 0 || ground.y < 0 || ground.x > floor->size || ground.y > floor->size)
+            return false;
+        height = floor->height;
+        return true;
+    }
+    void BuildGraphs(EngineSlot*) override
+    {
+        for (const Floor& floor : floors) {
+            auto graph = std::make_unique<EngineWalkData>();
+            graph->heightGrids.clear();
+            graph->heightGrids.emplace_back().MakeFlat(floor.height);
+            floor.item->GetWalkData()->SetWalkGraph(std::move(graph));
+        }
+    }
+};
+
+// Floors without zones of their own hold equal walk data (a house and its
+// storeys): an area read back takes the floor its entry point stands on, the
+// highest under it, and walks the graph that its floor builds; an area that
+// stands for no item is built from its zones.
+TEST_F(WalkingAreaTest, AreasReadBackTakeTheFloorTheyEnterOnAndWalkItsGraph)
+{
+    EngineSlot* world = TheSceneEngine.GetWorldRoot();
+    const auto floorItem = [&](const std::string& name, EngineSlot* in) {
+        EmptyItem* item = Group(name, in);
+        item->GetWalkData().Assign(WalkDataReference(new WalkData()));
+        return item;
+    };
+    EmptyItem* house = floorItem("House", world);
+    EmptyItem* lower = floorItem("Lower", house->GetSlot());
+    EmptyItem* upper = floorItem("Upper", house->GetSlot());
+    SquareFloors builder;
+    builder.floors = {{house, 0.0f, 100.0f}, {lower, 10.0f, 100.0f}, {upper, 300.0f, 50.0f}};
+    InstallItemWalkGraphs(&builder);
+    struct Uninstall {
+        ~Uninstall() { InstallItemWalkGraphs(nullptr); }
+    } uninstall;
+    struct Case {
+        const char* name;
+        Vec3 entry;
+        EngineItem* floor;
+    };
+    const Case cases[] = {
+        {"lower", {20.0f, 10.5f, 20.0f}, lower}, // the upper floor lies above the entry
+        {"upper", {20.0f, 300.0f, 20.0f}, upper},
+        {"house", {80.0f, 10.0f, 80.0f}, house}, // outside the upper floor; the lower is taken
+        {"outside", {-10.0f, 0.0f, 0.0f}, nullptr}, // over no floor, and no floor left
+    };
+    WalkingAreaReferenceList areas;
+    for (const Case& c : cases) {
+        WalkingAreaReference area = NewArea(c.name);
+        area->placement.position = c.entry;
+        areas.push_back(area);
+    }
+    WalkingAreaReference zoned = NewArea("Zoned");
+    ExclusionZone zone;
+    zone.points = {{0, 0}, {5, 0}, {5, 5}};
+    zoned->GetWalkData()->GetZones().layers[0].zones.push_back(zone);
+    areas.push_back(zoned);
+
+    EXPECT_EQ(BindWalkingAreasToWorldItems(areas, world), 3);
+    EXPECT_EQ(builder.taken, (std::vector<EngineItem*>{lower, upper, house}));
+    BuildWalkGraphs(areas, world);
+    auto area = areas.begin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WalkingArea& read = *(area++)->Get();
+        if (!c.floor) {
+            EXPECT_EQ(read.GetAnchorLink().GetItem(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(read.GetWalkData().Get(), c.floor->GetWalkData().Get());
+        ASSERT_NE(read.GetWalkGraph(), nullptr);
+        ASSERT_EQ(read.GetWalkGraph()->heightGrids.size(), 1u) << "the floor's own graph, not one from zones";
+        EXPECT_EQ(read.GetWalkGraph()->heightGrids[0].heights[0][0], builder.Of(*c.floor)->height);
+    }
+    ASSERT_NE(zoned->GetWalkGraph(), nullptr);
+    EXPECT_EQ(zoned->GetWalkGraph()->areas.at(0).regions.size(), 1u) << "built from its zone";
+
+    // Without the world's builder the first item of equal walk data is taken.
+    InstallItemWalkGraphs(nullptr);
+    WalkingAreaReferenceList again{NewArea("Again")};
+    again.front()->placement.position = {20.0f, 300.0f, 20.0f};
+    house->GetWalkData().Assign(WalkDataReference(new WalkData()));
+    EXPECT_EQ(BindWalkingAreasToWorldItems(again, world), 1);
+    EXPECT_EQ(again.front()->GetAnchorLink().GetItem(), house);
 }
 
 TEST_F(WalkingAreaTest, VariableReferencesAndTheirOldBlocks)
