@@ -21,7 +21,7 @@ void ShapeNodeRecord::Release()
 namespace {
 
 // A mesh node is lit by its switch, and never while the view draws unlit.
-void SetLighting(SceneNode* node, uint8_t lightingSwitch, const GFXView* view)
+void LightBySwitch(SceneNode* node, uint8_t lightingSwitch, const GFXView* view)
 {
     if (auto* mesh = dynamic_cast<SceneNodeTriMesh*>(node))
         mesh->lit = lightingSwitch != 0 && (!view || view->lighting);
@@ -32,12 +32,12 @@ void SetLighting(SceneNode* node, uint8_t lightingSwitch, const GFXView* view)
 void ShapeNodeRecord::Render(GFXView* view, bool interior, bool exterior, bool extras)
 {
     if (interior && interiorNode) {
-        SetLighting(interiorNode.get(), interiorLighting, view);
+        LightBySwitch(interiorNode.get(), interiorLighting, view);
         ApplyLights(view, true);
         interiorNode->Render(view);
     }
     if (exterior && exteriorNode) {
-        SetLighting(exteriorNode.get(), exteriorLighting, view);
+        LightBySwitch(exteriorNode.get(), exteriorLighting, view);
         ApplyLights(view, false);
         exteriorNode->Render(view);
     }
