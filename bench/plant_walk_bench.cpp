@@ -5,9 +5,15 @@
 // The bound, in the same run and frame by frame alternating with it: a plain
 // GL 3.3 program drawing the same meshes from the same place with the same
 // state (depth test, back faces culled as the walk view culls them, each
-// batch's texture, unlit), one
+// batch's colour times its texture, unshaded), one
 // vertex array per mesh over the mesh's buffer made once, the matrices set
-// per node, no read-back on either side. The bound draws the shapes that the
+// per node, no read-back on either side. The walk view shades a node only
+// where its shape's lighting switch is on, and then only a material that is
+// not unlit itself; the sample's materials are unlit, and the nodes whose
+// switch is off are drawn unshaded, so each batch shows its colour and
+// texture as they are on both sides. The bench checks that before it times
+// anything, and stops where the walk view would shade a batch by its lights,
+// for the plain program would then draw less than the walk view. The bound draws the shapes that the
 // walk view draws: those in the subtree of the slot of the camera's location,
 // then those of the item drawn with every frame (the ground), as often as the
 // walk view draws them. The plant's world is built as the
@@ -44,6 +50,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/walk_view.h"
 #include "world/model/portal_shape.h"
+#include "world/model/shape_nodes.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -220,8 +227,9 @@ void main() {
 const char* PlainFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uTexture;
+uniform vec3 uColour;
 out vec4 colour;
-void main() { colour = texture(uTexture, vUv); }
+void main() { colour = vec4(uColour, 1.0) * texture(uTexture, vUv); }
 )";
 
 GLuint Compile(GLenum kind, const char* text)
@@ -233,7 +241,8 @@ GLuint Compile(GLenum kind, const char* text)
 }
 
 struct PlainBatch {
-    GLuint texture = 0;
+    GLuint texture = 0; // the white texture for a batch without one
+    Vec3 colour;
     GLint first = 0;
     GLsizei count = 0;
 };
@@ -270,19 +279,20 @@ Layout LayoutOf(int32_t format)
     return layout;
 }
 
-GLuint TextureOf(const DrawBatch& batch)
+const ObjectMaterial* MaterialOf(const DrawBatch& batch)
 {
-    auto* material = batch.group ? dynamic_cast<ObjectMaterial*>(batch.group->material.get()) : nullptr;
-    auto* texture = material ? dynamic_cast<ObjectTextureGL*>(material->GetPrimaryTexture()) : nullptr;
-    return texture ? texture->GetName() : 0;
+    return batch.group ? dynamic_cast<const ObjectMaterial*>(batch.group->material.get()) : nullptr;
 }
 
-// Every visible mesh node of the shapes in the slot's subtree, its buffers as
-// the engine uploaded them, a vertex array of the bound's own over them.
-std::vector<PlainNode> PlainNodes(EngineSlot* top, size_t& triangles)
+GLuint TextureOf(const DrawBatch& batch, GLuint white)
 {
-    std::vector<PlainNode> nodes;
-    triangles = 0;
+    const ObjectMaterial* material = MaterialOf(batch);
+    auto* texture = material ? dynamic_cast<ObjectTextureGL*>(material->GetPrimaryTexture()) : nullptr;
+    return texture ? texture->GetName() : white;
+}
+
+std::vector<PortalShape*> ShapesBelow(EngineSlot* top)
+{
     std::vector<PortalShape*> shapes;
     for (std::vector<EngineSlot*> pending{top}; !pending.empty();) {
         EngineSlot* slot = pending.back();
@@ -294,10 +304,68 @@ std::vector<PlainNode> PlainNodes(EngineSlot* top, size_t& triangles)
                 shapes.push_back(shape);
         pending.insert(pending.end(), slot->GetChildren().begin(), slot->GetChildren().end());
     }
-    for (PortalShape* shape : shapes) {
+    return shapes;
+}
+
+bool Drawn(const SceneNodeTriMesh* node)
+{
+    return node && node->GetVertexCount() > 0 && !node->GetStreams().empty() && !node->IsHidden() &&
+           node->primitiveKind == 1;
+}
+
+// Whether the walk view draws the batch unshaded, its colour times its
+// texture, as the plain program does: no light map, and no light adds to it
+// (its node unlit, or its material's block without diffuse and ambient
+// colour).
+bool DrawnUnshaded(const DrawBatch& batch, bool nodeLit)
+{
+    const ObjectMaterial* material = MaterialOf(batch);
+    if (!material || material->GetSecondaryTexture())
+        return false;
+    const MaterialParameters& p = material->GetParameters();
+    const auto none = [](const Vec4& c) { return c.x == 0.0f && c.y == 0.0f && c.z == 0.0f; };
+    return !nodeLit || (none(p.diffuse) && none(p.ambient));
+}
+
+// The colour an unshaded batch shows: emissive and diffuse together.
+Vec3 UnshadedColour(const DrawBatch& batch)
+{
+    const MaterialParameters& p = MaterialOf(batch)->GetParameters();
+    return Vec3(std::min(1.0f, p.emissive.x + p.diffuse.x), std::min(1.0f, p.emissive.y + p.diffuse.y),
+                std::min(1.0f, p.emissive.z + p.diffuse.z));
+}
+
+// The batches below the slot that the walk view would shade by its lights.
+size_t BatchesShadedByTheWalkView(EngineSlot* top, const GFXView& view)
+{
+    size_t count = 0;
+    for (PortalShape* shape : ShapesBelow(top)) {
+        const ShapeNodeRecord* record = shape->GetNodes();
+        if (!record)
+            continue;
+        const std::pair<const SceneNodeTriMesh*, uint8_t> meshes[] = {
+            {shape->InteriorMesh(), record->interiorLighting}, {shape->ExteriorMesh(), record->exteriorLighting}};
+        for (const auto& [node, lightingSwitch] : meshes) {
+            if (!Drawn(node))
+                continue;
+            const bool lit = lightingSwitch != 0 && view.lighting;
+            for (const DrawBatch& batch : node->GetBatches())
+                if (batch.count > 0 && !DrawnUnshaded(batch, lit))
+                    ++count;
+        }
+    }
+    return count;
+}
+
+// Every visible mesh node of the shapes in the slot's subtree, its buffers as
+// the engine uploaded them, a vertex array of the bound's own over them.
+std::vector<PlainNode> PlainNodes(EngineSlot* top, GLuint white, size_t& triangles)
+{
+    std::vector<PlainNode> nodes;
+    triangles = 0;
+    for (PortalShape* shape : ShapesBelow(top)) {
         for (SceneNodeTriMesh* node : {shape->InteriorMesh(), shape->ExteriorMesh()}) {
-            if (!node || node->GetVertexCount() == 0 || node->GetStreams().empty() || node->IsHidden() ||
-                node->primitiveKind != 1)
+            if (!Drawn(node))
                 continue;
             const Layout layout = LayoutOf(node->GetVertexFormat());
             if (layout.texture < 0)
@@ -306,7 +374,8 @@ std::vector<PlainNode> PlainNodes(EngineSlot* top, size_t& triangles)
             plain.world = &node->matrix;
             for (const DrawBatch& batch : node->GetBatches())
                 plain.batches.push_back(
-                    {TextureOf(batch), static_cast<GLint>(batch.first), static_cast<GLsizei>(batch.count)});
+                    {TextureOf(batch, white), UnshadedColour(batch), static_cast<GLint>(batch.first),
+                     static_cast<GLsizei>(batch.count)});
             triangles += node->GetVertexCount() / 3;
             glGenVertexArrays(1, &plain.array);
             glBindVertexArray(plain.array);
@@ -331,6 +400,29 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         return;
     }
     GFXViewGL& view = *View();
+    if (const size_t shaded = BatchesShadedByTheWalkView(TheSceneEngine.GetWorldRoot(), view)) {
+        state.SkipWithError((std::to_string(shaded) +
+                             " batches would be shaded by the walk view's lights; the plain program draws them unshaded")
+                                .c_str());
+        return;
+    }
+    // The texture of the batches without one: one white texel. The engine
+    // keeps a cache of the GL state it set, so unit 0's binding is put back.
+    GLuint white = 0;
+    {
+        GLint active = 0, before = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &before);
+        const unsigned char texel[4] = {255, 255, 255, 255};
+        glGenTextures(1, &white);
+        glBindTexture(GL_TEXTURE_2D, white);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(before));
+        glActiveTexture(static_cast<GLenum>(active));
+    }
     size_t triangles = 0;
     // One set of nodes for each slot the walk view draws from, made before
     // the frames are timed.
@@ -343,8 +435,8 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         auto found = nodeSets.find({slot, with});
         if (found == nodeSets.end()) {
             size_t count = 0;
-            std::vector<PlainNode> set = PlainNodes(slot, count);
-            for (PlainNode& node : PlainNodes(with, count))
+            std::vector<PlainNode> set = PlainNodes(slot, white, count);
+            for (PlainNode& node : PlainNodes(with, white, count))
                 set.push_back(std::move(node));
             found = nodeSets.emplace(std::make_pair(slot, with), std::move(set)).first;
         }
@@ -352,7 +444,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     };
     // The triangles counter is the whole world's.
     nodeSets.emplace(std::make_pair(TheSceneEngine.GetWorldRoot(), nullptr),
-                     PlainNodes(TheSceneEngine.GetWorldRoot(), triangles));
+                     PlainNodes(TheSceneEngine.GetWorldRoot(), white, triangles));
 
     const GLuint program = glCreateProgram();
     const GLuint vs = Compile(GL_VERTEX_SHADER, PlainVertex), fs = Compile(GL_FRAGMENT_SHADER, PlainFragment);
@@ -367,6 +459,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     }
     const GLint worldView = glGetUniformLocation(program, "uWorldView");
     const GLint projectionAt = glGetUniformLocation(program, "uProjection");
+    const GLint colourAt = glGetUniformLocation(program, "uColour");
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
     glUseProgram(0);
@@ -398,6 +491,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
                     glBindTexture(GL_TEXTURE_2D, batch.texture);
                     bound = batch.texture;
                 }
+                glUniform3f(colourAt, batch.colour.x, batch.colour.y, batch.colour.z);
                 glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
             }
         }
@@ -520,6 +614,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         for (PlainNode& node : set)
             glDeleteVertexArrays(1, &node.array);
     glDeleteProgram(program);
+    glDeleteTextures(1, &white);
     glDeleteShader(vs);
     glDeleteShader(fs);
 }

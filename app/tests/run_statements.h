@@ -1,7 +1,10 @@
 #pragma once
 // Runs procedure statements in a plant's object the way a run would: each
 // statement's value goes into a float variable of its own (r0, r1 ..., set to
-// -99 first), through a build and one run step of one interval.
+// -99 first), through a build and one run step of one interval. The run is
+// stopped before the build and again after the step: a run left going would
+// let the document's own run loop take further steps, which run the
+// statements again once the caller lets events through.
 #include "language/procedures/procedure.h"
 #include "language/procedures/procedure_kinds.h"
 #include "simulation/objects/program_block.h"
@@ -27,7 +30,9 @@ inline bool RunStatementsOnce(SimObj& object, const std::vector<std::string>& st
     }
     object.programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->SetText(text);
     object.MarkChangedAndRecompile();
-    executive.SetRunMode(0);
+    // Mode 3 is the executive's stop (run state 0); other modes than 2 and 3
+    // change nothing.
+    executive.SetRunMode(3);
     if (!executive.Build(false))
         return false;
     executive.RequestInitialisation(1);
@@ -35,7 +40,7 @@ inline bool RunStatementsOnce(SimObj& object, const std::vector<std::string>& st
     executive.settings.runLimitKind = 4;
     executive.settings.intervalBurst = 1;
     executive.RunStep();
-    executive.SetRunMode(0);
+    executive.SetRunMode(3);
     return true;
 }
 

@@ -149,6 +149,11 @@ public:
     std::vector<int32_t> lights; // light numbers: positions in the scene's light list
     int32_t renderBatch = 0;
     bool batchUsesBox = false;
+    // Drawn with light shading. When clear, the fixed-function renderer shows
+    // the node's colours (its vertex colours, else its materials' colours)
+    // and textures as they are. Whoever draws the node sets it each time (a
+    // shape's node record, from the shape's lighting switches); not saved.
+    bool lit = true;
 
 private:
     int32_t vertexCount = 0;

@@ -450,12 +450,15 @@ TEST(PlantWalkFromTheDisplay, TheWalkWindowOpensAtEachWalkingAreaAndTheAvatarMov
     const std::string probe = std::to_string(Probe()->id);
     for (const char* area : {Names::Yard, Names::GroundFloor, Names::UpperFloor}) {
         SCOPED_TRACE(area);
-        // r1 counts the runs of the block: a run whose interval a slow frame
-        // outlasts takes it twice, and the second call answers 1, for the
-        // first one's window is open.
+        // r1 counts the runs of the block: set to -99, one run makes it -98.
+        // A second run would also answer 1 for the switch, the first one's
+        // window being open.
         RunInProbe({"_Switch2DWindowTo3DEx(\"" + std::string(area) + "\")", "r1 + 1"});
-        const bool twice = Result(1) > -97.5f; // set to -99, one run makes it -98
-        EXPECT_EQ(Result(0), twice ? 1.0f : 0.0f) << LogText();
+        // Long enough for the main frame's ticks to take a step of the run
+        // if the run had been left going.
+        RunEventsUntil([] { return false; }, 1200);
+        EXPECT_EQ(Result(1), -98.0f) << "the statements ran once";
+        EXPECT_EQ(Result(0), 0.0f) << LogText();
         ASSERT_NE(ExWindow(), nullptr) << LogText();
         ASSERT_NE(ExWindow()->GetView(), nullptr);
         EXPECT_EQ(ExWindow()->GetView()->GetCamera().walkingArea.GetName(), area);

@@ -18,13 +18,26 @@ void ShapeNodeRecord::Release()
     interiorLightNode = exteriorLightNode = nullptr;
 }
 
+namespace {
+
+// A mesh node is lit by its switch, and never while the view draws unlit.
+void LightBySwitch(SceneNode* node, uint8_t lightingSwitch, const GFXView* view)
+{
+    if (auto* mesh = dynamic_cast<SceneNodeTriMesh*>(node))
+        mesh->lit = lightingSwitch != 0 && (!view || view->lighting);
+}
+
+} // namespace
+
 void ShapeNodeRecord::Render(GFXView* view, bool interior, bool exterior, bool extras)
 {
     if (interior && interiorNode) {
+        LightBySwitch(interiorNode.get(), interiorLighting, view);
         ApplyLights(view, true);
         interiorNode->Render(view);
     }
     if (exterior && exteriorNode) {
+        LightBySwitch(exteriorNode.get(), exteriorLighting, view);
         ApplyLights(view, false);
         exteriorNode->Render(view);
     }

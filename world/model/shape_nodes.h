@@ -27,6 +27,7 @@ public:
 
     // Draws the parts asked for; the shape's render hook calls it with
     // (true, true, false), or (false, false, true) for the extra nodes only.
+    // Each mesh node is lit by its switch, unless the view draws unlit.
     void Render(GFXView* view, bool interior, bool exterior, bool extras);
     // Slot 0 takes the view's default light; the list's lights follow from
     // slot 1, moved by their placing node, as far as the view has slots. Slots

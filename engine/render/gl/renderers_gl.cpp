@@ -44,6 +44,22 @@ GLuint TextureName(ObjectTexture* texture)
     return gl ? gl->GetName() : 0;
 }
 
+// The material of an entry of a node drawn without light shading: its
+// colour, all of it emissive (the colour that light falling straight on it
+// would show, or the unlit block's own emissive), so that neither lights nor
+// the ambient add to it; the diffuse alpha stays the vertices' alpha.
+MaterialParameters Unshaded(const MaterialParameters& lit)
+{
+    MaterialParameters flat;
+    flat.diffuse = Vec4(0.0f, 0.0f, 0.0f, lit.diffuse.w);
+    flat.ambient = Vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    flat.specular = Vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    flat.emissive = Vec4(std::min(1.0f, lit.emissive.x + lit.diffuse.x), std::min(1.0f, lit.emissive.y + lit.diffuse.y),
+                         std::min(1.0f, lit.emissive.z + lit.diffuse.z), lit.emissive.w);
+    flat.power = 0.0f;
+    return flat;
+}
+
 // Matrix rows for the shader constants.
 void Rows(const Matrix4& m, float* out)
 {
@@ -311,15 +327,19 @@ void NodeRendererTriMeshGL::DrawEntryFixed(SceneNodeTriMesh& node, GFXView& view
     const EntryTextures t = GatherTextures(node, material);
     gfx->SetCullMode(material.GetFlag() ? 0 : 1);
     const MaterialParameters& parameters = material.GetParameters();
-    gfx->SetRenderStateCached(RsSpecularEnable, node.specular && parameters.power >= 5.0f && !t.secondary ? 1 : 0);
-    gfx->SetRenderStateCached(RsLighting, t.primary && t.secondary ? 0 : 1);
-    if (t.secondary && !t.primary) {
-        MaterialParameters glowing = parameters;
-        glowing.emissive = glowing.diffuse;
-        device.SetMaterial(glowing);
-    } else {
-        device.SetMaterial(parameters);
-    }
+    gfx->SetRenderStateCached(RsSpecularEnable,
+                              node.lit && node.specular && parameters.power >= 5.0f && !t.secondary ? 1 : 0);
+    // A node drawn unshaded whose vertices carry colours shows them unlit;
+    // one that takes its colour from the material keeps lighting on with the
+    // colour made emissive, which no light or ambient changes.
+    const bool vertexColoursOnly = !node.lit && node.HasDiffuse();
+    gfx->SetRenderStateCached(RsLighting, (t.primary && t.secondary) || vertexColoursOnly ? 0 : 1);
+    MaterialParameters drawn = parameters;
+    if (!node.lit)
+        drawn = Unshaded(parameters);
+    else if (t.secondary && !t.primary)
+        drawn.emissive = drawn.diffuse;
+    device.SetMaterial(drawn);
     SetBlendStates(node);
     for (int i = 0; i < t.count; ++i) {
         device.SetTexture(i, {t.name[i], t.target[i]});
@@ -407,7 +427,7 @@ void NodeRendererTriMeshGL::DrawEntryShader(SceneNodeTriMesh& node, GFXView& vie
 
 void NodeRendererTriMeshGL::DrawEntryLines(SceneNodeTriMesh& node, const DrawBatch& entry)
 {
-    gfx->SetRenderStateCached(RsLighting, 1);
+    gfx->SetRenderStateCached(RsLighting, node.lit ? 1 : 0);
     gfx->SetTextureStageStateCached(0, TssColorOp, TopSelectArg1);
     gfx->SetTextureStageStateCached(0, TssColorArg1, TaDiffuse);
     gfx->SetTextureStageStateCached(1, TssColorOp, TopDisable);

@@ -246,6 +246,79 @@ TEST_F(GLEngine, ALitTexturedSquareTakesTheLightAndTheTexture)
     ExpectNear(At(Edge / 2, Edge / 2), {128, 128, 0}, 10);
 }
 
+// Under a red light, each kind of node drawn lit and drawn without light
+// shading: unlit, a node shows its vertex colours, its material's colour or
+// its texture as they are, and a material that is unlit itself looks the same
+// either way.
+TEST_F(GLEngine, ANodeDrawnUnlitShowsItsColoursAndTexturesAsTheyAre)
+{
+    auto light = std::make_unique<ObjectLight>();
+    LightParameters parameters;
+    parameters.type = LightTypeDirectional;
+    parameters.direction = Vec3(0.0f, 0.0f, 1.0f);
+    parameters.diffuse = Vec4(0.5f, 0.0f, 0.0f, 1.0f);
+    parameters.specular = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    parameters.ambient = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    light->SetKey(0, parameters);
+    light->Evaluate(0);
+    TheSceneEngine.AddLight(std::move(light));
+
+    Material* yellow = SolidMaterial(0xFFFF00);
+    yellow->parameters = std::make_unique<MaterialParameters>();
+    yellow->parameters->diffuse = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    Material* cyan = SolidMaterial(0x00FFFF);
+    cyan->parameters = std::make_unique<MaterialParameters>();
+    cyan->parameters->diffuse = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    cyan->parameters->unlit = true;
+    // A material with a colour and no picture.
+    auto plain = std::make_unique<Material>(-1);
+    plain->parameters = std::make_unique<MaterialParameters>();
+    plain->parameters->diffuse = Vec4(0.2f, 0.4f, 0.8f, 1.0f);
+    Material* blue = plain.get();
+    ids.push_back(MaterialId::New());
+    TheMaterialContainer.Insert(ids.back(), std::move(plain));
+
+    // A square of format 82: position, normal towards the eye, grey colour.
+    struct LitColourVertex {
+        float x, y, z, nx, ny, nz;
+        uint32_t colour;
+    };
+    auto coloured = std::make_unique<SceneNodeTriMesh>(nullptr);
+    coloured->SetFormat(82, 6, false);
+    const float h = 20.0f;
+    const uint32_t grey = 0xFF808080;
+    const LitColourVertex v[6] = {{-h, -h, 0, 0, 0, -1, grey}, {h, h, 0, 0, 0, -1, grey},  {-h, h, 0, 0, 0, -1, grey},
+                                  {-h, -h, 0, 0, 0, -1, grey}, {h, -h, 0, 0, 0, -1, grey}, {h, h, 0, 0, 0, -1, grey}};
+    VertexStream* stream = coloured->FindStream(0, true);
+    std::memcpy(stream->LockVertices(), v, sizeof v);
+    stream->UnlockVertices();
+    coloured->GetGroup(0)->count = 6;
+    coloured->RebuildBatches();
+    meshes.push_back(std::move(coloured));
+
+    struct Case {
+        const char* what;
+        SceneNodeTriMesh* node;
+        testing::Rgb lit, unlit;
+    };
+    const Case cases[] = {
+        // Lit, the vertex colour is the emissive colour too, and the light adds to it.
+        {"vertex colours", meshes.back().get(), {191, 128, 128}, {128, 128, 128}},
+        {"a material's colour", &TexturedSquare(20.0f, 0.0f, blue), {26, 0, 0}, {51, 102, 204}},
+        {"a texture", &TexturedSquare(20.0f, 0.0f, yellow), {128, 0, 0}, {255, 255, 0}},
+        {"a material that is unlit itself", &TexturedSquare(20.0f, 0.0f, cyan), {0, 255, 255}, {0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        for (bool lit : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (lit ? ", lit" : ", unlit"));
+            c.node->lights = {0};
+            c.node->lit = lit;
+            Frame({c.node});
+            ExpectNear(At(Edge / 2, Edge / 2), lit ? c.lit : c.unlit, 10);
+        }
+    }
+}
+
 TEST_F(GLEngine, ShadeStagesSubtractAndAddThroughTheTextureFactor)
 {
     Material* white = SolidMaterial(0xFFFFFF);
