@@ -101,8 +101,10 @@ void Load(SimulationObjectSystem& system, const std::string& bytes) {
         if (system.RegisterLoadedItem(std::move(item)))
             order.push_back(raw);
     }
-    for (SimObjBase* item : order)
-        item->Deserialize2(ar, &system, nullptr, CurrentFileVersion);
+    for (size_t i = 0; i < order.size(); ++i) {
+        SimulationObjectSystem::FetchAhead(order, i); // as the configuration reader does
+        order[i]->Deserialize2(ar, &system, nullptr, CurrentFileVersion);
+    }
 }
 
 // The saved stream as a list of typed fields, to be written again plainly.

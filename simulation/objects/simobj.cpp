@@ -95,6 +95,11 @@ bool IsFreePort(const Port& port) {
 void SimObj::PortPeerChanged(Port* port) {
     if (!port || port->owner != this || port->listOrder_ == 0 || port->toCheck_)
         return;
+    // Only a template's look-up reads the ports to check; an item without
+    // templates (every loaded item) keeps none, and AddPortTemplate enrols
+    // the ports of a new template's base.
+    if (portTemplates.empty())
+        return;
     portsToCheck_[TemplateBaseOf(port->name)].try_emplace(port->listOrder_, port);
     port->toCheck_ = true;
 }
@@ -160,7 +165,16 @@ Port* SimObj::AddPort(const std::string& portName, int32_t type, int32_t directi
 void SimObj::AddPortTemplate(const std::string& templateName, int32_t type) {
     if (templateName.empty())
         return;
-    portTemplates.try_emplace(templateName, type);
+    if (portTemplates.try_emplace(templateName, type).second) {
+        // The ports of the base that were made while it had no template, in
+        // list order, as if each had been enrolled when it was appended.
+        for (const auto& port : ports) {
+            if (port->toCheck_ || TemplateBaseOf(port->name) != templateName)
+                continue;
+            portsToCheck_[templateName].try_emplace(port->listOrder_, port.get());
+            port->toCheck_ = true;
+        }
+    }
     if (typeId != kTypePlugReserved)
         EnsurePort(templateName, 0);
 }
@@ -510,7 +524,8 @@ void SimObj::Deserialize2(Archive& ar, SimulationObjectSystem* system, void* con
     names.reserve(ports.size());
     for (auto& port : ports)
         names.push_back(port->name);
-    for (const std::string& portName : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& portName = names[i];
         const int32_t peerId = ar.ReadLong();
         if (peerId == 0)
             continue;
@@ -518,8 +533,18 @@ void SimObj::Deserialize2(Archive& ar, SimulationObjectSystem* system, void* con
         if (v < 1.763 && peerPort.rfind("plug", 0) == 0)
             continue;
         SimObjBase* peerOwner = system ? system->FindItem(peerId) : nullptr;
-        if (peerOwner && peerOwner->IsKindOf(kTypeSimObj))
-            AttachPort(portName, static_cast<SimObj*>(peerOwner), peerPort, true);
+        if (!peerOwner || !peerOwner->IsKindOf(kTypeSimObj))
+            continue;
+        auto* peer = static_cast<SimObj*>(peerOwner);
+        // Names are unique within an item: a port still at its place is the
+        // one its name finds. Ports that are not there take AttachPort's
+        // way, which makes them.
+        Port* mine = i < ports.size() && ports[i]->name == portName ? ports[i].get() : FindPort(portName);
+        Port* theirs = peer->FindPort(peerPort);
+        if (mine && theirs)
+            AttachFound(mine, peer, theirs, true);
+        else
+            AttachPort(portName, peer, peerPort, true);
     }
     if (v > 2.213)
         programBlocks->LoadLists(ar, version, system);

@@ -293,6 +293,9 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
     for (int32_t i = 0; i < n; ++i) {
         const int32_t id = ar.ReadLong();
         SimObjBase* item = system.FindItem(id);
+        // The file names the items in the order they were read, as the save wrote them.
+        if (static_cast<size_t>(i) < order.size() && order[static_cast<size_t>(i)] == item)
+            SimulationObjectSystem::FetchAhead(order, static_cast<size_t>(i));
         if (!item || !ar.Good()) {
             char text[120];
             std::snprintf(text, sizeof text,

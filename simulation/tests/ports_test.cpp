@@ -62,6 +62,27 @@ TEST_F(Ports, TemplatesNumberTheirFreePorts) {
     EXPECT_TRUE(plug->ports.empty());
 }
 
+// Ports made before their template exists (a loaded item's) are the
+// template's ports once it is added: its free one is found, surplus free
+// ones go, and the first free port in list order stays.
+TEST_F(Ports, PortsMadeBeforeTheirTemplateJoinIt) {
+    SimObj* pump = Make("Pump");
+    SimObj* pipe = Make("Pipe");
+    for (const char* name : {"in1", "in2", "in3", "out1"})
+        pump->AddPort(name, flow, 0);
+    pipe->AddPort("out1", flow, 0);
+    ASSERT_TRUE(pump->AttachPort("in2", pipe, "out1", true));
+    pump->AddPortTemplate("in", flow);
+    EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2", "out1"}));
+    for (const char* name : {"in1", "in2"})
+        EXPECT_EQ(pump->FindPort(name)->templateName, "in") << name;
+    EXPECT_EQ(pump->EnsurePort("in", 0), pump->FindPort("in1"));
+    EXPECT_EQ(pump->FindPort("out1")->templateName, "out1"); // no template of its base yet
+    pump->AddPortTemplate("out", flow);
+    EXPECT_EQ(pump->EnsurePort("out", 0), pump->FindPort("out1"));
+    EXPECT_EQ(pump->FindPort("out1")->templateName, "out");
+}
+
 // A numbered name makes the port asked for; a tail that does not read as a
 // 32-bit decimal number leaves the whole name as the base, which is no template.
 TEST_F(Ports, NumberedNamesAroundTheLimit) {
