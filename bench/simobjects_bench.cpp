@@ -71,12 +71,17 @@ std::string Save(SimulationObjectSystem& system) {
     {
         Archive ar(&buffer, true);
         ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
-        for (auto& [id, item] : system.Items()) {
-            ar.WriteLong(item->typeId);
-            item->Save(ar, nullptr);
+        // The two passes as the configuration file makes them.
+        const std::vector<SimObjBase*> items = system.ItemList();
+        for (size_t i = 0; i < items.size(); ++i) {
+            SimulationObjectSystem::FetchAhead(items, i);
+            ar.WriteLong(items[i]->typeId);
+            items[i]->Save(ar, nullptr);
         }
-        for (auto& [id, item] : system.Items())
-            item->Serialize2(ar, &system, nullptr);
+        for (size_t i = 0; i < items.size(); ++i) {
+            SimulationObjectSystem::FetchAhead(items, i);
+            items[i]->Serialize2(ar, &system, nullptr);
+        }
     }
     return std::string(buffer.View());
 }
@@ -87,6 +92,7 @@ void Load(SimulationObjectSystem& system, const std::string& bytes) {
     const int32_t n = ar.ReadLong();
     std::vector<SimObjBase*> order;
     order.reserve(static_cast<size_t>(n));
+    system.ReserveItems(static_cast<size_t>(n)); // as the configuration reader does, up to its cap
     for (int32_t i = 0; i < n && ar.Good(); ++i) {
         std::unique_ptr<SimObjBase> item(system.Add(ar.ReadLong(), false));
         item->ownerSystem = &system;
@@ -95,8 +101,10 @@ void Load(SimulationObjectSystem& system, const std::string& bytes) {
         if (system.RegisterLoadedItem(std::move(item)))
             order.push_back(raw);
     }
-    for (SimObjBase* item : order)
-        item->Deserialize2(ar, &system, nullptr, CurrentFileVersion);
+    for (size_t i = 0; i < order.size(); ++i) {
+        SimulationObjectSystem::FetchAhead(order, i); // as the configuration reader does
+        order[i]->Deserialize2(ar, &system, nullptr, CurrentFileVersion);
+    }
 }
 
 // The saved stream as a list of typed fields, to be written again plainly.

@@ -194,14 +194,15 @@ Archive::Archive(std::streambuf* stream, bool writing)
     writing_ = writing ? 1 : 0;
     if (stream != nullptr && !writing && stream->sgetc() == static_cast<unsigned char>(Marker))
         SetUpReadBlocks(0);
-    NoteReadSource();
+    NoteSources();
 }
 
-void Archive::NoteReadSource()
+void Archive::NoteSources()
 {
     const bool reading = open_ && !writing_ && stream_ != nullptr;
     readBlocks_ = reading && compressed_ && blocks_ && blocks_->Stream() ? blocks_.get() : nullptr;
     readDirect_ = reading && !compressed_ ? direct_ : nullptr;
+    writeDirect_ = open_ && writing_ && stream_ != nullptr && !compressed_ ? direct_ : nullptr;
 }
 
 Archive::~Archive()
@@ -271,7 +272,7 @@ int Archive::Open(const char* name, const char* mode, int64_t startOffset, bool 
         stream_ = nullptr;
         direct_ = nullptr;
     }
-    NoteReadSource();
+    NoteSources();
     return open_;
 }
 
@@ -304,7 +305,7 @@ void Archive::Close()
     direct_ = nullptr;
     blocks_.reset();
     open_ = 0;
-    NoteReadSource();
+    NoteSources();
 }
 
 bool Archive::PublishHeld()
@@ -419,29 +420,29 @@ int Archive::WriteItem(const char* refusal, uint8_t tag, const void* payload)
     return 1;
 }
 
-int Archive::Write(char value)
+int Archive::WriteSlow(char value)
 {
     return WriteItem<1>("Archive::Write(char) Bad Mode\n", TagChar, &value);
 }
 
-int Archive::Write(int16_t value)
+int Archive::WriteSlow(int16_t value)
 {
     int16_t big = SwapShort(value);
     return WriteItem<2>("Archive::Write(short) Bad Mode\n", TagShort, &big);
 }
 
-int Archive::Write(int32_t value)
+int Archive::WriteSlow(int32_t value)
 {
     int32_t big = SwapLong(value);
     return WriteItem<4>("Archive::Write(long) Bad Mode\n", TagLong, &big);
 }
 
-int Archive::Write(float value)
+int Archive::WriteSlow(float value)
 {
     return WriteItem<4>("Archive::Write(float) Bad Mode\n", TagFloat, &value);
 }
 
-int Archive::Write(double value)
+int Archive::WriteSlow(double value)
 {
     return WriteItem<8>("Archive::Write(double) Bad Mode\n", TagDouble, &value);
 }
@@ -488,7 +489,7 @@ int Archive::Write(const char* text)
     return Write(std::string_view(text));
 }
 
-int Archive::Write(std::string_view text)
+int Archive::WriteSlow(std::string_view text)
 {
     if (!StoreModeForText())
         return 0;
@@ -738,64 +739,29 @@ __attribute__((noinline)) int Archive::ReadTypedNumberSlow(const char* word, boo
     return 1;
 }
 
-int Archive::ReadChar(char& out)
+int Archive::ReadSlow(char& out)
 {
     return ReadTypedNumber("Char", false, out);
 }
 
-int Archive::ReadShort(int16_t& out)
+int Archive::ReadSlow(int16_t& out)
 {
     return ReadTypedNumber("Short", false, out);
 }
 
-int Archive::ReadLong(int32_t& out)
+int Archive::ReadSlow(int32_t& out)
 {
     return ReadTypedNumber("Long", true, out);
 }
 
-int Archive::ReadFloat(float& out)
+int Archive::ReadSlow(float& out)
 {
     return ReadTypedNumber("Float", false, out);
 }
 
-int Archive::ReadDouble(double& out)
+int Archive::ReadSlow(double& out)
 {
     return ReadTypedNumber("Double", false, out);
-}
-
-char Archive::ReadChar()
-{
-    char v;
-    ReadChar(v);
-    return v;
-}
-
-int16_t Archive::ReadShort()
-{
-    int16_t v;
-    ReadShort(v);
-    return v;
-}
-
-int32_t Archive::ReadLong()
-{
-    int32_t v;
-    ReadLong(v);
-    return v;
-}
-
-float Archive::ReadFloat()
-{
-    float v;
-    ReadFloat(v);
-    return v;
-}
-
-double Archive::ReadDouble()
-{
-    double v;
-    ReadDouble(v);
-    return v;
 }
 
 // ---------------------------------------------------------------- reading: strings
@@ -947,7 +913,7 @@ std::optional<std::string> Archive::ReadString()
     return text;
 }
 
-int Archive::ReadStringObject(std::string& out)
+int Archive::ReadStringObjectSlow(std::string& out)
 {
     // A string whose length item and bytes are all in the buffer: copied in place.
     std::size_t available = 0;
@@ -975,13 +941,6 @@ int Archive::ReadStringObject(std::string& out)
         return 0;
     }
     return 1;
-}
-
-std::string Archive::ReadStringObject()
-{
-    std::string text;
-    ReadStringObject(text);
-    return text;
 }
 
 char* Archive::ReadBinaryString(char* buffer, std::size_t size)

@@ -62,6 +62,13 @@ public:
         }
         return sputn(static_cast<const char*>(data), N) == static_cast<std::streamsize>(N);
     }
+    // Where n bytes go at the put position, or null when the put area has no
+    // room for them; PutDone(n) then takes them.
+    char* PutRoom(std::size_t n)
+    {
+        return n <= static_cast<std::size_t>(epptr() - pptr()) ? pptr() : nullptr;
+    }
+    void PutDone(std::size_t n) { pbump(static_cast<int>(n)); } // after a PutRoom of at least n
     // The get area's bytes and their count.
     const char* PeekGet(std::size_t& available) const
     {
@@ -147,14 +154,72 @@ public:
     void MarkFailed() { good_ = false; }
 
     // --- Writing: each returns 1 when written, 0 when the archive cannot take it.
+    // An item that fits the put area of one of the archive's own buffers is
+    // stored there inline; everything else takes the general path.
     int WriteType(uint8_t tag);
-    int Write(char value);
-    int Write(int16_t value);
-    int Write(int32_t value);
-    int Write(float value);
-    int Write(double value);
+    int Write(char value)
+    {
+        if (char* at = PutRoom(2)) {
+            at[0] = static_cast<char>(TagChar);
+            at[1] = value;
+            return PutDone(2);
+        }
+        return WriteSlow(value);
+    }
+    int Write(int16_t value)
+    {
+        if (char* at = PutRoom(3)) {
+            const uint16_t big = __builtin_bswap16(static_cast<uint16_t>(value));
+            at[0] = static_cast<char>(TagShort);
+            std::memcpy(at + 1, &big, 2);
+            return PutDone(3);
+        }
+        return WriteSlow(value);
+    }
+    int Write(int32_t value)
+    {
+        if (char* at = PutRoom(5)) {
+            const uint32_t big = __builtin_bswap32(static_cast<uint32_t>(value));
+            at[0] = static_cast<char>(TagLong);
+            std::memcpy(at + 1, &big, 4);
+            return PutDone(5);
+        }
+        return WriteSlow(value);
+    }
+    int Write(float value)
+    {
+        if (char* at = PutRoom(5)) {
+            at[0] = static_cast<char>(TagFloat);
+            std::memcpy(at + 1, &value, 4);
+            return PutDone(5);
+        }
+        return WriteSlow(value);
+    }
+    int Write(double value)
+    {
+        if (char* at = PutRoom(9)) {
+            at[0] = static_cast<char>(TagDouble);
+            std::memcpy(at + 1, &value, 8);
+            return PutDone(9);
+        }
+        return WriteSlow(value);
+    }
     int Write(const char* text); // null writes the null string (length -1)
-    int Write(std::string_view text);
+    int Write(std::string_view text)
+    {
+        // The tag, the length item and the bytes in one copy.
+        char* at = text.size() <= FastTextLimit ? PutRoom(6 + text.size()) : nullptr;
+        if (at) {
+            const uint32_t big = __builtin_bswap32(static_cast<uint32_t>(text.size()));
+            at[0] = static_cast<char>(TagString);
+            at[1] = static_cast<char>(TagLong);
+            std::memcpy(at + 2, &big, 4);
+            if (!text.empty())
+                std::memcpy(at + 6, text.data(), text.size());
+            return PutDone(6 + text.size());
+        }
+        return WriteSlow(text);
+    }
     int Write(const std::string& text) { return Write(std::string_view(text)); }
     // Tag 11 byte block; null data or negative length writes nothing and returns 0.
     int WriteBinary(const void* data, int32_t length);
@@ -173,17 +238,45 @@ public:
     // ReadLong throws ExceptionCode(10, -1, text) when a string stands where a
     // number is expected; the others report it and return 0.
     uint8_t ReadType(); // next tag, 0 at the end of data or when the archive cannot read
-    int ReadChar(char& out);
-    int ReadShort(int16_t& out);
-    int ReadLong(int32_t& out);
-    int ReadFloat(float& out);
-    int ReadDouble(double& out);
+    // An item of exactly the asked type that lies whole in the get area of one
+    // of the archive's own buffers is decoded inline; everything else takes
+    // the general path.
+    int ReadChar(char& out) { return ReadInPlace<TagChar>(out) ? 1 : ReadSlow(out); }
+    int ReadShort(int16_t& out) { return ReadInPlace<TagShort>(out) ? 1 : ReadSlow(out); }
+    int ReadLong(int32_t& out) { return ReadInPlace<TagLong>(out) ? 1 : ReadSlow(out); }
+    int ReadFloat(float& out) { return ReadInPlace<TagFloat>(out) ? 1 : ReadSlow(out); }
+    int ReadDouble(double& out) { return ReadInPlace<TagDouble>(out) ? 1 : ReadSlow(out); }
     // The same, returning the value (0 on failure).
-    char ReadChar();
-    int16_t ReadShort();
-    int32_t ReadLong();
-    float ReadFloat();
-    double ReadDouble();
+    char ReadChar()
+    {
+        char v;
+        ReadChar(v);
+        return v;
+    }
+    int16_t ReadShort()
+    {
+        int16_t v;
+        ReadShort(v);
+        return v;
+    }
+    int32_t ReadLong()
+    {
+        int32_t v;
+        ReadLong(v);
+        return v;
+    }
+    float ReadFloat()
+    {
+        float v;
+        ReadFloat(v);
+        return v;
+    }
+    double ReadDouble()
+    {
+        double v;
+        ReadDouble(v);
+        return v;
+    }
     bool ReadBool() { return ReadLong() == 1; } // a record's boolean is true only for the long 1
 
     // --- Reading strings.
@@ -194,8 +287,29 @@ public:
     // number that gave no text).
     std::optional<std::string> ReadString();
     // A growable string; a null string gives an empty one. Returns 1 when a string was read.
-    int ReadStringObject(std::string& out);
-    std::string ReadStringObject();
+    int ReadStringObject(std::string& out)
+    {
+        // The tag, the length item and every byte in the get area: one copy.
+        std::size_t available = 0;
+        const char* head = readDirect_ ? readDirect_->PeekGet(available) : nullptr;
+        if (available >= 6 && head[0] == static_cast<char>(TagString) && head[1] == static_cast<char>(TagLong)) {
+            uint32_t big;
+            std::memcpy(&big, head + 2, 4);
+            const uint32_t length = __builtin_bswap32(big);
+            if (length <= available - 6 && length <= FastTextLimit) {
+                out.assign(head + 6, length);
+                readDirect_->SkipGet(6 + length);
+                return 1;
+            }
+        }
+        return ReadStringObjectSlow(out);
+    }
+    std::string ReadStringObject()
+    {
+        std::string text;
+        ReadStringObject(text);
+        return text;
+    }
     // The payload of a tag-6 item whose tag was already read.
     char* ReadBinaryString(char* buffer, std::size_t size);
     std::optional<std::string> ReadBinaryString();
@@ -241,6 +355,43 @@ public:
 
 private:
     friend void SkipTaggedValue(Archive& archive);
+    // Keeps the put and get areas' int-sized steps in range.
+    static constexpr std::size_t FastTextLimit = 1 << 20;
+
+    char* PutRoom(std::size_t n) { return writeDirect_ ? writeDirect_->PutRoom(n) : nullptr; }
+    int PutDone(std::size_t n)
+    {
+        writeDirect_->PutDone(n);
+        return 1;
+    }
+    template <uint8_t Tag, typename T>
+    bool ReadInPlace(T& out)
+    {
+        std::size_t available = 0;
+        const char* item = readDirect_ ? readDirect_->PeekGet(available) : nullptr;
+        if (available < 1 + sizeof(T) || item[0] != static_cast<char>(Tag))
+            return false;
+        std::memcpy(&out, item + 1, sizeof(T));
+        if constexpr (sizeof(T) == 2)
+            out = static_cast<T>(__builtin_bswap16(static_cast<uint16_t>(out)));
+        else if constexpr (Tag == TagLong)
+            out = static_cast<T>(__builtin_bswap32(static_cast<uint32_t>(out)));
+        readDirect_->SkipGet(1 + sizeof(T));
+        return true;
+    }
+    // The general paths, for whatever the inline ones do not take.
+    int WriteSlow(char value);
+    int WriteSlow(int16_t value);
+    int WriteSlow(int32_t value);
+    int WriteSlow(float value);
+    int WriteSlow(double value);
+    int WriteSlow(std::string_view text);
+    int ReadSlow(char& out);
+    int ReadSlow(int16_t& out);
+    int ReadSlow(int32_t& out);
+    int ReadSlow(float& out);
+    int ReadSlow(double& out);
+    int ReadStringObjectSlow(std::string& out);
     struct NestGuard;
     enum class TextStatus { Ok, Null, Failed };
 
@@ -267,8 +418,8 @@ private:
     // general path).
     const uint8_t* Buffered(std::size_t& available) const;
     void SkipItem(std::size_t n);
-    // Sets the two below after every change of mode.
-    void NoteReadSource();
+    // Sets the three below after every change of mode.
+    void NoteSources();
     template <typename T>
     int ReadTypedNumberSlow(const char* word, bool throwOnString, T& out);
 
@@ -290,6 +441,9 @@ private:
     // compressed stream, direct_ while reading a plain one, else both null.
     BlockCompressor* readBlocks_ = nullptr;
     ArchiveStreamBuffer* readDirect_ = nullptr;
+    // direct_ while writing a plain stream, else null: the inline writers
+    // test this one pointer.
+    ArchiveStreamBuffer* writeDirect_ = nullptr;
 };
 
 // Base of the classes that save into an archive as one record.

@@ -77,6 +77,138 @@ TEST(Archive, WritesEachTypeInItsByteLayout)
         EXPECT_EQ(Written(c.write), c.bytes) << c.what;
 }
 
+// The items of a save written inline into the archive's own buffers and
+// through the general path of any other stream are the same bytes, and each
+// path reads back every value, including items that a small put or get area
+// cuts and strings too long for the inline copy.
+TEST(Archive, InlineAndGeneralPathsWriteAndReadTheSameBytes)
+{
+    const std::string longText(1 << 21, 'q'); // past the inline copy's limit
+    auto write = [&](Archive& a) {
+        for (int i = 0; i < 400; ++i) {
+            a.Write(static_cast<char>(i));
+            a.WriteShort(static_cast<int16_t>(-i * 97));
+            a.WriteLong(i * -1000003);
+            a.WriteFloat(static_cast<float>(i) * 0.5f);
+            a.WriteDouble(i / 7.0);
+            a.WriteString(std::string(static_cast<std::size_t>(i % 37), static_cast<char>('a' + i % 26)));
+            a.WriteBool(i % 3 == 0);
+            a << "x" << std::string();
+        }
+        a.Write(static_cast<const char*>(nullptr));
+        a.WriteString(longText);
+        a.WriteBinary("\0\1", 2);
+        a.WriteLong(INT32_MIN);
+        a.WriteShort(INT16_MIN);
+        EXPECT_TRUE(a.Good());
+    };
+    auto check = [&](Archive& a, const char* what) {
+        for (int i = 0; i < 400; ++i) {
+            ASSERT_EQ(a.ReadChar(), static_cast<char>(i)) << what << i;
+            ASSERT_EQ(a.ReadShort(), static_cast<int16_t>(-i * 97)) << what << i;
+            ASSERT_EQ(a.ReadLong(), i * -1000003) << what << i;
+            ASSERT_EQ(a.ReadFloat(), static_cast<float>(i) * 0.5f) << what << i;
+            ASSERT_EQ(a.ReadDouble(), i / 7.0) << what << i;
+            ASSERT_EQ(a.ReadStringObject(), std::string(static_cast<std::size_t>(i % 37), static_cast<char>('a' + i % 26)))
+                << what << i;
+            ASSERT_EQ(a.ReadBool(), i % 3 == 0) << what << i;
+            ASSERT_EQ(a.ReadStringObject(), "x") << what << i;
+            ASSERT_EQ(a.ReadStringObject(), "") << what << i;
+        }
+        EXPECT_EQ(a.ReadString(), std::nullopt) << what;
+        EXPECT_EQ(a.ReadStringObject(), longText) << what;
+        EXPECT_EQ(a.ReadLongBinaryString(), std::string("\0\1", 2)) << what;
+        EXPECT_EQ(a.ReadLong(), INT32_MIN) << what;
+        EXPECT_EQ(a.ReadShort(), INT16_MIN) << what;
+        EXPECT_TRUE(a.Good()) << what;
+        EXPECT_EQ(a.ReadType(), Archive::TagNone) << what;
+    };
+    MemoryStream own;
+    {
+        Archive a(&own, true);
+        write(a);
+    }
+    std::stringbuf other;
+    {
+        Archive a(&other, true);
+        write(a);
+    }
+    ASSERT_EQ(std::string(own.View()), other.str());
+    // The first items against their layout.
+    const Bytes head = {1, 0, 2, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0,
+                        6, 3, 0, 0, 0, 0, 3, 0, 0, 0, 1, 6, 3, 0, 0, 0, 1, 'x', 6, 3, 0, 0, 0, 0,
+                        1, 1, 2, 0xff, 0x9f, 3, 0xff, 0xf0, 0xbd, 0xbd, 4, 0, 0, 0, 0x3f};
+    const Bytes written = BytesOf(other.str());
+    ASSERT_GE(written.size(), head.size());
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+
+    // A put area of a few bytes: most items fall on its end.
+    struct Small : ArchiveStreamBuffer {
+        std::string bytes;
+        char area[7];
+        Small() { setp(area, area + sizeof area); }
+        int_type overflow(int_type c) override
+        {
+            bytes.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+            setp(area, area + sizeof area);
+            if (!traits_type::eq_int_type(c, traits_type::eof()))
+                sputc(traits_type::to_char_type(c));
+            return traits_type::not_eof(c);
+        }
+        int sync() override
+        {
+            overflow(traits_type::eof());
+            return 0;
+        }
+    } small;
+    {
+        Archive a(&small, true);
+        write(a);
+    }
+    EXPECT_EQ(small.bytes, other.str());
+
+    ByteSpanStream span(own.View().data(), own.View().size());
+    Archive fromSpan(&span, false);
+    check(fromSpan, "span ");
+    std::stringbuf otherIn(other.str());
+    Archive fromOther(&otherIn, false);
+    check(fromOther, "other ");
+}
+
+// A count that the bytes left cannot hold fails on both paths, and the
+// inline readers leave an item of another tag to the general path.
+TEST(Archive, InlineReadersCheckCountsAgainstTheBytesLeft)
+{
+    const Bytes cases[] = {
+        {6, 3, 0, 0, 0, 4, 'a', 'b', 'c'},
+        {6, 3, 0x7f, 0xff, 0xff, 0xff, 'a'},
+        {6, 3, 0, 0, 0},
+        {3, 0, 0, 0},
+    };
+    for (const Bytes& bytes : cases) {
+        for (bool own : {true, false}) {
+            ByteSpanStream span(bytes.data(), bytes.size());
+            std::stringbuf other(std::string(bytes.begin(), bytes.end()));
+            Archive a(own ? static_cast<std::streambuf*>(&span) : &other, false);
+            testing::internal::CaptureStderr();
+            std::string text = "kept";
+            if (bytes[0] == 6)
+                EXPECT_EQ(a.ReadStringObject(text), 0) << own;
+            else
+                EXPECT_EQ(a.ReadLong(), 0) << own;
+            testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(a.Good()) << own;
+        }
+    }
+    // A short item where a long is asked: converted by the general path.
+    const Bytes shortItem = {2, 0xff, 0xfe, 4, 0, 0, 0xc0, 0x3f};
+    ByteSpanStream span(shortItem.data(), shortItem.size());
+    Archive a(&span, false);
+    EXPECT_EQ(a.ReadLong(), -2);
+    EXPECT_EQ(a.ReadLong(), 1);
+    EXPECT_TRUE(a.Good());
+}
+
 TEST(Archive, ReadersConvertBetweenNumericTags)
 {
     // Each case: stored item bytes and what each reader gives.

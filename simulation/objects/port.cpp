@@ -135,7 +135,11 @@ void PortTypeTable::RefreshPortVariables(Port* port) {
 }
 
 void PortTypeTable::WritePort(const Port* port, Archive& ar) {
-    ar.WriteString(TypeName(port->typeId));
+    // TypeName's text, written without a copy of it.
+    if (const Port* type = FindTypeById(port->typeId))
+        ar.WriteString(type->name);
+    else
+        ar.WriteString(port->typeId == kPortReservedPlug ? "_reserved_plug" : "undefined");
     port->WriteBody(ar);
 }
 

@@ -80,6 +80,13 @@ std::string TemplateBaseOf(const std::string& portName) {
     return base;
 }
 
+// Asks for every cache line of an object ahead of its use.
+void FetchRange(const void* begin, size_t size) {
+    const char* at = static_cast<const char*>(begin);
+    for (size_t offset = 0; offset < size; offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 bool IsFreePort(const Port& port) {
     return !port.peer || port.peer->typeId == kPortReservedPlug;
 }
@@ -87,6 +94,11 @@ bool IsFreePort(const Port& port) {
 
 void SimObj::PortPeerChanged(Port* port) {
     if (!port || port->owner != this || port->listOrder_ == 0 || port->toCheck_)
+        return;
+    // Only a template's look-up reads the ports to check; an item without
+    // templates (every loaded item) keeps none, and AddPortTemplate enrols
+    // the ports of a new template's base.
+    if (portTemplates.empty())
         return;
     portsToCheck_[TemplateBaseOf(port->name)].try_emplace(port->listOrder_, port);
     port->toCheck_ = true;
@@ -153,7 +165,16 @@ Port* SimObj::AddPort(const std::string& portName, int32_t type, int32_t directi
 void SimObj::AddPortTemplate(const std::string& templateName, int32_t type) {
     if (templateName.empty())
         return;
-    portTemplates.try_emplace(templateName, type);
+    if (portTemplates.try_emplace(templateName, type).second) {
+        // The ports of the base that were made while it had no template, in
+        // list order, as if each had been enrolled when it was appended.
+        for (const auto& port : ports) {
+            if (port->toCheck_ || TemplateBaseOf(port->name) != templateName)
+                continue;
+            portsToCheck_[templateName].try_emplace(port->listOrder_, port.get());
+            port->toCheck_ = true;
+        }
+    }
     if (typeId != kTypePlugReserved)
         EnsurePort(templateName, 0);
 }
@@ -240,12 +261,16 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
 void SimObj::RemovePort(Port* port) {
     if (!port)
         return;
+    // Disconnecting a port joined to another port of this item can give this
+    // one up already, and a port made meanwhile may take its address: the
+    // order of the port in the list tells them apart.
+    const uint64_t order = port->listOrder_;
     if (port->peer)
         Disconnect(port->name);
     // From the back: ports are mostly removed newest first.
     for (auto it = ports.end(); it != ports.begin();) {
         --it;
-        if (it->get() != port)
+        if (it->get() != port || (*it)->listOrder_ != order)
             continue;
         std::string base;
         int32_t number = 0;
@@ -328,6 +353,10 @@ bool SimObj::AttachPort(const std::string& myPort, SimObj* other, const std::str
         q = other->EnsurePort(otherPort, 0);
     if (!p || !q)
         return false;
+    return AttachFound(p, other, q, quiet);
+}
+
+bool SimObj::AttachFound(Port* p, SimObj* other, Port* q, bool quiet) {
     if (p->peer == q)
         return true;
     // A port already joined to a third port is refused: a one-sided link would
@@ -336,8 +365,12 @@ bool SimObj::AttachPort(const std::string& myPort, SimObj* other, const std::str
     if (accepted) {
         p->peer = q;
         PortPeerChanged(p);
+        // The partner's side is handed the two ports found here. Looking
+        // them up again by name would find other ports where a name is a
+        // template's base ("in" for "in1"): the two sides would then name
+        // different partners, or make new ports for ever.
         if (!q->peer)
-            accepted = other->AttachPort(otherPort, this, myPort, quiet);
+            accepted = other->AttachFound(q, this, p, quiet);
     }
     if (!accepted) {
         if (p->peer == q) {
@@ -355,7 +388,10 @@ bool SimObj::AttachPort(const std::string& myPort, SimObj* other, const std::str
     return true;
 }
 
-bool SimObj::Disconnect(const std::string& myPort) {
+bool SimObj::Disconnect(const std::string& portName) {
+    // A copy: when an item is joined to one of its own ports, the partner's
+    // side may give the port up as a surplus free one, and its name with it.
+    const std::string myPort = portName;
     Port* port = FindPort(myPort);
     if (!port)
         return false;
@@ -376,7 +412,7 @@ bool SimObj::Disconnect(const std::string& myPort) {
         changed = true;
     }
     if (typeId == kTypePlugReserved) {
-        RemovePort(port);
+        RemovePort(FindPort(myPort)); // found again, for the same reason
         return true;
     }
     EnsurePort(myPort, 0);
@@ -401,7 +437,25 @@ void SimObj::OnDetached(SimObjBase* other) {
 
 // --- Archive -----------------------------------------------------------------
 
+void SimObj::FetchParts() const {
+    __builtin_prefetch(staticVariables.Values().data());
+    __builtin_prefetch(dynamicVariables.Values().data());
+    __builtin_prefetch(ports.data());
+    __builtin_prefetch(programBlocks.get());
+}
+
 void SimObj::Save(Archive& ar, const void* exportContext) {
+    // The item, its variables, ports and program blocks live in blocks of
+    // their own: each block is asked for at once, so that a large
+    // configuration waits for memory once per item rather than once per block.
+    FetchRange(this, sizeof(SimObj));
+    for (const NumObjList* list : {&staticVariables, &dynamicVariables})
+        for (const auto& value : list->Values())
+            __builtin_prefetch(value.get());
+    for (const auto& port : ports)
+        FetchRange(port.get(), sizeof(Port));
+    if (!programBlocks->blocks.empty())
+        FetchRange(&programBlocks->blocks.begin()->second, sizeof(ProgramBlock));
     SimObjBase::Save(ar, exportContext);
     const size_t count = std::min<size_t>(ports.size(), 32767);
     ar.WriteShort(static_cast<int16_t>(count));
@@ -443,7 +497,14 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
 }
 
 void SimObj::Serialize2(Archive& ar, SimulationObjectSystem* system, const void* exportContext) {
+    // Each reference names the partner port's owner: the partners are
+    // fetched together, then their owners, while the base part is written.
+    for (const auto& port : ports)
+        __builtin_prefetch(port->peer);
     SimObjBase::Serialize2(ar, system, exportContext);
+    for (const auto& port : ports)
+        if (port->peer)
+            __builtin_prefetch(port->peer->owner);
     for (auto& port : ports) {
         if (port->peer && port->peer->owner && port->peer->owner->typeId != kTypePlugReserved &&
             !port->peer->owner->IsKindOf(kTypePlugReserved)) {
@@ -460,9 +521,11 @@ void SimObj::Deserialize2(Archive& ar, SimulationObjectSystem* system, void* con
     SimObjBase::Deserialize2(ar, system, context, version);
     const double v = version;
     std::vector<std::string> names;
+    names.reserve(ports.size());
     for (auto& port : ports)
         names.push_back(port->name);
-    for (const std::string& portName : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& portName = names[i];
         const int32_t peerId = ar.ReadLong();
         if (peerId == 0)
             continue;
@@ -470,8 +533,18 @@ void SimObj::Deserialize2(Archive& ar, SimulationObjectSystem* system, void* con
         if (v < 1.763 && peerPort.rfind("plug", 0) == 0)
             continue;
         SimObjBase* peerOwner = system ? system->FindItem(peerId) : nullptr;
-        if (peerOwner && peerOwner->IsKindOf(kTypeSimObj))
-            AttachPort(portName, static_cast<SimObj*>(peerOwner), peerPort, true);
+        if (!peerOwner || !peerOwner->IsKindOf(kTypeSimObj))
+            continue;
+        auto* peer = static_cast<SimObj*>(peerOwner);
+        // Names are unique within an item: a port still at its place is the
+        // one its name finds. Ports that are not there take AttachPort's
+        // way, which makes them.
+        Port* mine = i < ports.size() && ports[i]->name == portName ? ports[i].get() : FindPort(portName);
+        Port* theirs = peer->FindPort(peerPort);
+        if (mine && theirs)
+            AttachFound(mine, peer, theirs, true);
+        else
+            AttachPort(portName, peer, peerPort, true);
     }
     if (v > 2.213)
         programBlocks->LoadLists(ar, version, system);

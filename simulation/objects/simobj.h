@@ -70,6 +70,10 @@ public:
     int32_t GetPortCount() const override { return static_cast<int32_t>(ports.size()); }
     PortView* GetPort(int32_t index) override;
 
+    // Asks for the blocks that hang off the item (its variable and port
+    // lists, its program blocks) ahead of a pass over many items.
+    void FetchParts() const;
+
     // The run-time records each run of one of the item's procedures here.
     void RecordRun(const ProcedureForSimObj* procedure, double seconds);
 
@@ -107,6 +111,8 @@ protected:
     // Appends a port made by the port-type table under its own name.
     Port* AppendPort(std::unique_ptr<Port> port);
     void RemoveAllPorts();
+    // AttachPort once both ports are found: p of this item, q of other.
+    bool AttachFound(Port* p, SimObj* other, Port* q, bool quiet);
     // Procedures name their item by its id, which is claimed after construction.
     void RefreshProcedureOwnerNumbers();
     bool CompileBuiltIns(bool force);

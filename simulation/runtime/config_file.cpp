@@ -86,6 +86,9 @@ void LoadDisplayEntries(Archive& ar, double v, std::vector<DisplayEntry>& list, 
     }
 }
 
+// The most items whose look-up room a load makes ahead of reading them.
+constexpr int32_t kItemsReservedOnLoad = 1 << 16;
+
 // A process-area chain that returns to an area already on it is cut where it
 // closes, so that every walk up the chain ends.
 int CutAreaCycles(SimulationObjectSystem& system) {
@@ -134,17 +137,20 @@ void SerializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t
     ar.WriteString(system.configurationText);
     ar.WriteLong(1);
     ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
-    for (const auto& [id, item] : system.Items()) {
-        ar.WriteShort(static_cast<int16_t>(item->typeId));
-        item->Save(ar, context);
+    const std::vector<SimObjBase*> items = system.ItemList();
+    for (size_t i = 0; i < items.size(); ++i) {
+        SimulationObjectSystem::FetchAhead(items, i);
+        ar.WriteShort(static_cast<int16_t>(items[i]->typeId));
+        items[i]->Save(ar, context);
     }
     system.displayVariables.Save(ar);
     system.rootDrawing.Save(ar);
     for (int32_t pane : system.borderPaneItemIds)
         ar.WriteLong(pane);
-    for (const auto& [id, item] : system.Items()) {
-        ar.WriteLong(id);
-        item->Serialize2(ar, &system, context);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SimulationObjectSystem::FetchAhead(items, i);
+        ar.WriteLong(items[i]->id);
+        items[i]->Serialize2(ar, &system, context);
     }
     system.rootDrawing.Serialize2(ar, &system, context);
     links.WriteBackground(ar);
@@ -240,6 +246,8 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
     links.SetStatusText("Loading: step 1.");
     links.NextProgressStep(static_cast<double>(n) - 1.0);
     std::vector<SimObjBase*> order;
+    // The count is the file's, unchecked: room is made ahead for a sane number at most.
+    system.ReserveItems(static_cast<size_t>(std::clamp<int32_t>(n, 0, kItemsReservedOnLoad)));
     for (int32_t i = 0; i < n; ++i) {
         links.SetProgressValue(i);
         const int16_t typeId = ar.ReadShort();
@@ -285,6 +293,9 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
     for (int32_t i = 0; i < n; ++i) {
         const int32_t id = ar.ReadLong();
         SimObjBase* item = system.FindItem(id);
+        // The file names the items in the order they were read, as the save wrote them.
+        if (static_cast<size_t>(i) < order.size() && order[static_cast<size_t>(i)] == item)
+            SimulationObjectSystem::FetchAhead(order, static_cast<size_t>(i));
         if (!item || !ar.Good()) {
             char text[120];
             std::snprintf(text, sizeof text,

@@ -150,15 +150,26 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
         return false;
     SimObjBase* raw = item.get();
     raw->ownerSystem = this;
-    auto [it, inserted] = items_.try_emplace(raw->id, std::move(item));
-    if (!inserted)
-        return false;
+    // A file lists its items in ascending id order: each goes in at the end
+    // without a walk down the tree.
+    if (items_.empty() || items_.rbegin()->first < raw->id) {
+        items_.emplace_hint(items_.end(), raw->id, std::move(item));
+    } else {
+        auto [it, inserted] = items_.try_emplace(raw->id, std::move(item));
+        if (!inserted)
+            return false;
+    }
     byId_.emplace(raw->id, raw);
     IndexName(raw);
     // An id at the 32-bit top wraps as stored numbers do.
     if (raw->id >= nextId_)
         nextId_ = WrapAdd(raw->id, 1);
     return true;
+}
+
+void SimulationObjectSystem::ReserveItems(size_t count) {
+    byId_.reserve(byId_.size() + count);
+    byName_.reserve(byName_.size() + count);
 }
 
 std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* item) {
@@ -170,6 +181,25 @@ std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* i
     byId_.erase(item->id);
     UnindexName(item, item->GetName());
     return owned;
+}
+
+std::vector<SimObjBase*> SimulationObjectSystem::ItemList() const {
+    std::vector<SimObjBase*> list;
+    list.reserve(items_.size());
+    for (const auto& [id, item] : items_)
+        list.push_back(item.get());
+    return list;
+}
+
+void SimulationObjectSystem::FetchAhead(const std::vector<SimObjBase*>& items, size_t at) {
+    if (at + 2 < items.size()) {
+        // The identity, the variable lists and the drawing: what every pass reads first.
+        const char* item = reinterpret_cast<const char*>(items[at + 2]);
+        for (size_t offset = 0; offset < sizeof(SimObjBase); offset += 64)
+            __builtin_prefetch(item + offset);
+    }
+    if (at + 1 < items.size() && items[at + 1]->IsKindOf(kTypeSimObj))
+        static_cast<const SimObj*>(items[at + 1])->FetchParts();
 }
 
 void SimulationObjectSystem::IndexName(SimObjBase* item) {
@@ -188,8 +218,8 @@ void SimulationObjectSystem::UnindexName(SimObjBase* item, const std::string& it
 }
 
 void SimulationObjectSystem::OnItemRenamed(SimObjBase* item, const std::string& oldName) {
-    auto it = items_.find(item->id);
-    if (it == items_.end() || it->second.get() != item)
+    auto it = byId_.find(item->id);
+    if (it == byId_.end() || it->second != item)
         return;
     UnindexName(item, oldName);
     IndexName(item);

@@ -91,6 +91,9 @@ public:
     // Takes ownership of an item that already carries its id (the configuration reader).
     // False when the id is taken: the first item keeps it and the newcomer is destroyed.
     bool RegisterLoadedItem(std::unique_ptr<SimObjBase> item);
+    // Makes room in the look-up tables for this many more items, so that a
+    // reader that knows its count does not grow them step by step.
+    void ReserveItems(size_t count);
     // Gives up ownership of the item (throws int -1 when its id is not registered).
     std::unique_ptr<SimObjBase> UnregisterItem(SimObjBase* item);
 
@@ -148,6 +151,13 @@ public:
 
     // The items in ascending id order.
     const std::map<int32_t, std::unique_ptr<SimObjBase>>& Items() const { return items_; }
+    // The same items in a plain list, for passes that visit every item (a
+    // save makes two): the map is walked once, and a pass asks for the items
+    // it visits next while it works on the present one.
+    std::vector<SimObjBase*> ItemList() const;
+    // A pass asks for the lines of the item two ahead and, once those have
+    // arrived, for the blocks that hang off the item one ahead.
+    static void FetchAhead(const std::vector<SimObjBase*>& items, size_t at);
     size_t ItemCount() const { return items_.size(); }
     PlugReserved* ReservedPlug() const { return reservedPlug_.get(); }
     const std::vector<std::unique_ptr<SimObjBase>>& TypeLibrary() const { return typeLibrary_; }

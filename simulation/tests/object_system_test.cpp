@@ -59,6 +59,35 @@ TEST_F(ObjectSystem, IdsStartAtOneAndFollowLoadedItems) {
     EXPECT_EQ(system.Add(kTypeSimObj, true)->id, 1);
 }
 
+// A reader hands items over in file order, usually ascending ids; any order
+// and repeats keep the registry, the name index and the plain list in step.
+TEST_F(ObjectSystem, LoadedItemsInAnyIdOrder) {
+    system.ReserveItems(8);
+    auto load = [&](int32_t id, const char* name) {
+        auto item = std::make_unique<SimObj>();
+        item->id = id;
+        item->ownerSystem = &system;
+        item->SetName(name); // not yet registered: indexed only when it is
+        EXPECT_NE(system.FindItemByName(name, 0), item.get()) << id;
+        SimObj* raw = item.get();
+        return system.RegisterLoadedItem(std::move(item)) ? raw : nullptr;
+    };
+    SimObj* five = load(5, "E");
+    SimObj* seven = load(7, "G");
+    SimObj* two = load(2, "B");
+    EXPECT_EQ(load(7, "Twin"), nullptr);
+    EXPECT_EQ(load(5, "Twin"), nullptr);
+    SimObj* nine = load(9, "B");
+    EXPECT_EQ(system.FindItemByName("Twin", 0), nullptr);
+    const std::vector<SimObjBase*> expected = {two, five, seven, nine};
+    EXPECT_EQ(system.ItemList(), expected);
+    for (SimObjBase* item : expected)
+        EXPECT_EQ(system.FindItem(item->id), item);
+    EXPECT_EQ(system.FindItemByName("B", 0), two);
+    EXPECT_EQ(system.FindItemByName("B", 2), nine);
+    EXPECT_EQ(system.Add(kTypeSimObj, true)->id, 10);
+}
+
 TEST_F(ObjectSystem, UnknownTypeBecomesUnknownItem) {
     SimObjBase* item = system.Add(99, true);
     ASSERT_NE(item, nullptr);

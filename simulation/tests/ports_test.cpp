@@ -62,6 +62,27 @@ TEST_F(Ports, TemplatesNumberTheirFreePorts) {
     EXPECT_TRUE(plug->ports.empty());
 }
 
+// Ports made before their template exists (a loaded item's) are the
+// template's ports once it is added: its free one is found, surplus free
+// ones go, and the first free port in list order stays.
+TEST_F(Ports, PortsMadeBeforeTheirTemplateJoinIt) {
+    SimObj* pump = Make("Pump");
+    SimObj* pipe = Make("Pipe");
+    for (const char* name : {"in1", "in2", "in3", "out1"})
+        pump->AddPort(name, flow, 0);
+    pipe->AddPort("out1", flow, 0);
+    ASSERT_TRUE(pump->AttachPort("in2", pipe, "out1", true));
+    pump->AddPortTemplate("in", flow);
+    EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2", "out1"}));
+    for (const char* name : {"in1", "in2"})
+        EXPECT_EQ(pump->FindPort(name)->templateName, "in") << name;
+    EXPECT_EQ(pump->EnsurePort("in", 0), pump->FindPort("in1"));
+    EXPECT_EQ(pump->FindPort("out1")->templateName, "out1"); // no template of its base yet
+    pump->AddPortTemplate("out", flow);
+    EXPECT_EQ(pump->EnsurePort("out", 0), pump->FindPort("out1"));
+    EXPECT_EQ(pump->FindPort("out1")->templateName, "out");
+}
+
 // A numbered name makes the port asked for; a tail that does not read as a
 // 32-bit decimal number leaves the whole name as the base, which is no template.
 TEST_F(Ports, NumberedNamesAroundTheLimit) {
@@ -170,6 +191,16 @@ TEST_F(Ports, CompatibilityByTypeAndDirection) {
     }
     EXPECT_EQ(GetPortTypeTable().TypeName(kPortReservedPlug), "_reserved_plug");
     EXPECT_EQ(GetPortTypeTable().TypeName(4711), "undefined");
+    // A stored port begins with its type's name: the table's, the plug's, or "undefined".
+    for (int32_t type : {flow, static_cast<int32_t>(kPortReservedPlug), 4711}) {
+        Port port;
+        port.typeId = type;
+        port.name = "p1";
+        port.direction = 2;
+        Bytes expected;
+        expected.String(GetPortTypeTable().TypeName(type)).String("p1").String("").Short(0).Short(2);
+        EXPECT_EQ(WriteBytes([&](Archive& ar) { GetPortTypeTable().WritePort(&port, ar); }), expected.str()) << type;
+    }
 }
 
 TEST_F(Ports, DeletingAnItemLeavesNoPeerBehind) {
@@ -193,6 +224,36 @@ TEST_F(Ports, PortJoinedToAThirdIsRefused) {
     EXPECT_FALSE(c->AttachPort("p1", b, "p1", true));
     EXPECT_EQ(c->FindPort("p1")->peer, nullptr);
     EXPECT_EQ(b->FindPort("p1")->peer, a->FindPort("p1"));
+}
+
+// Both sides of a connection end up joined to each other whether each port
+// is named as it stands or only by its template's base (made on the way),
+// and also when an item joins two of its own ports.
+TEST_F(Ports, AttachJoinsBothSidesHoweverThePortsAreNamed) {
+    struct Case {
+        const char* mine;
+        const char* theirs;
+        bool self;
+    };
+    const Case cases[] = {
+        {"p1", "p1", false}, {"p", "p1", false}, {"p1", "p", false}, {"p", "p", false}, {"p1", "p2", true},
+    };
+    for (const Case& c : cases) {
+        for (bool quiet : {true, false}) {
+            SimObj* a = Make("A");
+            SimObj* b = c.self ? a : Make("B");
+            a->AddPortTemplate("p", flow);
+            if (!c.self)
+                b->AddPortTemplate("p", flow);
+            ASSERT_TRUE(a->AttachPort(c.mine, b, c.theirs, quiet)) << c.mine << c.theirs << quiet;
+            Port* mine = a->FindPort(std::string(c.mine) == "p" ? "p1" : c.mine);
+            ASSERT_NE(mine, nullptr);
+            ASSERT_NE(mine->peer, nullptr) << c.mine << c.theirs << quiet;
+            EXPECT_EQ(mine->peer->peer, mine) << c.mine << c.theirs << quiet;
+            EXPECT_EQ(mine->peer->owner, b);
+            EXPECT_NE(mine->peer, mine);
+        }
+    }
 }
 
 TEST_F(Ports, ConnectionsSurviveTheReferenceSection) {
