@@ -503,7 +503,7 @@ bool Material::ReadLegacyRecord(Archive& archive, float version)
     bool good = read->Read(archive, version);
     if (good && !read->IsEmpty())
         image = std::move(read);
-    if (!VersionBelow(version, 2.006)) {
+    if (VersionAtLeast(version, 2.006)) {
         int32_t count = archive.ReadLong();
         // Each dropped string costs bytes, so the count ends with the data.
         for (int32_t i = 0; i < count && archive.Good(); ++i)

@@ -131,7 +131,7 @@ bool SceneEngine::LoadSceneHead(Archive& archive, float version, LoadProgressInt
     }
     if (!archive.Good())
         return fail("The environment maps of the 3D scene are damaged.");
-    if (!VersionBelow(version, 2.179)) {
+    if (VersionAtLeast(version, 2.179)) {
         walkSettings.Load(archive, version);
         if (endedBeforeAnything(walkSettings.forwardSpeed == 0.0f))
             return noScene();
@@ -176,7 +176,7 @@ bool SceneEngine::LoadSceneLists(Archive& archive, float version, std::string& m
     };
     // Every entry of a list reads at least its flag, so a count beyond the
     // data ends with the data: nothing is reserved from a count.
-    if (!VersionBelow(version, 2.181)) {
+    if (VersionAtLeast(version, 2.181)) {
         int32_t count = 0;
         if (!Counted(archive, count))
             return fail("The walking areas of the 3D scene are damaged.");

@@ -153,7 +153,7 @@ void WalkingArea::Load(Archive& archive, float version)
         onRegionChange.Load(archive);
     if (VersionAbove(version, 2.219))
         simItemId = archive.ReadLong();
-    if (!VersionBelow(version, 2.267)) {
+    if (VersionAtLeast(version, 2.267)) {
         const int32_t maps = archive.ReadLong();
         CubeTextureIds* ids = GetCubeTextureIds();
         for (int32_t i = 0; i < maps && archive.Good(); ++i) {
@@ -196,7 +196,7 @@ void WalkingArea::LoadVariableReferences(Archive& archive, float version)
     };
     readReferences(&variables);
     // The old per-link blocks are read and dropped.
-    if (VersionAbove(version, 2.221) && !VersionAbove(version, 2.223)) {
+    if (VersionAbove(version, 2.221) && VersionAtMost(version, 2.223)) {
         for (std::size_t i = 0; i < links.size() && archive.Good(); ++i)
             readReferences(nullptr);
     }

@@ -1,5 +1,6 @@
 #include "engine/render/gl/renderers_gl.h"
 
+#include "core/base/float_to_int.h"
 #include "engine/render/gfx_view.h"
 #include "engine/render/gl/gfx_gl.h"
 #include "engine/render/gl/gl_shader_path.h"
@@ -290,7 +291,7 @@ void NodeRendererTriMeshGL::SetBlendStates(SceneNodeTriMesh& node)
     if (node.alphaTest) {
         gfx->SetRenderStateCached(RsAlphaTestEnable, 1);
         gfx->SetRenderStateCached(RsAlphaFunc, static_cast<uint32_t>(node.alphaFunc));
-        gfx->SetRenderStateCached(RsAlphaRef, static_cast<uint32_t>(static_cast<int32_t>(node.alphaRef)));
+        gfx->SetRenderStateCached(RsAlphaRef, static_cast<uint32_t>(TruncateToInt32(node.alphaRef)));
     } else {
         gfx->SetRenderStateCached(RsAlphaTestEnable, 0);
     }
@@ -387,11 +388,12 @@ int NodeRendererTriMeshGL::AddShadeStage(SceneNodeTriMesh& node, GFXView& view, 
 {
     const float s = (view.shadeOffset + 1.0f) * view.shadeFactor - 1.0f;
     const Vec4& h = node.colour;
+    // A stored NaN colour survives the clamp; the checked truncation makes it 0.
     const float c[3] = {std::clamp(s + h.x, -1.0f, 1.0f), std::clamp(s + h.y, -1.0f, 1.0f),
                         std::clamp(s + h.z, -1.0f, 1.0f)};
-    const uint32_t r = static_cast<uint32_t>(std::fabs(c[0]) * 255.0f);
-    const uint32_t g = static_cast<uint32_t>(std::fabs(c[1]) * 255.0f);
-    const uint32_t b = static_cast<uint32_t>(std::fabs(c[2]) * 255.0f);
+    const uint32_t r = static_cast<uint32_t>(TruncateToInt32(std::fabs(c[0]) * 255.0f));
+    const uint32_t g = static_cast<uint32_t>(TruncateToInt32(std::fabs(c[1]) * 255.0f));
+    const uint32_t b = static_cast<uint32_t>(TruncateToInt32(std::fabs(c[2]) * 255.0f));
     if (stage >= StageCount)
         return stage;
     if (r || g || b) {
