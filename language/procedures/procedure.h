@@ -110,7 +110,8 @@ protected:
     // the text again).
     bool treeDropped_ = false;
     // Builds from text bind through a frame, so that procedures of the same
-    // text and bindings share one evaluation tree.
+    // text and bindings share one evaluation tree (the first of a text is
+    // bound in place until a second comes).
     bool shareTrees_ = false;
     // Set while this procedure is the only one of its text and bindings: it
     // runs a tree bound to its storage in place, and keeps the slot table
