@@ -161,15 +161,19 @@ enum class IndexUse {
     }
     index = IndexUse::Optional;
     if (context.sharedBuild) {
-        if (variable->Kind() == KindFloat) {
-            index = IndexUse::None;
-            return std::make_unique<HSANFloat>(SlotFor(context, variable->Storage()));
+        const bool number =
+            variable->Kind() == KindFloat || variable->Kind() == KindLong || variable->Kind() == KindInt;
+        if (!number) {
+            NotShareable(context);
+        } else {
+            const FrameSlot slot = SlotFor(context, variable->Storage());
+            if (!context.sharedBuild->inPlace) {
+                index = IndexUse::None;
+                if (variable->Kind() == KindFloat)
+                    return std::make_unique<HSANFloat>(slot);
+                return std::make_unique<HSANLong>(slot);
+            }
         }
-        if (variable->Kind() == KindLong || variable->Kind() == KindInt) {
-            index = IndexUse::None;
-            return std::make_unique<HSANLong>(SlotFor(context, variable->Storage()));
-        }
-        NotShareable(context);
     }
     switch (variable->Kind()) {
     case KindFloat:
@@ -349,16 +353,20 @@ std::unique_ptr<HSANCompute> BuildQueueAssignment(AlphaNode& node, NumObj& queue
     const bool number = variable->Kind() == KindFloat || variable->Kind() == KindInt;
     if (context.sharedBuild && !number)
         NotShareable(context);
+    // A build in place records the slot it would use, and binds the storage.
+    const bool slotted = context.sharedBuild && number;
+    const FrameSlot slot = slotted ? SlotFor(context, variable->Storage()) : FrameSlot{0};
+    const bool throughFrame = slotted && !context.sharedBuild->inPlace;
     switch (variable->Kind()) {
     case KindFloat:
-        if (context.sharedBuild)
-            result = std::make_unique<HSANAssignFloat>(SlotFor(context, variable->Storage()));
+        if (throughFrame)
+            result = std::make_unique<HSANAssignFloat>(slot);
         else
             result = std::make_unique<HSANAssignFloat>(static_cast<float*>(variable->Storage()));
         break;
     case KindInt:
-        if (context.sharedBuild)
-            result = std::make_unique<HSANAssignInt>(SlotFor(context, variable->Storage()));
+        if (throughFrame)
+            result = std::make_unique<HSANAssignInt>(slot);
         else
             result = std::make_unique<HSANAssignInt>(static_cast<int32_t*>(variable->Storage()));
         break;

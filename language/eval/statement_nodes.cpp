@@ -9,7 +9,7 @@
 namespace tarvik {
 
 LoopWatch::LoopWatch(const ProcedureContext& context, int32_t line)
-    : line_(line), whereAtRun_(context.sharedBuild != nullptr)
+    : line_(line), whereAtRun_(context.sharedBuild != nullptr && !context.sharedBuild->inPlace)
 {
     if (whereAtRun_)
         return;

@@ -12,6 +12,7 @@
 #include "language/procedures/syntax_tree_archive.h"
 
 #include <algorithm>
+#include <list>
 #include <sstream>
 #include <unordered_map>
 
@@ -24,35 +25,61 @@ NumObjList* globalDynamicList = nullptr;
 
 namespace {
 
-// The trees that procedures share, by the text, the kind, the revisions they
-// were built at and the build's record; a tree lives while a procedure holds it.
+// The trees that procedures share, by their text (with the kind and the
+// revisions they were built at) and the build's record; a tree lives while a
+// procedure holds it. Until a second procedure of the same key comes, the
+// first runs a tree of its own bound in place (`solo`).
 class SharedTreeTable {
 public:
-    std::shared_ptr<HighSpeedAlphaNode> Share(const std::string& key, std::unique_ptr<HighSpeedAlphaNode> built)
+    struct Entry {
+        std::string record;
+        std::weak_ptr<HighSpeedAlphaNode> tree;
+        SoloTreeBinding* solo = nullptr;
+        bool Unused() const { return tree.expired() && !solo; }
+    };
+    // Whether any procedure of the text holds a tree built from it.
+    bool Known(const std::string& text)
     {
-        std::weak_ptr<HighSpeedAlphaNode>& entry = trees_[key];
-        if (std::shared_ptr<HighSpeedAlphaNode> held = entry.lock())
-            return held;
-        std::shared_ptr<HighSpeedAlphaNode> tree(built.release());
-        entry = tree;
-        if (trees_.size() >= sweepAt_)
+        auto found = trees_.find(text);
+        return found != trees_.end() &&
+               std::any_of(found->second.begin(), found->second.end(), [](const Entry& e) { return !e.Unused(); });
+    }
+    // The key's entry; it stays where it is while a solo procedure names it.
+    Entry& Find(const std::string& text, const std::string& record)
+    {
+        if (size_ >= sweepAt_)
             Sweep();
-        return tree;
+        std::list<Entry>& entries = trees_[text];
+        for (Entry& entry : entries)
+            if (entry.record == record)
+                return entry;
+        ++size_;
+        return entries.emplace_back(Entry{record, {}, nullptr});
     }
     std::size_t Count()
     {
         Sweep();
-        return trees_.size();
+        std::size_t count = 0;
+        for (const auto& [text, entries] : trees_)
+            for (const Entry& entry : entries)
+                count += entry.tree.expired() ? 0 : 1;
+        return count;
     }
 
 private:
-    // Forgets the keys of trees that no procedure holds any more.
+    // Forgets the keys that no procedure holds any more.
     void Sweep()
     {
-        std::erase_if(trees_, [](const auto& entry) { return entry.second.expired(); });
-        sweepAt_ = std::max<std::size_t>(64, 2 * trees_.size());
+        size_ = 0;
+        for (auto it = trees_.begin(); it != trees_.end();) {
+            it->second.remove_if([](const Entry& e) { return e.Unused(); });
+            size_ += it->second.size();
+            it = it->second.empty() ? trees_.erase(it) : std::next(it);
+        }
+        sweepAt_ = std::max<std::size_t>(64, 2 * size_);
     }
-    std::unordered_map<std::string, std::weak_ptr<HighSpeedAlphaNode>> trees_;
+    std::unordered_map<std::string, std::list<Entry>> trees_;
+    std::size_t size_ = 0;
     std::size_t sweepAt_ = 64;
 };
 
@@ -63,6 +90,24 @@ SharedTreeTable& SharedTrees()
 }
 
 } // namespace
+
+struct SoloTreeBinding {
+    SoloTreeBinding(SharedTreeTable::Entry& entry, Procedure& owner, std::vector<void*> slots)
+        : entry(entry), owner(owner), slots(std::move(slots))
+    {
+        entry.solo = this;
+    }
+    ~SoloTreeBinding()
+    {
+        if (entry.solo == this)
+            entry.solo = nullptr;
+    }
+    SoloTreeBinding(const SoloTreeBinding&) = delete;
+    SoloTreeBinding& operator=(const SoloTreeBinding&) = delete;
+    SharedTreeTable::Entry& entry;
+    Procedure& owner;
+    std::vector<void*> slots;
+};
 
 std::size_t SharedTreeCount()
 {
@@ -172,7 +217,7 @@ void Procedure::Clear()
     syntaxTree.reset();
     treeDropped_ = false;
     sharedHold_ = nullptr;
-    sharedSlots_ = nullptr;
+    solo_.reset();
     program.reset();
     messages.clear();
     libraryRevision = 0;
@@ -246,7 +291,7 @@ bool Procedure::BuildFromText()
 {
     compiled = false;
     sharedHold_ = nullptr;
-    sharedSlots_ = nullptr;
+    solo_.reset();
     if (text.empty()) {
         program = std::make_unique<HSANComputeTerminate>();
         return Finish();
@@ -255,37 +300,85 @@ bool Procedure::BuildFromText()
         return false;
     SharedBuild share;
     const bool sharing = shareTrees_ && !context.ownerFunction;
+    std::string key;
+    if (sharing) {
+        key = std::to_string(kind);
+        key += '\n';
+        key += std::to_string(GetLibraryRegistryRevision());
+        key += ',';
+        key += std::to_string(GetFunctionLibrary().changeCounter);
+        key += '\n';
+        key += text;
+        // The first of its text is built in place straight away: most texts
+        // of a configuration are an object's own.
+        share.inPlace = !SharedTrees().Known(key);
+    }
     context.sharedBuild = sharing ? &share : nullptr;
     program = BuildStatementList(syntaxTree.get(), context);
     context.sharedBuild = nullptr;
     if (!messages.empty())
         program.reset();
-    DropTextTree();
-    if (program && sharing && !IsEmpty() && (share.shareable || !share.slots.empty())) {
-        // A tree that keeps something of this object's own beside its slots
-        // is held by this procedure alone, still through its frame.
-        std::shared_ptr<HighSpeedAlphaNode> tree;
-        if (share.shareable) {
-            std::string key = std::to_string(kind);
-            key += '\n';
-            key += std::to_string(GetLibraryRegistryRevision());
-            key += ',';
-            key += std::to_string(GetFunctionLibrary().changeCounter);
-            key += '\n';
-            key += text;
-            key += '\n';
-            key += share.record;
-            tree = SharedTrees().Share(key, std::move(program));
+    if (program && sharing && !IsEmpty()) {
+        if (!share.shareable) {
+            // A tree that keeps something of this object's own is never
+            // shared: bound in place, it reads no frame.
+            if (!share.inPlace)
+                BuildInPlace(share.slots);
         } else {
-            tree.reset(program.release());
+            SharedTreeTable::Entry& entry = SharedTrees().Find(key, share.record);
+            std::shared_ptr<HighSpeedAlphaNode> tree = entry.tree.lock();
+            const bool alone = !tree && !entry.solo;
+            if (alone || share.inPlace) {
+                // Alone, it runs faster in place, one load less per variable;
+                // its slot table waits for a second of its key. (A build in
+                // place that finds the key taken, by a compile the build
+                // itself caused, stays on its own.)
+                if ((share.inPlace || BuildInPlace(share.slots)) && alone)
+                    solo_ = std::make_unique<SoloTreeBinding>(entry, *this, std::move(share.slots));
+            } else {
+                // Another holds this key, so the text was known and the build
+                // went through the frame.
+                if (!tree) {
+                    tree.reset(program.release());
+                    entry.tree = tree;
+                }
+                // The one that ran alone joins the tree now, unless a run
+                // is in progress (it may be its own): it stays bound in
+                // place and joins when the next one comes.
+                if (entry.solo && !EvaluationScope::Active()) {
+                    Procedure& first = entry.solo->owner;
+                    std::vector<void*> slots = std::move(entry.solo->slots);
+                    first.solo_.reset();
+                    first.HoldShared(tree, slots);
+                }
+                HoldShared(std::move(tree), share.slots);
+            }
         }
-        std::unique_ptr<HSANSharedTree> hold = MakeSharedTree(std::move(tree), share.slots, context);
-        sharedHold_ = hold.get();
-        sharedSlots_ = hold->Slots();
-        sharedCount_ = hold->SlotCount();
-        program = std::move(hold);
     }
+    DropTextTree();
     return Finish();
+}
+
+void Procedure::HoldShared(std::shared_ptr<HighSpeedAlphaNode> tree, const std::vector<void*>& slots)
+{
+    std::unique_ptr<HSANSharedTree> hold = MakeSharedTree(std::move(tree), slots, context);
+    sharedHold_ = hold.get();
+    program = std::move(hold);
+}
+
+bool Procedure::BuildInPlace(const std::vector<void*>& slots)
+{
+    // The same syntax tree, built without a frame, makes the same nodes with
+    // the storage in place of the slot numbers.
+    std::unique_ptr<HighSpeedAlphaNode> fixed = BuildStatementList(syntaxTree.get(), context);
+    if (!fixed || !messages.empty()) {
+        // Not expected after a build that succeeded; the slot form stays.
+        messages.clear();
+        HoldShared(std::shared_ptr<HighSpeedAlphaNode>(program.release()), slots);
+        return false;
+    }
+    program = std::move(fixed);
+    return true;
 }
 
 void Procedure::DropTextTree()
@@ -302,7 +395,7 @@ void Procedure::DropTextTree()
 bool Procedure::BuildFromTree()
 {
     sharedHold_ = nullptr;
-    sharedSlots_ = nullptr;
+    solo_.reset();
     program.reset();
     compiled = false;
     if (!syntaxTree) {
@@ -362,7 +455,7 @@ float Procedure::Run()
 void Procedure::MakeEmpty()
 {
     sharedHold_ = nullptr;
-    sharedSlots_ = nullptr;
+    solo_.reset();
     program = std::make_unique<HSANComputeTerminate>();
     compiled = false;
 }

@@ -4,6 +4,7 @@
 // names. A procedure compiles on demand and stays current while the function
 // library and the procedure library registry keep their revision numbers.
 #include "language/eval/high_speed_alpha_node.h"
+#include "language/eval/statement_nodes.h"
 #include "language/parser/alpha_node.h"
 #include "language/procedures/procedure_context.h"
 #include "language/values/numobj_list.h"
@@ -17,6 +18,7 @@
 namespace tarvik {
 
 class Archive;
+struct SoloTreeBinding;
 
 class Procedure {
 public:
@@ -55,9 +57,12 @@ public:
     }
     void PrefetchBindings() const
     {
-        if (sharedSlots_ && static_cast<const void*>(program.get()) == sharedHold_)
-            for (uint32_t k = 0; k < sharedCount_; ++k)
-                __builtin_prefetch(sharedSlots_[k], 1);
+        if (sharedHold_ && static_cast<const void*>(program.get()) == sharedHold_) {
+            const auto* hold = static_cast<const HSANSharedTree*>(sharedHold_);
+            void* const* slots = hold->Slots();
+            for (uint32_t k = 0, n = hold->SlotCount(); k < n; ++k)
+                __builtin_prefetch(slots[k], 1);
+        }
     }
     void MakeEmpty();
     bool IsEmpty() const;
@@ -66,12 +71,21 @@ public:
     // Adds one search hit per line holding `search`; returns their count.
     int32_t FindText(const std::string& search, std::vector<MessageRecord>& hits, const void* owner) const;
 
+    // What a run reads of the procedure comes first, so that a run step over
+    // many objects finds it in the one line it fetches ahead of the run.
+    std::unique_ptr<HighSpeedAlphaNode> program;
+
+protected:
+    // The shared tree's hold that `program` was made (compared with
+    // `program`, which others may replace).
+    const void* sharedHold_ = nullptr;
+
+public:
     int32_t kind;
     bool compiled = false;
     bool treeForm = false;
     std::string text;
     std::unique_ptr<AlphaNode> syntaxTree;
-    std::unique_ptr<HighSpeedAlphaNode> program;
     ProcedureContext context;
     int32_t libraryRevision = 0;
     int32_t functionRevision = 0;
@@ -85,20 +99,24 @@ protected:
     // line and column) to `messages`, so that every owner can show it.
     bool Parse(bool report = false);
     bool Finish();
+    // Runs `tree` on this procedure's own storage, as one of its sharers.
+    void HoldShared(std::shared_ptr<HighSpeedAlphaNode> tree, const std::vector<void*>& slots);
+    // The tree of this procedure alone, built again with its storage bound
+    // in place (no frame to read through); false when that build failed.
+    bool BuildInPlace(const std::vector<void*>& slots);
     // Lets go of the syntax tree of a text-form procedure.
     void DropTextTree();
     // The tree was let go of after a compile or a save (and a copy parses
     // the text again).
     bool treeDropped_ = false;
     // Builds from text bind through a frame, so that procedures of the same
-    // text and bindings share one evaluation tree.
+    // text and bindings share one evaluation tree (the first of a text is
+    // bound in place until a second comes).
     bool shareTrees_ = false;
-    // The shared tree's hold that `program` was made (compared with
-    // `program`, which others may replace).
-    const void* sharedHold_ = nullptr;
-    // The hold's storage table, for PrefetchBindings.
-    void* const* sharedSlots_ = nullptr;
-    uint32_t sharedCount_ = 0;
+    // Set while this procedure is the only one of its text and bindings: it
+    // runs a tree bound to its storage in place, and keeps the slot table
+    // with which it joins the shared tree when a second procedure comes.
+    std::unique_ptr<SoloTreeBinding> solo_;
 };
 
 // How many evaluation trees procedures share now (for tests and benchmarks).

@@ -122,10 +122,13 @@ SceneNameResolver* SetSceneNameResolver(SceneNameResolver* resolver);
 // slot order, a record of everything the build looked at besides the text,
 // and whether the tree holds anything of its object's own beside the slots.
 // Two builds of one text with equal records make the same tree.
+// With `inPlace`, the build records the same but binds the storage itself,
+// for a procedure that is expected to be the only one of its text.
 struct SharedBuild {
     std::vector<void*> slots;
     std::string record;
     bool shareable = true;
+    bool inPlace = false;
 };
 
 class ProcedureContext : public CompileContext {

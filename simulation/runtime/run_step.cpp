@@ -96,19 +96,21 @@ void SimulationExecutive::RunProcedure(SimObj* item, ProcedureForSimObj* procedu
 template <bool Profiled>
 void SimulationExecutive::RunPass(int32_t& n, bool& burst, bool lastPass) {
     // The objects of a large configuration lie far apart in memory, and each
-    // run would wait for its own: while one runs, the procedure three ahead,
-    // its program two ahead and the storage the program binds one ahead are
-    // fetched. Only what is read before this entry runs is touched, as the
+    // run would wait for its own: while one runs, the procedure six ahead
+    // (the one line that holds its program), its program four ahead and the
+    // storage the program binds two ahead are fetched. Each is asked for
+    // about two runs before it is read, which is what one wait on memory
+    // takes. Only what is read before this entry runs is touched, as the
     // plain loop would touch it.
     auto runList = [this](const std::vector<PhaseEntry>& list) {
         const std::size_t count = list.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + 3 < count)
-                __builtin_prefetch(list[i + 3].procedure);
+            if (i + 6 < count)
+                __builtin_prefetch(list[i + 6].procedure);
+            if (i + 4 < count && list[i + 4].procedure)
+                list[i + 4].procedure->PrefetchProgram();
             if (i + 2 < count && list[i + 2].procedure)
-                list[i + 2].procedure->PrefetchProgram();
-            if (i + 1 < count && list[i + 1].procedure)
-                list[i + 1].procedure->PrefetchBindings();
+                list[i + 2].procedure->PrefetchBindings();
             RunProcedure<Profiled>(list[i].item, list[i].procedure);
         }
     };

@@ -216,6 +216,190 @@ TEST_F(SharedTrees, WhatKeepsTheObjectsOwnGivesATreeOfItsOwn)
     }
 }
 
+// One object of its text runs a tree bound to its storage in place; it joins
+// the shared tree when a second of the same text comes, and runs in place
+// again when it is compiled alone. Its state goes on through every change.
+class LoneTrees : public SharedTrees {
+protected:
+    static constexpr const char* kCount = "n = n + 1;\nx = x + seed * n;\n";
+    SimObj* Counter(const std::string& name, float seed, const char* text = kCount)
+    {
+        SimObj* item = Make(name);
+        item->dynamicVariables.AddLocalFloat("x");
+        item->dynamicVariables.AddLocalFloat("n");
+        item->dynamicVariables.AddLocalFloat("seed")->SetFloat(seed);
+        SetText(item, ProcedureKind::Simulate, text);
+        return item;
+    }
+    static bool InPlace(SimObj* item)
+    {
+        return Simulate(item)->program && !TreeOf(item) && !Simulate(item)->IsEmpty();
+    }
+    // x after `runs` runs of kCount: seed * (1 + 2 + ... + runs).
+    static float Sum(float seed, int runs) { return seed * static_cast<float>(runs * (runs + 1) / 2); }
+};
+
+TEST_F(LoneTrees, TheFirstRunsInPlaceJoinsTheSecondAndRunsInPlaceAgainAlone)
+{
+    SimObj* a = Counter("A", 2.0f);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    EXPECT_TRUE(InPlace(a));
+    RunAll({a}, 2);
+    EXPECT_EQ(Value(a, "x"), Sum(2.0f, 2));
+
+    SimObj* b = Counter("B", 5.0f);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    ASSERT_NE(TreeOf(a), nullptr);
+    EXPECT_EQ(TreeOf(a), TreeOf(b));
+    RunAll({a, b}, 2);
+    EXPECT_EQ(Value(a, "x"), Sum(2.0f, 4));
+    EXPECT_EQ(Value(b, "x"), Sum(5.0f, 2));
+
+    // The last sharer keeps the tree; compiled again alone, it runs in place.
+    System().DeleteItem(b);
+    RunAll({a}, 1);
+    EXPECT_EQ(Value(a, "x"), Sum(2.0f, 5));
+    a->MarkChangedAndRecompile();
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    EXPECT_TRUE(InPlace(a));
+    RunAll({a}, 1);
+    EXPECT_EQ(Value(a, "x"), Sum(2.0f, 6));
+
+    // A deleted lone one leaves nothing behind: the next of its text is
+    // alone, and the one after joins it.
+    System().DeleteItem(a);
+    SimObj* c = Counter("C", 3.0f);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    EXPECT_TRUE(InPlace(c));
+    SimObj* d = Counter("D", 7.0f);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    ASSERT_NE(TreeOf(c), nullptr);
+    EXPECT_EQ(TreeOf(c), TreeOf(d));
+    RunAll({c, d}, 3);
+    EXPECT_EQ(Value(c, "x"), Sum(3.0f, 3));
+    EXPECT_EQ(Value(d, "x"), Sum(7.0f, 3));
+}
+
+TEST_F(LoneTrees, ACompileDuringARunLeavesTheLoneOneInPlaceUntilTheNext)
+{
+    // The run in progress may be the lone one's own: its tree must stay.
+    SimObj* a = Counter("A", 1.0f);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    RunAll({a}, 1);
+    SimObj* b = nullptr;
+    {
+        EvaluationScope running;
+        b = Counter("B", 10.0f);
+        ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+        EXPECT_TRUE(InPlace(a));
+        EXPECT_NE(TreeOf(b), nullptr);
+    }
+    SimObj* c = Counter("C", 100.0f);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    ASSERT_NE(TreeOf(a), nullptr);
+    EXPECT_EQ(TreeOf(a), TreeOf(b));
+    EXPECT_EQ(TreeOf(c), TreeOf(b));
+    RunAll({a, b, c}, 2);
+    EXPECT_EQ(Value(a, "x"), Sum(1.0f, 3));
+    EXPECT_EQ(Value(b, "x"), Sum(10.0f, 2));
+    EXPECT_EQ(Value(c, "x"), Sum(100.0f, 2));
+}
+
+TEST_F(LoneTrees, AReloadedConfigurationBindsAsTheOriginalAndRunsOnAlike)
+{
+    // A lone object of one text beside two of another.
+    SimObj* lone = Counter("Lone", 3.0f, "n = n + 1;\nx = x + seed * n * 2;\n");
+    const std::vector<SimObj*> pair = {Counter("P0", 1.0f), Counter("P1", 4.0f)};
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    EXPECT_TRUE(InPlace(lone));
+    RunAll({lone, pair[0], pair[1]}, 2);
+    const std::string sos = Path("lone.sos");
+    ASSERT_TRUE(executive->Save(&sos, nullptr, 0, false));
+    // Reloaded where the original is gone (trees of a live one are shared
+    // with it, as with any other object of the same text).
+    for (SimObj* item : {lone, pair[0], pair[1]})
+        System().DeleteItem(item);
+
+    SimulationExecutive loaded;
+    loaded.Install();
+    loaded.SetFileNames(sos);
+    ASSERT_TRUE(loaded.Load(true, "")) << ::testing::PrintToString(LogTexts());
+    ASSERT_TRUE(loaded.Build(false)) << ::testing::PrintToString(LogTexts());
+    auto find = [&](const char* name) { return static_cast<SimObj*>(loaded.system.FindItemByName(name, 0)); };
+    SimObj* again = find("Lone");
+    const std::vector<SimObj*> pairAgain = {find("P0"), find("P1")};
+    ASSERT_TRUE(again && pairAgain[0] && pairAgain[1]);
+    EXPECT_TRUE(InPlace(again));
+    ASSERT_NE(TreeOf(pairAgain[0]), nullptr);
+    EXPECT_EQ(TreeOf(pairAgain[0]), TreeOf(pairAgain[1]));
+    RunAll({again, pairAgain[0], pairAgain[1]}, 2);
+    EXPECT_EQ(Value(again, "x"), 2.0f * Sum(3.0f, 4));
+    EXPECT_EQ(Value(pairAgain[0], "x"), Sum(1.0f, 4));
+    EXPECT_EQ(Value(pairAgain[1], "x"), Sum(4.0f, 4));
+    executive->Install();
+}
+
+TEST_F(LoneTrees, AHostileLoopInPlaceStopsWithTheMessageOfTheSharedForm)
+{
+    const char* text = "x = seed;\n\nwhile (1) { x = x + 1; }\n";
+    SimObj* item = Counter("Runaway", 1.0f, text);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    auto stop = [&] {
+        struct Racing : testing::FakeClock {
+            uint32_t TickMilliseconds() override { return tick += 20000; }
+        } racing;
+        Clock* before = SetClock(&racing);
+        std::string message;
+        try {
+            Simulate(item)->Run();
+        } catch (const ExceptionCode& e) {
+            message = e.text;
+        }
+        SetClock(before);
+        return message;
+    };
+    ASSERT_TRUE(InPlace(item));
+    const std::string alone = stop();
+    EXPECT_NE(alone.find("longer than 30 seconds (" + Simulate(item)->context.DescribeLocation() + ") in the loop at line"),
+              std::string::npos)
+        << alone;
+    Counter("Second", 2.0f, text);
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    ASSERT_NE(TreeOf(item), nullptr);
+    EXPECT_EQ(stop(), alone);
+}
+
+TEST_F(LoneTrees, ATreeOfItsOwnWithoutNumberSlotsNamesItsObjectWhenItStops)
+{
+    // A text variable keeps the tree to its object, and no slot binds a
+    // number: such a tree once ran with no frame and named nobody.
+    const char* text = "name = \"a\";\nwhile (1) { name = \"b\"; }\n";
+    std::vector<SimObj*> items;
+    for (const char* name : {"First", "Second"}) {
+        SimObj* item = Make(name);
+        item->dynamicVariables.AddString("name");
+        SetText(item, ProcedureKind::Simulate, text);
+        items.push_back(item);
+    }
+    ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
+    struct Racing : testing::FakeClock {
+        uint32_t TickMilliseconds() override { return tick += 20000; }
+    } racing;
+    for (SimObj* item : items) {
+        SCOPED_TRACE(item->GetName());
+        EXPECT_TRUE(InPlace(item));
+        Clock* before = SetClock(&racing);
+        std::string message;
+        try {
+            Simulate(item)->Run();
+        } catch (const ExceptionCode& e) {
+            message = e.text;
+        }
+        SetClock(before);
+        EXPECT_NE(message.find("(" + Simulate(item)->context.DescribeLocation() + ")"), std::string::npos) << message;
+    }
+}
+
 TEST_F(SharedTrees, AHostileLoopStopsWithTheRunningObjectsName)
 {
     const std::vector<SimObj*> items = Ring(3, "x = seed;\nwhile (1) { x = x + 1; }\n");
