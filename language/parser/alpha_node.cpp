@@ -2,12 +2,23 @@
 
 #include <cstdlib>
 #include <new>
+#include <ostream>
 
 #include <sys/mman.h>
 #include <utility>
 #include <vector>
 
 namespace tarvik {
+
+const std::string& AlphaText::EmptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+std::ostream& operator<<(std::ostream& out, const AlphaText& text) { return out << text.str(); }
+
+// Two cache lines: a tree is built and deleted at the speed its memory moves.
+static_assert(sizeof(AlphaNode) <= 128);
 
 namespace {
 

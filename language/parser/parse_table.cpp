@@ -2,6 +2,9 @@
 
 #include "language/parser/table_blob.h"
 
+#include <map>
+#include <tuple>
+
 namespace tarvik {
 
 namespace {
@@ -12,6 +15,9 @@ constexpr int32_t kMaxRows = 32767;
 constexpr int32_t kMaxTokenId = 1 << 16;
 constexpr int32_t kMaxProduction = 32767;
 constexpr int32_t kMaxLength = 255;
+// Distinct reduce cells (production, left side, length) that the compact
+// actions can name; a grammar has one per production.
+constexpr size_t kMaxReductions = 32000;
 } // namespace
 
 void ParseTable::Clear() {
@@ -19,6 +25,10 @@ void ParseTable::Clear() {
     terminals_.clear();
     columnOfToken_.clear();
     cells_.clear();
+    actionWidth_ = 0;
+    actions_.clear();
+    gotos_.clear();
+    reductions_.clear();
 }
 
 bool ParseTable::Load(const uint8_t* blob, size_t size) {
@@ -77,12 +87,48 @@ bool ParseTable::Decode(const uint8_t* data, size_t size) {
         if (columnOfToken.size() <= id) columnOfToken.resize(id + 1, -1);
         if (columnOfToken[id] < 0) columnOfToken[id] = nonterminals + t;
     }
+    // The compact form: the terminal and end columns as actions, the
+    // nonterminal columns as gotos, each distinct reduce cell once.
+    const int32_t actionWidth = columns - nonterminals;
+    std::vector<int16_t> actions(static_cast<size_t>(rows) * static_cast<size_t>(actionWidth), kErrorAction);
+    std::vector<int16_t> gotos(static_cast<size_t>(rows) * static_cast<size_t>(nonterminals), -1);
+    std::vector<Reduction> reductions;
+    std::map<std::tuple<int32_t, int32_t, int32_t>, int16_t> reductionCode;
+    for (int32_t r = 0; r < rows; ++r) {
+        const Cell* row = &cells[static_cast<size_t>(r) * static_cast<size_t>(columns)];
+        for (int32_t n = 0; n < nonterminals; ++n)
+            gotos[static_cast<size_t>(r) * static_cast<size_t>(nonterminals) + static_cast<size_t>(n)] = row[n].next;
+        for (int32_t t = 0; t < actionWidth; ++t) {
+            const Cell& c = row[nonterminals + t];
+            int16_t& action = actions[static_cast<size_t>(r) * static_cast<size_t>(actionWidth) + static_cast<size_t>(t)];
+            if (c.next != -1) {
+                action = c.next;
+            } else if (c.Reduce()) {
+                auto key = std::make_tuple(int32_t{c.production}, int32_t{c.lhs}, int32_t{c.length});
+                auto found = reductionCode.find(key);
+                if (found == reductionCode.end()) {
+                    if (reductions.size() >= kMaxReductions) return false;
+                    found = reductionCode
+                                .emplace(key, static_cast<int16_t>(kFirstReduceAction -
+                                                                   static_cast<int32_t>(reductions.size())))
+                                .first;
+                    reductions.push_back({c.production, c.lhs, c.length});
+                }
+                action = found->second;
+            }
+        }
+    }
+
     columns_ = columns;
     rows_ = rows;
     nonterminals_ = nonterminals;
     terminals_ = std::move(terminals);
     columnOfToken_ = std::move(columnOfToken);
     cells_ = std::move(cells);
+    actionWidth_ = actionWidth;
+    actions_ = std::move(actions);
+    gotos_ = std::move(gotos);
+    reductions_ = std::move(reductions);
     return true;
 }
 

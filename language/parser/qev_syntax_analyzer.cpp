@@ -2,6 +2,7 @@
 
 #include "language/parser/parser_exception.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -126,7 +127,24 @@ constexpr bool PassesFirstNode(int32_t production) {
     }
 }
 
+// The reductions the parse loop makes by itself: those that pass a node up
+// unchanged (about a third of all) and the empty ones that yield none.
+constexpr auto kShortReductions = [] {
+    std::array<SyntaxAnalyzer::ShortReduction, FunctionNameIdentifier + 1> forms{};
+    for (int32_t p = 0; p <= FunctionNameIdentifier; ++p) {
+        if (PassesFirstNode(p) && p != ExpressionStatementRule) // that one has two symbols
+            forms[static_cast<size_t>(p)] = SyntaxAnalyzer::ShortReduction::PassFirstNode;
+    }
+    for (int32_t p : {OptionalListEmpty, InitializerEmpty, IndexEmpty})
+        forms[static_cast<size_t>(p)] = SyntaxAnalyzer::ShortReduction::YieldsNothing;
+    return forms;
+}();
+
 } // namespace
+
+QEVSyntaxAnalyzer::QEVSyntaxAnalyzer() : SyntaxAnalyzer(true, true) {
+    SetShortReductions(kShortReductions.data(), kShortReductions.size());
+}
 
 ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) {
     if (PassesFirstNode(production)) {
