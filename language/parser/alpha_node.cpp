@@ -119,7 +119,6 @@ void AlphaNode::DeleteLinks() {
             AlphaNode* node = link->release();
             __builtin_prefetch(node);
             __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(node) + 128);
             queue.push_back(node);
         }
     };

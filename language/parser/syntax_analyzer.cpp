@@ -66,16 +66,19 @@ void SyntaxAnalyzer::ThrowAtToken(int32_t code, std::string badLexeme) const {
 
 void SyntaxAnalyzer::PrepareShortReductions() {
     const auto& reductions = table_->Reductions();
-    if (shortByReduction_.size() == reductions.size()) return;
-    shortByReduction_.assign(reductions.size(), ShortReduction::None);
+    if (steps_.size() == reductions.size()) return;
+    steps_.assign(reductions.size(), {});
     for (size_t i = 0; i < reductions.size(); ++i) {
-        const auto production = static_cast<size_t>(reductions[i].production);
-        if (production >= shortCount_) continue;
-        const ShortReduction form = shortByProduction_[production];
-        const int32_t length = reductions[i].length;
-        if ((form == ShortReduction::PassFirstNode && length == 1) ||
-            (form == ShortReduction::YieldsNothing && length == 0))
-            shortByReduction_[i] = form;
+        const ParseTable::Reduction& r = reductions[i];
+        ReduceStep& step = steps_[i];
+        step.production = r.production;
+        step.lhs = static_cast<int16_t>(r.lhs);
+        step.length = static_cast<uint8_t>(r.length);
+        const auto production = static_cast<size_t>(r.production);
+        const ShortReduction form = production < shortCount_ ? shortByProduction_[production] : ShortReduction::None;
+        if ((form == ShortReduction::PassFirstNode && r.length == 1) ||
+            (form == ShortReduction::YieldsNothing && r.length == 0))
+            step.form = form;
     }
 }
 
@@ -87,83 +90,84 @@ void SyntaxAnalyzer::Parse(std::string_view text) {
     done_ = false;
     PrepareShortReductions();
     const ParseTable& table = *table_;
+    const ReduceStep* steps = steps_.data();
     // The lookahead's terminal index, found once per token rather than once per step.
     const int32_t end = table.EndTerminalIndex();
     auto read = [&] {
         endOfInput_ = !lexer_->NextToken(token_);
         return endOfInput_ ? end : table.TerminalIndex(token_.id);
     };
+    // The stack always holds at least one entry: every reduction checks
+    // that it leaves one. Its top state is also kept here, out of memory.
+    int32_t state = 0;
     int32_t terminal = read();
     for (;;) {
-        if (stack_.empty()) throw ParserException(ParserError::StackEmpty);
         // A token the grammar has no use for (an unfinished string, "%",
         // a hexadecimal number ...) is an error where it stands.
         if (terminal < 0) ThrowAtToken(ParserError::SyntaxError, std::string(token_.lexeme));
-        const int16_t action = table.ActionCode(stack_.back().state, terminal);
+        const int16_t action = table.ActionCode(state, terminal);
         if (action >= 0) {
             stack_.push_back({action, token_.lexeme, nullptr, nullptr});
+            state = action;
             terminal = read();
-        } else if (action != ParseTable::kErrorAction) {
-            if (ReduceBy(ParseTable::kFirstReduceAction - action)) return;
-        } else {
+            continue;
+        }
+        if (action == ParseTable::kErrorAction)
             ThrowAtToken(endOfInput_ ? ParserError::UnexpectedEndOfFile : ParserError::SyntaxError);
+        const ReduceStep& step = steps[ParseTable::kFirstReduceAction - action];
+        if (step.form == ShortReduction::PassFirstNode) {
+            // What Reduce would do: the node stays in its entry, which
+            // becomes the left side's.
+            ParseStackEntry& top = stack_.back();
+            if (!top.node) throw ParserException(ParserError::Custom);
+            top.node->line = lexer_->TokenLine();
+            const size_t size = stack_.size();
+            if (size <= 1) throw ParserException(ParserError::StackEmpty);
+            const int32_t below = stack_[size - 2].state;
+            if (endOfInput_ && table.GotoAccepts(below, step.lhs)) {
+                stack_.pop_back();
+                done_ = true;
+                return;
+            }
+            state = table.GotoTarget(below, step.lhs);
+            if (state == -1) throw ParserException(ParserError::CannotReduce);
+            top.state = state;
+            top.lexeme = {};
+        } else if (step.form == ShortReduction::YieldsNothing) {
+            if (endOfInput_ && table.GotoAccepts(state, step.lhs)) {
+                done_ = true;
+                return;
+            }
+            state = table.GotoTarget(state, step.lhs);
+            if (state == -1) throw ParserException(ParserError::CannotReduce);
+            stack_.push_back({state, {}, nullptr, nullptr});
+        } else {
+            state = ReduceBy(step);
+            if (done_) return;
         }
     }
 }
 
-bool SyntaxAnalyzer::ReduceBy(int32_t reduction) {
-    const ParseTable::Reduction& rule = table_->Reductions()[static_cast<size_t>(reduction)];
-    const ShortReduction form = shortByReduction_[static_cast<size_t>(reduction)];
-    if (form == ShortReduction::PassFirstNode) {
-        // The node stays in its entry, which becomes the left side's.
-        ParseStackEntry& top = stack_.back();
-        if (!top.node) throw ParserException(ParserError::Custom);
-        top.node->line = lexer_->TokenLine();
-        const size_t size = stack_.size();
-        if (size <= 1) throw ParserException(ParserError::StackEmpty);
-        const int32_t below = stack_[size - 2].state;
-        if (endOfInput_ && table_->GotoAccepts(below, rule.lhs)) {
-            stack_.pop_back();
-            done_ = true;
-            return true;
-        }
-        const int16_t next = table_->GotoTarget(below, rule.lhs);
-        if (next == -1) throw ParserException(ParserError::CannotReduce);
-        top.state = next;
-        top.lexeme = {};
-        return false;
-    }
-    if (form == ShortReduction::YieldsNothing) {
-        const int32_t below = stack_.back().state;
-        if (endOfInput_ && table_->GotoAccepts(below, rule.lhs)) {
-            done_ = true;
-            return true;
-        }
-        const int16_t next = table_->GotoTarget(below, rule.lhs);
-        if (next == -1) throw ParserException(ParserError::CannotReduce);
-        stack_.push_back({next, {}, nullptr, nullptr});
-        return false;
-    }
-
-    const int32_t length = rule.length;
+int32_t SyntaxAnalyzer::ReduceBy(const ReduceStep& step) {
+    const int32_t length = step.length;
     reducingLength_ = length;
-    ReducedNode reduced = Reduce(rule.production, length);
+    ReducedNode reduced = Reduce(step.production, length);
     const size_t size = stack_.size();
     if (static_cast<size_t>(length) >= size) throw ParserException(ParserError::StackEmpty);
     // base: where the right-hand side begins, and where the result goes.
     const size_t base = size - static_cast<size_t>(length);
     const int32_t below = stack_[base - 1].state;
-    if (endOfInput_ && table_->GotoAccepts(below, rule.lhs)) {
+    if (endOfInput_ && table_->GotoAccepts(below, step.lhs)) {
         stack_.resize(base);
         done_ = true;
-        return true;
+        return below;
     }
-    const int16_t next = table_->GotoTarget(below, rule.lhs);
+    const int16_t next = table_->GotoTarget(below, step.lhs);
     if (next == -1) throw ParserException(ParserError::CannotReduce);
     AlphaNode* last = reduced.last ? reduced.last : LastInChain(reduced.node.get());
     if (length == 0) {
         stack_.push_back({next, {}, std::move(reduced.node), last});
-        return false;
+        return next;
     }
     if (length > 1) stack_.resize(base + 1);
     ParseStackEntry& entry = stack_[base];
@@ -171,7 +175,7 @@ bool SyntaxAnalyzer::ReduceBy(int32_t reduction) {
     entry.lexeme = {};
     entry.node = std::move(reduced.node);
     entry.last = last;
-    return false;
+    return next;
 }
 
 } // namespace tarvik

@@ -84,13 +84,20 @@ protected:
     void SetShortReductions(const ShortReduction* byProduction, size_t count) {
         shortByProduction_ = byProduction;
         shortCount_ = count;
-        shortByReduction_.clear();
+        steps_.clear();
     }
 
 private:
-    // True when the reduction (an index into the table's Reductions())
-    // accepted the program.
-    bool ReduceBy(int32_t reduction);
+    // A reduction of the table as the parse loop takes it.
+    struct ReduceStep {
+        int32_t production = -1;
+        int16_t lhs = 0;
+        uint8_t length = 0;
+        ShortReduction form = ShortReduction::None;
+    };
+    // Reduces through Reduce; the new top state (done_ is set when the
+    // reduction accepted the program).
+    int32_t ReduceBy(const ReduceStep& step);
     void PrepareShortReductions();
     [[noreturn]] void ThrowAtToken(int32_t code, std::string badLexeme = {}) const;
     [[noreturn]] void ThrowBadEntry() const;
@@ -105,7 +112,7 @@ private:
     int32_t reducingLength_ = 0;
     const ShortReduction* shortByProduction_ = nullptr;
     size_t shortCount_ = 0;
-    std::vector<ShortReduction> shortByReduction_; // per entry of the table's Reductions()
+    std::vector<ReduceStep> steps_; // per entry of the table's Reductions()
 };
 
 // Its existence guarantees that the shared tables are loaded.
