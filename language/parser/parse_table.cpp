@@ -29,6 +29,7 @@ void ParseTable::Clear() {
     actions_.clear();
     gotos_.clear();
     reductions_.clear();
+    chains_.reset();
 }
 
 bool ParseTable::Load(const uint8_t* blob, size_t size) {
@@ -130,6 +131,58 @@ bool ParseTable::Decode(const uint8_t* data, size_t size) {
     gotos_ = std::move(gotos);
     reductions_ = std::move(reductions);
     return true;
+}
+
+const ParseTable::GotoChains& ParseTable::ChainsFor(const std::vector<uint8_t>& passThrough) const {
+    if (chains_ && chains_->passThrough == passThrough) return *chains_;
+    auto chains = std::make_unique<GotoChains>();
+    chains->passThrough = passThrough;
+    chains->width = actionWidth_;
+    chains->nonterminals = nonterminals_;
+    int32_t count = 0;
+    for (int16_t target : gotos_) count += target != -1;
+    // Far more than any grammar needs; a larger table parses with the plain gotos.
+    if (static_cast<size_t>(count) * static_cast<size_t>(actionWidth_) > (size_t(1) << 22)) {
+        chains_ = std::move(chains);
+        return *chains_;
+    }
+    chains->enabled = true;
+    chains->gotoIndex.assign(gotos_.size(), -1);
+    count = 0;
+    for (size_t i = 0; i < gotos_.size(); ++i) {
+        if (gotos_[i] != -1) chains->gotoIndex[i] = count++;
+    }
+    chains->chained.resize(static_cast<size_t>(count) * static_cast<size_t>(actionWidth_));
+    auto marked = [&](int16_t action) {
+        if (action >= 0 || action == kErrorAction) return false;
+        const auto reduction = static_cast<size_t>(kFirstReduceAction - action);
+        return reduction < passThrough.size() && passThrough[reduction] && reductions_[reduction].length == 1;
+    };
+    for (int32_t state = 0; state < rows_; ++state) {
+        for (int32_t n = 0; n < nonterminals_; ++n) {
+            const size_t at = static_cast<size_t>(state) * static_cast<size_t>(nonterminals_) + static_cast<size_t>(n);
+            if (chains->gotoIndex[at] < 0) continue;
+            uint16_t* row = &chains->chained[static_cast<size_t>(chains->gotoIndex[at]) * static_cast<size_t>(actionWidth_)];
+            for (int32_t t = 0; t < actionWidth_; ++t) {
+                int32_t reached = gotos_[at];
+                bool stepped = false;
+                // A cycle of such reductions never ends in the parse either;
+                // here it ends after as many steps as there are states.
+                for (int32_t guard = 0; guard < rows_; ++guard) {
+                    const int16_t action = ActionCode(reached, t);
+                    if (!marked(action)) break;
+                    const int32_t lhs = reductions_[static_cast<size_t>(kFirstReduceAction - action)].lhs;
+                    const int16_t next = GotoTarget(state, lhs);
+                    if (next == -1) break; // the parse reports it at that reduction
+                    reached = next;
+                    stepped = true;
+                }
+                row[t] = static_cast<uint16_t>(reached | (stepped ? kChainedStep : 0));
+            }
+        }
+    }
+    chains_ = std::move(chains);
+    return *chains_;
 }
 
 } // namespace tarvik

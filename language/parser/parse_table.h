@@ -12,6 +12,7 @@
 // An absent cell is an error entry.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tarvik {
@@ -102,6 +103,32 @@ public:
     bool GotoAccepts(int32_t state, int32_t nonterminal) const { return CellAt(state, nonterminal).Accept(); }
     const std::vector<Reduction>& Reductions() const { return reductions_; }
 
+    // Gotos with the one-symbol reductions that follow them already made.
+    // `passThrough` marks (by index of Reductions()) reductions of one
+    // symbol that yield that symbol's node. For the goto from a state on a
+    // nonterminal, and the terminal index t of the lookahead: while the
+    // reached state's action for t is a marked reduction, it pops the one
+    // symbol and goes from the same state again; Chained gives the state
+    // where that ends, with kChainedStep set when at least one was made.
+    // Built on first use for a set and kept with the table.
+    static constexpr uint16_t kChainedStep = 0x8000;
+    struct GotoChains {
+        std::vector<uint8_t> passThrough;
+        bool enabled = false;           // false for a table too large to chain (use the plain gotos)
+        std::vector<int32_t> gotoIndex; // per state and nonterminal: the goto's row below, -1 for none
+        std::vector<uint16_t> chained;  // per goto and terminal index
+        int32_t width = 0;
+        int32_t nonterminals = 0;
+        // -1 where there is no goto.
+        int32_t Chained(int32_t state, int32_t nonterminal, int32_t terminal) const {
+            const int32_t index =
+                gotoIndex[static_cast<size_t>(state) * static_cast<size_t>(nonterminals) + static_cast<size_t>(nonterminal)];
+            if (index < 0) return -1;
+            return chained[static_cast<size_t>(index) * static_cast<size_t>(width) + static_cast<size_t>(terminal)];
+        }
+    };
+    const GotoChains& ChainsFor(const std::vector<uint8_t>& passThrough) const;
+
 private:
     static constexpr uint8_t kAccept = 1;
     static constexpr uint8_t kReduce = 2;
@@ -117,6 +144,7 @@ private:
     std::vector<int16_t> actions_;
     std::vector<int16_t> gotos_;
     std::vector<Reduction> reductions_;
+    mutable std::unique_ptr<GotoChains> chains_; // for the last set asked for
 };
 
 } // namespace tarvik

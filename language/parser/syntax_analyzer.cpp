@@ -66,8 +66,12 @@ void SyntaxAnalyzer::ThrowAtToken(int32_t code, std::string badLexeme) const {
 
 void SyntaxAnalyzer::PrepareShortReductions() {
     const auto& reductions = table_->Reductions();
-    if (steps_.size() == reductions.size()) return;
+    if (steps_.size() == reductions.size()) {
+        chains_ = &table_->ChainsFor(passThrough_);
+        return;
+    }
     steps_.assign(reductions.size(), {});
+    passThrough_.assign(reductions.size(), 0);
     for (size_t i = 0; i < reductions.size(); ++i) {
         const ParseTable::Reduction& r = reductions[i];
         ReduceStep& step = steps_[i];
@@ -79,7 +83,9 @@ void SyntaxAnalyzer::PrepareShortReductions() {
         if ((form == ShortReduction::PassFirstNode && r.length == 1) ||
             (form == ShortReduction::YieldsNothing && r.length == 0))
             step.form = form;
+        passThrough_[i] = step.form == ShortReduction::PassFirstNode;
     }
+    chains_ = &table_->ChainsFor(passThrough_);
 }
 
 void SyntaxAnalyzer::Parse(std::string_view text) {
@@ -97,6 +103,12 @@ void SyntaxAnalyzer::Parse(std::string_view text) {
         endOfInput_ = !lexer_->NextToken(token_);
         return endOfInput_ ? end : table.TerminalIndex(token_.id);
     };
+    // Before the end of the text, each goto also makes the pass-through
+    // reductions that the lookahead leads to at once (ChainsFor): what
+    // those would do is done here, stamping the node and refusing a
+    // missing one; at the end, where a goto may accept, gotos are plain.
+    const ParseTable::GotoChains& chains = *chains_;
+    const bool chained = chains.enabled;
     // The stack always holds at least one entry: every reduction checks
     // that it leaves one. Its top state is also kept here, out of memory.
     int32_t state = 0;
@@ -124,31 +136,44 @@ void SyntaxAnalyzer::Parse(std::string_view text) {
             const size_t size = stack_.size();
             if (size <= 1) throw ParserException(ParserError::StackEmpty);
             const int32_t below = stack_[size - 2].state;
-            if (endOfInput_ && table.GotoAccepts(below, step.lhs)) {
-                stack_.pop_back();
-                done_ = true;
-                return;
+            if (chained && !endOfInput_) {
+                // The node is there and stamped already.
+                state = chains.Chained(below, step.lhs, terminal);
+                if (state == -1) throw ParserException(ParserError::CannotReduce);
+                state &= ~ParseTable::kChainedStep;
+            } else {
+                if (endOfInput_ && table.GotoAccepts(below, step.lhs)) {
+                    stack_.pop_back();
+                    done_ = true;
+                    return;
+                }
+                state = table.GotoTarget(below, step.lhs);
+                if (state == -1) throw ParserException(ParserError::CannotReduce);
             }
-            state = table.GotoTarget(below, step.lhs);
-            if (state == -1) throw ParserException(ParserError::CannotReduce);
             top.state = state;
             top.lexeme = {};
         } else if (step.form == ShortReduction::YieldsNothing) {
-            if (endOfInput_ && table.GotoAccepts(state, step.lhs)) {
-                done_ = true;
-                return;
+            if (chained && !endOfInput_) {
+                state = chains.Chained(state, step.lhs, terminal);
+                if (state == -1) throw ParserException(ParserError::CannotReduce);
+                if (state & ParseTable::kChainedStep) throw ParserException(ParserError::Custom); // passes no node up
+            } else {
+                if (endOfInput_ && table.GotoAccepts(state, step.lhs)) {
+                    done_ = true;
+                    return;
+                }
+                state = table.GotoTarget(state, step.lhs);
+                if (state == -1) throw ParserException(ParserError::CannotReduce);
             }
-            state = table.GotoTarget(state, step.lhs);
-            if (state == -1) throw ParserException(ParserError::CannotReduce);
             stack_.push_back({state, {}, nullptr, nullptr});
         } else {
-            state = ReduceBy(step);
+            state = ReduceBy(step, terminal);
             if (done_) return;
         }
     }
 }
 
-int32_t SyntaxAnalyzer::ReduceBy(const ReduceStep& step) {
+int32_t SyntaxAnalyzer::ReduceBy(const ReduceStep& step, int32_t terminal) {
     const int32_t length = step.length;
     reducingLength_ = length;
     ReducedNode reduced = Reduce(step.production, length);
@@ -162,9 +187,17 @@ int32_t SyntaxAnalyzer::ReduceBy(const ReduceStep& step) {
         done_ = true;
         return below;
     }
-    const int16_t next = table_->GotoTarget(below, step.lhs);
+    int32_t next = chains_->enabled && !endOfInput_ ? chains_->Chained(below, step.lhs, terminal)
+                                                    : table_->GotoTarget(below, step.lhs);
     if (next == -1) throw ParserException(ParserError::CannotReduce);
     AlphaNode* last = reduced.last ? reduced.last : LastInChain(reduced.node.get());
+    if (next & ParseTable::kChainedStep) {
+        // Pass-through reductions follow: each refuses a missing node and
+        // stamps the lookahead's line.
+        next &= ~ParseTable::kChainedStep;
+        if (!reduced.node) throw ParserException(ParserError::Custom);
+        reduced.node->line = lexer_->TokenLine();
+    }
     if (length == 0) {
         stack_.push_back({next, {}, std::move(reduced.node), last});
         return next;

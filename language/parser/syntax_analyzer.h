@@ -97,7 +97,7 @@ private:
     };
     // Reduces through Reduce; the new top state (done_ is set when the
     // reduction accepted the program).
-    int32_t ReduceBy(const ReduceStep& step);
+    int32_t ReduceBy(const ReduceStep& step, int32_t terminal);
     void PrepareShortReductions();
     [[noreturn]] void ThrowAtToken(int32_t code, std::string badLexeme = {}) const;
     [[noreturn]] void ThrowBadEntry() const;
@@ -113,6 +113,8 @@ private:
     const ShortReduction* shortByProduction_ = nullptr;
     size_t shortCount_ = 0;
     std::vector<ReduceStep> steps_; // per entry of the table's Reductions()
+    std::vector<uint8_t> passThrough_; // per entry: made as a PassFirstNode step
+    const ParseTable::GotoChains* chains_ = nullptr; // valid during Parse
 };
 
 // Its existence guarantees that the shared tables are loaded.
