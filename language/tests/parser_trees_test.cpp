@@ -74,10 +74,17 @@ void DumpTree(const AlphaNode* root, std::string& out, size_t& nodes) {
     }
 }
 
+// The parser with every reduction handed to Reduce: the plain LR steps
+// that the parse loop's short reductions and chained gotos stand for.
+struct StepByStepAnalyzer : QEVSyntaxAnalyzer {
+    StepByStepAnalyzer() { SetShortReductions(nullptr, 0); }
+};
+
 // The outcome of one parse: the tree's lines, or the error.
+template <typename Analyzer = QEVSyntaxAnalyzer>
 std::string Outcome(const std::string& text, size_t& nodes) {
     AlphaCreatingParser tables;
-    QEVSyntaxAnalyzer analyzer;
+    Analyzer analyzer;
     std::string out;
     nodes = 0;
     try {
@@ -399,6 +406,30 @@ std::string BuildRecord() {
     // The generator is meant to write valid procedures; damaged copies give the errors.
     EXPECT_GT(accepted, static_cast<size_t>(kGeneratedCount * 9 / 10));
     return record;
+}
+
+// The short cuts of the parse loop change nothing: every recorded,
+// generated and damaged text parses to the same tree or fails with the same
+// error when each reduction goes through Reduce.
+TEST(ParserTrees, AreThoseOfTheStepByStepParse) {
+    size_t nodes = 0, plainNodes = 0;
+    for (const char* text : kRecordedTexts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Outcome(text, nodes), Outcome<StepByStepAnalyzer>(text, plainNodes));
+    }
+    ProcedureMaker maker(777);
+    for (int i = 0; i < 100; ++i) {
+        std::string text = maker.Program();
+        for (int variant = 0; variant < 4; ++variant) {
+            std::string parsed = variant == 0 ? text : Damaged(text, maker);
+            std::string fast = Outcome(parsed, nodes), plain = Outcome<StepByStepAnalyzer>(parsed, plainNodes);
+            if (fast != plain) {
+                ADD_FAILURE() << "differs for:\n" << parsed << "\nfast: " << fast.substr(0, 400)
+                              << "\nplain: " << plain.substr(0, 400);
+                return;
+            }
+        }
+    }
 }
 
 TEST(ParserTrees, AreThoseOfTheRecord) {
