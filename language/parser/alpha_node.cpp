@@ -2,12 +2,23 @@
 
 #include <cstdlib>
 #include <new>
+#include <ostream>
 
 #include <sys/mman.h>
 #include <utility>
 #include <vector>
 
 namespace tarvik {
+
+const std::string& AlphaText::EmptyText() {
+    static const std::string empty;
+    return empty;
+}
+
+std::ostream& operator<<(std::ostream& out, const AlphaText& text) { return out << text.str(); }
+
+// Two cache lines: a tree is built and deleted at the speed its memory moves.
+static_assert(sizeof(AlphaNode) <= 128);
 
 namespace {
 
@@ -99,28 +110,39 @@ AlphaNode::~AlphaNode() {
 
 void AlphaNode::DeleteLinks() {
     // Breadth first over a work list instead of recursion, so that no depth
-    // or length of tree can exhaust the stack; each node is prefetched when it
-    // is queued, long before its turn comes.
-    std::vector<AlphaNode*> queue;
-    auto detach = [&queue](AlphaNode& from) {
+    // or length of tree can exhaust the stack. A node's links are appended
+    // without a branch per link (which link is set is different at every
+    // node), and each node is prefetched a few turns before its own.
+    constexpr size_t kAhead = 8;
+    constexpr size_t kTrim = 16384; // keep the list as long as the frontier, not as the tree
+    std::vector<AlphaNode*> queue(64);
+    size_t head = 0, tail = 0;
+    auto detach = [&](AlphaNode& from) {
+        if (queue.size() - tail < kLinkCount) queue.resize(queue.size() * 2);
+        AlphaNode** out = queue.data() + tail;
+        size_t n = 0;
         for (auto* link : {&from.child0, &from.child1, &from.child2, &from.next, &from.child4, &from.child5}) {
-            if (!*link) continue;
             AlphaNode* node = link->release();
-            __builtin_prefetch(node);
-            __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(node) + 128);
-            queue.push_back(node);
+            out[n] = node;
+            n += node != nullptr;
         }
+        tail += n;
     };
     detach(*this);
-    for (size_t head = 0; head < queue.size(); ++head) {
-        AlphaNode* node = queue[head];
+    NodePool& pool = Pool();
+    while (head < tail) {
+        if (head + kAhead < tail) {
+            __builtin_prefetch(queue[head + kAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(queue[head + kAhead]) + 64);
+        }
+        AlphaNode* node = queue[head++];
         detach(*node);
-        delete node; // has no links left
-        if (head == 16383) {
-            // Keep the list as long as the frontier, not as the tree.
-            queue.erase(queue.begin(), queue.begin() + 16384);
-            head = static_cast<size_t>(-1);
+        node->~AlphaNode(); // has no links left
+        pool.Give(node);
+        if (head == kTrim) {
+            queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(kTrim));
+            tail -= kTrim;
+            head = 0;
         }
     }
 }

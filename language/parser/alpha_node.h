@@ -20,8 +20,10 @@
 // deeper than kMaxAlphaNesting (see AlphaTreeNestedDeeperThan).
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tarvik {
 
@@ -80,6 +82,52 @@ enum : int32_t {
 };
 } // namespace AlphaKind
 
+// The second text of a node. No node that the parser builds has one, so it
+// is kept as one pointer that is null while the text is empty: a node then
+// takes two cache lines instead of three, which is most of what building and
+// deleting a large tree costs. It reads as a std::string.
+class AlphaText {
+public:
+    AlphaText() = default;
+    AlphaText(const char* text) { Set(std::string_view(text)); }
+    explicit AlphaText(std::string_view text) { Set(text); }
+    AlphaText(const AlphaText& other) { Set(other); }
+    AlphaText(AlphaText&&) noexcept = default;
+    AlphaText& operator=(const AlphaText& other) {
+        if (this != &other) Set(other);
+        return *this;
+    }
+    AlphaText& operator=(AlphaText&&) noexcept = default;
+    AlphaText& operator=(std::string_view text) {
+        Set(text);
+        return *this;
+    }
+    AlphaText& operator=(const char* text) { return *this = std::string_view(text); }
+    AlphaText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    AlphaText& operator=(std::string&& text) {
+        if (text.empty()) text_.reset();
+        else text_ = std::make_unique<std::string>(std::move(text));
+        return *this;
+    }
+
+    bool empty() const { return !text_; }
+    std::size_t size() const { return text_ ? text_->size() : 0; }
+    const std::string& str() const { return text_ ? *text_ : EmptyText(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    friend bool operator==(const AlphaText& a, std::string_view b) { return a.str() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const AlphaText& text);
+
+private:
+    static const std::string& EmptyText();
+    void Set(std::string_view text) {
+        if (text.empty()) text_.reset();
+        else if (text_) text_->assign(text);
+        else text_ = std::make_unique<std::string>(text);
+    }
+    std::unique_ptr<std::string> text_; // null for the empty text
+};
+
 // Value of a node at creation; nodes built with an operator or statement kind
 // carry 0.0 instead, constants their number.
 inline constexpr float kAlphaUnsetValue = -777777.0f;
@@ -126,7 +174,7 @@ public:
     float value = kAlphaUnsetValue;
     int32_t index = 0;  // member index of an object parameter (set by the checks)
     std::string name;   // identifier, dotted name, function name, include name or string text
-    std::string text2;  // a second text; empty in every node the parser builds
+    AlphaText text2;    // a second text; empty in every node the parser builds
     Function* function = nullptr; // the resolved function of a call; not owned
     NumObj* variable = nullptr;   // the resolved variable of a variable node; not owned
     int32_t flags = 0;

@@ -12,6 +12,7 @@
 // An absent cell is an error entry.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tarvik {
@@ -72,6 +73,62 @@ public:
         return At(state, column < 0 ? EndColumn() : column);
     }
 
+    // The same table as the parse loop reads it, a quarter of the size.
+    // Actions per state, by terminal index (column - K; the end of input is
+    // index T): a shift's target state (>= 0), kErrorAction, or a reduce by
+    // Reductions()[kFirstReduceAction - action]. Gotos per state, by
+    // nonterminal: the target state or -1.
+    struct Reduction {
+        int32_t production = -1;
+        int32_t lhs = 0;
+        int32_t length = 0;
+    };
+    static constexpr int16_t kErrorAction = -1;
+    static constexpr int16_t kFirstReduceAction = -2;
+    // The terminal index of a token id; -1 for a token id that is no terminal.
+    int32_t TerminalIndex(int32_t tokenId) const {
+        return tokenId >= 0 && static_cast<size_t>(tokenId) < columnOfToken_.size() && columnOfToken_[tokenId] >= 0
+                   ? columnOfToken_[tokenId] - nonterminals_
+                   : -1;
+    }
+    int32_t EndTerminalIndex() const { return actionWidth_ - 1; }
+    // state must be in [0, RowCount()), terminal in [0, EndTerminalIndex()].
+    int16_t ActionCode(int32_t state, int32_t terminal) const {
+        return actions_[static_cast<size_t>(state) * static_cast<size_t>(actionWidth_) + static_cast<size_t>(terminal)];
+    }
+    // state in [0, RowCount()), nonterminal in [0, NonterminalCount()).
+    int16_t GotoTarget(int32_t state, int32_t nonterminal) const {
+        return gotos_[static_cast<size_t>(state) * static_cast<size_t>(nonterminals_) + static_cast<size_t>(nonterminal)];
+    }
+    bool GotoAccepts(int32_t state, int32_t nonterminal) const { return CellAt(state, nonterminal).Accept(); }
+    const std::vector<Reduction>& Reductions() const { return reductions_; }
+
+    // Gotos with the one-symbol reductions that follow them already made.
+    // `passThrough` marks (by index of Reductions()) reductions of one
+    // symbol that yield that symbol's node. For the goto from a state on a
+    // nonterminal, and the terminal index t of the lookahead: while the
+    // reached state's action for t is a marked reduction, it pops the one
+    // symbol and goes from the same state again; Chained gives the state
+    // where that ends, with kChainedStep set when at least one was made.
+    // Built on first use for a set and kept with the table.
+    static constexpr uint16_t kChainedStep = 0x8000;
+    struct GotoChains {
+        std::vector<uint8_t> passThrough;
+        bool enabled = false;           // false for a table too large to chain (use the plain gotos)
+        std::vector<int32_t> gotoIndex; // per state and nonterminal: the goto's row below, -1 for none
+        std::vector<uint16_t> chained;  // per goto and terminal index
+        int32_t width = 0;
+        int32_t nonterminals = 0;
+        // -1 where there is no goto.
+        int32_t Chained(int32_t state, int32_t nonterminal, int32_t terminal) const {
+            const int32_t index =
+                gotoIndex[static_cast<size_t>(state) * static_cast<size_t>(nonterminals) + static_cast<size_t>(nonterminal)];
+            if (index < 0) return -1;
+            return chained[static_cast<size_t>(index) * static_cast<size_t>(width) + static_cast<size_t>(terminal)];
+        }
+    };
+    const GotoChains& ChainsFor(const std::vector<uint8_t>& passThrough) const;
+
 private:
     static constexpr uint8_t kAccept = 1;
     static constexpr uint8_t kReduce = 2;
@@ -83,6 +140,11 @@ private:
     std::vector<int32_t> terminals_;
     std::vector<int32_t> columnOfToken_;
     std::vector<Cell> cells_;
+    int32_t actionWidth_ = 0;
+    std::vector<int16_t> actions_;
+    std::vector<int16_t> gotos_;
+    std::vector<Reduction> reductions_;
+    mutable std::unique_ptr<GotoChains> chains_; // for the last set asked for
 };
 
 } // namespace tarvik

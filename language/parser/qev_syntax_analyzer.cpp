@@ -2,6 +2,7 @@
 
 #include "language/parser/parser_exception.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -49,10 +50,11 @@ std::unique_ptr<AlphaNode> NewNode(int32_t kind, std::unique_ptr<AlphaNode> firs
     return node;
 }
 
-std::unique_ptr<AlphaNode> NewNamedNode(int32_t kind, std::string name, std::unique_ptr<AlphaNode> first = nullptr) {
+std::unique_ptr<AlphaNode> NewNamedNode(int32_t kind, std::string_view name,
+                                        std::unique_ptr<AlphaNode> first = nullptr) {
     auto node = std::make_unique<AlphaNode>(std::move(first));
     node->kind = kind;
-    node->name = std::move(name);
+    node->name.assign(name);
     return node;
 }
 
@@ -81,7 +83,7 @@ float UnsignedLiteral(std::string_view text, uint32_t base) {
 
 // A decimal floating number up to its suffix letter, in the "C" locale.
 // Out of range is no error: too large reads as infinity, too small as 0.
-float FloatLiteral(const std::string& text) {
+float FloatLiteral(std::string_view text) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     float value = 0.0f;
@@ -93,7 +95,7 @@ float FloatLiteral(const std::string& text) {
                                                         : static_cast<float>(wide);
     // Beyond even a double: the literal has no sign, so it is huge unless all
     // of its digits before the point are zeros and it has no exponent.
-    bool huge = text.find_first_of("eE") != std::string::npos ||
+    bool huge = text.find_first_of("eE") != std::string_view::npos ||
                 text.find_first_of("123456789") < text.find('.');
     return huge ? std::numeric_limits<float>::infinity() : 0.0f;
 }
@@ -126,7 +128,24 @@ constexpr bool PassesFirstNode(int32_t production) {
     }
 }
 
+// The reductions the parse loop makes by itself: those that pass a node up
+// unchanged (about a third of all) and the empty ones that yield none.
+constexpr auto kShortReductions = [] {
+    std::array<SyntaxAnalyzer::ShortReduction, FunctionNameIdentifier + 1> forms{};
+    for (int32_t p = 0; p <= FunctionNameIdentifier; ++p) {
+        if (PassesFirstNode(p) && p != ExpressionStatementRule) // that one has two symbols
+            forms[static_cast<size_t>(p)] = SyntaxAnalyzer::ShortReduction::PassFirstNode;
+    }
+    for (int32_t p : {OptionalListEmpty, InitializerEmpty, IndexEmpty})
+        forms[static_cast<size_t>(p)] = SyntaxAnalyzer::ShortReduction::YieldsNothing;
+    return forms;
+}();
+
 } // namespace
+
+QEVSyntaxAnalyzer::QEVSyntaxAnalyzer() : SyntaxAnalyzer(true, true) {
+    SetShortReductions(kShortReductions.data(), kShortReductions.size());
+}
 
 ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) {
     if (PassesFirstNode(production)) {
@@ -164,7 +183,7 @@ ReducedNode QEVSyntaxAnalyzer::Build(int32_t production, int32_t length) {
         ParseStackEntry& e = EntryAt(k);
         return ReducedNode{std::move(e.node), e.last};
     };
-    auto lexeme = [this](int32_t k) { return std::string(EntryAt(k).lexeme); };
+    auto lexeme = [this](int32_t k) { return EntryAt(k).lexeme; };
     auto single = [](std::unique_ptr<AlphaNode> node) { return ReducedNode{std::move(node), nullptr}; };
     auto binary = [&](int32_t kind) { return single(NewNode(kind, take(0), take(2))); };
     // The list in entry `list` with the chain in entry `item` appended.
@@ -305,7 +324,7 @@ ReducedNode QEVSyntaxAnalyzer::Build(int32_t production, int32_t length) {
     case StringLiteral: {
         std::string_view text = EntryAt(0).lexeme;
         return single(NewNamedNode(AlphaKind::ConstantText,
-                                   std::string(text.size() >= 2 ? text.substr(1, text.size() - 2) : "")));
+                                   text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view()));
     }
 
     case FunctionNameDotted:

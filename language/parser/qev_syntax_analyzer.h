@@ -16,7 +16,7 @@ namespace tarvik {
 
 class QEVSyntaxAnalyzer : public SyntaxAnalyzer {
 public:
-    QEVSyntaxAnalyzer() : SyntaxAnalyzer(true, true) {}
+    QEVSyntaxAnalyzer();
 
     ReducedNode Reduce(int32_t production, int32_t length) override;
     void DiscardEntry(ParseStackEntry& entry) override { entry.node.reset(); }

@@ -32,7 +32,8 @@ list(APPEND LANGUAGE_TEST_SOURCES
   tests/parser_compile_test.cpp
   tests/parser_grammar_test.cpp
   tests/parser_lexer_test.cpp
-  tests/parser_tables_test.cpp)
+  tests/parser_tables_test.cpp
+  tests/parser_trees_test.cpp)
 
 # Any procedure text must parse or fail with a parser error. The parser's own
 # sources are compiled into the target so that the fuzzer sees their coverage.

@@ -65,13 +65,40 @@ public:
     // Called for each entry that ClearStack removes.
     virtual void DiscardEntry(ParseStackEntry& entry);
 
+    // Reductions that the parse loop makes by itself, without calling
+    // Reduce, because Reduce would do exactly this for them. A derived class
+    // names them by production; a production whose reduce cells carry a
+    // length other than the form's is always handed to Reduce.
+    enum class ShortReduction : uint8_t {
+        None,          // call Reduce
+        PassFirstNode, // one symbol, whose node is yielded with the lookahead's line
+                       // stamped on it; refused with code 0 when the symbol has none
+        YieldsNothing, // no symbols, no node
+    };
+
 protected:
     // Start line of the token the parser is looking at.
     int32_t LookaheadLine() const { return lexer_->TokenLine(); }
 
+    // `byProduction` (count entries) must outlive the analyzer.
+    void SetShortReductions(const ShortReduction* byProduction, size_t count) {
+        shortByProduction_ = byProduction;
+        shortCount_ = count;
+        steps_.clear();
+    }
+
 private:
-    // True when the reduction accepted the program.
-    bool ReduceBy(const ParseTable::Cell& action);
+    // A reduction of the table as the parse loop takes it.
+    struct ReduceStep {
+        int32_t production = -1;
+        int16_t lhs = 0;
+        uint8_t length = 0;
+        ShortReduction form = ShortReduction::None;
+    };
+    // Reduces through Reduce; the new top state (done_ is set when the
+    // reduction accepted the program).
+    int32_t ReduceBy(const ReduceStep& step, int32_t terminal);
+    void PrepareShortReductions();
     [[noreturn]] void ThrowAtToken(int32_t code, std::string badLexeme = {}) const;
     [[noreturn]] void ThrowBadEntry() const;
 
@@ -83,6 +110,11 @@ private:
     bool endOfInput_ = false;
     bool done_ = false;
     int32_t reducingLength_ = 0;
+    const ShortReduction* shortByProduction_ = nullptr;
+    size_t shortCount_ = 0;
+    std::vector<ReduceStep> steps_; // per entry of the table's Reductions()
+    std::vector<uint8_t> passThrough_; // per entry: made as a PassFirstNode step
+    const ParseTable::GotoChains* chains_ = nullptr; // valid during Parse
 };
 
 // Its existence guarantees that the shared tables are loaded.

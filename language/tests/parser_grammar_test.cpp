@@ -170,6 +170,9 @@ const ErrorCase kErrorCases[] = {
     {";", ParserError::Custom, -1, -1, ""},
     {"if (a) ;", ParserError::Custom, -1, -1, ""},
     {"x = 1; ;", ParserError::Custom, -1, -1, ""},
+    {"; x = 1;", ParserError::Custom, -1, -1, ""},       // also before the end of the text
+    {"if (a) ; x = 1;", ParserError::Custom, -1, -1, ""},
+    {"{ x; ; }", ParserError::Custom, -1, -1, ""},
     {"#include(a, b);", ParserError::Custom, -1, -1, ""},
 };
 

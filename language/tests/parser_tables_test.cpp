@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,70 @@ TEST(ParserTables, FollowTheGrammarNumbering) {
     ASSERT_EQ(seen.size(), expected.size());
     for (int32_t p = 0; p < static_cast<int32_t>(expected.size()); ++p)
         EXPECT_EQ(seen[p], expected[static_cast<size_t>(p)]) << "production " << p;
+}
+
+// The compact form that the parse loop reads says what the cells say.
+TEST(ParserTables, CompactActionsAndGotosMatchTheCells) {
+    ParseTable table;
+    ASSERT_TRUE(table.Load(kProcedureParseTable, kProcedureParseTable_size));
+    const int32_t k = table.NonterminalCount();
+    ASSERT_EQ(table.EndTerminalIndex(), table.ColumnCount() - 1 - k);
+    EXPECT_EQ(table.TerminalIndex(23), table.TerminalColumn(23) - k);
+    EXPECT_EQ(table.TerminalIndex(10), -1);
+    EXPECT_EQ(table.TerminalIndex(-1), -1);
+    for (int32_t s = 0; s < table.RowCount(); ++s) {
+        for (int32_t n = 0; n < k; ++n) ASSERT_EQ(table.GotoTarget(s, n), table.At(s, n).next);
+        for (int32_t t = 0; t <= table.EndTerminalIndex(); ++t) {
+            const ParseAction cell = table.At(s, k + t);
+            const int16_t action = table.ActionCode(s, t);
+            if (cell.next != -1) {
+                ASSERT_EQ(action, cell.next) << s << " " << t;
+            } else if (cell.reduce) {
+                ASSERT_LE(action, ParseTable::kFirstReduceAction);
+                const auto& r = table.Reductions().at(static_cast<size_t>(ParseTable::kFirstReduceAction - action));
+                ASSERT_EQ(std::make_tuple(r.production, r.lhs, r.length),
+                          std::make_tuple(cell.production, cell.lhs, cell.length));
+            } else {
+                ASSERT_EQ(action, ParseTable::kErrorAction);
+            }
+        }
+    }
+    EXPECT_EQ(table.Reductions().size(), 91u); // one per production
+
+    // Without pass-through reductions a chained goto is the plain goto;
+    // with them, a chain ends where the lookahead asks for no further one.
+    std::vector<uint8_t> none(table.Reductions().size(), 0), units(table.Reductions().size(), 0);
+    for (size_t i = 0; i < units.size(); ++i) units[i] = table.Reductions()[i].length == 1;
+    for (const auto* set : {&none, &units}) {
+        const ParseTable::GotoChains& chains = table.ChainsFor(*set);
+        ASSERT_TRUE(chains.enabled);
+        int32_t stepped = 0;
+        for (int32_t s = 0; s < table.RowCount(); ++s) {
+            for (int32_t n = 0; n < k; ++n) {
+                for (int32_t t = 0; t <= table.EndTerminalIndex(); ++t) {
+                    const int32_t chained = chains.Chained(s, n, t);
+                    if (table.GotoTarget(s, n) == -1) {
+                        ASSERT_EQ(chained, -1);
+                        continue;
+                    }
+                    const int32_t reached = chained & ~ParseTable::kChainedStep;
+                    if (set == &none) {
+                        ASSERT_EQ(chained, table.GotoTarget(s, n));
+                        continue;
+                    }
+                    stepped += (chained & ParseTable::kChainedStep) != 0;
+                    const int16_t action = table.ActionCode(reached, t);
+                    if (action <= ParseTable::kFirstReduceAction) {
+                        const auto& r = table.Reductions()[static_cast<size_t>(ParseTable::kFirstReduceAction - action)];
+                        ASSERT_TRUE(r.length != 1 || table.GotoTarget(s, r.lhs) == -1) << s << " " << n << " " << t;
+                    }
+                }
+            }
+        }
+        if (set == &units) {
+            EXPECT_GT(stepped, 0);
+        }
+    }
 }
 
 TEST(ParserTables, RefuseDamagedBlobs) {
