@@ -9,6 +9,7 @@
 // size. Also the save and load of the configuration, the sound-set phase and
 // the dispatch of scheduled procedure calls.
 #include "language/procedures/procedure.h"
+#include "platform/process_start.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/executive.h"
@@ -404,4 +405,21 @@ BENCHMARK(BM_ScheduledCallsPriorityQueue)->Arg(10000)->Unit(benchmark::kMicrosec
 
 } // namespace
 } // namespace tarvik
-BENCHMARK_MAIN();
+// Both rings run with glibc's heap on huge pages, as studio does when the
+// launcher starts it: the tunable is read at start, so the bench starts itself
+// again once with it set.
+int main(int argc, char** argv)
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const std::string wanted = tarvik::WithHugePageHeap(tunables);
+    if (!tunables || wanted != tunables) {
+        setenv("GLIBC_TUNABLES", wanted.c_str(), 1);
+        execv("/proc/self/exe", argv);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

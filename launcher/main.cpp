@@ -1,6 +1,7 @@
 // The launcher: looks at the machine's OpenGL, refuses with a message when the
 // program could not draw its 3D views, and otherwise starts `studio` from its
 // own folder and ends at once. It ends with 0 only when `studio` started.
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -85,6 +86,8 @@ int main(int argc, char** argv)
 
     std::optional<std::string> own = OwnPath();
     std::optional<std::string> studio = own ? StudioPathBeside(*own) : std::nullopt;
+    const std::string tunables = tarvik::WithHugePageHeap(std::getenv("GLIBC_TUNABLES"));
+    setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
     if (!studio || tarvik::StartProcess(*studio))
         return Refuse(InternalErrorNotice(), argc, argv);
     return 0;

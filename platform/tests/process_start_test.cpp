@@ -87,3 +87,20 @@ TEST_F(ProcessStart, AFailedStartIsReported)
 
 } // namespace
 } // namespace tarvik
+
+TEST(HugePageHeap, TheTunableIsAddedOnceAndAnOwnChoiceIsKept)
+{
+    struct Case {
+        const char* given;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tarvik::WithHugePageHeap(c.given), c.expected) << (c.given ? c.given : "(unset)");
+}
