@@ -15,7 +15,9 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/dialog.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
@@ -94,6 +96,25 @@ inline void SaveWindow(wxWindow* window, const std::string& name)
 // A picture of the frame and the shown panes, each copied from its own
 // window at its place on the screen; the 3D view's part is its own last
 // frame (the screen keeps stale pictures of GL windows under Xvfb).
+// A modal loop that nothing ends fails the test instead of hanging it: after
+// `milliseconds` every modal dialog still open is cancelled.
+class ModalWatchdog {
+public:
+    explicit ModalWatchdog(int milliseconds)
+    {
+        timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+        });
+        timer_.StartOnce(milliseconds);
+    }
+    void Stop() { timer_.Stop(); }
+
+private:
+    wxTimer timer_;
+};
+
 inline void SaveScreen(const std::string& name)
 {
 #ifdef TARVIK_SCREENSHOT_DIR

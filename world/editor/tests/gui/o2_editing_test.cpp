@@ -434,14 +434,7 @@ TEST_F(PaneEditing, ThePolyObjectButtonMakesABoxWhoseWidthIsTypedInThePlacementP
         }
     });
     user.Start(300);
-    // A modal loop that nothing ends fails the test instead of hanging it.
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
-                dialog->EndModal(wxID_CANCEL);
-    });
-    watchdog.StartOnce(15000);
+    ModalWatchdog watchdog(15000);
     ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON");
     RunEventsUntil([&] { return answered; }, 5000);
     user.Stop();

@@ -438,14 +438,7 @@ TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
             }
         });
         user.Start(300);
-        // A modal loop that nothing ends fails the test instead of hanging it.
-        wxTimer watchdog;
-        watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
-                    dialog->EndModal(wxID_CANCEL);
-        });
-        watchdog.StartOnce(15000);
+        ModalWatchdog watchdog(15000);
         ClickButton(PaneConnections, "ID_EDITOR3D_CONNECTIONS_MANUAL_ENTRY_BUTTON");
         RunEventsUntil([&] { return next >= script.size(); }, 8000);
         Settle();
