@@ -53,23 +53,6 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::PlantApp);
 namespace tarvik {
 namespace {
 
-// Runs the event loop, with its timer, until `done` or the time is up.
-template <class Done>
-bool RunEventsUntil(Done done, long milliseconds)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
 wxMessageTextCtrl* MessagePane(wxWindow* window)
 {
     if (auto* pane = dynamic_cast<wxMessageTextCtrl*>(window))

@@ -72,19 +72,6 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::PlantApp);
 namespace tarvik {
 namespace {
 
-template <class Done>
-bool RunEventsUntil(Done done, long milliseconds)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        Settle(1);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
 wxMainFrame& Frame()
 {
     wxMainFrame* frame = GetMainFrameOrNull();

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 
 namespace tarvik {
 
@@ -28,6 +30,20 @@ inline void Settle(int rounds = 10)
             wxTheApp->Dispatch();
         wxTheApp->Yield(true);
     }
+}
+
+// Runs the program's events until done answers true or the time is up.
+template <class Done>
+bool RunEventsUntil(Done done, long milliseconds = 3000)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        Settle(1);
+        if (done())
+            return true;
+        wxMilliSleep(10);
+    }
+    return done();
 }
 
 struct GuiTestProgram {

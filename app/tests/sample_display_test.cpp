@@ -58,22 +58,6 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::PlantApp);
 namespace tarvik {
 namespace {
 
-template <class Done>
-bool RunEventsUntil(Done done, long milliseconds)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
 SimObj* Unit(const std::string& name)
 {
     SimObjBase* item = GetSimulationExecutive().system.FindItemByName(name, 0);

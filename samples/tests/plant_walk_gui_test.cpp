@@ -87,19 +87,6 @@ using Names = SamplePlantSceneNames;
 using Display = SamplePlantDisplayNames;
 bool g_frameClosed = false;
 
-template <class Done>
-bool RunEventsUntil(Done done, long milliseconds)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        Settle(1);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
 SimulationObjectSystem& System()
 {
     return GetSimulationExecutive().system;

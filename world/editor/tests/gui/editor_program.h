@@ -37,20 +37,6 @@ protected:
 
 namespace editor_program {
 
-// Runs the program's events until done answers true or the time is up.
-template <class Done>
-bool RunEventsUntil(Done done, long milliseconds = 3000)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        Settle(1);
-        if (done())
-            return true;
-        wxMilliSleep(10);
-    }
-    return done();
-}
-
 inline CEditorDocument& Document()
 {
     if (!EditorDocumentPointer)

@@ -54,22 +54,6 @@ using testing::AviColour;
 using testing::MakeSolidAvi;
 using testing::WriteFileBytes;
 
-template <class Done>
-bool RunEventsUntil(Done done, long milliseconds)
-{
-    wxStopWatch watch;
-    while (watch.Time() < milliseconds) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxTheApp->Pending())
-            wxTheApp->Dispatch();
-        wxTheApp->Yield(true);
-        if (done())
-            return true;
-        wxMilliSleep(5);
-    }
-    return done();
-}
-
 std::string TestFile(const std::string& name)
 {
     return (GuiTestFolder() / name).string();
