@@ -64,8 +64,8 @@ TEST(EditorHostGui, EngineRunsOnOpenGLThroughTheWindowHost)
     EXPECT_NE(gl::GFX_GL::Current(), nullptr);
     EXPECT_TRUE(EngineHardwareActive());
     EXPECT_TRUE(g_CentralCommand.videoCapable);
-    // The engine log of the program's folder names Mesa's software renderer.
-    std::ifstream log(GuiTestFolder() / "kyf.log");
+    // The engine log in the state folder names Mesa's software renderer.
+    std::ifstream log(GuiTestFolder() / "tarvik" / "kyf.log");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Starting OpenGL renderer"), std::string::npos);
     EXPECT_NE(text.find("llvmpipe"), std::string::npos) << text;
