@@ -147,10 +147,10 @@ TEST(InputMappings, AFileThatIsNotARegularFileIsNotRead)
         device.mappingFile = path.string();
         auto load = std::async(std::launch::async, [&device] { device.LoadMappings(); });
         if (load.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
-            // Lets the blocked open go on, so the test fails instead of hanging.
-            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            // Lets the blocked open go on (and the read end), so the test
+            // fails instead of hanging.
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
             load.wait();
-            ::close(writer);
             ADD_FAILURE() << path << ": the read waited";
         }
         EXPECT_EQ(device.mappings.primary[0].device, "changed") << path;
