@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <filesystem>
-#include <system_error>
 
 namespace tarvik {
 
@@ -24,8 +23,14 @@ std::string XdgFolder(const char* variable, const char* fallback)
 std::string FileIn(std::string folder, const std::string& name, bool create)
 {
     if (create) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
+        // The XDG rules make missing folders private (0700).
+        for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+            const std::string part = folder.substr(0, slash);
+            if (!part.empty())
+                ::mkdir(part.c_str(), 0700);
+            if (slash == std::string::npos)
+                break;
+        }
     }
     return folder + "/" + name;
 }

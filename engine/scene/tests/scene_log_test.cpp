@@ -124,6 +124,11 @@ TEST_F(SceneLog, TheLogIsWrittenInTheStateFolder)
     ASSERT_TRUE(log.Open());
     log.Close();
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "home" / ".local" / "state" / "tarvik" / "kyf.log"));
+    // Folders it makes are the user's alone.
+    for (const auto& made : {folder / "home" / ".local", folder / "home" / ".local" / "state" / "tarvik"})
+        EXPECT_EQ(std::filesystem::status(made).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all)
+            << made;
     if (previousHome)
         setenv("HOME", previousHome->c_str(), 1);
     else
