@@ -1,7 +1,8 @@
 #include "core/math/scanline_slicer.h"
 
+#include "core/math/corner_set.h"
+
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -312,6 +313,25 @@ private:
         if (!std::isfinite(errorU))
             return false;
         reach.pad = 4e-6 * (p + 1.0);
+        // The three half-planes meet in a triangle: where s and t, s and
+        // 1 - s - t, t and 1 - s - t reach their bounds. While the frame is
+        // well conditioned its inverse, taken in double, gives those corners
+        // in the plane far more exactly than the bounds need; otherwise the
+        // half-planes cut the grid's box, which needs no inverse.
+        const double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+        const double norm = std::max({std::fabs(m[0][0]), std::fabs(m[0][1]), std::fabs(m[1][0]), std::fabs(m[1][1])});
+        if (det != 0.0 && norm * norm < 1e10 * std::fabs(det)) {
+            const double inv00 = m[1][1] / det, inv01 = -m[0][1] / det;
+            const double inv10 = -m[1][0] / det, inv11 = m[0][0] / det;
+            const double ox = -(m[2][0] * inv00 + m[2][1] * inv10), oy = -(m[2][0] * inv01 + m[2][1] * inv11);
+            const double st[3][2] = {{-errorS, -errorT}, {1.0 + errorT + errorU, -errorT}, {-errorS, 1.0 + errorS + errorU}};
+            for (int k = 0; k < 3; ++k) {
+                reach.corner[k][0] = ox + st[k][0] * inv00 + st[k][1] * inv10;
+                reach.corner[k][1] = oy + st[k][0] * inv01 + st[k][1] * inv11;
+            }
+            reach.count = 3;
+            return Bound(reach);
+        }
         const double x0 = minX_ - reach.pad, x1 = maxX_ + reach.pad;
         const double y0 = minY_ - reach.pad, y1 = maxY_ + reach.pad;
         const double box[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -320,6 +340,11 @@ private:
         reach.Cut(m[0][0], m[1][0], m[2][0] + errorS);
         reach.Cut(m[0][1], m[1][1], m[2][1] + errorT);
         reach.Cut(-m[0][0] - m[0][1], -m[1][0] - m[1][1], 1.0 - m[2][0] - m[2][1] + errorU);
+        return Bound(reach);
+    }
+
+    static bool Bound(Reach& reach)
+    {
         reach.lowX = reach.lowY = HUGE_VAL;
         reach.highX = reach.highY = -HUGE_VAL;
         for (int k = 0; k < reach.count; ++k) {
@@ -354,55 +379,6 @@ private:
     float minX_ = 0.0f, minY_ = 0.0f, maxX_ = 0.0f, maxY_ = 0.0f, scaleX_ = 0.0f, scaleY_ = 0.0f;
     double cellHeight_ = 0.0;
     float magnitude_ = 0.0f;
-};
-
-// The corners of the ring that the search may stop at, by ring index. The
-// ring only ever loses nodes, so index order is ring order, and "the next
-// convex corner after this node" is a search for the next set bit: the
-// search steps over reflex corners without looking at them.
-class CornerSet {
-public:
-    explicit CornerSet(size_t n) : words_((n + 63) / 64), summary_((words_.size() + 63) / 64) {}
-
-    void Set(size_t i)
-    {
-        words_[i / 64] |= uint64_t{1} << (i % 64);
-        summary_[i / 4096] |= uint64_t{1} << (i / 64 % 64);
-    }
-    void Clear(size_t i)
-    {
-        uint64_t& w = words_[i / 64];
-        w &= ~(uint64_t{1} << (i % 64));
-        if (w == 0)
-            summary_[i / 4096] &= ~(uint64_t{1} << (i / 64 % 64));
-    }
-    // The first member at or after i; npos when there is none.
-    size_t Next(size_t i) const
-    {
-        size_t w = i / 64;
-        if (w >= words_.size())
-            return npos;
-        const uint64_t here = words_[w] & (~uint64_t{0} << (i % 64));
-        if (here)
-            return w * 64 + static_cast<size_t>(std::countr_zero(here));
-        ++w;
-        size_t s = w / 64;
-        if (s >= summary_.size())
-            return npos;
-        uint64_t mask = w % 64 ? summary_[s] & (~uint64_t{0} << (w % 64)) : summary_[s];
-        while (!mask) {
-            if (++s >= summary_.size())
-                return npos;
-            mask = summary_[s];
-        }
-        w = s * 64 + static_cast<size_t>(std::countr_zero(mask));
-        return w * 64 + static_cast<size_t>(std::countr_zero(words_[w]));
-    }
-    static constexpr size_t npos = SIZE_MAX;
-
-private:
-    std::vector<uint64_t> words_;
-    std::vector<uint64_t> summary_; // bit w: word w has a member
 };
 
 bool IsConvexCorner(const SliceNode* b)
