@@ -125,7 +125,8 @@ std::string FreeTemporaryName(const std::string& target, std::string* error)
             continue;
         if (errno == ENOENT)
             return candidate;
-        // A missing or unreadable folder, a name too long: no candidate will do.
+        // A folder that cannot be searched, a path through a file, a name too
+        // long: no candidate will do.
         if (error)
             *error = std::string("no temporary name beside '") + target + "': " + std::strerror(errno);
         return {};
