@@ -24,7 +24,7 @@ std::string ResolveSaveTarget(const std::string& path, std::string* error = null
 // A hidden name beside `target` in the temporaries' form that names nothing
 // yet; nothing is created. A name that would pass the folder's name limit
 // keeps a beginning of the target's name and a hash of the whole. Empty, with
-// `error` set, when no such name can be found (a missing folder, say).
+// `error` set, when no such name can be found (a folder that is a file, say).
 std::string FreeTemporaryName(const std::string& target, std::string* error = nullptr);
 
 // Removes the temporaries of `target` that killed or failed saves left behind.
