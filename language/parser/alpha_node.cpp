@@ -181,6 +181,7 @@ void AlphaArena::Grow() {
 }
 
 AlphaArena::~AlphaArena() {
+    constexpr std::size_t kSweepAhead = 24;
     // One pass in address order over the slots: a live node's links all lead
     // to nodes of this arena, which the pass meets anyway, so only its two
     // texts are freed; the links, bindings and numbers need nothing.
@@ -188,6 +189,9 @@ AlphaArena::~AlphaArena() {
         const Block& block = blocks_[b];
         const std::size_t used = b + 1 == blocks_.size() ? used_ : block.count;
         for (std::size_t i = 0; i < used; ++i) {
+            // The memory is read once, in order: fetched well ahead, it
+            // arrives before the pass needs it.
+            __builtin_prefetch(block.slots + std::min(i + kSweepAhead, used - 1));
             void* slot = block.slots + i;
             if (*static_cast<const std::uintptr_t*>(slot) == kFreeMark) continue;
             auto* node = static_cast<AlphaNode*>(slot);
