@@ -103,9 +103,10 @@ std::string VRMLDefName(const std::string& name)
     for (char& c : out)
         if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '_')
             c = '_';
+    const std::string lower = Lower(out);
     bool keyword = false;
     for (const char* word : Keywords)
-        keyword = keyword || Lower(out) == Lower(word);
+        keyword = keyword || lower == Lower(word);
     if (out.empty() || !IsAsciiLetter(out.front()) || keyword)
         out.insert(0, "T_");
     return out;
