@@ -48,10 +48,6 @@ bool IsAsciiDigit(char c)
 constexpr const char* Keywords[] = {"DEF",   "EXTERNPROTO", "FALSE", "IS",      "NULL",     "PROTO",        "ROUTE",
                                     "TO",    "TRUE",        "USE",   "eventIn", "eventOut", "exposedField", "field"};
 
-// Room left beside a texture's name for the hidden temporary name that its
-// staged save makes from it.
-constexpr size_t TemporaryNameRoom = 32;
-
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -508,9 +504,9 @@ std::string VRMLExporter::GetTextureFileName(const MaterialId& id)
     if (const auto found = textures.find(id); found != textures.end())
         return found->second;
     const Material* material = TheMaterialContainer.Find(id);
-    // Cut to fit the folder, with room for the temporary beside it, a
-    // number that keeps it unique and the extension.
-    const size_t room = nameLimit > TemporaryNameRoom + 32 ? nameLimit - TemporaryNameRoom : 32;
+    // Cut to the folder's name limit with the extension; a number that keeps
+    // it unique cuts it further.
+    const size_t room = std::max<size_t>(nameLimit, 32);
     const std::string stem = VRMLTextureStem(material ? material->name : std::string(), room - 4);
     std::string name = stem + ".png";
     if (textureNames.contains(Lower(name))) {
