@@ -9,7 +9,9 @@
 #include "sceneeditor/engine_editor.h"
 
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/glcanvas.h>
+#include <wx/stopwatch.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -59,6 +61,63 @@ void PrepareLinksForPicking()
 
 } // namespace
 
+namespace {
+
+// The display's refresh period, 60 Hz where the display does not say.
+int RefreshPeriod(const wxWindow* window)
+{
+    const int at = wxDisplay::GetFromWindow(window);
+    const int hertz = wxDisplay(at == wxNOT_FOUND ? 0u : static_cast<unsigned>(at)).GetCurrentMode().refresh;
+    return hertz >= 20 && hertz <= 1000 ? (1000 + hertz / 2) / hertz : 16;
+}
+
+} // namespace
+
+WalkFrameLoop::WalkFrameLoop(wxTopLevelWindow* window, std::function<bool()> wanted, std::function<void()> frame)
+    : window(window), wanted(std::move(wanted)), frame(std::move(frame)), period(RefreshPeriod(window))
+{
+}
+
+WalkFrameLoop::~WalkFrameLoop()
+{
+    wxTimer::Stop();
+}
+
+bool WalkFrameLoop::Wanted() const
+{
+    return window && window->IsShown() && !window->IsIconized() && wanted();
+}
+
+void WalkFrameLoop::Update()
+{
+    if (!Wanted())
+        Halt();
+    else if (!wxTimer::IsRunning())
+        wxTimer::StartOnce(1);
+}
+
+void WalkFrameLoop::Halt()
+{
+    wxTimer::Stop();
+}
+
+void WalkFrameLoop::SetPeriod(int milliseconds)
+{
+    period = std::max(1, milliseconds);
+}
+
+void WalkFrameLoop::Notify()
+{
+    if (!Wanted())
+        return;
+    wxStopWatch took;
+    // The frame may close the window: the loop is then halted, and this
+    // object lives on until the toolkit deletes the window.
+    frame();
+    if (Wanted() && !wxTimer::IsRunning())
+        wxTimer::StartOnce(std::max(1, period - static_cast<int>(took.Time())));
+}
+
 wxWindow* MakeWalkCanvas(wxWindow* parent)
 {
     const long style = wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE;
@@ -103,7 +162,8 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     : wxDialog(nullptr, wxID_ANY, "Walk window (ESC toggles the focus))", position, size,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxWANTS_CHARS,
                "dialog"),
-      location(start)
+      location(start),
+      frameLoop(this, [this] { return view && !TheSceneEngine.IsPaused(); }, [this] { RenderFrame(); })
 {
     TheEngineEditor.SetWalkWindow(this);
     ForgetMousePosition();
@@ -112,6 +172,14 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     Bind(wxEVT_CLOSE_WINDOW, &WalkWindow::OnClose, this);
     Bind(wxEVT_SIZE, &WalkWindow::OnSize, this);
     Bind(wxEVT_ACTIVATE, &WalkWindow::OnActivate, this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        frameLoop.Update();
+    });
+    Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
+        event.Skip();
+        frameLoop.Update();
+    });
     // The child gets the input and the paints; the dialog's own keys too, so
     // that ESC acts wherever the focus is.
     canvas->Bind(wxEVT_PAINT, &WalkWindow::OnPaint, this);
@@ -122,7 +190,12 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     }
     canvas->Bind(wxEVT_MOTION, &WalkWindow::OnMouseMove, this);
     canvas->Bind(wxEVT_RIGHT_UP, &WalkWindow::OnRightUp, this);
-    canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { mouseMode = false; });
+    // The pointer goes first when the window is minimised or loses the focus:
+    // the mode is still the one to come back to.
+    canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        lostInMouseMode = mouseMode;
+        mouseMode = false;
+    });
 
     GFX* backEnd = BackEnd();
     if (!backEnd)
@@ -150,6 +223,7 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     RenderFrame();
     mouseMode = true;
     SetWalkViewOpen(true);
+    frameLoop.Update();
 }
 
 WalkWindow::~WalkWindow()
@@ -191,14 +265,11 @@ void WalkWindow::LeaveMouseMode()
 
 void WalkWindow::OnPaint(wxPaintEvent&)
 {
-    if (view && mouseMode) {
-        // The region stays invalid, so that paints keep coming while the
-        // mouse steers.
-        RenderFrame();
-        return;
-    }
+    // The frame loop draws the walk; a paint draws the frame once more (an
+    // expose while paused) and restarts the loop where it may run again.
     wxPaintDC dc(canvas);
     RenderFrame();
+    frameLoop.Update();
 }
 
 void WalkWindow::OnSize(wxSizeEvent& event)
@@ -227,6 +298,7 @@ void WalkWindow::OnKeyUp(wxKeyEvent& event)
     }
     if (mode != 2)
         return;
+    lostInMouseMode = false;
     mouseMode = !mouseMode;
     if (mouseMode) {
         EnterMouseMode();
@@ -239,6 +311,7 @@ void WalkWindow::OnKeyUp(wxKeyEvent& event)
             TheObjectFactory->RestorePriority();
         TheSceneEngine.Pause(true);
     }
+    frameLoop.Update();
     canvas->Refresh(false);
 }
 
@@ -278,7 +351,8 @@ void WalkWindow::OnActivate(wxActivateEvent& event)
     canvas->Refresh(false);
     SetInputActive(active);
     if (!active) {
-        savedMouseMode = mouseMode;
+        savedMouseMode = mouseMode || lostInMouseMode;
+        lostInMouseMode = false;
         mouseMode = false;
         LeaveMouseMode();
     } else if (savedMouseMode) {
@@ -296,6 +370,7 @@ void WalkWindow::OnActivate(wxActivateEvent& event)
             TheObjectFactory->RestorePriority();
         TheSceneEngine.Pause(true);
     }
+    frameLoop.Update();
 }
 
 void WalkWindow::OnRightUp(wxMouseEvent&)
@@ -315,6 +390,7 @@ void WalkWindow::ShutDownView()
 {
     if (!view)
         return;
+    frameLoop.Halt();
     SetWalkViewOpen(false);
     if (mouseMode)
         LeaveMouseMode();

@@ -283,7 +283,8 @@ wxWalkWnd::wxWalkWnd(CEditorDocument* document, wxWindow* parent, bool flag, con
                      const wxSize& size)
     : wxDialog(parent, wxID_ANY, "Walk", position, size,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX, "WalkView"),
-      startFlag(flag), document(document)
+      startFlag(flag), document(document),
+      frameLoop(this, [this] { return prepared && view; }, [this] { RenderFrame(); })
 {
     SetTitle(TitleFor(EscMode()));
     picture = GetWalkViewShell().MakePicture(this);
@@ -293,6 +294,14 @@ wxWalkWnd::wxWalkWnd(CEditorDocument* document, wxWindow* parent, bool flag, con
     Bind(wxEVT_CLOSE_WINDOW, &wxWalkWnd::OnCloseRequest, this);
     Bind(wxEVT_SIZE, &wxWalkWnd::OnSize, this);
     Bind(wxEVT_ACTIVATE, &wxWalkWnd::OnActivate, this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        frameLoop.Update();
+    });
+    Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
+        event.Skip();
+        frameLoop.Update();
+    });
     canvas->Bind(wxEVT_PAINT, &wxWalkWnd::OnPaint, this);
     canvas->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     // ESC acts wherever the focus is.
@@ -366,6 +375,7 @@ void wxWalkWnd::PrepareWalkView(PortalShape* anchor, const Vec3& position, float
     view->SetTextureFilter(3, 2, 2, 4);
     view->drawAll = true;
     prepared = true;
+    frameLoop.Update();
 }
 
 void wxWalkWnd::MoveWalker(PortalShape* anchor, const Vec3& position, float yaw, float pitch, bool keepAngles)
@@ -459,18 +469,12 @@ void wxWalkWnd::RenderFrame()
 
 void wxWalkWnd::OnPaint(wxPaintEvent&)
 {
-    if (!prepared || !view) {
-        wxPaintDC dc(canvas);
-        return;
-    }
-    if (hasFocus) {
-        // The region stays invalid, so that paints keep coming while the
-        // walker is steered.
-        RenderFrame();
-        return;
-    }
+    // The frame loop draws the walk; a paint (an expose) draws once more.
     wxPaintDC dc(canvas);
+    if (!prepared || !view)
+        return;
     RenderFrame();
+    frameLoop.Update();
 }
 
 void wxWalkWnd::OnSize(wxSizeEvent& event)
@@ -632,6 +636,7 @@ void wxWalkWnd::ShutDownView()
     if (!view)
         return;
     prepared = false;
+    frameLoop.Halt();
     SetMouseMode(false);
     view->PickCandidates().clear();
     view->attachedLink.Detach();
