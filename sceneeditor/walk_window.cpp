@@ -5,6 +5,7 @@
 #include "engine/render/gfx_view.h"
 #include "engine/scene/item_link.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "sceneeditor/engine_editor.h"
 
@@ -146,6 +147,9 @@ void ResizeRenderTarget(GFXView* target, int width, int height)
     target->Resize(width, height, false);
     target->width = width;
     target->height = height;
+    // A walk view's crosshair stays on the centre.
+    if (target->GetOverlay())
+        target->BuildCrosshair();
 }
 
 std::string WalkWindow::ViewText(int escMode)
@@ -212,6 +216,7 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     PrepareLinksForPicking();
     view->SetInputHandler(TheObjectFactory->CreateInputDeviceHandler(static_cast<WindowHandle>(canvas)));
     view->SetRoot(TheSceneEngine.GetGeometryRoot());
+    view->BuildCrosshair(); // sized with the view below
     const wxSize client = canvas->GetClientSize();
     clientWidth = client.GetWidth();
     clientHeight = client.GetHeight();
@@ -329,7 +334,8 @@ void WalkWindow::OnMouseMove(wxMouseEvent& event)
     const int y = event.GetY();
     if (RecentrePointerAtBorder(canvas, x, y, clientWidth, clientHeight, lastX, lastY))
         return;
-    if (lastX == INT_MAX || lastY == INT_MAX) {
+    // From 2 on the viewer freeze stops looking around too.
+    if (lastX == INT_MAX || lastY == INT_MAX || GetViewerFreeze() >= 2) {
         lastX = x;
         lastY = y;
         return;

@@ -78,6 +78,13 @@ bool MinimiseOnServer(const wxTopLevelWindow& window, bool minimise)
     });
 }
 
+bool ResizeOnServer(const wxTopLevelWindow& window, int width, int height)
+{
+    return OnServerWindow(window, [width, height](Display* display, Window target) {
+        XResizeWindow(display, target, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    });
+}
+
 bool Xdotool(const std::string& arguments)
 {
     return std::system(("xdotool " + arguments).c_str()) == 0;

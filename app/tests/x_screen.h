@@ -23,6 +23,8 @@ bool FocusOnServer(const wxTopLevelWindow& window);
 // Unmaps the window as a window manager does when it minimises it (the
 // toolkit then takes it for iconified), or maps it again.
 bool MinimiseOnServer(const wxTopLevelWindow& window, bool minimise);
+// Resizes the window as a user dragging its border would.
+bool ResizeOnServer(const wxTopLevelWindow& window, int width, int height);
 // Runs xdotool with the arguments (keydown Up, mousemove 10 20 ...); false
 // when it failed. Its key and pointer events go through the XTEST extension.
 bool Xdotool(const std::string& arguments);

@@ -113,6 +113,12 @@ public:
         if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
             window->InvalidatePlacement();
     }
+
+    void ForgetMousePosition() override
+    {
+        if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
+            window->ForgetMousePosition();
+    }
 };
 
 } // namespace

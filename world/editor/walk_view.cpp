@@ -12,6 +12,7 @@
 #include "engine/scene/item_link.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_nodes.h"
+#include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "language/procedures/procedure.h"
 #include "language/procedures/procedure_kinds.h"
@@ -322,6 +323,8 @@ wxWalkWnd::wxWalkWnd(CEditorDocument* document, wxWindow* parent, bool flag, con
             view->SetCameraLocation(ItemLocation());
             view->SetRoot(TheSceneEngine.GetWorldRoot());
             view->SetInputHandler(TheObjectFactory->CreateInputDeviceHandler(static_cast<WindowHandle>(canvas)));
+            // Rebuilt around the centre whenever the view is resized.
+            view->BuildCrosshair();
         }
     }
     SetMouseMode(true);
@@ -460,7 +463,6 @@ void wxWalkWnd::RenderFrame()
     if (standing && standing != lastItem)
         GetSimulationExecutive().system.currentArea = AreaOfShape(standing);
     lastItem = standing;
-    view->holdPosition = ViewerFreezeState >= 1;
     // While the walk data is computed the window shows the frame it has.
     view->RenderFrame(true, !suppressPresent);
     // The scene's events may run procedures that end the walk view.
@@ -535,7 +537,9 @@ void wxWalkWnd::OnMouseMove(wxMouseEvent& event)
         if (warps && RecentrePointerAtBorder(canvas, x, y, client.GetWidth(), client.GetHeight(), mouseAnchor[0],
                                              mouseAnchor[1]))
             return;
-        if (!view->IsPlaying() && ViewerFreezeState < 2) {
+        // The one viewer freeze: the walk modifier holds the walker from 1 on,
+        // mouse look stops from 2 on.
+        if (!view->IsPlaying() && GetViewerFreeze() < 2) {
             const float divisor = MouseLookFactor * 150.0f;
             const float dy = static_cast<float>(y - mouseAnchor[1]) / divisor;
             ViewCamera camera = view->GetCamera();
@@ -723,6 +727,8 @@ bool EditorHost::StartWalkView(bool show, const Location3D& start, wxWindow* ign
         return false;
     walkStarting = true;
     SetWalkViewOpen(true);
+    // The avatar's area sounds start afresh with this walk.
+    GetSimulationExecutive().ResetAvatarArea();
     const bool editor = InEditorLayout(*this);
     if (editor) {
         // The editor's own view gives the walk view the device's time.
@@ -884,7 +890,7 @@ bool EditorHost::PlayRecordedWalk(const std::vector<Location3D>& walk, int mode)
 
 void EditorHost::SetViewerPositionFrozen(int value)
 {
-    ViewerFreezeState = value;
+    SetViewerFreeze(value);
 }
 
 } // namespace tarvik

@@ -64,9 +64,6 @@ void InstallWalkViewShell(std::unique_ptr<WalkViewShell> shell);
 // The user options' mouse-look factor (it has no key of its own): a pointer
 // move of factor x 150 pixels turns the walker by one radian.
 inline float MouseLookFactor = 1.0f;
-// The viewer-freeze setting: 1 and above hold the walker where it is, 2 and
-// above also stop mouse look.
-inline int ViewerFreezeState = 0;
 
 class wxWalkWnd : public wxDialog {
 public:

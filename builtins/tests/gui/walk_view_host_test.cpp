@@ -21,6 +21,7 @@
 #include "engine/scene/object_material.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_nodes.h"
+#include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "language/functions/function.h"
 #include "language/functions/function_library.h"
@@ -110,6 +111,11 @@ public:
     {
         if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
             window->Close(false);
+    }
+    void ForgetMousePosition() override
+    {
+        if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
+            window->ForgetMousePosition();
     }
 };
 
@@ -303,13 +309,13 @@ TEST(WalkViewBuiltInsOnTheHost, OpenSteerAndCloseTheWalkView)
     RunProbe({"_Set3DViewerPositionOnly(at)", "_Freeze3DViewerPosition(0, 2)", "_Lock3DCursor(0)",
          "last = _Get3DViewerLastPosition()"});
     EXPECT_EQ(R(0), 1.0f);
-    EXPECT_EQ(ViewerFreezeState, 2);
+    EXPECT_EQ(GetViewerFreeze(), 2);
     EXPECT_FALSE(window->IsMouseMode());
     const Location3D& last = static_cast<NumObjLocation3D*>(g_plant.probe->FindVariable("last"))->Location();
     EXPECT_EQ(last.area_id, g_plant.hall->id);
     EXPECT_NEAR(last.x, 300.0f, 1e-2f);
     RunProbe({"_Freeze3DViewerPosition(0, 0)", "_Lock3DCursor(1)"});
-    EXPECT_EQ(ViewerFreezeState, 0);
+    EXPECT_EQ(GetViewerFreeze(), 0);
 
     // The probe's own shape goes from the world and comes back.
     RunProbe({"_Set3DExistence(0)"});
@@ -537,6 +543,78 @@ void CheckFrameLoop(const WalkUnderTest& walk)
         << "active " << walk.window->IsActive() << ", paused " << TheSceneEngine.IsPaused();
 }
 
+// The viewer freeze through its built-in: from 1 a held Up does not move the
+// walker, from 2 the mouse does not turn it either, 0 releases both.
+void CheckFreeze(const WalkUnderTest& walk)
+{
+    GFXView* view = walk.view;
+    const wxPoint centre = walk.canvas->ClientToScreen(wxPoint(walk.canvas->GetClientSize().x / 2,
+                                                               walk.canvas->GetClientSize().y / 2));
+    // The angle turned by moving the pointer 30 pixels right from the centre.
+    const auto turned = [&] {
+        EXPECT_TRUE(Xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y)));
+        RunEventsFor(200);
+        const float yaw = view->GetCamera().GetYaw();
+        EXPECT_TRUE(Xdotool("mousemove " + std::to_string(centre.x + 30) + " " + std::to_string(centre.y)));
+        RunEventsFor(200);
+        return std::abs(view->GetCamera().GetYaw() - yaw);
+    };
+    RunProbe({"_Freeze3DViewerPosition(0, 1)"});
+    EXPECT_EQ(GetViewerFreeze(), 1);
+    ASSERT_TRUE(FocusOnServer(*walk.window));
+    EXPECT_LT(HoldUpForASecond(view), 0.01f) << "frozen at 1: no step";
+    EXPECT_GT(turned(), 0.05f) << "at 1 the walker still looks around";
+    RunProbe({"_Freeze3DViewerPosition(0, 2)"});
+    EXPECT_LT(HoldUpForASecond(view), 0.01f);
+    EXPECT_LT(turned(), 1e-6f) << "frozen at 2: no turn";
+    RunProbe({"_Freeze3DViewerPosition(0, 0)"});
+    EXPECT_EQ(GetViewerFreeze(), 0);
+    EXPECT_GT(turned(), 0.05f);
+    EXPECT_GT(HoldUpForASecond(view), 100.0f) << "released";
+}
+
+// The crosshair: 16 points around the view's centre, strokes from 9 pixels
+// before it to 11 after on both axes, drawn in white; it follows a resize.
+void CheckCrosshair(const WalkUnderTest& walk)
+{
+    const auto aroundCentre = [&] {
+        SceneNodePolygon* overlay = walk.view->GetOverlay();
+        if (!overlay) {
+            ADD_FAILURE() << "no crosshair";
+            return;
+        }
+        const wxSize client = walk.canvas->GetClientSize();
+        EXPECT_EQ(walk.view->width, client.x);
+        const float cx = static_cast<float>(client.x / 2), cy = static_cast<float>(client.y / 2);
+        ASSERT_EQ(overlay->lines.size(), 16u);
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (const ColouredVertex& point : overlay->lines) {
+            left = std::min(left, point.position.x - cx);
+            right = std::max(right, point.position.x - cx);
+            top = std::min(top, point.position.y - cy);
+            bottom = std::max(bottom, point.position.y - cy);
+        }
+        EXPECT_EQ(left, -9.0f);
+        EXPECT_EQ(right, 11.0f);
+        EXPECT_EQ(top, -9.0f);
+        EXPECT_EQ(bottom, 11.0f);
+        // On the screen: the stroke right of the centre is white.
+        RunEventsFor(200);
+        const wxImage shown = Shown(walk, "crosshair");
+        if (!shown.IsOk())
+            return;
+        const int x = client.x / 2 + 7, y = client.y / 2;
+        EXPECT_GT(std::min({shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)}), 200)
+            << "at " << x << ", " << y;
+    };
+    aroundCentre();
+    const wxSize size = walk.window->GetSize();
+    ASSERT_TRUE(ResizeOnServer(*walk.window, size.x + 120, size.y + 60));
+    ASSERT_TRUE(RunEventsUntil([&] { return walk.window->GetSize().x == size.x + 120; }));
+    RunEventsFor(200);
+    aroundCentre();
+}
+
 TEST(WalkViewFrameLoop, TheHostsWalkViewWalksTurnsAndRestsWhenMinimised)
 {
     TheSceneEngine.GetWalkSettings().sixthValue = 2; // ESC toggles mouse mode
@@ -545,7 +623,10 @@ TEST(WalkViewFrameLoop, TheHostsWalkViewWalksTurnsAndRestsWhenMinimised)
     wxWalkWnd* window = TheEditorHost.walkWindow;
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->GetView(), nullptr);
-    CheckFrameLoop({window, window->GetCanvas(), window->GetView(), &window->FrameLoop(), "walk_view_loop"});
+    const WalkUnderTest walk{window, window->GetCanvas(), window->GetView(), &window->FrameLoop(), "walk_view_loop"};
+    CheckFrameLoop(walk);
+    CheckFreeze(walk);
+    CheckCrosshair(walk);
 
     // ESC takes the mouse away and only that: the frames go on.
     ASSERT_TRUE(window->IsMouseMode());
@@ -554,6 +635,15 @@ TEST(WalkViewFrameLoop, TheHostsWalkViewWalksTurnsAndRestsWhenMinimised)
     EXPECT_GT(FramesOver(window->GetView(), 500), 5u);
     ASSERT_TRUE(Xdotool("key Escape"));
     EXPECT_TRUE(RunEventsUntil([&] { return window->IsMouseMode(); }));
+
+    // A walk view that starts forgets the avatar's last area, so that the
+    // area's sounds start again even where the last walk ended.
+    SimulationExecutive& executive = GetSimulationExecutive();
+    RunProbe({"0"});
+    EXPECT_EQ(executive.lastAvatarAreaId, g_plant.hall->id) << "the step took the avatar's area";
+    RunProbe({"_Switch3DWindowTo2D(0)", "_Launch3DWindow(at)"});
+    ASSERT_NE(TheEditorHost.walkWindow, nullptr);
+    EXPECT_EQ(executive.lastAvatarAreaId, 0);
     RunProbe({"_Switch3DWindowTo2D(0)"});
     EXPECT_EQ(TheEditorHost.walkWindow, nullptr);
 }
@@ -566,7 +656,10 @@ TEST(WalkViewFrameLoop, TheSceneEditorsWalkWindowWalksTurnsAndRestsWhenMinimised
     WalkWindow* window = TheEngineEditor.GetWalkWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->GetView(), nullptr);
-    CheckFrameLoop({window, window->GetCanvas(), window->GetView(), &window->FrameLoop(), "walk_window_loop"});
+    const WalkUnderTest walk{window, window->GetCanvas(), window->GetView(), &window->FrameLoop(), "walk_window_loop"};
+    CheckFrameLoop(walk);
+    CheckFreeze(walk);
+    CheckCrosshair(walk);
 
     // ESC pauses the walk: the loop stops until the next ESC.
     ASSERT_TRUE(Xdotool("key Escape"));
