@@ -5,6 +5,7 @@
 #include "engine/render/gfx_view.h"
 #include "engine/scene/item_link.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_variable.h"
 #include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "sceneeditor/engine_editor.h"
@@ -138,6 +139,18 @@ bool RecentrePointerAtBorder(wxWindow* canvas, int x, int y, int width, int heig
     anchorY = height / 2;
     canvas->WarpPointer(anchorX, anchorY);
     return true;
+}
+
+void ResetPerWalkState(bool stopSounds)
+{
+    TheSceneEngine.RestartFrameClock();
+    if (!stopSounds)
+        return;
+    // A copy: stopping a sound may not change the set, but nothing here relies on it.
+    const std::vector<SoundVariable*> sounds(SoundVariable::All().begin(), SoundVariable::All().end());
+    for (SoundVariable* sound : sounds)
+        if (sound->IsPlaying())
+            sound->Stop();
 }
 
 void ResizeRenderTarget(GFXView* target, int width, int height)
@@ -353,6 +366,10 @@ void WalkWindow::OnMouseMove(wxMouseEvent& event)
 void WalkWindow::OnActivate(wxActivateEvent& event)
 {
     event.Skip();
+    // A closed window waits for the toolkit to delete it: its deactivation
+    // must not pause the scene after the walk has ended.
+    if (TheEngineEditor.GetWalkWindow() != this)
+        return;
     const bool active = event.GetActive();
     canvas->Refresh(false);
     SetInputActive(active);

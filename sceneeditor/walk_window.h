@@ -128,6 +128,11 @@ private:
 // call is dropped first.
 void OpenWalkWindowAt(const ItemLocation& start, const wxPoint& position, const wxSize& size);
 
+// What one walk leaves behind for the next: the scene's frame clock starts
+// afresh, and at the end of a walk (stopSounds) the scene's sounds that the
+// walk's procedures started stop.
+void ResetPerWalkState(bool stopSounds);
+
 // Sizes a render target (width, height and the back end's surface).
 void ResizeRenderTarget(GFXView* target, int width, int height);
 

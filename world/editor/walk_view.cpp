@@ -727,8 +727,10 @@ bool EditorHost::StartWalkView(bool show, const Location3D& start, wxWindow* ign
         return false;
     walkStarting = true;
     SetWalkViewOpen(true);
-    // The avatar's area sounds start afresh with this walk.
+    // The avatar's area sounds start afresh with this walk, and so does the
+    // scene's frame clock (the first frame must not take the time since the last walk).
     GetSimulationExecutive().ResetAvatarArea();
+    TheSceneEngine.RestartFrameClock();
     const bool editor = InEditorLayout(*this);
     if (editor) {
         // The editor's own view gives the walk view the device's time.

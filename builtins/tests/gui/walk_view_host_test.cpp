@@ -7,6 +7,7 @@
 // frame loops while keys and the pointer are driven through the X server.
 #include "app/tests/x_screen.h"
 #include "builtins/scene_variable_builtins.h"
+#include "core/archive/paths.h"
 #include "builtins/simulation_builtins.h"
 #include "builtins/shell_requests.h"
 #include "builtins/walk_view_links.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/object_material.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_nodes.h"
+#include "engine/scene/scene_variable.h"
 #include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "language/functions/function.h"
@@ -672,6 +674,62 @@ TEST(WalkViewFrameLoop, TheSceneEditorsWalkWindowWalksTurnsAndRestsWhenMinimised
     window->Close(false);
     SettleEvents();
     EXPECT_EQ(TheEngineEditor.GetWalkWindow(), nullptr);
+}
+
+// Advanced with every scene frame: the longest frame time it was given.
+struct FrameTimeProbe final : NodeModifier {
+    void Advance() override
+    {
+        NodeModifier::Advance();
+        longest = std::max(longest, step);
+    }
+    int32_t longest = 0;
+};
+
+// The walk window's end stops the scene's sounds that the walk started, and
+// the next walk's first frame does not take the time since the last one.
+TEST(WalkViewFrameLoop, TheWalkWindowStartsEachWalkAfresh)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarvik_walk_sounds_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "sounds");
+    std::ofstream(folder / "sounds" / "tone.wav", std::ios::binary) << ToneWave();
+    const std::string savedBase = BaseFolder;
+    BaseFolder = folder.string();
+    auto made = std::make_unique<SoundVariable>();
+    SoundVariable* sound = made.get();
+    sound->name = "alarm";
+    sound->SetFileName("tone.wav");
+    TheSceneEngine.GetVariables().push_back(VariableReference(made.release()));
+
+    RunProbe({"_Launch3DWindowEx(\"Hall\")"});
+    WalkWindow* window = TheEngineEditor.GetWalkWindow();
+    ASSERT_NE(window, nullptr);
+    sound->Play(true); // as a walk's procedure plays it
+    ASSERT_TRUE(sound->IsPlaying());
+    window->Close(false);
+    SettleEvents();
+    ASSERT_EQ(TheEngineEditor.GetWalkWindow(), nullptr);
+    EXPECT_FALSE(sound->IsPlaying()) << "the walk's end stopped it";
+    EXPECT_FALSE(TheSceneEngine.IsPaused()) << "the closed window's deactivation pauses nothing";
+
+    FrameTimeProbe probe;
+    RunEventsFor(1000); // no walk: no scene frames
+    EXPECT_EQ(probe.longest, 0);
+    RunProbe({"_Launch3DWindowEx(\"Hall\")"});
+    ASSERT_NE(TheEngineEditor.GetWalkWindow(), nullptr);
+    RunEventsFor(300);
+    EXPECT_GT(probe.longest, 0) << "the walk's frames ran";
+    EXPECT_LT(probe.longest, 500) << "not the second between the walks";
+    TheEngineEditor.GetWalkWindow()->Close(false);
+    SettleEvents();
+
+    auto& variables = TheSceneEngine.GetVariables();
+    variables.erase(std::remove_if(variables.begin(), variables.end(),
+                                   [&](const VariableReference& v) { return v.Get() == sound; }),
+                    variables.end());
+    BaseFolder = savedBase;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
