@@ -20,11 +20,13 @@
 // its own: every node made while an AlphaArenaScope names that arena, which
 // includes the trees included into it and the clones made for it. Deleting
 // one node of such a tree (a transient node of the parser, a subtree the
-// checks replace) gives its slot back to the arena; the whole tree goes with
-// its arena in one step, without a walk along its links. Nodes made outside
-// any scope (tests, tools) come from a shared pool and are deleted link by
-// link. An arena's nodes link only to nodes of the same arena. The
-// semantic checks, the conversion to evaluation nodes and the evaluation
+// checks replace) releases its slot to the arena, where it stays unused
+// until the arena goes; the whole tree goes with its arena in one pass over
+// the arena's slots, without a walk along its links. Nodes made outside any
+// scope (tests, tools) come from a shared pool and are deleted link by link.
+// An arena's nodes link only to nodes of the same arena.
+//
+// The semantic checks, the conversion to evaluation nodes and the evaluation
 // recurse along every link but `next`, so a compile refuses a tree nested
 // deeper than kMaxAlphaNesting (see AlphaTreeNestedDeeperThan).
 #include <cstddef>
@@ -40,7 +42,6 @@ namespace tarvik {
 
 class NumObj;
 class Function;
-class AlphaNode;
 class AlphaArena;
 
 // The arena new nodes come from on this thread; null: the shared pool.
@@ -202,7 +203,6 @@ public:
     bool InArena() const { return inArena_; }
 
 private:
-    friend class AlphaArena;
     // Made while an arena was in scope (operator new took the slot from it).
     bool inArena_ = tAlphaArena != nullptr;
 };
