@@ -1,6 +1,8 @@
 #include "app/editor_host_link.h"
 
 #include "app/central_command.h"
+#include "app/notification_codes.h"
+#include "app/shell_state.h"
 #include "app/subsystem_links.h"
 #include "builtins/display_links.h"
 #include "engine/gfx/sound.h"
@@ -77,7 +79,15 @@ public:
     wxWindow* Get3DWindow() const override { return TheEditorHost.walkWindow; }
     void CreateEditorWindows(wxWindow* parent) override
     {
+        const bool first = EditorDocumentPointer == nullptr;
         TheEditorHost.CreateEditorWindows(std::string(), nullptr, 0, parent, nullptr);
+        // The editor starts on the picture; the loaded configuration's own
+        // view is shown once its load has finished.
+        if (first && !g_ShellState.IsLaunchDone()) {
+            g_ShellState.show3DPane = false;
+            g_CentralCommand.show3DPane = false;
+            g_CentralCommand.Broadcast(kNotifyRunState3D);
+        }
     }
 
     bool IsEditorBusy() const override { return TheEditorHost.builderBusy; }

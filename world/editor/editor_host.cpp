@@ -692,6 +692,13 @@ void SetFlashing(EngineItem* item, bool on)
 
 } // namespace
 
+void EditorHost::ForgetSelection()
+{
+    if (EditorDocumentPointer)
+        EditorDocumentPointer->selectedItem = nullptr;
+    currentItem = nullptr;
+}
+
 void EditorHost::SelectItem(EngineItem* item, bool force, int)
 {
     CEditorDocument* document = EditorDocumentPointer;

@@ -132,6 +132,9 @@ public:
     // top view, when active, is fitted to it. An item already selected is
     // selected again only when forced.
     void SelectItem(EngineItem* item, bool force, int unused = 0);
+    // The selection is about to be deleted with its scene (a load or a new
+    // configuration): the document and the host let go of it, nothing else.
+    void ForgetSelection();
 
     // --- Shape creation (defined in shape_creation.cpp). An empty becomes a
     // process area (code 10) or a poly object (code 8); the new shape takes
