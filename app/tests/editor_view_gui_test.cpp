@@ -304,6 +304,18 @@ TEST(EditorView, SelectingGroundFloorIn2DSelectsItsAreaIn3D)
     // in the 3D view highlight it; the pane's button selects it.
     Command(kIdToggle3DView);
     ASSERT_TRUE(OutputShown());
+    // The area's marker in the perspective view.
+    ASSERT_EQ(Output().GetActiveView(), 1);
+    wxImage marked;
+    RunEventsUntil([&] {
+        Output().Refresh(false);
+        Settle(2);
+        marked = OutputOnScreen();
+        return marked.IsOk() && ShareNear(marked, 0xFFFFFF, 8) < 0.5;
+    }, 5000);
+    EXPECT_TRUE(marked.SaveFile(TARVIK_SHOT_DIR "/editor_3d_selection.png", wxBITMAP_TYPE_PNG));
+    // The marker's lines and labels, in the editor's text colour (orange).
+    EXPECT_GT(ShareNear(marked, 0xFF8000, 40), 0.0005);
     Command(6146);
     wxToolWindow* pickPane = panes->FindPane(PanePick);
     ASSERT_TRUE(pickPane && pickPane->IsShown());
