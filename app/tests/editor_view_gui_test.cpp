@@ -4,10 +4,13 @@
 // picture's place and the view draws the pump house (read back from the X
 // server); the View menu switches between the top and the perspective view;
 // a configuration saved with the 3D view showing opens with it showing;
+// and started on such a configuration it opens showing it;
 // clicking "Ground floor" in the 2D picture selects its process area in 3D
 // with its panes and marker, every shape left in place; the pick pane picks
 // the stairway. Screenshots go into the build tree.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -372,7 +375,28 @@ TEST(EditorView, TheViewIsSavedWithTheConfiguration)
         EXPECT_TRUE(show ? OutputShown() : PictureShown());
         EXPECT_EQ(g_CentralCommand.show3DPane, show);
     }
+    // A copy saved with the 3D view showing, for the start-up test that opens it.
+    Command(kIdToggle3DView);
+    ASSERT_TRUE(OutputShown());
+    file = TARVIK_SHOT_DIR "/editor_view_3d.sos";
+    std::filesystem::remove(file);
+    Command(6063); // Save As...
+    EXPECT_TRUE(std::filesystem::exists(file));
+    Command(kIdToggle3DView);
     SetConfigurationFileChooser(previous);
+}
+
+// Started on a configuration saved with the 3D view showing, studio opens
+// with it showing once the start-up's load is done (run by its own test
+// after the one above saved that copy).
+TEST(EditorViewStart, AConfigurationSavedWithThe3DViewOpensWithIt)
+{
+    if (!std::getenv("EDITOR_VIEW_START"))
+        GTEST_SKIP() << "runs on the copy that the save test wrote";
+    ASSERT_TRUE(RunEventsUntil(OutputShown, 5000));
+    EXPECT_TRUE(g_CentralCommand.show3DPane);
+    EXPECT_TRUE(Frame().GetMenuBar()->IsChecked(kIdToggle3DView));
+    EXPECT_EQ(Output().GetRect(), Frame().pictureView->GetRect());
 }
 
 } // namespace
@@ -384,6 +408,15 @@ int main(int argc, char** argv)
     program.folderPrefix = "tarvik_editor_view_";
     program.samplePlant = &tarvik::g_plantFile;
     program.beforeStart = [] {
+        // The start-up test opens the copy that the save test left in the build tree.
+        if (const char* start = std::getenv("EDITOR_VIEW_START")) {
+            const std::filesystem::path copy = tarvik::GuiTestFolder() / "plant_3d.sos";
+            std::filesystem::copy_file(start, copy, std::filesystem::copy_options::overwrite_existing);
+            const std::filesystem::path dcs = std::string(start) + ".dcs";
+            if (std::filesystem::exists(dcs))
+                std::filesystem::copy_file(dcs, copy.string() + ".dcs", std::filesystem::copy_options::overwrite_existing);
+            tarvik::g_plantFile = copy.string();
+        }
         tarvik::InstallSimulationDocument();
         tarvik::InstallPictureViews();
         tarvik::UseOnScreen3D(true);
