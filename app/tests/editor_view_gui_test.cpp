@@ -6,8 +6,9 @@
 // a configuration saved with the 3D view showing opens with it showing;
 // and started on such a configuration it opens showing it;
 // clicking "Ground floor" in the 2D picture selects its process area in 3D
-// with its panes and marker, every shape left in place; the pick pane picks
-// the stairway. Screenshots go into the build tree.
+// with its panes and marker, every shape left in place; a new object inside
+// it gets its anchor inside the floor's shape; the pick pane picks the
+// stairway. Screenshots go into the build tree.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -42,7 +43,9 @@
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_nodes.h"
 #include "samples/plant_scene.h"
+#include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj_base.h"
+#include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
@@ -50,6 +53,7 @@
 #include "world/editor/output_window.h"
 #include "world/editor/panels/pick_panels.h"
 #include "world/editor/panels/tool_panes.h"
+#include "world/model/portal_empty.h"
 #include "world/model/portal_shape.h"
 #include "world/model/shape_handle.h"
 
@@ -281,7 +285,16 @@ TEST(EditorView, SelectingGroundFloorIn2DSelectsItsAreaIn3D)
     // selection, which a click on an icon runs, stands in for the click.
     auto* picture = dynamic_cast<wxPictureView*>(Frame().pictureView);
     ASSERT_NE(picture, nullptr);
-    if (wxDibWnd* icon = IconOf(floor); icon && icon->IsShownOnScreen() && icon->GetScreenRect().x >= 0) {
+    auto placed = [](SimObjBase* object) {
+        wxDibWnd* icon = IconOf(object);
+        return icon && icon->IsShownOnScreen() && icon->GetScreenRect().x >= 0;
+    };
+    for (SimObjBase* area : {Item(Names::Site), house})
+        if (!placed(floor) && placed(area)) {
+            ClickIcon(area);
+            RunEventsUntil([&] { return placed(floor) || placed(house); }, 3000);
+        }
+    if (placed(floor)) {
         ClickIcon(floor);
     } else {
         picture->SelectObject(floor->id);
@@ -352,6 +365,39 @@ TEST(EditorView, SelectingGroundFloorIn2DSelectsItsAreaIn3D)
     EXPECT_EQ(SceneShapes(), before);
     Command(kIdToggle3DView);
     EXPECT_TRUE(PictureShown());
+}
+
+// A new object inside "Ground floor" has no shape yet: selecting it gives it
+// an empty anchor inside the floor's shape, and the floor keeps its own.
+TEST(EditorView, ANewObjectGetsItsAnchorInsideItsAreasShape)
+{
+    auto* floor = dynamic_cast<ProcessArea*>(Item(Names::GroundFloor));
+    ASSERT_NE(floor, nullptr);
+    PortalShape* floorShape = ShapeOfItem(floor);
+    ASSERT_NE(floorShape, nullptr);
+    SimObjBase* valve = GetSimulationExecutive().system.Add(kTypeCustom, true);
+    ASSERT_NE(valve, nullptr);
+    valve->SetName("New valve");
+    valve->SetProcessArea(floor);
+    ASSERT_EQ(ShapeOfItem(valve), nullptr);
+    const std::map<EngineItem*, EngineSlot*> before = SceneShapes();
+
+    auto* picture = dynamic_cast<wxPictureView*>(Frame().pictureView);
+    ASSERT_NE(picture, nullptr);
+    picture->SelectObject(valve->id);
+    Settle();
+    auto* anchor = dynamic_cast<PortalEmpty*>(ShapeOfItem(valve));
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->GetParentItem(), floorShape);
+    EXPECT_EQ(ShapeOfItem(floor), floorShape);
+    const std::map<EngineItem*, EngineSlot*> after = SceneShapes();
+    for (const auto& [shape, parent] : before) {
+        ASSERT_TRUE(after.count(shape)) << "a shape was replaced";
+        EXPECT_EQ(after.at(shape), parent) << "a shape was moved";
+    }
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(EditorDocumentPointer->selectedItem, anchor);
+    EXPECT_EQ(EditorDocumentPointer->GetMode(), ModeDefault);
 }
 
 // Saved with the 3D view showing, the configuration opens with it showing;
