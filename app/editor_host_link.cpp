@@ -7,6 +7,7 @@
 #include "builtins/display_links.h"
 #include "engine/gfx/sound.h"
 #include "engine/render/gl/wx_window_host.h"
+#include "engine/scene/flag_rotation_modifier.h"
 #include "simulation/objects/drawing_data.h"
 #include "simulation/objects/simobj_base.h"
 #include "simulation/objects/type_names.h"
@@ -131,6 +132,7 @@ public:
         if (handle)
             TheEditorHost.Set3DItemExistence(handle->Get(), exists);
     }
+    void RotateFlags(int32_t angle, int32_t degreesPerSecond) override { RotateSceneFlag(angle, degreesPerSecond); }
 };
 
 } // namespace
