@@ -69,6 +69,17 @@ void Post(const std::string& text)
     GetMessageLog().PostText(text);
 }
 
+// `name` against the working folder of now; empty stays empty, and a name
+// that cannot be made absolute stays as it is.
+std::string AbsolutePath(const std::string& name)
+{
+    if (name.empty())
+        return name;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? name : path.string();
+}
+
 // The broadcast codes the document sends.
 enum : int32_t {
     kBroadcastClosing = 6,
@@ -453,7 +464,9 @@ void SimulationDocument::Load()
     TheEditorHost.RemoveSceneMaterials();
 
     g_CentralCommand.MarkOperationStart();
-    fileName = g_CentralCommand.GetSimulationFile();
+    // Held absolute, so that a later change of the working folder (by a file
+    // dialog, say) cannot point the save, or the IO database beside it, elsewhere.
+    fileName = AbsolutePath(g_CentralCommand.GetSimulationFile());
     g_CentralCommand.SetSimulationFile("");
     // In the editor the quiz named at launch goes with the launched
     // simulation; a later New or Open is the author's own.
@@ -958,10 +971,11 @@ bool SimulationDocument::Save()
     return SaveAs(fileName);
 }
 
-bool SimulationDocument::SaveAs(const std::string& name)
+bool SimulationDocument::SaveAs(const std::string& chosen)
 {
-    if (name.empty())
+    if (chosen.empty())
         return false;
+    const std::string name = AbsolutePath(chosen);
     SimulationExecutive& executive = GetSimulationExecutive();
     // Every failure has been shown to the user; the document stays as it was.
     if (!executive.Save(&name, nullptr, 0, false))
