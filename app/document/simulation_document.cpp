@@ -216,7 +216,13 @@ public:
         TheMaterialContainer.BeginRead(false);
     }
     void SaveScene(Archive& archive) override { SaveSceneSection(archive); }
-    bool LoadScene(Archive& archive, float version) override { return TheEngineEditor.LoadScene(archive, version); }
+    bool LoadScene(Archive& archive, float version) override
+    {
+        const bool read = TheEngineEditor.LoadScene(archive, version);
+        if (!read && TheEngineEditor.SceneUnreadable())
+            GetSimulationExecutive().sceneUnreadable = true;
+        return read;
+    }
     void SaveSceneDynamic(Archive& archive) override { TheSceneEngine.SaveDynamicState(archive); }
     void ResetSceneDynamic() override { TheMaterialContainer.BeginMerge(); }
     void LoadSceneDynamic(Archive& archive, float version) override
@@ -535,6 +541,16 @@ void SimulationDocument::Load()
     if (!ok)
         GetUserNotice().Show("Problems loading simulation file: '" + fileName + "'.  Please check the error messages.",
                              "Tarvik");
+    // The run-time layout has no message view: a scene that could not be read
+    // is said in a box, and the file is kept from a save that would drop it.
+    unreadSceneFile.clear();
+    if (opened && executive.sceneUnreadable) {
+        unreadSceneFile = fileName;
+        GetUserNotice().Show("The 3D scene in '" + fileName +
+                                 "' could not be read; the simulation was loaded without it.\n"
+                                 "Saving over this file would lose its 3D scene.",
+                             "Tarvik");
+    }
     if (frame)
         frame->Enable(true);
     g_CentralCommand.CloseSplash();
