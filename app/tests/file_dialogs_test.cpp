@@ -1,18 +1,23 @@
-// File/Save after each file dialog of the editor, in the real program started
-// with a relative configuration name: the toolkit's own file chooser is shown
-// by its menu command and answered as a user does (a file in another folder),
-// and the save must still write the configuration where it was opened from.
+// The editor's file dialogs and save questions in the real program, started
+// with a relative configuration name. The toolkit's own dialogs are shown by
+// their menu commands and answered as a user does: File/Save after each file
+// dialog (a file picked in another folder) must still write the configuration
+// where it was opened from, and a save over a file whose 3D scene could not be
+// read asks first.
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 
 #include "app/central_command.h"
@@ -21,7 +26,9 @@
 #include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
+#include "core/archive/archive.h"
 #include "core/base/user_notice.h"
+#include "simulation/runtime/config_file.h"
 #include "simulation/runtime/executive.h"
 
 namespace tarvik {
@@ -79,16 +86,18 @@ private:
     UserNotice* previous_;
 };
 
-// The toolkit's chooser answered as the user's OK does: the same response
-// that its button sends, so that wx handles it (and any folder change) as its own.
+// The toolkit's dialogs answered as the user's buttons do: the same response
+// that a button sends, so that wx handles it (and any folder change) as its own.
 struct GtkCalls {
     using Response = void (*)(void*, int);
     using Filename = char* (*)(void*);
     using Free = void (*)(void*);
+    using Mapped = int (*)(void*);
     Response response = reinterpret_cast<Response>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
     Filename filename = reinterpret_cast<Filename>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_filename"));
     Free free = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "g_free"));
-    bool Usable() const { return response && filename && free; }
+    Mapped mapped = reinterpret_cast<Mapped>(dlsym(RTLD_DEFAULT, "gtk_widget_get_mapped"));
+    bool Usable() const { return response && filename && free && mapped; }
     std::string ChosenFile(void* chooser) const
     {
         char* name = filename(chooser);
@@ -98,66 +107,105 @@ struct GtkCalls {
         return chosen;
     }
 };
-constexpr int kGtkResponseAccept = -3;
-
-// Notes the file chooser that is about to run its modal loop.
-class ChooserHook : public wxModalDialogHook {
-public:
-    ChooserHook() { Register(); }
-    ~ChooserHook() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog))
-            open = chooser;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dialog) override
-    {
-        if (dialog == open)
-            open = nullptr;
-    }
-    wxFileDialog* open = nullptr;
-};
-
-// Runs `command`, waits for its file chooser and picks `file` in it. False
-// when no chooser came up or it could not be answered.
-bool ChooseInFileDialog(const std::function<void()>& command, const fs::path& file)
+const GtkCalls& Gtk()
 {
     static const GtkCalls gtk;
-    if (!gtk.Usable())
+    return gtk;
+}
+constexpr int kGtkResponseCancel = -6;
+constexpr int kGtkResponseYes = -8;
+constexpr int kGtkResponseNo = -9;
+constexpr int kGtkResponseAccept = -3;
+constexpr int kGtkResponseOk = -5;
+
+// Counts the dialogs that enter their modal loop, in the order they come:
+// each is told apart by when it came, not by where it lives. A file chooser
+// enters twice (its own loop runs inside the dialog's), and counts once.
+class DialogHook : public wxModalDialogHook {
+public:
+    DialogHook() { Register(); }
+    ~DialogHook() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (running.empty() || running.back() != dialog)
+            ++entered;
+        running.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (!running.empty())
+            running.pop_back();
+    }
+    wxDialog* Open() const { return running.empty() ? nullptr : running.back(); }
+    std::vector<wxDialog*> running; // the dialogs in their modal loops, innermost last
+    int entered = 0;
+};
+
+// One answer: looks at the dialog and returns the response to send, or
+// kGiveUp to cancel it as a failure.
+using Answer = std::function<int(wxDialog&)>;
+constexpr int kGiveUp = 1;
+
+// Runs `command` and answers, in turn, each modal dialog that it brings up
+// with the next of `answers`. False when fewer came up, or one was given up.
+bool AnswerDialogs(const std::function<void()>& command, const std::vector<Answer>& answers)
+{
+    if (!Gtk().Usable())
         return false;
-    ChooserHook hook;
-    bool answered = false;
-    bool stuck = false;
+    DialogHook hook;
+    std::size_t answered = 0;
+    bool failed = false;
     wxTimer poll;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        wxFileDialog* chooser = hook.open;
-        if (answered || !chooser || !chooser->IsShown())
+        wxDialog* dialog = hook.Open();
+        if (!dialog || static_cast<std::size_t>(hook.entered) <= answered || answered >= answers.size())
             return;
-        answered = true;
-        chooser->SetPath(wxString::FromUTF8(file.string()));
-        // The chooser takes a named file once it has read its folder.
-        void* widget = chooser->GetHandle();
-        if (!RunEventsUntil([&] { return gtk.ChosenFile(widget) == file.string(); }, 5000)) {
-            stuck = true;
-            chooser->EndModal(wxID_CANCEL);
+        void* widget = dialog->GetHandle();
+        if (!widget || !Gtk().mapped(widget))
+            return;
+        const int response = answers[answered++](*dialog);
+        if (response == kGiveUp) {
+            failed = true;
+            Gtk().response(widget, kGtkResponseCancel);
             return;
         }
-        gtk.response(widget, kGtkResponseAccept);
+        Gtk().response(widget, response);
     });
     wxTimer watchdog;
     watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (hook.open) {
-            stuck = true;
-            hook.open->EndModal(wxID_CANCEL);
+        if (wxDialog* open = hook.Open()) {
+            failed = true;
+            if (void* widget = open->GetHandle())
+                Gtk().response(widget, kGtkResponseCancel);
         }
     });
     poll.Start(50);
-    watchdog.StartOnce(20000);
+    watchdog.Start(20000);
     command();
     poll.Stop();
     watchdog.Stop();
-    return answered && !stuck;
+    return answered == answers.size() && !failed;
+}
+
+// Picks `file` in a file chooser, once the chooser has taken it.
+Answer PickFile(const fs::path& file)
+{
+    return [file](wxDialog& dialog) {
+        auto* chooser = dynamic_cast<wxFileDialog*>(&dialog);
+        if (!chooser)
+            return kGiveUp;
+        chooser->SetPath(wxString::FromUTF8(file.string()));
+        void* widget = chooser->GetHandle();
+        if (!RunEventsUntil([&] { return Gtk().ChosenFile(widget) == file.string(); }, 5000))
+            return kGiveUp;
+        return kGtkResponseAccept;
+    };
+}
+
+bool ChooseInFileDialog(const std::function<void()>& command, const fs::path& file)
+{
+    return AnswerDialogs(command, {PickFile(file)});
 }
 
 struct DialogCase {
@@ -218,6 +266,88 @@ TEST(FileDialogs, FileSaveWritesTheConfigurationAfterEachOfThem)
     }
     EXPECT_EQ(fs::path(Document().fileName), elsewhere / "copy.sos");
     fs::current_path(home);
+}
+
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A configuration whose 3D scene cannot be read, opened through File/Open:
+// the load says so in a box, and a save over that file asks first in a box
+// whose default is another name; only "Replace the file" writes over it.
+TEST(UnreadScene, TheLoadSaysSoAndASaveOverTheFileAsksFirst)
+{
+    const fs::path home = GuiTestFolder();
+    // The plant's configuration, with zeros where its scene belongs.
+    std::string bytes;
+    {
+        std::stringbuf buffer;
+        {
+            Archive ar(&buffer, true);
+            SerializeConfiguration(GetSimulationExecutive(), ar, 0);
+        }
+        bytes = buffer.str() + std::string(64, '\0');
+    }
+    const fs::path damaged = home / "damaged.sos";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    fs::copy_file(home / "plant.sos.dcs", damaged.string() + ".dcs", fs::copy_options::overwrite_existing);
+    g_CentralCommand.SetModified(false);
+
+    std::string said;
+    ASSERT_TRUE(AnswerDialogs([] { Command(6060); }, {PickFile(damaged), [&](wxDialog& dialog) {
+                                  auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
+                                  said = box ? box->GetMessage().utf8_string() : "";
+                                  return box ? kGtkResponseOk : kGiveUp;
+                              }}));
+    EXPECT_EQ(said, "The 3D scene in '" + damaged.string() +
+                        "' could not be read; the simulation was loaded without it.\n"
+                        "Saving over this file would lose its 3D scene.");
+    ASSERT_EQ(fs::path(Document().fileName), damaged);
+    EXPECT_GT(GetSimulationExecutive().system.ItemCount(), 0u);
+
+    // The question, its answers and its default; Cancel writes nothing.
+    std::string question, first, second;
+    long style = 0;
+    const auto askedThen = [&](int response) {
+        return [&, response](wxDialog& dialog) {
+            auto* box = dynamic_cast<wxMessageDialog*>(&dialog);
+            if (!box)
+                return kGiveUp;
+            question = box->GetMessage().utf8_string();
+            first = box->GetYesLabel().utf8_string();
+            second = box->GetNoLabel().utf8_string();
+            style = box->GetMessageDialogStyle();
+            return response;
+        };
+    };
+    ASSERT_TRUE(AnswerDialogs([] { Command(6062); }, {askedThen(kGtkResponseCancel)}));
+    EXPECT_NE(question.find("3D scene in '" + damaged.string() + "' could not be read"), std::string::npos) << question;
+    EXPECT_NE(question.find("would lose the 3D scene"), std::string::npos) << question;
+    EXPECT_EQ(first, "Save under another name...");
+    EXPECT_EQ(second, "Replace the file");
+    EXPECT_EQ(style & (wxNO_DEFAULT | wxCANCEL_DEFAULT), 0) << "another name is not the default";
+    EXPECT_EQ(FileBytes(damaged), bytes);
+
+    // The default answer: another name, chosen in the file chooser; the file stays.
+    const fs::path kept = home / "kept.sos";
+    ASSERT_TRUE(AnswerDialogs([] { Command(6062); }, {askedThen(kGtkResponseYes), PickFile(kept)}));
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_EQ(FileBytes(damaged), bytes);
+    EXPECT_EQ(fs::path(Document().fileName), kept);
+
+    // Opened again, the file is guarded again; the replace answer writes it.
+    ASSERT_TRUE(AnswerDialogs([] { Command(6060); },
+                              {PickFile(damaged), [](wxDialog&) { return kGtkResponseOk; }}));
+    ASSERT_EQ(fs::path(Document().fileName), damaged);
+    question.clear();
+    ASSERT_TRUE(AnswerDialogs([] { Command(6062); }, {askedThen(kGtkResponseNo)}));
+    EXPECT_FALSE(question.empty());
+    EXPECT_NE(FileBytes(damaged), bytes);
+    EXPECT_EQ(fs::path(Document().fileName), damaged);
+    // Replaced once, the file is an ordinary one: the next save asks nothing.
+    EXPECT_TRUE(AnswerDialogs([] { Command(6062); }, {}));
 }
 
 } // namespace
