@@ -15,6 +15,7 @@
 #include "world/editor/primitives.h"
 #include "world/editor/walk_view.h"
 #include "world/model/portal_empty.h"
+#include "world/model/portal_pipe.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_poly_object.h"
 #include "world/model/portal_process_area.h"
@@ -117,6 +118,8 @@ PortalShape* EditorHost::CreateShape(SimObjBase* object, EngineSlot* parentSlot,
         shape = CreateProcessArea(object, parentSlot, ownSlot);
     else if (code == PolyObjectShapeCode)
         shape = CreatePolyObject(object, parentSlot, ownSlot);
+    else if (code == PipeShapeCode)
+        shape = CreatePipe(object, parentSlot, ownSlot);
     if (shape)
         ApplyParentLightsInScene();
     return shape;
@@ -174,6 +177,30 @@ PortalPolyObject* EditorHost::CreatePolyObject(SimObjBase* object, EngineSlot* p
     poly->MoveReferencePointTo(PlaceNewObject(parentShape, poly));
     poly->SetNodeTransforms(false);
     return poly;
+}
+
+PortalPipe* EditorHost::CreatePipe(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot)
+{
+    ShapeContext context;
+    context.parentSlot = parentSlot ? parentSlot : TheSceneEngine.GetWorldRoot();
+    context.simObject = object;
+    auto owned = std::make_unique<PortalPipe>(context);
+    PortalPipe* pipe = owned.get();
+    auto* parentShape = ShapeOfSlot(ownSlot);
+    const Vec3 start = parentShape ? parentShape->GetWorldReferencePoint() : Vec3();
+    TakeAnchor(std::move(owned), object, ownSlot, false);
+    // The path starts at the empty's place.
+    const Vec3 local = TransformCoord(start, pipe->GetWorldMatrix().Inverse());
+    pipe->path.front().position = local;
+    pipe->path.front().radius = 5.0f;
+    pipe->pivot = local;
+    pipe->selectedPoint = 0;
+    pipe->Refresh();
+    pipe->UpdateBoundingBox();
+    pipe->Rebuild();
+    if (outputWindow)
+        outputWindow->SetActiveView(0);
+    return pipe;
 }
 
 Vec3 EditorHost::PlaceNewObject(PortalShape* parent, PortalPositionable* object)
