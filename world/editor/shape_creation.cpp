@@ -179,7 +179,7 @@ PortalPipe* EditorHost::CreatePipe(SimObjBase* object, EngineSlot* parentSlot, E
     context.simObject = object;
     auto owned = std::make_unique<PortalPipe>(context);
     PortalPipe* pipe = owned.get();
-    auto* parentShape = ShapeOfSlot(ownSlot);
+    auto* parentShape = ownSlot ? dynamic_cast<PortalShape*>(ownSlot->GetItem()) : nullptr;
     const Vec3 start = parentShape ? parentShape->GetWorldReferencePoint() : Vec3();
     TakeAnchor(std::move(owned), object, ownSlot, false);
     // The path starts at the empty's place.
@@ -191,8 +191,6 @@ PortalPipe* EditorHost::CreatePipe(SimObjBase* object, EngineSlot* parentSlot, E
     pipe->Refresh();
     pipe->UpdateBoundingBox();
     pipe->Rebuild();
-    if (outputWindow)
-        outputWindow->SetActiveView(0);
     return pipe;
 }
 
@@ -249,6 +247,19 @@ void EditorHost::EditItem(EngineItem* item)
     CEditorDocument* document = EditorDocumentPointer;
     if (!item || !document)
         return;
+    if (dynamic_cast<PortalPipe*>(item)) {
+        // A new pipe is selected in its own mode, where the pipe tool draws
+        // its path in the top view; the view stays where it is rather than
+        // closing in on a path of one point.
+        if (outputWindow)
+            outputWindow->SetActiveView(1);
+        SelectItem(item, true);
+        if (outputWindow) {
+            outputWindow->SetActiveView(0);
+            outputWindow->hintText = "Click in the top view to add points to the pipe";
+        }
+        return;
+    }
     document->selectedItem = item;
     CreateRectangle = false;
     g_RectangleLocked = false;

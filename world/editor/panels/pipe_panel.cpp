@@ -34,11 +34,11 @@ wxPipesDialog::wxPipesDialog(wxWindow* parent, CEditorDocument* document)
     complexity = Find<wxSpinCtrl>("ID_EDITOR3D_PIPES_COMPLEXITY_SPIN");
     remove = Find<wxButton>("ID_EDITOR3D_PIPES_REMOVE_BUTTON");
     if (points && points->GetColumnCount() == 0) {
-        points->InsertColumn(0, "#");
-        points->InsertColumn(1, "x");
-        points->InsertColumn(2, "y");
-        points->InsertColumn(3, "z");
-        points->InsertColumn(4, "radius");
+        points->InsertColumn(0, "#", wxLIST_FORMAT_LEFT, 30);
+        points->InsertColumn(1, "x", wxLIST_FORMAT_RIGHT, 64);
+        points->InsertColumn(2, "y", wxLIST_FORMAT_RIGHT, 64);
+        points->InsertColumn(3, "z", wxLIST_FORMAT_RIGHT, 64);
+        points->InsertColumn(4, "radius", wxLIST_FORMAT_RIGHT, 64);
     }
     if (complexity)
         complexity->SetRange(0, 29);
