@@ -6,9 +6,12 @@
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/output_window.h"
+#include "simulation/objects/simobj_base.h"
+#include "world/editor/panels/connections_panel.h"
 #include "world/editor/panels/placement_panel.h"
 #include "world/editor/panels/texture_panel.h"
 #include "world/editor/panels/tool_panes.h"
+#include "world/model/shape_state.h"
 #include "world/model/polygonal_shape.h"
 #include "world/model/portal_area.h"
 #include "world/model/portal_empty.h"
@@ -38,7 +41,8 @@ void FindNearestHit(EngineSlot* slot, const Segment3& ray, Hit& best, int depth)
         auto* shape = dynamic_cast<PolygonalPortalShape*>(item);
         float t = 0.0f;
         Vec3 point;
-        if (shape && !shape->IsHidden() && shape->HitTestSegment(ray, &point, &t) && t < best.t) {
+        if (shape && !shape->IsHidden() && !slot->IsSuppressed() && shape->HitTestSegment(ray, &point, &t) &&
+            t < best.t) {
             best.shape = shape;
             best.t = t;
         }
@@ -71,6 +75,47 @@ void RefreshPanels()
 {
     ControllerTabPlacement::UpdatePanel();
     ControllerTabTextureOperator::UpdatePanel();
+    ControllerTabLights::UpdatePanel();
+}
+
+int ActivePaneId()
+{
+    PaneManager* panes = EditorPanes();
+    return panes && panes->ActivePane() ? panes->ActivePane()->paneId : -1;
+}
+
+bool IsFacePane(int pane)
+{
+    return pane == PaneTextures || pane == PaneTexturesOnStairs || pane == PaneConnections;
+}
+
+std::string FaceName(int32_t face)
+{
+    if (face == -1)
+        return "the floor";
+    if (face == -2)
+        return "the ceiling";
+    return "wall " + std::to_string(face + 1);
+}
+
+// What a drag on the selection does under the placement tool.
+std::string PlacementHint(PortalShape* shape)
+{
+    const bool placed = PlacementOf(shape) != nullptr;
+    const bool polygonal = dynamic_cast<PolygonalPortalShape*>(shape) != nullptr;
+    switch (g_PlacementMode) {
+    case 0:
+        if (!placed)
+            return "This shape is not moved as a whole";
+        return ApplyPositionOnChildren ? "Drag: move it with its children" : "Drag: move it (children stay)";
+    case 1: return polygonal ? "Drag: scale it (right: wider, up: higher)" : "This shape is not scaled here";
+    case 2:
+        if (!placed)
+            return "This shape is not turned as a whole";
+        return Rotate15DegreesOnly ? "Drag: turn it in 15 degree steps" : "Drag: turn it";
+    case 3: return polygonal ? "Drag: move the plane of the face under the pointer" : "This shape has no planes to move";
+    default: return std::string();
+    }
 }
 
 } // namespace
@@ -78,7 +123,8 @@ void RefreshPanels()
 ShapeEditingController::ShapeEditingController(wxOutputWnd* owner, int flag)
     : EditorController(owner, flag), placement(std::make_unique<ControllerTabPlacement>(owner, flag)),
       textures(std::make_unique<ControllerTabTextureOperator>(owner, flag)),
-      connections(std::make_unique<ControllerTabConnections>(owner, flag))
+      connections(std::make_unique<ControllerTabConnections>(owner, flag)),
+      lights(std::make_unique<ControllerTabLights>(owner, flag))
 {
 }
 
@@ -87,13 +133,29 @@ ShapeEditingController::~ShapeEditingController() = default;
 void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
 {
     CEditorDocument* document = owner->GetDocument();
+    // A drag whose release was lost ends before anything else happens.
+    EndDrag();
+    if (!document)
+        return;
+    if (PolygonEditLock) {
+        // A polygon is being drawn or edited: nothing else may change now.
+        owner->hintText = "Finish the polygon first";
+        owner->Refresh(false);
+        return;
+    }
+    const int active = ActivePaneId();
+    auto* selection = dynamic_cast<PortalShape*>(document->selectedItem);
+    // The chosen light moves wherever the press is.
+    if (active == PaneLights && ChosenLight(selection)) {
+        tab = Tab::Lights;
+        dragging = lights->BeginDrag(selection);
+        return;
+    }
     Vec3 from, to;
-    if (!document || !owner->GetPickRay(event.GetX(), event.GetY(), from, to))
+    if (!owner->GetPickRay(event.GetX(), event.GetY(), from, to))
         return;
     Hit hit;
     FindNearestHit(TheSceneEngine.GetWorldRoot(), Segment3(from, to), hit, 0);
-    // A drag whose release was lost ends before anything else happens.
-    EndDrag();
     if (!hit.shape)
         return;
     if (hit.shape != document->selectedItem) {
@@ -104,26 +166,88 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
         owner->Refresh(false);
         return;
     }
-    // A second press on the selection starts a drag; the active pane's tab decides what it does.
-    PaneManager* panes = EditorPanes();
-    const int active = panes && panes->ActivePane() ? panes->ActivePane()->paneId : -1;
+    // A press on the selection with a face pane active picks the face under
+    // the pointer first; the drag that follows acts on it.
+    if (IsFacePane(active)) {
+        FacePick pick;
+        if (PickFace(*hit.shape, from, to, pick) && pick.face >= -2) {
+            if (active != PaneConnections)
+                TextureSide = pick.interior ? 0 : 1;
+            hit.shape->SelectFace(pick.face, false);
+            ControllerTabTextureOperator::UpdatePanel();
+            if (auto* connections = dynamic_cast<wxConnectionsDialog*>(
+                    EditorPanes() && EditorPanes()->FindPane(PaneConnections)
+                        ? EditorPanes()->FindPane(PaneConnections)->panel
+                        : nullptr))
+                connections->UpdateFromShape();
+            owner->Refresh(false);
+        }
+    }
+    // The active pane's tab decides what the drag does.
     if (active == PaneTextures || active == PaneTexturesOnStairs) {
         tab = Tab::Textures;
         dragging = textures->BeginDrag(hit.shape);
     } else if (active == PaneConnections) {
         tab = Tab::Connections;
         dragging = connections->BeginDrag(hit.shape);
+    } else if (active == PaneLights) {
+        tab = Tab::Lights;
+        dragging = false; // no light chosen
     } else {
         tab = Tab::Placement;
-        dragging = placement->BeginDrag(hit.shape);
+        dragging = placement->BeginDrag(hit.shape, event.GetX(), event.GetY());
+    }
+}
+
+void ShapeEditingController::UpdateHint(int x, int y)
+{
+    CEditorDocument* document = owner->GetDocument();
+    Vec3 from, to;
+    if (!document || !owner->GetPickRay(x, y, from, to))
+        return;
+    std::string hint;
+    const int active = ActivePaneId();
+    auto* selection = dynamic_cast<PortalShape*>(document->selectedItem);
+    if (PolygonEditLock) {
+        hint = "Finish the polygon first";
+    } else if (active == PaneLights && ChosenLight(selection)) {
+        hint = "Drag: move light " + std::to_string(SelectedLight.index + 1) +
+               (SelectedLight.side == 0 ? " (interior)" : " (exterior)");
+    } else {
+        Hit hit;
+        FindNearestHit(TheSceneEngine.GetWorldRoot(), Segment3(from, to), hit, 0);
+        if (!hit.shape) {
+            hint.clear();
+        } else if (hit.shape != selection) {
+            SimObjBase* object = hit.shape->GetSimObject();
+            hint = "Click: select " + (object && !object->GetName().empty() ? object->GetName() : std::string("this shape"));
+        } else if (IsFacePane(active)) {
+            FacePick pick;
+            const std::string face = PickFace(*hit.shape, from, to, pick) && pick.face >= -2
+                                         ? FaceName(pick.face) + (pick.interior ? " (inside)" : " (outside)")
+                                         : std::string("the face");
+            hint = active == PaneConnections ? "Click: pick " + face + "; drag: move its last opening"
+                                             : "Click: pick " + face + "; drag: slide its texture";
+        } else if (active == PaneLights) {
+            hint = "Choose a light in the Lights pane to drag it";
+        } else {
+            hint = PlacementHint(hit.shape);
+        }
+    }
+    if (hint != owner->hintText) {
+        owner->hintText = hint;
+        owner->Refresh(false);
     }
 }
 
 void ShapeEditingController::OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y)
 {
     EditorController::OnMouseMove(event, previousX, previousY, x, y);
-    if (!dragging)
+    if (!dragging) {
+        if (!event.LeftIsDown() && !event.MiddleIsDown())
+            UpdateHint(x, y);
         return;
+    }
     if (!event.LeftIsDown()) {
         // The release happened where this window did not see it.
         EndDrag();
@@ -134,6 +258,7 @@ void ShapeEditingController::OnMouseMove(wxMouseEvent& event, int previousX, int
     case Tab::Textures: changed = textures->Drag(previousX, previousY, x, y); break;
     case Tab::Connections: changed = connections->Drag(previousX, previousY, x, y); break;
     case Tab::Placement: changed = placement->Drag(previousX, previousY, x, y); break;
+    case Tab::Lights: changed = lights->Drag(previousX, previousY, x, y); break;
     }
     if (changed) {
         moved = true;
@@ -153,6 +278,7 @@ void ShapeEditingController::EndDrag()
         case Tab::Textures: textures->EndDrag(moved); break;
         case Tab::Connections: connections->EndDrag(moved); break;
         case Tab::Placement: placement->EndDrag(moved); break;
+        case Tab::Lights: lights->EndDrag(moved); break;
         }
     }
     dragging = false;

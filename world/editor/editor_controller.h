@@ -90,12 +90,16 @@ private:
 class ControllerTabPlacement;
 class ControllerTabTextureOperator;
 class ControllerTabConnections;
+class ControllerTabLights;
 
 // Modes 0 and 4 to 9 (defined in controllers_shapes.cpp): a left click
 // selects the shape under the pointer and enters the mode that edits it; a
 // second press on the selection starts a drag, which the tab controller of
 // the active pane carries out (controllers_tabs.h); each drag ends with the
-// shape's rebuild and the selection marker's update.
+// shape's rebuild and the selection marker's update. With the Textures or
+// Connections pane active, a press on the selection in the perspective view
+// first picks the face under the pointer, which the drag and the pane then
+// edit. The hint at the pointer says what a click or a drag will do.
 class ShapeEditingController : public EditorController {
 public:
     ShapeEditingController(wxOutputWnd* owner, int flag);
@@ -107,12 +111,15 @@ public:
     ControllerTabPlacement* Placement() const { return placement.get(); }
     ControllerTabTextureOperator* Textures() const { return textures.get(); }
     ControllerTabConnections* Connections() const { return connections.get(); }
+    ControllerTabLights* Lights() const { return lights.get(); }
 
 protected:
     // Ends a running drag through its tab controller.
     void EndDrag();
+    // The hint for the pointer at (x, y) while no drag runs.
+    void UpdateHint(int x, int y);
 
-    enum class Tab { Placement, Textures, Connections };
+    enum class Tab { Placement, Textures, Connections, Lights };
     bool dragging = false;
     bool moved = false;
     Tab tab = Tab::Placement;
@@ -121,6 +128,7 @@ private:
     std::unique_ptr<ControllerTabPlacement> placement;
     std::unique_ptr<ControllerTabTextureOperator> textures;
     std::unique_ptr<ControllerTabConnections> connections;
+    std::unique_ptr<ControllerTabLights> lights;
 };
 
 // Mode 3: a left click in the top view starts the walk view there.
