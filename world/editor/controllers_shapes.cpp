@@ -155,7 +155,17 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
     if (!owner->GetPickRay(event.GetX(), event.GetY(), from, to))
         return;
     Hit hit;
-    FindNearestHit(TheSceneEngine.GetWorldRoot(), Segment3(from, to), hit, 0);
+    // With a face pane active the selection's own faces come first: its
+    // faces are what the pane edits, and the shapes around it (the building
+    // around a room) would otherwise take every press aimed through them.
+    FacePick facePick;
+    auto* selectedPolygonal = dynamic_cast<PolygonalPortalShape*>(selection);
+    const bool onSelectedFace = IsFacePane(active) && selectedPolygonal && !selectedPolygonal->IsHidden() &&
+                                PickFace(*selectedPolygonal, from, to, facePick) && facePick.face >= -2;
+    if (onSelectedFace)
+        hit.shape = selectedPolygonal;
+    else
+        FindNearestHit(TheSceneEngine.GetWorldRoot(), Segment3(from, to), hit, 0);
     if (!hit.shape)
         return;
     if (hit.shape != document->selectedItem) {
@@ -168,9 +178,9 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
     }
     // A press on the selection with a face pane active picks the face under
     // the pointer first; the drag that follows acts on it.
-    if (IsFacePane(active)) {
-        FacePick pick;
-        if (PickFace(*hit.shape, from, to, pick) && pick.face >= -2) {
+    if (onSelectedFace) {
+        const FacePick& pick = facePick;
+        {
             if (active != PaneConnections)
                 TextureSide = pick.interior ? 0 : 1;
             hit.shape->SelectFace(pick.face, false);
@@ -215,17 +225,22 @@ void ShapeEditingController::UpdateHint(int x, int y)
                (SelectedLight.side == 0 ? " (interior)" : " (exterior)");
     } else {
         Hit hit;
-        FindNearestHit(TheSceneEngine.GetWorldRoot(), Segment3(from, to), hit, 0);
+        FacePick pick;
+        auto* selectedPolygonal = dynamic_cast<PolygonalPortalShape*>(selection);
+        const bool onSelectedFace = IsFacePane(active) && selectedPolygonal && !selectedPolygonal->IsHidden() &&
+                                    PickFace(*selectedPolygonal, from, to, pick) && pick.face >= -2;
+        if (onSelectedFace)
+            hit.shape = selectedPolygonal;
+        else
+            FindNearestHit(TheSceneEngine.GetWorldRoot(), Segment3(from, to), hit, 0);
         if (!hit.shape) {
             hint.clear();
         } else if (hit.shape != selection) {
             SimObjBase* object = hit.shape->GetSimObject();
             hint = "Click: select " + (object && !object->GetName().empty() ? object->GetName() : std::string("this shape"));
         } else if (IsFacePane(active)) {
-            FacePick pick;
-            const std::string face = PickFace(*hit.shape, from, to, pick) && pick.face >= -2
-                                         ? FaceName(pick.face) + (pick.interior ? " (inside)" : " (outside)")
-                                         : std::string("the face");
+            const std::string face = onSelectedFace ? FaceName(pick.face) + (pick.interior ? " (inside)" : " (outside)")
+                                                    : std::string("the face");
             hint = active == PaneConnections ? "Click: pick " + face + "; drag: move its last opening"
                                              : "Click: pick " + face + "; drag: slide its texture";
         } else if (active == PaneLights) {

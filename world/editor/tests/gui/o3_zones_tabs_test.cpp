@@ -20,6 +20,7 @@
 #include "engine/scene/scene_nodes.h"
 #include "engine/scene/walk_data.h"
 #include "world/editor/controllers_tabs.h"
+#include "world/editor/panels/texture_panel.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/editor_marker_nodes.h"
@@ -347,23 +348,54 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
     ClickButton(PanePlacement, "ID_EDITOR3D_PLACEMENT_UNDO_BUTTON");
     EXPECT_LT((placement->position - start).Length(), 1e-3f);
 
-    // Textures: the face's texture slides by the pointer's way.
-    shape->SelectFace(0, true);
-    ASSERT_NE(shape->currentFaceTextures, nullptr);
+    // Textures: a click picks the face under the pointer, on the side the
+    // view sees; a drag then slides that face's texture by the pointer's way.
     activate(PaneTextures);
-    INT_EXT_FACE_TEX_INFO& record = shape->currentFaceTextures->Select(true);
+    Vec3 from, to;
+    ASSERT_TRUE(output->GetPickRay(at.x, at.y, from, to));
+    FacePick under;
+    ASSERT_TRUE(PickFace(*shape, from, to, under));
+    wxMilliSleep(700);
+    ClickAt(canvas, at);
+    EXPECT_EQ(shape->currentFace, under.face);
+    EXPECT_EQ(TextureSide, under.interior ? 0 : 1);
+    ASSERT_NE(shape->currentFaceTextures, nullptr);
+    INT_EXT_FACE_TEX_INFO& record = shape->currentFaceTextures->Select(TextureSide == 0);
     const float shift = record.shiftU;
     DragOn(canvas, at, at + wxPoint(80, 0));
     EXPECT_NEAR(record.shiftU - shift, 80.0f / TextureDragPixelsPerRepeat * record.lengthU,
                 0.02f * std::fabs(record.lengthU));
     EXPECT_LT((placement->position - start).Length(), 1e-3f);
 
-    // Connections: the current wall's opening moves along the wall.
+    // Connections: a click on a wall picks it; its opening then moves along
+    // the wall with the drag. The pixel is one where a wall is under the pointer.
     activate(PaneConnections);
+    wxPoint onWall = at;
+    bool wallFound = false;
+    for (int j = 1; j < 12 && !wallFound; ++j)
+        for (int i = 1; i < 16 && !wallFound; ++i) {
+            const wxPoint p(size.x * i / 16, size.y * j / 12);
+            FacePick pick;
+            if (!output->GetPickRay(p.x, p.y, from, to) || !PickFace(*shape, from, to, pick) || pick.face < 0)
+                continue;
+            wxMilliSleep(600); // no double click
+            ClickAt(canvas, p);
+            wallFound = Document().selectedItem == shape && shape->currentFace == pick.face;
+            if (wallFound) {
+                onWall = p;
+            } else {
+                // Another shape stood in front: select ours again.
+                Document().selectedItem = shape;
+                Document().SetMode(ModeProcessArea);
+                activate(PaneConnections);
+            }
+        }
+    ASSERT_TRUE(wallFound);
+    ASSERT_GE(shape->currentFace, 0);
     ASSERT_TRUE(AddWallOpening(*shape, shape->currentFace, Vec2(0.2f, 0.2f), Vec2(0.4f, 0.6f)));
     std::list<LocalConnection>& openings = shape->wallTextures[static_cast<size_t>(shape->currentFace)].connections;
     const std::vector<Vec2> opening = openings.back().points;
-    DragOn(canvas, at, at + wxPoint(80, 0));
+    DragOn(canvas, onWall, onWall + wxPoint(80, 0));
     const std::vector<Vec2>& moved = openings.back().points;
     ASSERT_EQ(moved.size(), opening.size());
     EXPECT_NEAR(moved[0].x - opening[0].x, 80.0f / static_cast<float>(output->GetClientSize().x), 1e-3f);
