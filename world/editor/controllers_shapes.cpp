@@ -2,6 +2,7 @@
 // the pointer, a drag on the selection goes to the active pane's tab controller.
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_nodes.h"
 #include "world/editor/controllers_tabs.h"
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
@@ -41,8 +42,20 @@ void FindNearestHit(EngineSlot* slot, const Segment3& ray, Hit& best, int depth)
         auto* shape = dynamic_cast<PolygonalPortalShape*>(item);
         float t = 0.0f;
         Vec3 point;
-        if (shape && !shape->IsHidden() && !slot->IsSuppressed() && shape->HitTestSegment(ray, &point, &t) &&
-            t < best.t) {
+        if (!shape || shape->IsHidden() || slot->IsSuppressed() || !shape->HitTestSegment(ray, &point, &t))
+            continue;
+        // What the view shows is what a click meets: the shape's own faces
+        // seen from the pointer's side, not its volume (a camera inside a
+        // room would otherwise never reach what stands in it).
+        FacePick face;
+        const bool meshed = (shape->InteriorMesh() && shape->InteriorMesh()->GetVertexCount() > 0) ||
+                            (shape->ExteriorMesh() && shape->ExteriorMesh()->GetVertexCount() > 0);
+        if (meshed) {
+            if (!PickFace(*shape, ray.p0, ray.p1, face))
+                continue;
+            t = face.t;
+        }
+        if (t < best.t) {
             best.shape = shape;
             best.t = t;
         }
@@ -155,12 +168,13 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
     if (!owner->GetPickRay(event.GetX(), event.GetY(), from, to))
         return;
     Hit hit;
-    // With a face pane active the selection's own faces come first: its
-    // faces are what the pane edits, and the shapes around it (the building
-    // around a room) would otherwise take every press aimed through them.
+    // The selection's own faces come first: what the panes edit is the
+    // selection, and the shapes around it (the building around a room or
+    // the machine in it) would otherwise take every press aimed through them.
+    // A press where the selection is not selects what is under the pointer.
     FacePick facePick;
     auto* selectedPolygonal = dynamic_cast<PolygonalPortalShape*>(selection);
-    const bool onSelectedFace = IsFacePane(active) && selectedPolygonal && !selectedPolygonal->IsHidden() &&
+    const bool onSelectedFace = selectedPolygonal && !selectedPolygonal->IsHidden() &&
                                 PickFace(*selectedPolygonal, from, to, facePick) && facePick.face >= -2;
     if (onSelectedFace)
         hit.shape = selectedPolygonal;
@@ -178,7 +192,7 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
     }
     // A press on the selection with a face pane active picks the face under
     // the pointer first; the drag that follows acts on it.
-    if (onSelectedFace) {
+    if (onSelectedFace && IsFacePane(active)) {
         const FacePick& pick = facePick;
         {
             if (active != PaneConnections)
@@ -227,7 +241,7 @@ void ShapeEditingController::UpdateHint(int x, int y)
         Hit hit;
         FacePick pick;
         auto* selectedPolygonal = dynamic_cast<PolygonalPortalShape*>(selection);
-        const bool onSelectedFace = IsFacePane(active) && selectedPolygonal && !selectedPolygonal->IsHidden() &&
+        const bool onSelectedFace = selectedPolygonal && !selectedPolygonal->IsHidden() &&
                                     PickFace(*selectedPolygonal, from, to, pick) && pick.face >= -2;
         if (onSelectedFace)
             hit.shape = selectedPolygonal;

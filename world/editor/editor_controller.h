@@ -96,10 +96,11 @@ class ControllerTabLights;
 // selects the shape under the pointer and enters the mode that edits it; a
 // second press on the selection starts a drag, which the tab controller of
 // the active pane carries out (controllers_tabs.h); each drag ends with the
-// shape's rebuild and the selection marker's update. With the Textures or
-// Connections pane active, a press on the selection in the perspective view
-// first picks the face under the pointer, which the drag and the pane then
-// edit. The hint at the pointer says what a click or a drag will do.
+// shape's rebuild and the selection marker's update. A click meets the faces
+// the view shows, the selection's own first. With the Textures or
+// Connections pane active, a press on the selection first picks the face
+// under the pointer, which the drag and the pane then edit. The hint at the
+// pointer says what a click or a drag will do.
 class ShapeEditingController : public EditorController {
 public:
     ShapeEditingController(wxOutputWnd* owner, int flag);

@@ -6,6 +6,7 @@
 #include "world/editor/controllers_tabs.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/output_window.h"
+#include "engine/scene/scene_nodes.h"
 #include "world/model/portal_shape.h"
 
 #include <wx/button.h>
@@ -150,6 +151,11 @@ void wxLightEditorDialog::ApplyAttenuation(int which)
 void wxLightEditorDialog::UpdateFromShape()
 {
     PortalShape* shape = Selection();
+    // A shape seen only from outside (a poly object) has nothing its
+    // interior lights could light: its exterior list is the one shown.
+    if (shape && SelectedLight.side == 0 && shape->ExteriorMesh() &&
+        (!shape->InteriorMesh() || shape->InteriorMesh()->GetVertexCount() == 0) && SelectedLight.index < 0)
+        SelectedLight.side = 1;
     std::vector<LightParameters>* lights = ChosenLightList(shape);
     updating = true;
     Enable(shape != nullptr);
