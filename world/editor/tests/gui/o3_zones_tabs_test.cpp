@@ -44,6 +44,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/stopwatch.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
@@ -412,18 +413,36 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
 TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
 {
     Document().selectedItem = storey;
+    Document().SetMode(ModeProcessArea);
     Document().UpdateSelection(storey);
-    storey->SelectFace(0, true);
-    ASSERT_GE(storey->currentFace, 0);
-    ASSERT_LT(static_cast<size_t>(storey->currentFace), storey->wallTextures.size());
+    Settle();
     wxToolWindow* pane = Panes().FindPane(PaneConnections);
     ASSERT_NE(pane, nullptr);
     pane->Show();
     Panes().ActivatePane(pane);
-    // The pane shows the wall chosen after it was activated.
     auto* panel = dynamic_cast<wxConnectionsDialog*>(pane->panel);
     ASSERT_NE(panel, nullptr);
-    panel->UpdateFromShape();
+    // The wall is picked by a click on it in the view; the pane shows it.
+    wxWindow* canvas = output->GetCanvas();
+    const wxSize size = canvas->GetClientSize();
+    bool picked = false;
+    for (int j = 1; j < 12 && !picked; ++j)
+        for (int i = 1; i < 16 && !picked; ++i) {
+            const wxPoint at(size.x * i / 16, size.y * j / 12);
+            Vec3 from, to;
+            FacePick pick;
+            if (pane->GetScreenRect().Contains(canvas->ClientToScreen(at)) || !output->GetPickRay(at.x, at.y, from, to) ||
+                !PickFace(*storey, from, to, pick) || pick.face < 0)
+                continue;
+            wxMilliSleep(600); // no double click
+            ClickAt(canvas, at);
+            picked = Document().selectedItem == storey && storey->currentFace == pick.face;
+        }
+    ASSERT_TRUE(picked) << "a wall of the storey is in view";
+    ASSERT_LT(static_cast<size_t>(storey->currentFace), storey->wallTextures.size());
+    auto* wallText = dynamic_cast<wxStaticText*>(pane->FindWindow(XRCID("ID_EDITOR3D_CONNECTIONS_FACE_TEXT")));
+    ASSERT_NE(wallText, nullptr);
+    EXPECT_EQ(wallText->GetLabel(), "Wall " + std::to_string(storey->currentFace + 1));
     pane->Raise();
     Settle();
     std::list<LocalConnection>& openings = storey->wallTextures[static_cast<size_t>(storey->currentFace)].connections;
