@@ -383,6 +383,27 @@ TEST_F(ShapeEditing, APolyObjectIsScaledTurnedAndMovedWithAndWithoutItsChild)
     // Undo takes the last move back.
     ClickControl(PanePlacement, "ID_EDITOR3D_PLACEMENT_UNDO_BUTTON");
     EXPECT_LT((box->GetWorldCenter() - boxAt).Length(), 1e-2f);
+
+    // While a polygon is being drawn or edited a drag changes nothing, and
+    // the hint says why.
+    PolygonEditLock = true;
+    boxAt = box->GetWorldCenter();
+    at = centreOnScreen();
+    Drag(at, at + wxPoint(60, 0));
+    EXPECT_LT((box->GetWorldCenter() - boxAt).Length(), 1e-3f);
+    EXPECT_EQ(output->hintText, "Finish the polygon first");
+    PolygonEditLock = false;
+
+    // Resize plane: the face under the pointer moves along its normal; the
+    // box grows, its other faces stay.
+    ClickControl(PanePlacement, "ID_EDITOR3D_PLACEMENT_RESIZE_PLANE_CHECK");
+    EXPECT_EQ(g_PlacementMode, 3);
+    const float before = box->GetMaxWidth() + box->GetMaxDepth() + box->GetCeilingPoint(true).y;
+    at = centreOnScreen();
+    Drag(at, at + wxPoint(0, -60));
+    const float after = box->GetMaxWidth() + box->GetMaxDepth() + box->GetCeilingPoint(true).y;
+    EXPECT_GT(std::fabs(after - before), 1.0f) << "a plane of the box moved";
+    ClickControl(PanePlacement, "ID_EDITOR3D_PLACEMENT_POSITION_CHECK");
 }
 
 TEST_F(ShapeEditing, ALightIsAddedAndDragged)
