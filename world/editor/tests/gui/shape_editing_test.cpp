@@ -25,6 +25,7 @@
 #include "simulation/runtime/executive.h"
 #include "world/editor/controllers_tabs.h"
 #include "world/editor/panels/placement_panel.h"
+#include "world/editor/primitives.h"
 #include "world/model/polygon.h"
 #include "world/editor/panels/tool_panes.h"
 #include "world/model/portal_empty.h"
@@ -404,6 +405,36 @@ TEST_F(ShapeEditing, APolyObjectIsScaledTurnedAndMovedWithAndWithoutItsChild)
     const float after = box->GetMaxWidth() + box->GetMaxDepth() + box->GetCeilingPoint(true).y;
     EXPECT_GT(std::fabs(after - before), 1.0f) << "a plane of the box moved";
     ClickControl(PanePlacement, "ID_EDITOR3D_PLACEMENT_POSITION_CHECK");
+}
+
+TEST_F(ShapeEditing, ARoundPolyObjectIsSizedByItsDiameter)
+{
+    PortalShape* area = FindProcessAreaShape(TheSceneEngine.GetWorldRoot());
+    ASSERT_NE(area, nullptr);
+    PortalPolyObject* drum = MakeBox("Drum", area->GetSlot());
+    ASSERT_NE(drum, nullptr);
+    // The box becomes a cylinder, as the dialog's cylinder would make it.
+    ApplyPrimitive(*drum, MakeCylinderRings(16, 2, 60.0f, 120.0f));
+    drum->Refresh();
+    Select(drum, ModeEditPolyObject);
+    UseTool(6135); // Placement
+    g_shownPane = PanePlacement;
+    PanesAside();
+    auto* label = dynamic_cast<wxStaticText*>(Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_PREDIM1_TEXT"));
+    auto* second = Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM2_EDIT");
+    auto* diameter = dynamic_cast<wxTextCtrl*>(Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM1_EDIT"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(diameter, nullptr);
+    EXPECT_EQ(label->GetLabel(), "Diam:");
+    EXPECT_FALSE(second->IsShown());
+    EXPECT_FALSE(second->IsEnabled());
+    SaveScreen("editor_placement_diameter.png");
+    // 10 ft across, both ways.
+    diameter->SetValue("10");
+    Settle();
+    EXPECT_NEAR(drum->GetMaxWidth(), 300.0f, 0.5f);
+    EXPECT_NEAR(drum->GetMaxDepth(), 300.0f, 0.5f);
 }
 
 TEST_F(ShapeEditing, ALightIsAddedAndDragged)
