@@ -145,7 +145,8 @@ void BM_PickFaceAgainstPlainTriangleLoop(benchmark::State& state)
         return;
     }
     // The perspective view's pointer: from an eye above and before the
-    // house, through a point on the ground floor's inside.
+    // house, through the ground floor's centre; the first face it meets
+    // there is the floor's ceiling, seen from above.
     const Vec3 target = floor->GetWorldCenter();
     const Vec3 eye = target + Vec3(-2500.0f, 1800.0f, -3000.0f);
     const Vec3 from = eye, to = eye + (target - eye) * 4.0f;

@@ -199,10 +199,8 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
                 TextureSide = pick.interior ? 0 : 1;
             hit.shape->SelectFace(pick.face, false);
             ControllerTabTextureOperator::UpdatePanel();
-            if (auto* connections = dynamic_cast<wxConnectionsDialog*>(
-                    EditorPanes() && EditorPanes()->FindPane(PaneConnections)
-                        ? EditorPanes()->FindPane(PaneConnections)->panel
-                        : nullptr))
+            wxToolWindow* pane = EditorPanes() ? EditorPanes()->FindPane(PaneConnections) : nullptr;
+            if (auto* connections = pane ? dynamic_cast<wxConnectionsDialog*>(pane->panel) : nullptr)
                 connections->UpdateFromShape();
             owner->Refresh(false);
         }

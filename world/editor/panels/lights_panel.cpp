@@ -151,11 +151,14 @@ void wxLightEditorDialog::ApplyAttenuation(int which)
 void wxLightEditorDialog::UpdateFromShape()
 {
     PortalShape* shape = Selection();
-    // A shape seen only from outside (a poly object) has nothing its
-    // interior lights could light: its exterior list is the one shown.
-    if (shape && SelectedLight.side == 0 && shape->ExteriorMesh() &&
-        (!shape->InteriorMesh() || shape->InteriorMesh()->GetVertexCount() == 0) && SelectedLight.index < 0)
-        SelectedLight.side = 1;
+    // A newly shown shape that is seen only from outside (a poly object) has
+    // nothing its interior lights could light: its exterior list comes first.
+    if (shape != shownShape) {
+        shownShape = shape;
+        SelectedLight.index = -1;
+        if (shape && shape->ExteriorMesh() && (!shape->InteriorMesh() || shape->InteriorMesh()->GetVertexCount() == 0))
+            SelectedLight.side = 1;
+    }
     std::vector<LightParameters>* lights = ChosenLightList(shape);
     updating = true;
     Enable(shape != nullptr);

@@ -39,6 +39,7 @@ private:
     wxChoice* type = nullptr;
     wxTextCtrl* attenuation[3] = {};
     std::unique_ptr<wxMetricInputEdit> range;
+    const PortalShape* shownShape = nullptr; // compared only, never followed
 };
 
 } // namespace tarvik
