@@ -9,6 +9,7 @@
 #include "world/editor/output_window.h"
 #include "simulation/objects/simobj_base.h"
 #include "world/editor/panels/connections_panel.h"
+#include "world/editor/panels/main_panel.h"
 #include "world/editor/panels/placement_panel.h"
 #include "world/editor/panels/texture_panel.h"
 #include "world/editor/panels/tool_panes.h"
@@ -17,6 +18,7 @@
 #include "world/model/portal_area.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_pipe.h"
+#include "world/model/portal_process_area.h"
 #include "world/model/portal_positionable.h"
 
 #include <wx/event.h>
@@ -260,6 +262,11 @@ void ShapeEditingController::UpdateHint(int x, int y)
         } else {
             hint = PlacementHint(hit.shape);
         }
+        auto* area = dynamic_cast<PortalProcessArea*>(selection);
+        if (area && document->GetMode() == ModeProcessArea && CountChildAreas(*area) > 0)
+            owner->hintText2 = "S: divide into " + std::to_string(CountChildAreas(*area)) + " storeys";
+        else
+            owner->hintText2.clear();
     }
     if (hint != owner->hintText) {
         owner->hintText = hint;
@@ -310,6 +317,19 @@ void ShapeEditingController::EndDrag()
     }
     dragging = false;
     moved = false;
+}
+
+void ControllerProcessArea::OnKeyDown(wxKeyEvent& event)
+{
+    CEditorDocument* document = owner ? owner->GetDocument() : nullptr;
+    auto* area = document ? dynamic_cast<PortalProcessArea*>(document->selectedItem) : nullptr;
+    if (!area || document->GetMode() != ModeProcessArea || PolygonEditLock || event.HasAnyModifiers() ||
+        event.GetKeyCode() != DivideIntoStoreysKey)
+        return;
+    if (DivideIntoChildStoreys(*area, document)) {
+        owner->statusText = "Divided into " + std::to_string(CountChildAreas(*area)) + " storeys";
+        RefreshPanels();
+    }
 }
 
 } // namespace tarvik

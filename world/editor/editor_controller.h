@@ -175,10 +175,16 @@ private:
     std::unique_ptr<ControllerTabPolyObjectEditor> tab;
 };
 
+// Mode 8: as the other shapes, and the key S divides the selected area's
+// height among its child areas, one storey each.
 class ControllerProcessArea : public ShapeEditingController {
 public:
     using ShapeEditingController::ShapeEditingController;
+    void OnKeyDown(wxKeyEvent& event) override;
 };
+
+// The key that divides a process area into storeys in mode 8.
+inline constexpr int DivideIntoStoreysKey = 'S';
 
 class ControllerPipes : public ShapeEditingController {
 public:

@@ -26,7 +26,9 @@
 #include "world/editor/controllers_tabs.h"
 #include "world/editor/panels/placement_panel.h"
 #include "world/editor/primitives.h"
+#include "world/editor/editor_preferences.h"
 #include "world/model/polygon.h"
+#include "world/model/portal_process_area.h"
 #include "world/editor/panels/tool_panes.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_poly_object.h"
@@ -541,6 +543,35 @@ TEST_F(ShapeEditing, SavedAndOpenedAgainTheChangesAreThere)
     EXPECT_LT(read->GetWorldCenter().Distance(at), 0.5f);
     EXPECT_EQ(read->exteriorLights.size(), lights);
     EXPECT_NE(ShapeOfItem(GetSimulationExecutive().system.FindItemByName(kLid, 0)), nullptr);
+}
+
+// Last: it re-heights the plant's own storeys.
+TEST_F(ShapeEditing, TheMainPaneDividesTheHouseIntoItsStoreys)
+{
+    auto* house = dynamic_cast<PortalProcessArea*>(
+        ShapeOfItem(GetSimulationExecutive().system.FindItemByName("Pump house", 0)));
+    ASSERT_NE(house, nullptr);
+    Select(house, ModeProcessArea);
+    UseTool(6132); // Main
+    g_shownPane = PaneMain;
+    PanesAside();
+    auto* storeys = dynamic_cast<wxStaticText*>(Control(PaneMain, "ID_EDITOR3D_MAIN_STOREYS_TEXT"));
+    ASSERT_NE(storeys, nullptr);
+    EXPECT_EQ(storeys->GetLabel(), "2 child areas");
+    ClickControl(PaneMain, "ID_EDITOR3D_MAIN_DIVIDE_STOREYS_BUTTON");
+    std::vector<float> floors;
+    for (EngineSlot* child : house->GetSlot()->GetChildren())
+        for (EngineItem* item : child->GetItems())
+            if (auto* storey = dynamic_cast<PortalProcessArea*>(item)) {
+                ASSERT_EQ(storey->polygons.size(), 2u);
+                floors.push_back(storey->polygons.front().vertices.front().position.y);
+                EXPECT_NEAR(storey->polygons.back().vertices.front().position.y - floors.back(),
+                            TheEditorPreferences.floorHeight, 0.5f);
+            }
+    ASSERT_EQ(floors.size(), 2u);
+    EXPECT_NEAR(std::fabs(floors[1] - floors[0]), TheEditorPreferences.floorHeight + TheEditorPreferences.floorDistance,
+                0.5f);
+    SaveScreen("editor_main_storeys.png");
 }
 
 } // namespace
