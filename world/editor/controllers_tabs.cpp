@@ -84,6 +84,9 @@ void PickFaceOfNode(const PolygonalPortalShape& shape, const SceneNodeTriMesh& n
     const VertexInfo* info = VertexInfoForFVF(node.GetVertexFormat());
     if (node.primitiveKind != 1 || stream == node.GetStreams().end() || !info || info->position < 0)
         return;
+    // Read only: the bytes stay as they are, so the stream is not unlocked,
+    // which would send the unchanged buffer to the device again on every
+    // move of the pointer.
     const auto* bytes = static_cast<const unsigned char*>(stream->second->LockVertices());
     if (!bytes)
         return;
@@ -117,7 +120,6 @@ void PickFaceOfNode(const PolygonalPortalShape& shape, const SceneNodeTriMesh& n
             }
         }
     }
-    stream->second->UnlockVertices();
 }
 
 template <class Visit>
