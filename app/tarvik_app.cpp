@@ -262,6 +262,11 @@ int wxTarvikApp::FilterEvent(wxEvent& event)
             return Event_Processed;
         if (keyUp && Engine().EditorKeyUp(code, key.ControlDown(), key.ShiftDown()))
             return Event_Processed;
+        // The 3D view takes every key (it wants them all), so the frame's
+        // menu keys ("Top view", "Perspective view" ...) are run from here.
+        if (keyDown)
+            if (wxMainFrame* frame = GetMainFrameOrNull(); frame && frame->RunAccelerator(key))
+                return Event_Processed;
     }
     return g_CentralCommand.RouteKey(key) ? Event_Processed : Event_Skip;
 }

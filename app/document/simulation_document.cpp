@@ -451,6 +451,8 @@ void SimulationDocument::Load()
     // The last configuration's materials that nothing holds any more go
     // before the next one brings its own.
     TheEditorHost.RemoveSceneMaterials();
+    // The editor's selection goes with the shapes that the reset deletes.
+    TheEditorHost.ForgetSelection();
 
     g_CentralCommand.MarkOperationStart();
     fileName = g_CentralCommand.GetSimulationFile();
