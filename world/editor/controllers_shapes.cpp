@@ -6,6 +6,7 @@
 #include "world/editor/controllers_tabs.h"
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
+#include "world/editor/editor_host.h"
 #include "world/editor/output_window.h"
 #include "simulation/objects/simobj_base.h"
 #include "world/editor/panels/connections_panel.h"
@@ -64,26 +65,6 @@ void FindNearestHit(EngineSlot* slot, const Segment3& ray, Hit& best, int depth)
     }
     for (EngineSlot* child : slot->GetChildren())
         FindNearestHit(child, ray, best, depth + 1);
-}
-
-// The editing mode that fits a selected shape.
-unsigned ModeFor(PortalShape* shape)
-{
-    if (!shape)
-        return ModeDefault;
-    if (shape->IsGround())
-        return ModeGround;
-    if (shape->IsProcessAreaShape())
-        return ModeProcessArea;
-    if (shape->IsStairway())
-        return ModeStairway;
-    if (shape->IsPolyObject())
-        return ModeEditPolyObject;
-    if (dynamic_cast<PortalPipe*>(shape))
-        return ModePipes;
-    if (dynamic_cast<PortalArea*>(shape))
-        return ModeEditArea;
-    return ModeDefault;
 }
 
 void RefreshPanels()
@@ -185,9 +166,8 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
     if (!hit.shape)
         return;
     if (hit.shape != document->selectedItem) {
-        document->selectedItem = hit.shape;
-        document->SetMode(ModeFor(hit.shape));
-        document->UpdateSelection(hit.shape);
+        // Selected as everywhere else: its mode, panes, flash and marker.
+        TheEditorHost.SelectItem(hit.shape, false);
         RefreshPanels();
         owner->Refresh(false);
         return;

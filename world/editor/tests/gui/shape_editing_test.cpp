@@ -177,22 +177,9 @@ protected:
         ASSERT_NE(EditorDocumentPointer, nullptr);
         output = TheEditorHost.outputWindow;
         ASSERT_NE(output, nullptr);
-        wxWindow* parent = output->GetParent();
-        for (wxWindow* sibling : parent->GetChildren())
-            if (sibling != output && sibling->IsShown()) {
-                sibling->Hide();
-                hidden.push_back(sibling);
-            }
-        output->SetSize(parent->GetClientSize());
-        output->Show();
-        output->Raise();
-        Settle();
-    }
-    void TearDown() override
-    {
-        for (wxWindow* sibling : hidden)
-            sibling->Show();
-        Settle();
+        // The frame's "Toggle" puts the 3D view in the picture's place.
+        Show3DView();
+        ASSERT_TRUE(output->IsShown());
     }
 
     // A box made through the Empty pane and the new-poly-object dialog, for
@@ -210,9 +197,7 @@ protected:
         auto* empty = dynamic_cast<PortalEmpty*>(ShapeOfItem(object));
         if (!empty)
             return nullptr;
-        Document().selectedItem = empty;
-        Document().SetMode(ModeDefault);
-        Settle();
+        SelectIn3D(empty);
         UseTool(6141); // Empty
         bool answered = false;
         wxTimer user;
@@ -289,16 +274,15 @@ protected:
         Settle();
     }
 
+    // Selected in 3D as the picture view and the pick pane select it.
     void Select(PortalShape* shape, unsigned mode)
     {
-        Document().selectedItem = shape;
-        Document().SetMode(mode);
-        Document().UpdateSelection(shape);
-        Settle();
+        SelectIn3D(shape);
+        EXPECT_EQ(Document().selectedItem, shape);
+        EXPECT_EQ(Document().GetMode(), mode);
     }
 
     wxOutputWnd* output = nullptr;
-    std::vector<wxWindow*> hidden;
 };
 
 const char* const kCrate = "Crate";
@@ -528,8 +512,7 @@ TEST_F(ShapeEditing, SavedAndOpenedAgainTheChangesAreThere)
     auto* document = dynamic_cast<SimulationDocument*>(GetTarvikApp()->GetDocument());
     ASSERT_NE(document, nullptr);
     const std::string file = g_plantFile + ".edited.sos";
-    Document().selectedItem = nullptr;
-    Document().SetMode(ModeDefault);
+    SelectIn3D(nullptr);
     ASSERT_TRUE(document->SaveAs(file));
     g_CentralCommand.SetSimulationFile(file);
     document->Load();
