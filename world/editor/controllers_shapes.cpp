@@ -222,7 +222,7 @@ void ShapeEditingController::OnLeftDown(wxMouseEvent& event)
         {
             if (active != PaneConnections)
                 TextureSide = pick.interior ? 0 : 1;
-            hit.shape->SelectFace(pick.face, false);
+            selectedPolygonal->SelectFace(pick.face, false);
             ControllerTabTextureOperator::UpdatePanel();
             wxToolWindow* pane = EditorPanes() ? EditorPanes()->FindPane(PaneConnections) : nullptr;
             if (auto* connections = pane ? dynamic_cast<wxConnectionsDialog*>(pane->panel) : nullptr)
