@@ -334,6 +334,11 @@ wxWalkWnd::~wxWalkWnd()
 {
     // Destroyed without the teardown (the program closing): give the view back.
     ShutDownView();
+    // The drawing child would otherwise go in the base's destructor, after
+    // this one, and the focus it loses on the way would reach its handlers
+    // here on a window that is no longer this one.
+    delete canvas;
+    canvas = nullptr;
     if (TheEditorHost.walkWindow == this) {
         TheEditorHost.walkWindow = nullptr;
         WalkModeActive = false;
