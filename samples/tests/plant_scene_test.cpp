@@ -28,6 +28,7 @@
 #include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "samples/plant_scene.h"
+#include "samples/plant_textures.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
@@ -46,14 +47,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Names = SamplePlantSceneNames;
-using Colours = SamplePlantSceneColours;
 
 constexpr int Width = 320, Height = 240;
-
-Rgb ColourOf(unsigned rgb)
-{
-    return {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
-}
 
 // The walk view's part of a frame: one step, then the switch into the
 // walking area that the step handed over.
@@ -85,6 +80,28 @@ struct Walker {
         }
     }
 };
+
+// The mean colour of a square of the frame around the world point, and of a
+// texture picture; compared by their shares of red, green and blue, which
+// the lamps' brightness leaves alone.
+struct Mean {
+    double r = 0, g = 0, b = 0;
+    double Brightness() const { return (r + g + b) / 3.0; }
+    double Share(double c) const { return r + g + b > 0 ? c / (r + g + b) : 0.0; }
+};
+
+Mean MeanOf(const wxImage& image)
+{
+    Mean m;
+    const double n = static_cast<double>(image.GetWidth()) * image.GetHeight();
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            m.r += image.GetRed(x, y) / n;
+            m.g += image.GetGreen(x, y) / n;
+            m.b += image.GetBlue(x, y) / n;
+        }
+    return m;
+}
 
 class PlantScene : public ::testing::Test {
 protected:
@@ -399,6 +416,27 @@ protected:
             pixels.data() + (static_cast<size_t>(std::clamp(y, 0, Height - 1)) * Width + std::clamp(x, 0, Width - 1)) * 4;
         return {q[0], q[1], q[2]};
     }
+    // The mean colour of the 9 x 9 pixels around where the world point lands.
+    Mean Around(const Vec3& p)
+    {
+        const Matrix4 m = view->GetViewMatrix() * view->Projection().matrix;
+        float c[4];
+        for (int j = 0; j < 4; ++j)
+            c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+        const int x = static_cast<int>((c[0] / c[3] + 1.0f) * 0.5f * Width);
+        const int y = static_cast<int>((1.0f - c[1] / c[3]) * 0.5f * Height);
+        EXPECT_TRUE(c[3] > 0.0f && x >= 4 && x < Width - 4 && y >= 4 && y < Height - 4) << x << ", " << y;
+        Mean mean;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const unsigned char* q = pixels.data() + (static_cast<size_t>(std::clamp(y + dy, 0, Height - 1)) * Width +
+                                                          std::clamp(x + dx, 0, Width - 1)) * 4;
+                mean.r += q[0] / 81.0;
+                mean.g += q[1] / 81.0;
+                mean.b += q[2] / 81.0;
+            }
+        return mean;
+    }
     void Keep(const std::string& path) const
     {
         wxImage shot(Width, Height);
@@ -414,43 +452,60 @@ protected:
     std::vector<unsigned char> pixels;
 };
 
-TEST_F(PlantFrame, FromTheEntranceTheRoomShowsItsWallsFloorCeilingAndStairs)
+void ExpectShowsTexture(const Mean& got, PlantTexture texture)
+{
+    const Mean want = MeanOf(MakePlantTexture(texture));
+    EXPECT_GT(got.Brightness(), 25.0) << PlantTextureName(texture) << ": lit, not black";
+    EXPECT_NEAR(got.Share(got.r), want.Share(want.r), 0.05) << PlantTextureName(texture);
+    EXPECT_NEAR(got.Share(got.g), want.Share(want.g), 0.05) << PlantTextureName(texture);
+}
+
+// Lit and textured: from inside and outside the frames show the pictures
+// of the faces' materials, the walls of the room shaded by their lamps so
+// that two walls meeting in a corner differ, and the equipment on the floor.
+TEST_F(PlantFrame, TheRoomAndTheYardShowTheirTexturesShadedByTheirLamps)
 {
     const float floor = SamplePlantShape(*system, Names::GroundFloor)->GetFloorPoint(true).y;
     const float ceiling = SamplePlantShape(*system, Names::GroundFloor)->GetCeilingPoint(true).y;
     const float pi = 3.1415f;
     const Vec3 entrance = Entrance(), middle(0.0f, floor, 0.0f), yard(0.0f, 0.0f, -1500.0f);
+    using Places = SamplePlantEquipmentPlaces;
     const struct {
         const char* what;
         Vec3 standing;
         float yaw;
         Vec3 point;
-        unsigned colour;
+        PlantTexture texture;
     } cases[] = {
-        {"back wall", entrance, 0.0f, {-250.0f, floor + 100.0f, 424.0f}, Colours::InnerWalls},
-        {"floor", entrance, 0.0f, {-150.0f, floor, 200.0f}, Colours::Floor},
-        {"ceiling", entrance, 0.0f, {-150.0f, ceiling, 200.0f}, Colours::Ceiling},
-        {"right wall", middle, pi / 2.0f, {424.0f, floor + 150.0f, 0.0f}, Colours::SideWalls},
-        {"left wall", middle, -pi / 2.0f, {-424.0f, floor + 150.0f, 0.0f}, Colours::SideWalls},
-        {"wall beside the door", middle, pi, {-200.0f, floor + 150.0f, -424.0f}, Colours::InnerWalls},
-        {"wall over the door", middle, pi, {0.0f, floor + 280.0f, -424.0f}, Colours::InnerWalls},
-        {"grass through the door", middle, pi, {0.0f, 0.0f, -1500.0f}, Colours::Ground},
-        {"brick outside", yard, 0.0f, {-300.0f, 200.0f, -501.0f}, Colours::OuterWalls},
-        {"room through the door", yard, 0.0f, {-40.0f, floor + 150.0f, 424.0f}, Colours::InnerWalls},
-        {"apron before the door", yard, 0.0f, {150.0f, 1.0f, -800.0f}, Colours::Apron},
+        {"back wall", entrance, 0.0f, {-330.0f, floor + 100.0f, 424.0f}, PlantTexture::Plaster},
+        {"floor", entrance, 0.0f, {100.0f, floor, 0.0f}, PlantTexture::Concrete},
+        {"ceiling", entrance, 0.0f, {-150.0f, ceiling, 250.0f}, PlantTexture::Plaster},
+        {"right wall", middle, pi / 2.0f, {424.0f, floor + 150.0f, 100.0f}, PlantTexture::Plaster},
+        {"wall beside the door", middle, pi, {-150.0f, floor + 150.0f, -424.0f}, PlantTexture::Plaster},
+        {"grass through the door", middle, pi, {0.0f, 0.0f, -1500.0f}, PlantTexture::Grass},
+        {"stairs", entrance, 0.0f, {200.0f, floor + 60.0f, 300.0f}, PlantTexture::Yellow},
+        {"tank", entrance, 0.0f, {Places::TankX - 30.0f, floor + 60.0f, Places::TankZ - Places::TankRadius},
+         PlantTexture::Tank},
+        {"heater", entrance, 0.98f, {Places::HeaterX - 33.0f, floor + 100.0f, Places::HeaterZ - 22.0f},
+         PlantTexture::Steel},
+        {"brick outside", yard, 0.0f, {-300.0f, 150.0f, -501.0f}, PlantTexture::Brick},
+        {"apron before the door", yard, 0.0f, {150.0f, 1.0f, -800.0f}, PlantTexture::Paving},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Look(c.standing, c.yaw);
-        ExpectNear(At(c.point), ColourOf(c.colour));
+        ExpectShowsTexture(Around(c.point), c.texture);
     }
     Look(yard, 0.0f);
     Keep(TARVIK_OUTSIDE_SCREENSHOT);
-    // The stairway climbs across the back of the room, the feed line runs along it.
     Look(entrance, 0.0f);
-    EXPECT_GT(Share(ColourOf(Colours::Stairs)), 0.05);
-    EXPECT_GT(Share(ColourOf(Colours::Pipe), 24), 0.002);
     Keep(TARVIK_SCREENSHOT);
+
+    // Two walls meeting in a corner, seen from the room's middle.
+    Look(middle, pi / 4.0f);
+    const Mean back = Around({300.0f, floor + 150.0f, 424.0f}), right = Around({424.0f, floor + 150.0f, 300.0f});
+    EXPECT_GE(std::abs(back.Brightness() - right.Brightness()), 10.0)
+        << back.Brightness() << " against " << right.Brightness();
 }
 
 } // namespace
