@@ -36,7 +36,13 @@
 #include "world/model/portal_area.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
+#include "language/procedures/procedure.h"
+#include "language/procedures/procedure_kinds.h"
+#include "simulation/objects/display_element.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
 #include "world/model/portal_pipe.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
 #include "world/model/shape_handle.h"
@@ -353,6 +359,165 @@ TEST_F(PlantScene, TheScenesWalkingAreasWalkTheirShapesFloorsAfterTheLoad)
     EXPECT_NEAR(walker.height, upper->GetFloorPoint(true).y + eye, 1e-2f);
 }
 
+// The equipment stands in the ground floor as poly objects of its own items,
+// each linked by the scene's item links to the unit it stands for; the
+// materials are lit and carry the sample's pictures; every polygonal shape
+// has lights and each storey a lamp.
+TEST_F(PlantScene, EquipmentTexturesAndLightsComeBackFromTheSavedPlant)
+{
+    using Equipment = SamplePlantEquipmentNames;
+    PortalShape* lower = SamplePlantShape(*system, Names::GroundFloor);
+    ASSERT_NE(lower, nullptr);
+    const struct {
+        const char* item;
+        const char* unit;
+        const char* link;
+    } linked[] = {
+        {Equipment::Pump, SamplePlantDisplayNames::Pump, "P101"},
+        {Equipment::PumpBase, SamplePlantDisplayNames::Pump, "P101 skid"},
+        {Equipment::Tank, "T101 Feed tank", "T101"},
+        {Equipment::Valve, "LV101 Outflow valve", "LV101"},
+        {Equipment::Heater, "E101 Steam heater", "E101"},
+        {Equipment::Lamp, Equipment::Lamp, "XL101"},
+    };
+    WalkingArea* floor = nullptr;
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+        if (!area.IsEmpty() && area->GetName() == Names::GroundFloor)
+            floor = area.Get();
+    ASSERT_NE(floor, nullptr);
+    // The level lamp's scene variable on the ground floor.
+    bool high = false;
+    for (const VariableReference& variable : floor->GetVariables())
+        if (auto* named = dynamic_cast<const Variable*>(variable.Get()))
+            high = high || named->name == Equipment::HighLevel;
+    EXPECT_TRUE(high);
+    for (const auto& [item, unit, linkName] : linked) {
+        SCOPED_TRACE(item);
+        auto* poly = dynamic_cast<PortalPolyObject*>(SamplePlantShape(*system, item));
+        ASSERT_NE(poly, nullptr);
+        EXPECT_EQ(poly->GetSlot()->GetParent(), lower->GetSlot());
+        EXPECT_GT(poly->ExteriorMesh()->GetVertexCount(), 0u);
+        SimObjBase* target = system->FindItemByName(unit, 0);
+        ASSERT_NE(target, nullptr);
+        // Shapes below the world root have no item path, so a link keeps
+        // its unit and procedure but not its item over a save.
+        const ItemLink* link = nullptr;
+        for (const ItemLinkReference& candidate : floor->GetLinks())
+            if (!candidate.IsEmpty() && candidate->GetName() == linkName)
+                link = candidate.Get();
+        ASSERT_NE(link, nullptr) << "no item link on the ground floor";
+        EXPECT_EQ(link->GetValue(), target->id);
+        EXPECT_EQ(link->GetProcedure().objectId, target->id);
+    }
+    // The pump's parts answer a click in the walk view.
+    for (const char* part : {Equipment::Pump, Equipment::PumpBase}) {
+        auto* item = dynamic_cast<SimObj*>(system->FindItemByName(part, 0));
+        ASSERT_NE(item, nullptr);
+        ProcedureForSimObj* click = item->programBlocks->DefaultBlock().list.Find(ProcedureKind::LeftClick3D);
+        ASSERT_NE(click, nullptr) << part;
+        EXPECT_FALSE(click->IsEmpty());
+    }
+    // The units are custom objects, which the editor can select.
+    for (const char* unit : {"P101 Feed pump", "T101 Feed tank", "LV101 Outflow valve", "E101 Steam heater",
+                             "LIC101 Level controller"}) {
+        SimObjBase* item = system->FindItemByName(unit, 0);
+        ASSERT_NE(item, nullptr) << unit;
+        EXPECT_TRUE(item->IsKindOf(kTypeCustom)) << unit;
+    }
+    // The tank's level plate and the sign are text planes.
+    for (const char* owner : {Equipment::Tank, Names::Sign}) {
+        auto* item = system->FindItemByName(owner, 0);
+        ASSERT_NE(item, nullptr) << owner;
+        bool plane = false;
+        for (const auto& owned : item->drawing.elements)
+            if (auto* handle = dynamic_cast<ShapeHandle*>(owned->item3D.get()))
+                if (auto* poly = dynamic_cast<PortalPolyObject*>(handle->Get()))
+                    plane = plane || poly->IsTextPlane();
+        EXPECT_TRUE(plane) << owner;
+    }
+    auto* line = dynamic_cast<PortalPipe*>(SamplePlantShape(*system, Names::FeedLine));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->smooth);
+
+    // Lit materials with the pictures the build generated.
+    for (PlantTexture texture : AllPlantTextures) {
+        SCOPED_TRACE(PlantTextureName(texture));
+        const Material* found = nullptr;
+        for (const auto& [id, material] : TheMaterialContainer)
+            if (material && material->name == PlantTextureName(texture))
+                found = material.get();
+        ASSERT_NE(found, nullptr);
+        ASSERT_TRUE(found->parameters && found->image);
+        EXPECT_FALSE(found->parameters->unlit);
+        EXPECT_GT(found->parameters->ambient.x, 0.0f);
+        EXPECT_GT(found->parameters->diffuse.x, 0.0f);
+        const wxImage picture = found->image->GetPicture();
+        ASSERT_TRUE(picture.IsOk());
+        const wxImage made = MakePlantTexture(texture, picture.GetWidth());
+        EXPECT_EQ(MeanOf(picture).Brightness(), MeanOf(made).Brightness());
+    }
+    for (const auto& [id, item] : system->Items()) {
+        PortalShape* shape = ShapeOfItem(item.get());
+        if (shape && shape->IsPolygonal() && !shape->noMaterialRefs) {
+            EXPECT_FALSE(shape->interiorLights.empty() && shape->exteriorLights.empty()) << item->GetName();
+        }
+    }
+    for (const char* storey : {Names::GroundFloor, Names::UpperFloor}) {
+        PortalShape* shape = SamplePlantShape(*system, storey);
+        ASSERT_NE(shape, nullptr);
+        // The default lights, and the storey's lamp under its ceiling.
+        ASSERT_GE(shape->interiorLights.size(), 7u) << storey;
+        EXPECT_NEAR(shape->interiorLights.back().position.y, shape->GetCeilingPoint(true).y - 40.0f, 1.0f);
+    }
+}
+
+// Over a run the pump fills the tank; the run switch stops it, and it stays
+// stopped (the tag no longer undoes the switch) while the level falls; a
+// click on the pump in 3D starts it again.
+TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
+{
+    auto* pump = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantDisplayNames::Pump, 0));
+    auto* tank = dynamic_cast<SimObj*>(system->FindItemByName("T101 Feed tank", 0));
+    ASSERT_TRUE(pump && tank);
+    SimulationExecutive& executive = GetSimulationExecutive();
+    executive.SetRunMode(0);
+    ASSERT_TRUE(executive.Build(false));
+    executive.RequestInitialisation(1);
+    executive.SetRunMode(2);
+    executive.settings.runLimitKind = 4;
+    executive.settings.intervalBurst = 1;
+    const auto level = [&] { return tank->FindVariable("Level")->GetFloat(); };
+    const auto running = [&] { return pump->FindVariable("Running")->GetFloat(); };
+    const auto run = [&](int passes) {
+        for (int i = 0; i < passes; ++i)
+            executive.RunStep();
+    };
+    run(3);
+    EXPECT_EQ(running(), 1.0f);
+    const float filled = level();
+    EXPECT_GT(filled, 3.0f) << "the running pump fills the tank";
+
+    ProcedureForSimObj* switchClick = nullptr;
+    for (const auto& owned : pump->drawing.elements)
+        if (owned->displayKind == 4 && owned->label == "Run / stop")
+            switchClick = owned->handlers.Find(ProcedureKind::LeftClick2D);
+    ASSERT_NE(switchClick, nullptr);
+    executive.RunHandler(switchClick);
+    EXPECT_EQ(running(), 0.0f);
+    run(5);
+    EXPECT_EQ(running(), 0.0f) << "the switch holds";
+    EXPECT_LT(level(), filled - 1.0f) << "the stopped pump lets the level fall";
+
+    auto* casing = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantEquipmentNames::Pump, 0));
+    ASSERT_NE(casing, nullptr);
+    executive.RunHandler(casing->programBlocks->DefaultBlock().list.Find(ProcedureKind::LeftClick3D));
+    run(2);
+    EXPECT_EQ(running(), 1.0f) << "the click in 3D started the pump";
+    const float low = level();
+    run(3);
+    EXPECT_GT(level(), low);
+}
+
 class PlantFrame : public PlantScene {
 protected:
     void SetUp() override
@@ -478,7 +643,7 @@ TEST_F(PlantFrame, TheRoomAndTheYardShowTheirTexturesShadedByTheirLamps)
         PlantTexture texture;
     } cases[] = {
         {"back wall", entrance, 0.0f, {-330.0f, floor + 100.0f, 424.0f}, PlantTexture::Plaster},
-        {"floor", entrance, 0.0f, {100.0f, floor, 0.0f}, PlantTexture::Concrete},
+        {"floor", entrance, 0.0f, {100.0f, floor, 150.0f}, PlantTexture::Concrete},
         {"ceiling", entrance, 0.0f, {-150.0f, ceiling, 250.0f}, PlantTexture::Plaster},
         {"right wall", middle, pi / 2.0f, {424.0f, floor + 150.0f, 100.0f}, PlantTexture::Plaster},
         {"wall beside the door", middle, pi, {-150.0f, floor + 150.0f, -424.0f}, PlantTexture::Plaster},
