@@ -82,6 +82,7 @@ inline int RunGuiTests(int argc, char** argv, const GuiTestProgram& program)
     folder = fs::temp_directory_path() / (program.folderPrefix + std::to_string(getpid()));
     fs::create_directories(folder);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
     if (program.germanLocale)
         setenv("LC_ALL", "de_DE.UTF-8", 1);
     fs::current_path(folder);

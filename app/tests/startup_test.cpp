@@ -307,7 +307,7 @@ TEST_F(StartUp, TheScenesMaterialsAndVariablesServeValuesProceduresAndPictures)
 std::string EngineLogText()
 {
     GetEngineLog().Close(); // flushed; the engine writes nothing more at run time
-    std::ifstream in("kyf.log");
+    std::ifstream in(EngineLogPath());
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
