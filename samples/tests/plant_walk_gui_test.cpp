@@ -459,7 +459,6 @@ void TurnTo(float yaw)
         RunEventsUntil([] { return false; }, 400);
         if (const float turned = WalkerYaw() - start; std::abs(turned) > 1e-4f)
             perPixel = turned / static_cast<float>(pixels);
-        std::fprintf(stderr, "turn %d px: yaw %.3f -> %.3f\n", pixels, start, WalkerYaw());
     }
     EXPECT_NEAR(WalkerYaw(), yaw, 0.03f);
 }
@@ -483,8 +482,6 @@ wxPoint OnCanvas(const Vec3& p)
 double BrightnessAround(const wxImage& shown, const Vec3& p)
 {
     const wxPoint at = WalkView()->GetCanvas()->ScreenToClient(OnCanvas(p));
-    std::fprintf(stderr, "point %.0f %.0f %.0f at %d %d of %d %d\n", p.x, p.y, p.z, at.x, at.y, shown.GetWidth(),
-                 shown.GetHeight());
     double sum = 0;
     int n = 0;
     for (int y = at.y - 7; y <= at.y + 7; ++y)
@@ -531,7 +528,7 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
             if (WalkView())
                 WalkView()->RenderFrame();
         });
-        forced.Start(30);
+        forced.Start(120);
     }
     // Bare Xvfb runs no window manager: the walk view is given the focus.
     const std::string window = XWindowNamed("Walk View");
@@ -559,14 +556,17 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     ASSERT_TRUE(walk->IsMouseMode());
     ASSERT_TRUE(Xdo("key Escape"));
     ASSERT_TRUE(RunEventsUntil([&] { return !walk->IsMouseMode(); }, 3000));
-    const wxPoint onPump = OnCanvas(Vec3(Places::PumpX, floor + 55.0f, Places::PumpZ - 24.0f));
-    ASSERT_TRUE(Xdo("mousemove " + std::to_string(onPump.x) + " " + std::to_string(onPump.y)));
-    RunEventsUntil([] { return false; }, 800);
-    std::fprintf(stderr, "mouse mode %d, target %p, pump at %d %d\n", WalkView()->IsMouseMode(),
-                 static_cast<void*>(WalkView()->GetView()->GetTargetLink().GetItem()), onPump.x, onPump.y);
-    ASSERT_TRUE(Xdo("click 3"));
-    EXPECT_TRUE(RunEventsUntil([&] { return pump->FindVariable("Running")->GetFloat() != before; }, 8000))
-        << "the click on the pump changed it over";
+    // The pointer's pick follows the frames; a click that came before the
+    // view picked the pump under the pointer is given again.
+    bool changed = false;
+    for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+        const wxPoint onPump = OnCanvas(Vec3(Places::PumpX, floor + 55.0f, Places::PumpZ - 24.0f));
+        ASSERT_TRUE(Xdo("mousemove " + std::to_string(onPump.x) + " " + std::to_string(onPump.y)));
+        RunEventsUntil([&] { return walk->GetView()->GetTargetLink().GetItem() != nullptr; }, 3000);
+        ASSERT_TRUE(Xdo("click 3"));
+        changed = RunEventsUntil([&] { return pump->FindVariable("Running")->GetFloat() != before; }, 5000);
+    }
+    EXPECT_TRUE(changed) << "the click on the pump changed it over";
     EXPECT_TRUE(RunEventsUntil([&] { return DisplayWindowOf(state)->GetText() != shownBefore; }, 5000))
         << "the operator display shows it: " << shownBefore.ToStdString();
     ASSERT_TRUE(Xdo("key Escape"));
@@ -577,25 +577,31 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     // Across to the stairway's foot and up the flight to the upper floor.
     ASSERT_TRUE(WalkView());
     EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > 370.0f; }));
-    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 290.0f; }));
     // The right wall and the back wall meet in the corner ahead, lit differently.
     const wxImage corner = OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_ground_floor_corner.png");
-    const double right = BrightnessAround(corner, Vec3(424.0f, floor + 200.0f, 400.0f));
+    const double right = BrightnessAround(corner, Vec3(424.0f, floor + 200.0f, 100.0f));
     const double back = BrightnessAround(corner, Vec3(360.0f, floor + 200.0f, 424.0f));
     EXPECT_GE(std::abs(right - back), 10.0) << right << " against " << back;
+    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 290.0f; }));
     EXPECT_TRUE(HoldKeyUntil("Left", [&](const WalkerAt& w) { return w.on == upper && w.at.x < -150.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
         << Walker().at.x << ", " << Walker().at.y << ", " << Walker().at.z;
     EXPECT_EQ(Walker().on, upper);
     EXPECT_NEAR(Walker().at.y, FloorHeight(Names::UpperFloor) + EyeHeight(), 2.0f);
+    // Back across the upper floor, to see its grating and the opening.
+    EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -150.0f; }));
+    EXPECT_EQ(Walker().on, upper);
     RunEventsUntil([] { return false; }, 500);
     OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_upper_floor.png");
+    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 200.0f; }));
 
     // Down again, back to the door and out into the yard.
     EXPECT_TRUE(HoldKeyUntil("Right", [&](const WalkerAt& w) { return w.on == lower && w.at.x > 370.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -300.0f; }));
-    EXPECT_TRUE(HoldKeyUntil("Left", [](const WalkerAt& w) { return w.at.x < 0.0f; }));
+    // The door is 120 wide; the walker comes to rest a little after the key goes up.
+    EXPECT_TRUE(HoldKeyUntil("Left", [](const WalkerAt& w) { return w.at.x < 70.0f; }));
+    EXPECT_LT(std::abs(Walker().at.x), 50.0f);
     EXPECT_TRUE(HoldKeyUntil("Down", [&](const WalkerAt& w) { return w.on == site && w.at.z < -1000.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
     RunEventsUntil([] { return false; }, 500);
