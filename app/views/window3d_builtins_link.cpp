@@ -123,6 +123,12 @@ public:
         if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
             window->InvalidatePlacement();
     }
+
+    void ForgetMousePosition() override
+    {
+        if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
+            window->ForgetMousePosition();
+    }
 };
 
 } // namespace

@@ -63,7 +63,11 @@ std::uint64_t NameHash(const std::string& name)
 // and a hash of the whole, so that names with one beginning stay apart.
 std::string TemporaryStem(const std::string& name, std::size_t limit)
 {
-    std::string stem = "." + name + ".";
+    // Appended piece by piece: GCC 12 warns of an overlap that cannot happen
+    // in the chained operator+ at -O2.
+    std::string stem(1, '.');
+    stem += name;
+    stem += '.';
     if (stem.size() + kSuffixLength <= limit)
         return stem;
     char hash[20];
@@ -74,7 +78,10 @@ std::string TemporaryStem(const std::string& name, std::size_t limit)
     // Not in the middle of a UTF-8 character.
     while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
-    return "." + name.substr(0, keep) + hash;
+    stem.assign(1, '.');
+    stem.append(name, 0, keep);
+    stem += hash;
+    return stem;
 }
 
 bool IsTemporaryOf(const std::string& entry, const std::string& stem)
