@@ -21,7 +21,6 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/stopwatch.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "app/central_command.h"
@@ -383,27 +382,6 @@ float EyeHeight()
 // out through the door into the yard, and a right click on the pump changes
 // it over. The view draws its own frames; the test only reads the X server.
 
-// Runs xdotool with the arguments; false when it failed.
-bool Xdo(const std::string& arguments)
-{
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The X window of the first visible top-level window whose title holds the text.
-std::string XWindowNamed(const std::string& title)
-{
-    std::string id;
-    if (FILE* out = popen(("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null").c_str(), "r")) {
-        char line[64] = {};
-        if (std::fgets(line, sizeof line, out))
-            id = line;
-        pclose(out);
-    }
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id;
-}
-
 wxWalkWnd* WalkView()
 {
     return TheEditorHost.walkWindow;
@@ -428,9 +406,9 @@ WalkerAt Walker()
 template <class Done>
 bool HoldKeyUntil(const char* key, Done done, long milliseconds = 12000)
 {
-    EXPECT_TRUE(Xdo(std::string("keydown ") + key));
+    EXPECT_TRUE(Xdotool(std::string("keydown ") + key));
     const bool reached = RunEventsUntil([&] { return done(Walker()); }, milliseconds);
-    EXPECT_TRUE(Xdo(std::string("keyup ") + key));
+    EXPECT_TRUE(Xdotool(std::string("keyup ") + key));
     RunEventsUntil([] { return false; }, 200);
     const WalkerAt w = Walker();
     std::fprintf(stderr, "after %s: on %s at %.0f %.0f %.0f\n", key,
@@ -455,7 +433,7 @@ void TurnTo(float yaw)
             pixels = std::clamp(static_cast<int>(std::lround((yaw - start) / perPixel)), -150, 150);
         if (pixels == 0)
             break;
-        ASSERT_TRUE(Xdo("mousemove_relative -- " + std::to_string(pixels) + " 0"));
+        ASSERT_TRUE(Xdotool("mousemove_relative -- " + std::to_string(pixels) + " 0"));
         RunEventsUntil([] { return false; }, 400);
         if (const float turned = WalkerYaw() - start; std::abs(turned) > 1e-4f)
             perPixel = turned / static_cast<float>(pixels);
@@ -517,23 +495,12 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     ASSERT_NE(buttonWindow, nullptr);
     const wxPoint centre = buttonWindow->ClientToScreen(
         wxPoint(buttonWindow->GetClientSize().x / 2, buttonWindow->GetClientSize().y / 2));
-    ASSERT_TRUE(Xdo("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1"));
+    ASSERT_TRUE(Xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1"));
     ASSERT_TRUE(RunEventsUntil([] { return WalkView() != nullptr; }, 10000)) << LogText();
     wxWalkWnd* walk = WalkView();
     ASSERT_NE(walk->GetView(), nullptr);
-    // Until the walk views draw frames of their own, frames are forced here.
-    wxTimer forced;
-    if (std::getenv("PLANT_FORCE_FRAMES")) {
-        forced.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-            if (WalkView())
-                WalkView()->RenderFrame();
-        });
-        forced.Start(120);
-    }
     // Bare Xvfb runs no window manager: the walk view is given the focus.
-    const std::string window = XWindowNamed("Walk View");
-    ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(Xdo("windowfocus --sync " + window));
+    ASSERT_TRUE(FocusOnServer(*walk));
     RunEventsUntil([] { return false; }, 1500);
     PortalShape* lower = SamplePlantShape(System(), Names::GroundFloor);
     PortalShape* upper = SamplePlantShape(System(), Names::UpperFloor);
@@ -554,22 +521,22 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     const float before = pump->FindVariable("Running")->GetFloat();
     const wxString shownBefore = DisplayWindowOf(state)->GetText();
     ASSERT_TRUE(walk->IsMouseMode());
-    ASSERT_TRUE(Xdo("key Escape"));
+    ASSERT_TRUE(Xdotool("key Escape"));
     ASSERT_TRUE(RunEventsUntil([&] { return !walk->IsMouseMode(); }, 3000));
     // The pointer's pick follows the frames; a click that came before the
     // view picked the pump under the pointer is given again.
     bool changed = false;
     for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
         const wxPoint onPump = OnCanvas(Vec3(Places::PumpX, floor + 55.0f, Places::PumpZ - 24.0f));
-        ASSERT_TRUE(Xdo("mousemove " + std::to_string(onPump.x) + " " + std::to_string(onPump.y)));
+        ASSERT_TRUE(Xdotool("mousemove " + std::to_string(onPump.x) + " " + std::to_string(onPump.y)));
         RunEventsUntil([&] { return walk->GetView()->GetTargetLink().GetItem() != nullptr; }, 3000);
-        ASSERT_TRUE(Xdo("click 3"));
+        ASSERT_TRUE(Xdotool("click 3"));
         changed = RunEventsUntil([&] { return pump->FindVariable("Running")->GetFloat() != before; }, 5000);
     }
     EXPECT_TRUE(changed) << "the click on the pump changed it over";
     EXPECT_TRUE(RunEventsUntil([&] { return DisplayWindowOf(state)->GetText() != shownBefore; }, 5000))
         << "the operator display shows it: " << shownBefore.ToStdString();
-    ASSERT_TRUE(Xdo("key Escape"));
+    ASSERT_TRUE(Xdotool("key Escape"));
     ASSERT_TRUE(RunEventsUntil([&] { return walk->IsMouseMode(); }, 3000));
     RunEventsUntil([] { return false; }, 500);
     TurnTo(0.0f);
@@ -600,13 +567,13 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -300.0f; }));
     // The door is 120 wide; the walker comes to rest a little after the key goes up.
-    EXPECT_TRUE(HoldKeyUntil("Left", [](const WalkerAt& w) { return w.at.x < 70.0f; }));
+    EXPECT_TRUE(HoldKeyUntil("Left", [](const WalkerAt& w) { return w.at.x < 20.0f; }));
     EXPECT_LT(std::abs(Walker().at.x), 50.0f);
     EXPECT_TRUE(HoldKeyUntil("Down", [&](const WalkerAt& w) { return w.on == site && w.at.z < -1000.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
     RunEventsUntil([] { return false; }, 500);
     OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_yard.png");
-    ASSERT_TRUE(Xdo("mousemove 0 0"));
+    ASSERT_TRUE(Xdotool("mousemove 0 0"));
     CloseWalkView();
 }
 
