@@ -51,6 +51,8 @@ constexpr const char* ChangeOver = "ChangeOver";
 constexpr int32_t ChangeOverKind = 3;
 // Whether the procedures reach the scene through its name prefixes.
 constexpr bool SceneNamesResolve = false;
+// The level (m) over which the tank's lamp lights.
+constexpr float HighLevelMark = 4.5f;
 constexpr const char* SignText = "TARVIK SAMPLE PLANT - feed tank and steam heater";
 
 // A lit library material showing one of the sample's pictures. The ambient
@@ -555,9 +557,18 @@ bool AddSamplePlantEquipment(SimulationExecutive& executive)
     PortalPolyObject* lampShape = Equip(lamp, lower, MakeCylinderRings(12, 2, 14.0f, 20.0f),
                                         Vec3(Places::TankX, floor + Places::TankHeight + 5.0f, Places::TankZ), lampRed,
                                         50.0f);
-    if (SceneNamesResolve)
-        SetProcedureText(lamp, ProcedureKind::EndOfPass,
-                         std::string("_Set3DExistence(ex3d.") + Equipment::HighLevel + ");\n");
+    if (SceneNamesResolve) {
+        // The tank sets the ground floor's scene variable from its level (the
+        // tank is linked to the floor's area by its item link), and the lamp
+        // shows or hides itself by it.
+        const std::string high = std::string("ex3d.") + Equipment::HighLevel;
+        auto* unit = static_cast<SimObj*>(tankUnit);
+        ProcedureForSimObj* simulate = unit->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate);
+        simulate->SetText(simulate->text + "if (Level > " + std::to_string(HighLevelMark) + ") { " + high +
+                          " = 1; }\nif (Level <= " + std::to_string(HighLevelMark) + ") { " + high + " = 0; }\n");
+        unit->MarkChangedAndRecompile();
+        SetProcedureText(lamp, ProcedureKind::EndOfPass, "_Set3DExistence(" + high + ");\n");
+    }
 
     // The ground floor's scene variable behind the lamp, and the links of the
     // equipment to the units (and of the lamp to itself).
