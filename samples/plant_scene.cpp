@@ -14,6 +14,7 @@
 #include "language/values/location_values.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/process_area.h"
+#include "simulation/objects/program_block.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
@@ -249,9 +250,13 @@ SimObj* MakeItem(SimulationObjectSystem& system, const std::string& name, Proces
     return item;
 }
 
+// The pass programs are the block's own; the event handlers are in its list.
 void SetProcedureText(SimObj* item, int32_t kind, const std::string& text)
 {
-    item->programBlocks->DefaultBlock().list.FindOrCreate(kind, item->ownerSystem)->SetText(text);
+    ProgramBlock& block = item->programBlocks->DefaultBlock();
+    const bool pass = kind == ProcedureKind::Simulate || kind == ProcedureKind::Balance ||
+                      kind == ProcedureKind::Init || kind == ProcedureKind::EndOfPass;
+    (pass ? block.Get(kind) : block.list.FindOrCreate(kind, item->ownerSystem))->SetText(text);
     item->MarkChangedAndRecompile();
 }
 

@@ -496,6 +496,10 @@ TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
     EXPECT_EQ(running(), 1.0f);
     const float filled = level();
     EXPECT_GT(filled, 3.0f) << "the running pump fills the tank";
+    // The tank's shell in 3D shows the level on its plate.
+    auto* shell = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantEquipmentNames::Tank, 0));
+    ASSERT_NE(shell, nullptr);
+    EXPECT_NEAR(shell->FindVariable("Level")->GetFloat(), filled, 0.5f);
 
     ProcedureForSimObj* switchClick = nullptr;
     for (const auto& owned : pump->drawing.elements)

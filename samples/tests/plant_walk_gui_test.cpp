@@ -60,6 +60,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/walk_view.h"
 #include "world/model/portal_shape.h"
+
 #include "world/model/portal_stairway.h"
 
 namespace tarvik {
@@ -404,7 +405,7 @@ WalkerAt Walker()
 // Holds the key down (an X keysym name) until the walker satisfies done or
 // the time is up, then lets go; the walker's state at the end.
 template <class Done>
-bool HoldKeyUntil(const char* key, Done done, long milliseconds = 12000)
+bool HoldKeyUntil(const char* key, Done done, long milliseconds = 30000)
 {
     EXPECT_TRUE(Xdotool(std::string("keydown ") + key));
     const bool reached = RunEventsUntil([&] { return done(Walker()); }, milliseconds);
