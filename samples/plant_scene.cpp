@@ -54,7 +54,7 @@ constexpr int32_t ChangeOverKind = 3;
 constexpr bool SceneNamesResolve = false;
 // The level (m) over which the tank's lamp lights.
 constexpr float HighLevelMark = 4.5f;
-constexpr const char* SignText = "TARVIK SAMPLE PLANT - feed tank and steam heater";
+constexpr const char* SignText = "TARVIK SAMPLE PLANT";
 
 // A lit library material showing one of the sample's pictures. The ambient
 // share keeps faces turned from every lamp readable; the lamps shade the rest.
