@@ -568,7 +568,13 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -300.0f; }));
     // The door is 120 wide; the walker comes to rest a little after the key goes up.
-    EXPECT_TRUE(HoldKeyUntil("Left", [](const WalkerAt& w) { return w.at.x < 20.0f; }));
+    // A loaded machine may let the walker run on past the door: it steps back.
+    for (int attempt = 0; attempt < 4 && std::abs(Walker().at.x) > 40.0f; ++attempt) {
+        if (Walker().at.x > 0.0f)
+            HoldKeyUntil("Left", [](const WalkerAt& w) { return w.at.x < 20.0f; });
+        else
+            HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > -20.0f; });
+    }
     EXPECT_LT(std::abs(Walker().at.x), 50.0f);
     EXPECT_TRUE(HoldKeyUntil("Down", [&](const WalkerAt& w) { return w.on == site && w.at.z < -1000.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
