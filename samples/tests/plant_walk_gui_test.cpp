@@ -561,7 +561,14 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     EXPECT_EQ(Walker().on, upper);
     RunEventsUntil([] { return false; }, 500);
     OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_upper_floor.png");
-    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 200.0f; }));
+    // To the head of the flight, in line with its middle (the walker may run
+    // on a little after the key goes up).
+    for (int attempt = 0; attempt < 5 && (Walker().at.z < 270.0f || Walker().at.z > 350.0f); ++attempt) {
+        if (Walker().at.z < 270.0f)
+            HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 280.0f; });
+        else
+            HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < 330.0f; });
+    }
 
     // Down again, back to the door and out into the yard.
     EXPECT_TRUE(HoldKeyUntil("Right", [&](const WalkerAt& w) { return w.on == lower && w.at.x > 370.0f; }))
