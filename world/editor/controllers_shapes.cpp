@@ -17,6 +17,7 @@
 
 #include <wx/event.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -25,9 +26,49 @@ namespace tarvik {
 namespace {
 
 struct Hit {
-    PolygonalPortalShape* shape = nullptr;
+    PortalShape* shape = nullptr;
     float t = std::numeric_limits<float>::max();
 };
+
+// Where along the ray a pipe that its own test says is hit lies: at the
+// ray's closest approach to the nearest of its path points.
+float PipeHitFraction(const PortalPipe& pipe, const Segment3& ray)
+{
+    const Vec3 d = ray.p1 - ray.p0;
+    const float dd = d.Dot(d);
+    float best = std::numeric_limits<float>::max(), fraction = 0.0f;
+    for (const PipePoint& p : pipe.path) {
+        const Vec3 world = TransformCoord(p.position, pipe.GetWorldMatrix());
+        const float t = dd > 0.0f ? std::clamp((world - ray.p0).Dot(d) / dd, 0.0f, 1.0f) : 0.0f;
+        const float miss = (ray.p0 + d * t - world).Length();
+        if (miss < best) {
+            best = miss;
+            fraction = t;
+        }
+    }
+    return fraction;
+}
+
+// Whether the ray hits the shape, and where along it: polygonal shapes by
+// their faces, pipes by their own path test, the ground by its surface.
+bool HitsShape(PortalShape* shape, const Segment3& ray, float& t)
+{
+    if (auto* polygonal = dynamic_cast<PolygonalPortalShape*>(shape)) {
+        Vec3 point;
+        return polygonal->HitTestSegment(ray, &point, &t);
+    }
+    if (auto* pipe = dynamic_cast<PortalPipe*>(shape)) {
+        const Matrix4 toPipe = pipe->GetWorldMatrix().Inverse();
+        if (!pipe->HitTest(Segment3(TransformCoord(ray.p0, toPipe), TransformCoord(ray.p1, toPipe))))
+            return false;
+        t = PipeHitFraction(*pipe, ray);
+        return true;
+    }
+    if (shape->IsGround())
+        if (SceneNodeTriMesh* surface = shape->InteriorMesh())
+            return wxOutputWnd::HitNode(*surface, ray.p0, ray.p1, &t);
+    return false;
+}
 
 void FindNearestHit(EngineSlot* slot, const Segment3& ray, Hit& best, int depth)
 {
@@ -35,10 +76,9 @@ void FindNearestHit(EngineSlot* slot, const Segment3& ray, Hit& best, int depth)
     if (!slot || depth > 256)
         return;
     for (EngineItem* item : slot->GetItems()) {
-        auto* shape = dynamic_cast<PolygonalPortalShape*>(item);
+        auto* shape = dynamic_cast<PortalShape*>(item);
         float t = 0.0f;
-        Vec3 point;
-        if (shape && !shape->IsHidden() && shape->HitTestSegment(ray, &point, &t) && t < best.t) {
+        if (shape && !shape->IsHidden() && HitsShape(shape, ray, t) && t < best.t) {
             best.shape = shape;
             best.t = t;
         }

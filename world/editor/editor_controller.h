@@ -130,9 +130,19 @@ public:
     void OnLeftUp(wxMouseEvent& event) override;
 };
 
+// Mode 4 (defined in controllers_ground.cpp): a drag on a corner of the
+// selected ground moves that corner, across the ground in the top view and
+// up or down in the perspective view; the surface follows. Other presses
+// select and place shapes as in the other modes.
 class ControllerGround : public ShapeEditingController {
 public:
     using ShapeEditingController::ShapeEditingController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+
+private:
+    int draggedCorner = -1;
 };
 
 class ControllerEditArea : public ShapeEditingController {
@@ -166,14 +176,41 @@ private:
     std::unique_ptr<ControllerTabPolyObjectEditor> tab;
 };
 
+// Mode 8 (defined in controllers_ground.cpp): as the other shapes, and the
+// D key divides the selected process area into storeys, one for each
+// process area inside it.
 class ControllerProcessArea : public ShapeEditingController {
 public:
     using ShapeEditingController::ShapeEditingController;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnKeyDown(wxKeyEvent& event) override;
 };
 
+class PortalProcessArea;
+
+// Re-heights the process areas inside `area` as its storeys, as many as
+// there are; false (and nothing changed) when it holds none.
+bool DivideIntoStoreysByChildAreas(PortalProcessArea& area);
+
+// Mode 9 (defined in controllers_pipe.cpp): in the top view a click adds a
+// path point where it is, at the height of the last one, and a press on a
+// point selects it for a drag across the ground; in the perspective view a
+// drag on the selected point changes its height, and other presses select
+// and place shapes as in the other modes. Delete removes the selected point;
+// a rubber line runs from the last point to the pointer until the pointer
+// leaves the view.
 class ControllerPipes : public ShapeEditingController {
 public:
     using ShapeEditingController::ShapeEditingController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+    void OnMouseLeave(wxMouseEvent& event) override;
+    void OnKeyDown(wxKeyEvent& event) override;
+
+private:
+    int draggedPoint = -1;
+    bool heightDrag = false;
 };
 
 } // namespace tarvik
