@@ -70,6 +70,18 @@ struct SamplePlantSceneMeasures {
     static constexpr float GroundSize = 6000.0f;
 };
 
+// The typical colour (0xRRGGBB) of the pictures of plant_textures.h that
+// the large faces show, before the lamps shade them: a frame's pixels lie
+// around it.
+struct SamplePlantSceneColours {
+    static constexpr unsigned InnerWalls = 0xE4DAC2; // rendered walls and ceilings
+    static constexpr unsigned OuterWalls = 0x96422E; // brick
+    static constexpr unsigned Floor = 0x7D7F83;      // concrete
+    static constexpr unsigned Stairs = 0xE3B418;     // safety yellow
+    static constexpr unsigned Ground = 0x4E7F33;     // grass
+    static constexpr unsigned Apron = 0xB7B1A5;      // paving
+};
+
 // Where the equipment stands on the ground floor (x, z of its foot's centre).
 struct SamplePlantEquipmentPlaces {
     static constexpr float PumpX = -320.0f, PumpZ = 0.0f;
