@@ -70,15 +70,15 @@ struct SamplePlantSceneMeasures {
     static constexpr float GroundSize = 6000.0f;
 };
 
-// The typical colour (0xRRGGBB) of the pictures of plant_textures.h that
-// the large faces show, before the lamps shade them: a frame's pixels lie
-// around it.
+// The typical colour (0xRRGGBB) that the large faces show in a frame, their
+// pictures (plant_textures.h) filtered at a distance: most of a face's
+// pixels lie within 24 of it in each channel.
 struct SamplePlantSceneColours {
-    static constexpr unsigned InnerWalls = 0xE4DAC2; // rendered walls and ceilings
-    static constexpr unsigned OuterWalls = 0x96422E; // brick
-    static constexpr unsigned Floor = 0x7D7F83;      // concrete
+    static constexpr unsigned InnerWalls = 0xE7DBC6; // rendered walls and ceilings
+    static constexpr unsigned OuterWalls = 0x5A3429; // brick
+    static constexpr unsigned Floor = 0x7D8086;      // concrete
     static constexpr unsigned Stairs = 0xE3B418;     // safety yellow
-    static constexpr unsigned Ground = 0x4E7F33;     // grass
+    static constexpr unsigned Ground = 0x4E8430;     // grass
     static constexpr unsigned Apron = 0xB7B1A5;      // paving
 };
 
