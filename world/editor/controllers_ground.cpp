@@ -1,11 +1,9 @@
-// The ground tool of mode 4, whose corners are dragged with the mouse (the
-// bilinear surface between them follows), and the storeys key of mode 8.
+// The ground tool of mode 4: the corners of the selected ground dragged with
+// the mouse; the bilinear surface between them follows.
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/output_window.h"
-#include "engine/scene/engine_slot.h"
 #include "world/model/portal_ground.h"
-#include "world/model/portal_process_area.h"
 
 #include <wx/event.h>
 
@@ -93,67 +91,6 @@ void ControllerGround::OnLeftUp(wxMouseEvent& event)
         return;
     }
     draggedCorner = -1;
-    owner->Refresh(false);
-}
-
-namespace {
-
-const char* const StoreysHint = "Press D to divide the area into storeys, one for each area inside it";
-
-PortalProcessArea* SelectedProcessArea(wxOutputWnd* owner)
-{
-    CEditorDocument* document = owner ? owner->GetDocument() : nullptr;
-    return document ? dynamic_cast<PortalProcessArea*>(document->selectedItem) : nullptr;
-}
-
-} // namespace
-
-bool DivideIntoStoreysByChildAreas(PortalProcessArea& area)
-{
-    EngineSlot* slot = area.GetSlot();
-    int32_t count = 0;
-    if (slot)
-        for (EngineSlot* child : slot->GetChildren())
-            for (EngineItem* item : child->GetItems())
-                if (dynamic_cast<PortalProcessArea*>(item))
-                    ++count;
-    if (count == 0)
-        return false;
-    area.DivideIntoStoreys(count);
-    for (EngineSlot* child : slot->GetChildren())
-        for (EngineItem* item : child->GetItems())
-            if (auto* storey = dynamic_cast<PortalProcessArea*>(item)) {
-                storey->SyncFaceTextures();
-                storey->Refresh();
-                storey->UpdateBoundingBox();
-            }
-    area.UpdateBoundingBox();
-    slot->Refresh(true);
-    return true;
-}
-
-void ControllerProcessArea::OnLeftDown(wxMouseEvent& event)
-{
-    ShapeEditingController::OnLeftDown(event);
-    if (SelectedProcessArea(owner) && owner->hintText.empty())
-        owner->hintText = StoreysHint;
-}
-
-void ControllerProcessArea::OnKeyDown(wxKeyEvent& event)
-{
-    PortalProcessArea* area = SelectedProcessArea(owner);
-    const int key = event.GetKeyCode();
-    if (!area || PolygonEditLock || (key != 'D' && key != 'd')) {
-        ShapeEditingController::OnKeyDown(event);
-        return;
-    }
-    if (!DivideIntoStoreysByChildAreas(*area)) {
-        owner->hintText = "The area holds no areas to make storeys of";
-    } else {
-        owner->hintText = StoreysHint;
-        if (CEditorDocument* document = owner->GetDocument())
-            document->UpdateSelection(area);
-    }
     owner->Refresh(false);
 }
 

@@ -3,6 +3,9 @@
 #include "engine/scene/engine_slot.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/panels/connections_panel.h"
+#include "world/editor/panels/images_panel.h"
+#include "world/editor/panels/lights_panel.h"
+#include "world/editor/panels/main_panel.h"
 #include "world/editor/panels/pick_panels.h"
 #include "world/editor/panels/pipe_panel.h"
 #include "world/editor/panels/placeholder_panel.h"
@@ -73,6 +76,9 @@ wxCustomPanel* MakeToolPanel(int paneId, wxWindow* parent, CEditorDocument* docu
     case PaneTextures: return new wxTextureDialog(parent, document, false);
     case PaneTexturesOnStairs: return new wxTextureDialog(parent, document, true);
     case PaneConnections: return new wxConnectionsDialog(parent, document);
+    case PaneMain: return new wxMainDialog(parent, document);
+    case PaneLights: return new wxLightEditorDialog(parent, document);
+    case PaneImages: return new wxImagesDialog(parent, document);
     case PanePlacement: return new wxPlacementDialog(parent, document);
     case PanePolyObject: return new wxPolyObjectDialog(parent, document);
     case PaneEmpty: return new wxEmptyDialog(parent);

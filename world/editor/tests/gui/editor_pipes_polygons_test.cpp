@@ -4,7 +4,7 @@
 // points, a drag moves one, Delete removes one but never the last, and the
 // Pipes pane edits a radius; a ring drawn with "Limit to parent's shape"
 // refuses a vertex outside its parent, takes a typed "Dist", and two areas
-// inside it become its storeys with the D key; a drag on a ground corner
+// inside it become its storeys with the storeys key; a drag on a ground corner
 // moves it. The pipe's picture stays in the build tree.
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
@@ -317,7 +317,7 @@ TEST_F(PipesAndPolygons, ARingInsideAParentKeepsInsideIt)
     EXPECT_FALSE(PolygonEditLock);
 }
 
-TEST_F(PipesAndPolygons, TheDKeyMakesTheAreasInsideAHallItsStoreys)
+TEST_F(PipesAndPolygons, TheStoreysKeyMakesTheAreasInsideAHallItsStoreys)
 {
     auto* hall = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_hall));
     ASSERT_NE(hall, nullptr) << "the test before draws the hall";
@@ -337,7 +337,7 @@ TEST_F(PipesAndPolygons, TheDKeyMakesTheAreasInsideAHallItsStoreys)
 
     SelectIn3D(hall);
     ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
-    PressKey(canvas, 'D');
+    PressKey(canvas, DivideIntoStoreysKey);
     // Two storeys one above the other, both inside the hall's walls.
     const float lowerTop = lower->GetCeilingPoint(true).y, upperBottom = upper->GetFloorPoint(true).y;
     EXPECT_LE(lowerTop, upperBottom + 1e-3f);
