@@ -9,7 +9,7 @@
 // vertex array per mesh over the mesh's buffer made once, the matrices set
 // per node, no read-back on either side. The walk view shades a node only
 // where its shape's lighting switch is on, and then only a material that is
-// not unlit itself; the sample's materials are unlit, and the nodes whose
+// not unlit itself; the bench draws the sample's materials unlit, and the nodes whose
 // switch is off are drawn unshaded, so each batch shows its colour and
 // texture as they are on both sides. The bench checks that before it times
 // anything, and stops where the walk view would shade a batch by its lights,
@@ -142,6 +142,11 @@ struct Setup {
             return false;
         if (!BuildSamplePlantScene(executive))
             return false;
+        // The sample's materials are lit; this case compares the unshaded
+        // walk, so its copy of the world draws them unlit.
+        for (const auto& [id, material] : TheMaterialContainer)
+            if (material && material->parameters)
+                material->parameters->unlit = true;
         path = ThePath();
         for (const Step& step : path)
             if (!step.on)

@@ -62,6 +62,10 @@ int main(int argc, char** argv)
         std::fputs("make_plant: no user-defined server\n", stderr);
         return finish(1);
     }
+    if (!AddSamplePlantEquipment(executive)) {
+        std::fputs("make_plant: the equipment has no units or no ground floor\n", stderr);
+        return finish(1);
+    }
     if (!AddSamplePlantWalkButton(executive)) {
         std::fputs("make_plant: the walk button has no pump or no ground floor\n", stderr);
         return finish(1);

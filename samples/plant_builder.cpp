@@ -13,7 +13,8 @@ namespace {
 
 SimObj* MakeUnit(SimulationObjectSystem& system, const std::string& name)
 {
-    auto* item = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    // Custom objects, as an author makes them: the editor selects them.
+    auto* item = static_cast<SimObj*>(system.Add(kTypeCustom, true));
     item->SetName(name);
     return item;
 }
@@ -77,6 +78,9 @@ void AddOperatorDisplay(SimulationObjectSystem& system, SimObj* pump, SimObj* ta
     run->label = "Run / stop";
     run->format.state |= 0x800; // clickable while the plant runs
     run->handlers.FindOrCreate(ProcedureKind::LeftClick2D, &system)->SetText("Running = 1 - Running;\n");
+    // Whether the pump runs: 1 running, 0 stopped, beside the switch.
+    NODrawingData* state = ShowValue(system, pump, "Running", 0, 150, top + 75, 60, 30);
+    state->formatText = "%.0f";
 
     Caption(system, tank, "Level", "Level (m)", 240, top + 50);
     NODrawingData* bar = ShowValue(system, tank, "Level", 2, 240, top + 75, 40, 140);
@@ -118,12 +122,16 @@ bool BuildSamplePlant(SimulationExecutive& executive, const SamplePlantValues& v
     system.globalDynamic.AddLocalFloat("DrainFlow")->SetFloat(values.startDrain);
     system.globalDynamic.AddLocalFloat("TankLevel")->SetFloat(values.startLevel);
     system.globalDynamic.AddLocalFloat("ValveDemand")->SetFloat(values.bias);
+    // Set by a click on the pump in the 3D world; the pump changes over.
+    system.globalDynamic.AddLocalFloat("PumpToggle");
     system.configurationText = "Sample plant: feed tank with level control and a steam heater.";
 
     SimObj* pump = MakeUnit(system, "P101 Feed pump");
     pump->staticVariables.AddLocalFloat("Rate")->SetFloat(values.pumpRate);
     pump->dynamicVariables.AddLocalShort("Running")->SetShort(1);
-    SetProcedure(pump, ProcedureKind::Simulate, "d_global.FeedFlow = static.Rate * Running;\n");
+    SetProcedure(pump, ProcedureKind::Simulate,
+                 "if (d_global.PumpToggle > 0) { Running = 1 - Running; d_global.PumpToggle = 0; }\n"
+                 "d_global.FeedFlow = static.Rate * Running;\n");
 
     SimObj* tank = MakeUnit(system, "T101 Feed tank");
     tank->staticVariables.AddLocalFloat("Area")->SetFloat(values.tankArea);
@@ -181,7 +189,9 @@ bool BuildSamplePlant(SimulationExecutive& executive, const SamplePlantValues& v
     const int32_t id = DcsServerId(server.get());
     AttachTag<Analog>(system, tank, kTypeAnalog, "Level", "LI101", id, kIoOutputAlways);
     AttachTag<Analog>(system, heater, kTypeAnalog, "OutletTemp", "TI102", id, kIoOutputAlways);
-    AttachTag<Digital>(system, pump, kTypeDigital, "Running", "XS101", id, kIoInputNormal);
+    // The run switch is the operator's: its state goes out to the tag, so
+    // that the tag's value never undoes a change-over.
+    AttachTag<Digital>(system, pump, kTypeDigital, "Running", "XS101", id, kIoOutputAlways);
     executive.AddIOSystem(server);
     for (const auto& [itemId, item] : system.Items())
         if (item->IsKindOf(kTypeSimIO))

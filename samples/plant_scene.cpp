@@ -9,10 +9,12 @@
 #include "engine/scene/scene_variable.h"
 #include "engine/scene/walk_data.h"
 #include "engine/scene/walking_area.h"
+#include "language/procedures/procedure.h"
 #include "language/procedures/procedure_kinds.h"
 #include "language/values/location_values.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/process_area.h"
+#include "simulation/objects/program_block.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
@@ -25,6 +27,11 @@
 #include "world/model/shape_handle.h"
 #include "world/model/shape_walk.h"
 
+#include "samples/plant_textures.h"
+#include "simulation/objects/display_element.h"
+#include "world/editor/primitives.h"
+#include "world/model/portal_poly_object.h"
+
 #include <wx/image.h>
 
 #include <memory>
@@ -36,27 +43,73 @@ namespace {
 
 using Names = SamplePlantSceneNames;
 using Measures = SamplePlantSceneMeasures;
-using Colours = SamplePlantSceneColours;
+using Equipment = SamplePlantEquipmentNames;
+using Places = SamplePlantEquipmentPlaces;
 
-// A library material of one colour, drawn as it is.
-MaterialId SolidMaterial(const std::string& name, unsigned rgb)
+constexpr int TextureEdge = 128;
+// The pump's change-over procedure, called by name from its 3D click.
+constexpr const char* ChangeOver = "ChangeOver";
+constexpr int32_t ChangeOverKind = 3;
+// Whether the procedures reach the scene through its name prefixes.
+constexpr bool SceneNamesResolve = false;
+// The level (m) over which the tank's lamp lights.
+constexpr float HighLevelMark = 4.5f;
+constexpr const char* SignText = "TARVIK SAMPLE PLANT";
+
+// A lit library material showing one of the sample's pictures. The ambient
+// share keeps faces turned from every lamp readable; the lamps shade the rest.
+MaterialId TexturedMaterial(PlantTexture which, float ambient = 0.35f)
+{
+    auto material = std::make_unique<Material>(1);
+    material->name = PlantTextureName(which);
+    material->image = std::make_unique<MaterialImage>();
+    material->image->SetFromPicture(MakePlantTexture(which, TextureEdge));
+    material->textureSize = TextureEdge;
+    material->parameters = std::make_unique<MaterialParameters>();
+    material->parameters->unlit = false;
+    material->parameters->diffuse = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    material->parameters->ambient = Vec4(ambient, ambient, ambient, 1.0f);
+    const MaterialId id = MaterialId::New();
+    TheMaterialContainer.Insert(id, std::move(material));
+    return id;
+}
+
+// A lit material of one colour (0xRRGGBB), for small parts.
+MaterialId PaintMaterial(const std::string& name, unsigned rgb)
 {
     auto material = std::make_unique<Material>(1);
     material->name = name;
     material->image = std::make_unique<MaterialImage>();
     wxImage picture(8, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            picture.SetRGB(x, y, static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
-                           static_cast<unsigned char>(rgb));
+    picture.SetRGB(wxRect(0, 0, 8, 8), static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                   static_cast<unsigned char>(rgb));
     material->image->SetFromPicture(picture);
     material->textureSize = 8;
     material->parameters = std::make_unique<MaterialParameters>();
-    material->parameters->unlit = true;
     material->parameters->diffuse = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    material->parameters->ambient = Vec4(0.4f, 0.4f, 0.4f, 1.0f);
     const MaterialId id = MaterialId::New();
     TheMaterialContainer.Insert(id, std::move(material));
     return id;
+}
+
+MaterialId MaterialNamed(const std::string& name)
+{
+    for (const auto& [id, material] : TheMaterialContainer)
+        if (material && material->name == name)
+            return MaterialId::FromId(id.GetId());
+    return {};
+}
+
+// Every face of the record shows the material at the given repeat length.
+void PaintAll(FACE_TEX_INFO& face, const MaterialId& material, float repeat)
+{
+    face.interior.AssignMaterial(material);
+    face.exterior.AssignMaterial(material);
+    for (INT_EXT_FACE_TEX_INFO* side : {&face.interior, &face.exterior}) {
+        side->lengthU = repeat;
+        side->lengthV = repeat;
+    }
 }
 
 void Paint(FACE_TEX_INFO& face, const MaterialId& inside, const MaterialId& outside)
@@ -130,6 +183,25 @@ std::vector<PortalShape*> PlantShapes(SimulationObjectSystem& system)
     return shapes;
 }
 
+// Every polygonal shape gets the lights that shade its walls, and each
+// storey a lamp of its own under the ceiling, off the middle, so that the
+// walls nearer the lamp are brighter than the others.
+void LightSamplePlant(SimulationObjectSystem& system, PortalShape& lower, PortalShape& upper)
+{
+    for (PortalShape* shape : PlantShapes(system))
+        if (shape->IsPolygonal() || shape->IsGround())
+            shape->MakeDefaultLights();
+    for (PortalShape* storey : {&lower, &upper}) {
+        LightParameters lamp = DefaultShapeLight();
+        lamp.diffuse = Vec4(0.9f, 0.9f, 0.9f, 1.0f);
+        lamp.position = Vec3(-220.0f, storey->GetCeilingPoint(true).y - 40.0f, -200.0f);
+        lamp.attenuation0 = 0.6f;
+        lamp.attenuation1 = 1.0f / 900.0f;
+        storey->interiorLights.push_back(lamp);
+    }
+    ApplyParentLightsInSlot(TheSceneEngine.GetWorldRoot());
+}
+
 // The operator display's way into the 3D world: a push button on the feed
 // pump's drawing that opens the walk view inside the door of the pump house,
 // looking into the ground floor. The button shows the launch's answer
@@ -168,6 +240,96 @@ void AddWalkButton(SimulationObjectSystem& system, ProcessArea* groundFloor, con
     pump->MarkChangedAndRecompile();
 }
 
+
+// A new custom item of the plant in the process area.
+SimObj* MakeItem(SimulationObjectSystem& system, const std::string& name, ProcessArea* area)
+{
+    auto* item = static_cast<SimObj*>(system.Add(kTypeCustom, true));
+    item->SetName(name);
+    item->SetProcessArea(area);
+    return item;
+}
+
+// The pass programs are the block's own; the event handlers are in its list.
+void SetProcedureText(SimObj* item, int32_t kind, const std::string& text)
+{
+    ProgramBlock& block = item->programBlocks->DefaultBlock();
+    const bool pass = kind == ProcedureKind::Simulate || kind == ProcedureKind::Balance ||
+                      kind == ProcedureKind::Init || kind == ProcedureKind::EndOfPass;
+    (pass ? block.Get(kind) : block.list.FindOrCreate(kind, item->ownerSystem))->SetText(text);
+    item->MarkChangedAndRecompile();
+}
+
+// The item's poly object of the primitive's rings, standing at the point
+// (its foot's centre) in the parent's shape, all faces in the material.
+PortalPolyObject* Equip(SimObjBase* item, PortalShape* parent, const PrimitiveRings& rings, const Vec3& at,
+                        const MaterialId& material, float repeat)
+{
+    auto* poly = Anchor(item, std::make_unique<PortalPolyObject>(Within(item, parent)));
+    ApplyPrimitive(*poly, rings);
+    poly->position = at;
+    for (FACE_TEX_INFO* face : {&poly->floorTextures, &poly->ceilingTextures, &poly->allWallsTextures})
+        PaintAll(*face, material, repeat);
+    for (FACE_TEX_INFO& wall : poly->wallTextures)
+        PaintAll(wall, material, repeat);
+    return poly;
+}
+
+// A text plane showing the element, facing -z: the rectangle from (x0, y0)
+// to (x1, y1) at depth z, one unit thick.
+void TextPlane(NODrawingData* element, SimObjBase* owner, PortalShape* parent, float x0, float y0, float x1, float y1,
+               float z)
+{
+    ShapeContext context = Within(owner, parent);
+    context.parent = element;
+    auto plane = std::make_unique<PortalPolyObject>(context);
+    plane->simplePlane = true;
+    plane->noMaterialRefs = true;
+    plane->wallTextureMode = 1;
+    plane->textScale = 1.0f;
+    plane->fitText = true;
+    plane->textTextureSize = 256;
+    for (float y : {y0, y1}) {
+        OnePolygon ring(plane.get());
+        for (const Vec3& p : {Vec3(x0, y, z), Vec3(x1, y, z), Vec3(x1, y, z + 1.0f), Vec3(x0, y, z + 1.0f)}) {
+            PolygonVertex v;
+            v.position = p;
+            ring.vertices.push_back(v);
+        }
+        ring.closed = true;
+        plane->polygons.push_back(ring);
+    }
+    plane->SyncFaceTextures();
+    element->item3D = std::make_unique<ShapeHandle>(std::move(plane));
+}
+
+// The scene's item link on the walking area to the shape, linked to the
+// plant's unit: its procedures reach the area's scene variables, and a click
+// on the shape in the scene's walk window runs the unit's 3D click procedure.
+void LinkToUnit(WalkingArea* area, const std::string& name, PortalShape* shape, SimObjBase* unit)
+{
+    ItemLink* link = area->AddLink(name);
+    if (!link)
+        return;
+    link->Attach(shape);
+    link->SetValue(unit->id);
+    link->GetProcedure().objectId = unit->id;
+    link->GetProcedure().procedureId = ProcedureKind::LeftClick3D;
+    link->SetPickable(true);
+}
+
+// A display element of the item showing one of its variables.
+NODrawingData* Show(SimObj* item, const std::string& variable, int32_t kind, int32_t width, int32_t height)
+{
+    NODrawingData* e = item->drawing.AddElement();
+    e->BindVariable(item->FindVariable(variable), 20, 20);
+    e->SetDisplayKind(kind, item->ownerSystem);
+    e->width = width;
+    e->height = height;
+    e->fieldAfterLimits = 2;
+    e->format.state |= NODrawingData::kStateVisible;
+    return e;
+}
 } // namespace
 
 PortalShape* SamplePlantShape(SimulationObjectSystem& system, const std::string& itemName)
@@ -180,19 +342,20 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
     if (!TheSceneEngine.GetWorldRoot() || !GetItemShapeServices())
         return false;
     SimulationObjectSystem& system = executive.system;
-    const MaterialId plaster = SolidMaterial("Plaster", Colours::InnerWalls);
-    const MaterialId shaded = SolidMaterial("Plaster, shaded", Colours::SideWalls);
-    const MaterialId brick = SolidMaterial("Brick", Colours::OuterWalls);
-    const MaterialId concrete = SolidMaterial("Concrete", Colours::Floor);
-    const MaterialId ceiling = SolidMaterial("Ceiling", Colours::Ceiling);
-    const MaterialId yellow = SolidMaterial("Safety yellow", Colours::Stairs);
-    const MaterialId grass = SolidMaterial("Grass", Colours::Ground);
+    const MaterialId plaster = TexturedMaterial(PlantTexture::Plaster);
+    const MaterialId brick = TexturedMaterial(PlantTexture::Brick);
+    const MaterialId concrete = TexturedMaterial(PlantTexture::Concrete);
+    const MaterialId grating = TexturedMaterial(PlantTexture::Grating);
+    const MaterialId yellow = TexturedMaterial(PlantTexture::Yellow);
+    const MaterialId grass = TexturedMaterial(PlantTexture::Grass, 0.5f);
+    const MaterialId steel = TexturedMaterial(PlantTexture::Steel);
+    TexturedMaterial(PlantTexture::Tank);
 
     // The site's ground, and the pump house standing on it.
     ProcessArea* site = MakeArea(system, Names::Site, nullptr);
     auto* ground = Anchor(site, std::make_unique<PortalGround>(Within(site, nullptr), Measures::GroundSize,
                                                                Measures::GroundSize, true));
-    Paint(ground->surfaceTextures, grass, grass);
+    PaintAll(ground->surfaceTextures, grass, 400.0f);
     // The site is the anchor of everything on it: a viewer in any of its
     // walking areas is drawn the whole site, the other storey through the
     // stairway's opening and the yard through the door.
@@ -218,11 +381,11 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
 
     for (PortalProcessArea* area : {building, lower, upper}) {
         area->SyncFaceTextures();
-        Paint(area->floorTextures, concrete, concrete);
-        Paint(area->ceilingTextures, ceiling, brick);
-        // The side walls a shade darker, so that the room's corners show.
-        for (size_t i = 0; i < area->wallTextures.size(); ++i)
-            Paint(area->wallTextures[i], i % 2 == 0 ? plaster : shaded, brick);
+        // The upper floor is a grating over the ground floor's plastered ceiling.
+        Paint(area->floorTextures, area == upper ? grating : concrete, area == upper ? grating : concrete);
+        Paint(area->ceilingTextures, plaster, brick);
+        for (FACE_TEX_INFO& wall : area->wallTextures)
+            Paint(wall, plaster, brick);
     }
     const float lowerFloor = lower->GetFloorPoint(true).y;
     CutDoor(*building, lowerFloor);
@@ -230,7 +393,7 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
 
     // A single flight along the ground floor's back wall, climbing towards
     // -x up to the upper floor.
-    SimObj* stairsItem = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    SimObj* stairsItem = static_cast<SimObj*>(system.Add(kTypeCustom, true));
     stairsItem->SetName(Names::Stairway);
     stairsItem->SetProcessArea(lowerArea);
     auto* stairs = Anchor(stairsItem, std::make_unique<PortalStairway>(Within(stairsItem, lower), true));
@@ -247,21 +410,26 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
     for (int32_t surface = 0; surface < StairwaySurfaceCount; ++surface)
         stairs->AssignSurfaceMaterial(surface, yellow);
 
-    // The feed line: up from the floor by the stairway, along the back wall
-    // and the left wall, and up through the ceiling.
-    SimObj* lineItem = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    // The feed line: up from the pump's outlet, over to the tank and down
+    // into its side, bent smoothly at every corner.
+    SimObj* lineItem = static_cast<SimObj*>(system.Add(kTypeCustom, true));
     lineItem->SetName(Names::FeedLine);
     lineItem->SetProcessArea(lowerArea);
     auto* line = Anchor(lineItem, std::make_unique<PortalPipe>(Within(lineItem, lower)));
-    const float ceilingY = lower->GetCeilingPoint(true).y, pipeY = lowerFloor + 240.0f;
+    const float pipeY = lowerFloor + 160.0f, tankSide = Places::TankX - Places::TankRadius;
     line->path.clear();
-    for (const Vec3& p : {Vec3(-110.0f, lowerFloor, 385.0f), Vec3(-110.0f, pipeY, 385.0f), Vec3(-385.0f, pipeY, 385.0f),
-                          Vec3(-385.0f, pipeY, -150.0f), Vec3(-385.0f, ceilingY, -150.0f)})
-        line->path.push_back(PipePoint{p, 12.0f});
-    line->pipeTextures.exterior.AssignMaterial(SolidMaterial("Pipe blue", Colours::Pipe));
+    for (const Vec3& p : {Vec3(Places::PumpX, lowerFloor + 80.0f, Places::PumpZ), Vec3(Places::PumpX, pipeY, Places::PumpZ),
+                          Vec3(Places::PumpX, pipeY, Places::TankZ), Vec3(tankSide - 40.0f, pipeY, Places::TankZ),
+                          Vec3(tankSide + 5.0f, pipeY - 30.0f, Places::TankZ)})
+        line->path.push_back(PipePoint{p, 8.0f});
+    line->smooth = true;
+    line->complexity = 9;
+    line->pipeTextures.exterior.AssignMaterial(steel);
+    line->pipeTextures.exterior.lengthU = 60.0f;
+    line->pipeTextures.exterior.lengthV = 60.0f;
 
     // A concrete apron before the door.
-    SimObj* apronItem = static_cast<SimObj*>(system.Add(kTypeSimObj, true));
+    SimObj* apronItem = static_cast<SimObj*>(system.Add(kTypeCustom, true));
     apronItem->SetName(Names::Apron);
     apronItem->SetProcessArea(site);
     auto* apron = Anchor(apronItem, std::make_unique<PortalArea>(Within(apronItem, ground)));
@@ -270,8 +438,7 @@ bool BuildSamplePlantScene(SimulationExecutive& executive)
     for (PolygonVertex& v : apron->polygons.back().vertices)
         v.position += Vec3(0.0f, 1.0f, -Measures::HouseSize / 2.0f - 200.0f);
     apron->SyncFaceTextures();
-    const MaterialId paving = SolidMaterial("Paving", Colours::Apron);
-    Paint(apron->floorTextures, paving, paving);
+    PaintAll(apron->floorTextures, TexturedMaterial(PlantTexture::Paving), 200.0f);
 
     // The door joins the ground floor to the yard, the ground two shapes up.
     const float half = Measures::HouseSize / 2.0f;
@@ -322,6 +489,120 @@ bool AddSamplePlantWalkButton(SimulationExecutive& executive)
     // Inside the door, where the entrance stands.
     const Vec3 inside(0.0f, lower->GetFloorPoint(true).y, -Measures::HouseSize / 2.0f + 150.0f);
     AddWalkButton(system, lowerArea, *lower, inside);
+    return true;
+}
+
+bool AddSamplePlantEquipment(SimulationExecutive& executive)
+{
+    SimulationObjectSystem& system = executive.system;
+    auto* lowerArea = dynamic_cast<ProcessArea*>(system.FindItemByName(Names::GroundFloor, 0));
+    auto* siteArea = dynamic_cast<ProcessArea*>(system.FindItemByName(Names::Site, 0));
+    PortalShape* lower = SamplePlantShape(system, Names::GroundFloor);
+    PortalShape* upper = SamplePlantShape(system, Names::UpperFloor);
+    PortalShape* ground = SamplePlantShape(system, Names::Site);
+    SimObjBase* pumpUnit = system.FindItemByName(SamplePlantDisplayNames::Pump, 0);
+    SimObjBase* tankUnit = system.FindItemByName("T101 Feed tank", 0);
+    SimObjBase* valveUnit = system.FindItemByName("LV101 Outflow valve", 0);
+    SimObjBase* heaterUnit = system.FindItemByName("E101 Steam heater", 0);
+    if (!lowerArea || !siteArea || !lower || !upper || !ground || !pumpUnit || !tankUnit || !valveUnit ||
+        !heaterUnit)
+        return false;
+    const MaterialId steel = MaterialNamed(PlantTextureName(PlantTexture::Steel));
+    const MaterialId tankPaint = MaterialNamed(PlantTextureName(PlantTexture::Tank));
+    const MaterialId yellow = MaterialNamed(PlantTextureName(PlantTexture::Yellow));
+    const MaterialId motorBlue = PaintMaterial("Motor blue", 0x2F5FA0);
+    const MaterialId lampRed = PaintMaterial("Lamp red", 0xE02018);
+    const float floor = lower->GetFloorPoint(true).y;
+
+    // A click on the pump's casing or skid in the walk view schedules the
+    // change-over that the pump carries out at its next pass.
+    const std::string toggle = std::string("d_global.") + Equipment::PumpToggle + " = 1;\n";
+    const std::string click =
+        SceneNamesResolve ? std::string("_ScheduleProcCall(pc_ex3d.") + ChangeOver + ", 0);\n" : toggle;
+    const auto clickable = [&](SimObj* item) {
+        SetProcedureText(item, ProcedureKind::LeftClick3D, click);
+        ProcedureForSimObj* changeOver = item->programBlocks->DefaultBlock().list.FindOrCreate(ChangeOverKind, &system);
+        changeOver->userName = ChangeOver;
+        changeOver->SetText(toggle);
+        item->MarkChangedAndRecompile();
+    };
+    SimObj* skid = MakeItem(system, Equipment::PumpBase, lowerArea);
+    PortalPolyObject* skidShape = Equip(skid, lower, MakeBoxRings(2, 70.0f, 30.0f),
+                                        Vec3(Places::PumpX, floor, Places::PumpZ), yellow, 70.0f);
+    clickable(skid);
+    SimObj* pump = MakeItem(system, Equipment::Pump, lowerArea);
+    PortalPolyObject* pumpShape = Equip(pump, lower, MakeCylinderRings(16, 2, 24.0f, 50.0f),
+                                        Vec3(Places::PumpX, floor + 30.0f, Places::PumpZ), motorBlue, 100.0f);
+    clickable(pump);
+
+    SimObj* tank = MakeItem(system, Equipment::Tank, lowerArea);
+    tank->dynamicVariables.AddLocalFloat("Level");
+    SetProcedureText(tank, ProcedureKind::Simulate, "Level = d_global.TankLevel;\n");
+    PortalPolyObject* tankShape =
+        Equip(tank, lower, MakeCylinderRings(24, 2, Places::TankRadius, Places::TankHeight),
+              Vec3(Places::TankX, floor, Places::TankZ), tankPaint, 220.0f);
+    // The level on a plate on the tank's front, facing the door.
+    NODrawingData* level = Show(tank, "Level", 0, 120, 40);
+    level->formatText = "%.2f m";
+    level->SetForeground(10, 20, 30);
+    level->SetBackground(240, 240, 230);
+    const float plateZ = Places::TankZ - Places::TankRadius - 4.0f;
+    TextPlane(level, tank, lower, Places::TankX - 50.0f, floor + 140.0f, Places::TankX + 50.0f, floor + 175.0f,
+              plateZ);
+
+    SimObj* valve = MakeItem(system, Equipment::Valve, lowerArea);
+    Equip(valve, lower, MakeCylinderRings(12, 2, 16.0f, 60.0f), Vec3(Places::ValveX, floor, Places::ValveZ), steel,
+          60.0f);
+    SimObj* heater = MakeItem(system, Equipment::Heater, lowerArea);
+    Equip(heater, lower, MakeCylinderRings(16, 2, 40.0f, 170.0f), Vec3(Places::HeaterX, floor, Places::HeaterZ), steel,
+          170.0f);
+
+    // The high-level lamp over the tank, shown while the level is high.
+    SimObj* lamp = MakeItem(system, Equipment::Lamp, lowerArea);
+    PortalPolyObject* lampShape = Equip(lamp, lower, MakeCylinderRings(12, 2, 14.0f, 20.0f),
+                                        Vec3(Places::TankX, floor + Places::TankHeight + 5.0f, Places::TankZ), lampRed,
+                                        50.0f);
+    if (SceneNamesResolve) {
+        // The tank sets the ground floor's scene variable from its level (the
+        // tank is linked to the floor's area by its item link), and the lamp
+        // shows or hides itself by it.
+        const std::string high = std::string("ex3d.") + Equipment::HighLevel;
+        auto* unit = static_cast<SimObj*>(tankUnit);
+        ProcedureForSimObj* simulate = unit->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate);
+        simulate->SetText(simulate->text + "if (Level > " + std::to_string(HighLevelMark) + ") { " + high +
+                          " = 1; }\nif (Level <= " + std::to_string(HighLevelMark) + ") { " + high + " = 0; }\n");
+        unit->MarkChangedAndRecompile();
+        SetProcedureText(lamp, ProcedureKind::EndOfPass, "_Set3DExistence(" + high + ");\n");
+    }
+
+    // The ground floor's scene variable behind the lamp, and the links of the
+    // equipment to the units (and of the lamp to itself).
+    WalkingArea* floorArea = lower->GetShapeWalkingArea();
+    auto high = std::make_unique<IntegerVariable>();
+    high->name = Equipment::HighLevel;
+    floorArea->GetVariables().push_back(VariableReference(high.release()));
+    LinkToUnit(floorArea, "P101", pumpShape, pumpUnit);
+    LinkToUnit(floorArea, "P101 skid", skidShape, pumpUnit);
+    LinkToUnit(floorArea, "T101", tankShape, tankUnit);
+    LinkToUnit(floorArea, "XL101", lampShape, lamp);
+    for (auto [unit, name] : {std::pair<SimObjBase*, const char*>{valveUnit, Equipment::Valve},
+                              std::pair<SimObjBase*, const char*>{heaterUnit, Equipment::Heater}})
+        LinkToUnit(floorArea, unit->GetName().substr(0, unit->GetName().find(' ')),
+                   SamplePlantShape(system, name), unit);
+
+    // The sign over the door, facing the yard.
+    SimObj* sign = MakeItem(system, Names::Sign, siteArea);
+    sign->staticVariables.AddLocalShort("Shown")->SetShort(1);
+    NODrawingData* plate = Show(sign, "Shown", 3, 240, 40);
+    plate->label = SignText;
+    plate->SetForeground(250, 250, 250);
+    plate->SetBackground(20, 60, 120);
+    const float wall = -Measures::HouseSize / 2.0f - 78.0f;
+    TextPlane(plate, sign, ground, -120.0f, floor + Measures::DoorHeight + 20.0f, 120.0f,
+              floor + Measures::DoorHeight + 60.0f, wall);
+
+    PrepareSamplePlantScene(system);
+    LightSamplePlant(system, *lower, *upper);
     return true;
 }
 

@@ -334,16 +334,21 @@ TEST_F(EditorHostSettings, ATextPlaneShowsItsElementRightAfterTheLoad)
     TextPlanePainter* previous = SetTextPlanePainter(&painter);
     Open(saved);
     SetTextPlanePainter(previous);
-    ASSERT_EQ(TextPolyObjects().size(), 1u);
-    PortalPolyObject* read = *TextPolyObjects().begin();
+    // The sample's own text planes come back beside this one, the one of 32 pixels.
+    PortalPolyObject* read = nullptr;
+    for (PortalPolyObject* plane : TextPolyObjects())
+        if (plane->textTextureSize == 32)
+            read = plane;
+    ASSERT_NE(read, nullptr);
     EXPECT_NE(read->GetLinkedElement(), nullptr);
-    EXPECT_EQ(painter.paintings, 1);
+    const int planes = static_cast<int>(TextPolyObjects().size());
+    EXPECT_EQ(painter.paintings, planes);
     ASSERT_NE(read->GetTextMaterial(), nullptr);
     ASSERT_NE(read->GetTextMaterial()->image, nullptr);
     EXPECT_EQ(read->GetTextMaterial()->textureSize, 32);
     // Nothing changed since: a second refresh paints nothing.
     EXPECT_FALSE(TheEditorHost.RefreshAllPolyObjectTexts());
-    EXPECT_EQ(painter.paintings, 1);
+    EXPECT_EQ(painter.paintings, planes);
 }
 
 } // namespace

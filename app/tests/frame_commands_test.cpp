@@ -470,9 +470,13 @@ TEST(FrameCommands, FindsPostTheirHitsAndCount)
     };
     const Case cases[] = {
         {6074, "zzz", {}},
-        {6074, "pump", {"P101 Feed pump"}},
+        {6074, "pump", {"P101 Feed pump", "Site/Pump house/Ground floor/P101 Pump casing",
+                        "Site/Pump house/Ground floor/P101 Pump skid"}},
         {6074, "101", {"E101 Steam heater", "LIC101 Level controller", "LV101 Outflow valve", "P101 Feed pump",
-                       "T101 Feed tank"}},
+                       "Site/Pump house/Ground floor/E101 Heater shell", "Site/Pump house/Ground floor/LV101 Valve body",
+                       "Site/Pump house/Ground floor/P101 Pump casing", "Site/Pump house/Ground floor/P101 Pump skid",
+                       "Site/Pump house/Ground floor/T101 Tank shell",
+                       "Site/Pump house/Ground floor/XL101 High level lamp", "T101 Feed tank"}},
         {6075, "nothing like this", {}},
     };
     for (const Case& c : cases) {
@@ -484,13 +488,14 @@ TEST(FrameCommands, FindsPostTheirHitsAndCount)
                                               : "Search found " + std::to_string(c.hits.size()) + " occurrences");
         EXPECT_EQ(LogTexts(), expected);
     }
-    // In code: one call of the steam table, several of the tank level.
+    // In code: one call of the steam table, several of the tank level (the
+    // tank's shell in 3D reads it too).
     Find(6075, "_SteamTemperatureFromPressure");
     EXPECT_EQ(LogTexts().back(), "Search found 1 occurrence");
     EXPECT_EQ(LogTexts().size(), 3u);
     Find(6075, "TankLevel");
-    EXPECT_EQ(LogTexts().back(), "Search found 2 occurrences");
-    EXPECT_EQ(LogTexts().size(), 4u);
+    EXPECT_EQ(LogTexts().back(), "Search found 3 occurrences");
+    EXPECT_EQ(LogTexts().size(), 5u);
 }
 
 TEST(FrameCommands, UpdateHandlersFollowTheirStates)

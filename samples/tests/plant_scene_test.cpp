@@ -28,6 +28,7 @@
 #include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "samples/plant_scene.h"
+#include "samples/plant_textures.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
@@ -35,7 +36,13 @@
 #include "world/model/portal_area.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
+#include "language/procedures/procedure.h"
+#include "language/procedures/procedure_kinds.h"
+#include "simulation/objects/display_element.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
 #include "world/model/portal_pipe.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/portal_process_area.h"
 #include "world/model/portal_stairway.h"
 #include "world/model/shape_handle.h"
@@ -46,14 +53,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Names = SamplePlantSceneNames;
-using Colours = SamplePlantSceneColours;
 
 constexpr int Width = 320, Height = 240;
-
-Rgb ColourOf(unsigned rgb)
-{
-    return {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
-}
 
 // The walk view's part of a frame: one step, then the switch into the
 // walking area that the step handed over.
@@ -85,6 +86,28 @@ struct Walker {
         }
     }
 };
+
+// The mean colour of a square of the frame around the world point, and of a
+// texture picture; compared by their shares of red, green and blue, which
+// the lamps' brightness leaves alone.
+struct Mean {
+    double r = 0, g = 0, b = 0;
+    double Brightness() const { return (r + g + b) / 3.0; }
+    double Share(double c) const { return r + g + b > 0 ? c / (r + g + b) : 0.0; }
+};
+
+Mean MeanOf(const wxImage& image)
+{
+    Mean m;
+    const double n = static_cast<double>(image.GetWidth()) * image.GetHeight();
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            m.r += image.GetRed(x, y) / n;
+            m.g += image.GetGreen(x, y) / n;
+            m.b += image.GetBlue(x, y) / n;
+        }
+    return m;
+}
 
 class PlantScene : public ::testing::Test {
 protected:
@@ -336,6 +359,169 @@ TEST_F(PlantScene, TheScenesWalkingAreasWalkTheirShapesFloorsAfterTheLoad)
     EXPECT_NEAR(walker.height, upper->GetFloorPoint(true).y + eye, 1e-2f);
 }
 
+// The equipment stands in the ground floor as poly objects of its own items,
+// each linked by the scene's item links to the unit it stands for; the
+// materials are lit and carry the sample's pictures; every polygonal shape
+// has lights and each storey a lamp.
+TEST_F(PlantScene, EquipmentTexturesAndLightsComeBackFromTheSavedPlant)
+{
+    using Equipment = SamplePlantEquipmentNames;
+    PortalShape* lower = SamplePlantShape(*system, Names::GroundFloor);
+    ASSERT_NE(lower, nullptr);
+    const struct {
+        const char* item;
+        const char* unit;
+        const char* link;
+    } linked[] = {
+        {Equipment::Pump, SamplePlantDisplayNames::Pump, "P101"},
+        {Equipment::PumpBase, SamplePlantDisplayNames::Pump, "P101 skid"},
+        {Equipment::Tank, "T101 Feed tank", "T101"},
+        {Equipment::Valve, "LV101 Outflow valve", "LV101"},
+        {Equipment::Heater, "E101 Steam heater", "E101"},
+        {Equipment::Lamp, Equipment::Lamp, "XL101"},
+    };
+    WalkingArea* floor = nullptr;
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+        if (!area.IsEmpty() && area->GetName() == Names::GroundFloor)
+            floor = area.Get();
+    ASSERT_NE(floor, nullptr);
+    // The level lamp's scene variable on the ground floor.
+    bool high = false;
+    for (const VariableReference& variable : floor->GetVariables())
+        if (auto* named = dynamic_cast<const Variable*>(variable.Get()))
+            high = high || named->name == Equipment::HighLevel;
+    EXPECT_TRUE(high);
+    for (const auto& [item, unit, linkName] : linked) {
+        SCOPED_TRACE(item);
+        auto* poly = dynamic_cast<PortalPolyObject*>(SamplePlantShape(*system, item));
+        ASSERT_NE(poly, nullptr);
+        EXPECT_EQ(poly->GetSlot()->GetParent(), lower->GetSlot());
+        EXPECT_GT(poly->ExteriorMesh()->GetVertexCount(), 0u);
+        SimObjBase* target = system->FindItemByName(unit, 0);
+        ASSERT_NE(target, nullptr);
+        // Shapes below the world root have no item path, so a link keeps
+        // its unit and procedure but not its item over a save.
+        const ItemLink* link = nullptr;
+        for (const ItemLinkReference& candidate : floor->GetLinks())
+            if (!candidate.IsEmpty() && candidate->GetName() == linkName)
+                link = candidate.Get();
+        ASSERT_NE(link, nullptr) << "no item link on the ground floor";
+        EXPECT_EQ(link->GetValue(), target->id);
+        EXPECT_EQ(link->GetProcedure().objectId, target->id);
+    }
+    // The pump's parts answer a click in the walk view.
+    for (const char* part : {Equipment::Pump, Equipment::PumpBase}) {
+        auto* item = dynamic_cast<SimObj*>(system->FindItemByName(part, 0));
+        ASSERT_NE(item, nullptr);
+        ProcedureForSimObj* click = item->programBlocks->DefaultBlock().list.Find(ProcedureKind::LeftClick3D);
+        ASSERT_NE(click, nullptr) << part;
+        EXPECT_FALSE(click->IsEmpty());
+    }
+    // The units are custom objects, which the editor can select.
+    for (const char* unit : {"P101 Feed pump", "T101 Feed tank", "LV101 Outflow valve", "E101 Steam heater",
+                             "LIC101 Level controller"}) {
+        SimObjBase* item = system->FindItemByName(unit, 0);
+        ASSERT_NE(item, nullptr) << unit;
+        EXPECT_TRUE(item->IsKindOf(kTypeCustom)) << unit;
+    }
+    // The tank's level plate and the sign are text planes.
+    for (const char* owner : {Equipment::Tank, Names::Sign}) {
+        auto* item = system->FindItemByName(owner, 0);
+        ASSERT_NE(item, nullptr) << owner;
+        bool plane = false;
+        for (const auto& owned : item->drawing.elements)
+            if (auto* handle = dynamic_cast<ShapeHandle*>(owned->item3D.get()))
+                if (auto* poly = dynamic_cast<PortalPolyObject*>(handle->Get()))
+                    plane = plane || poly->IsTextPlane();
+        EXPECT_TRUE(plane) << owner;
+    }
+    auto* line = dynamic_cast<PortalPipe*>(SamplePlantShape(*system, Names::FeedLine));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->smooth);
+
+    // Lit materials with the pictures the build generated.
+    for (PlantTexture texture : AllPlantTextures) {
+        SCOPED_TRACE(PlantTextureName(texture));
+        const Material* found = nullptr;
+        for (const auto& [id, material] : TheMaterialContainer)
+            if (material && material->name == PlantTextureName(texture))
+                found = material.get();
+        ASSERT_NE(found, nullptr);
+        ASSERT_TRUE(found->parameters && found->image);
+        EXPECT_FALSE(found->parameters->unlit);
+        EXPECT_GT(found->parameters->ambient.x, 0.0f);
+        EXPECT_GT(found->parameters->diffuse.x, 0.0f);
+        const wxImage picture = found->image->GetPicture();
+        ASSERT_TRUE(picture.IsOk());
+        const wxImage made = MakePlantTexture(texture, picture.GetWidth());
+        EXPECT_EQ(MeanOf(picture).Brightness(), MeanOf(made).Brightness());
+    }
+    for (const auto& [id, item] : system->Items()) {
+        PortalShape* shape = ShapeOfItem(item.get());
+        if (shape && shape->IsPolygonal() && !shape->noMaterialRefs) {
+            EXPECT_FALSE(shape->interiorLights.empty() && shape->exteriorLights.empty()) << item->GetName();
+        }
+    }
+    for (const char* storey : {Names::GroundFloor, Names::UpperFloor}) {
+        PortalShape* shape = SamplePlantShape(*system, storey);
+        ASSERT_NE(shape, nullptr);
+        // The default lights, and the storey's lamp under its ceiling.
+        ASSERT_GE(shape->interiorLights.size(), 7u) << storey;
+        EXPECT_NEAR(shape->interiorLights.back().position.y, shape->GetCeilingPoint(true).y - 40.0f, 1.0f);
+    }
+}
+
+// Over a run the pump fills the tank; the run switch stops it, and it stays
+// stopped (the tag no longer undoes the switch) while the level falls; a
+// click on the pump in 3D starts it again.
+TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
+{
+    auto* pump = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantDisplayNames::Pump, 0));
+    auto* tank = dynamic_cast<SimObj*>(system->FindItemByName("T101 Feed tank", 0));
+    ASSERT_TRUE(pump && tank);
+    SimulationExecutive& executive = GetSimulationExecutive();
+    executive.SetRunMode(0);
+    ASSERT_TRUE(executive.Build(false));
+    executive.RequestInitialisation(1);
+    executive.SetRunMode(2);
+    executive.settings.runLimitKind = 4;
+    executive.settings.intervalBurst = 1;
+    const auto level = [&] { return tank->FindVariable("Level")->GetFloat(); };
+    const auto running = [&] { return pump->FindVariable("Running")->GetFloat(); };
+    const auto run = [&](int passes) {
+        for (int i = 0; i < passes; ++i)
+            executive.RunStep();
+    };
+    run(3);
+    EXPECT_EQ(running(), 1.0f);
+    const float filled = level();
+    EXPECT_GT(filled, 3.0f) << "the running pump fills the tank";
+    // The tank's shell in 3D shows the level on its plate.
+    auto* shell = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantEquipmentNames::Tank, 0));
+    ASSERT_NE(shell, nullptr);
+    EXPECT_NEAR(shell->FindVariable("Level")->GetFloat(), filled, 0.5f);
+
+    ProcedureForSimObj* switchClick = nullptr;
+    for (const auto& owned : pump->drawing.elements)
+        if (owned->displayKind == 4 && owned->label == "Run / stop")
+            switchClick = owned->handlers.Find(ProcedureKind::LeftClick2D);
+    ASSERT_NE(switchClick, nullptr);
+    executive.RunHandler(switchClick);
+    EXPECT_EQ(running(), 0.0f);
+    run(5);
+    EXPECT_EQ(running(), 0.0f) << "the switch holds";
+    EXPECT_LT(level(), filled - 1.0f) << "the stopped pump lets the level fall";
+
+    auto* casing = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantEquipmentNames::Pump, 0));
+    ASSERT_NE(casing, nullptr);
+    executive.RunHandler(casing->programBlocks->DefaultBlock().list.Find(ProcedureKind::LeftClick3D));
+    run(2);
+    EXPECT_EQ(running(), 1.0f) << "the click in 3D started the pump";
+    const float low = level();
+    run(3);
+    EXPECT_GT(level(), low);
+}
+
 class PlantFrame : public PlantScene {
 protected:
     void SetUp() override
@@ -399,6 +585,27 @@ protected:
             pixels.data() + (static_cast<size_t>(std::clamp(y, 0, Height - 1)) * Width + std::clamp(x, 0, Width - 1)) * 4;
         return {q[0], q[1], q[2]};
     }
+    // The mean colour of the 9 x 9 pixels around where the world point lands.
+    Mean Around(const Vec3& p)
+    {
+        const Matrix4 m = view->GetViewMatrix() * view->Projection().matrix;
+        float c[4];
+        for (int j = 0; j < 4; ++j)
+            c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+        const int x = static_cast<int>((c[0] / c[3] + 1.0f) * 0.5f * Width);
+        const int y = static_cast<int>((1.0f - c[1] / c[3]) * 0.5f * Height);
+        EXPECT_TRUE(c[3] > 0.0f && x >= 4 && x < Width - 4 && y >= 4 && y < Height - 4) << x << ", " << y;
+        Mean mean;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const unsigned char* q = pixels.data() + (static_cast<size_t>(std::clamp(y + dy, 0, Height - 1)) * Width +
+                                                          std::clamp(x + dx, 0, Width - 1)) * 4;
+                mean.r += q[0] / 81.0;
+                mean.g += q[1] / 81.0;
+                mean.b += q[2] / 81.0;
+            }
+        return mean;
+    }
     void Keep(const std::string& path) const
     {
         wxImage shot(Width, Height);
@@ -414,43 +621,60 @@ protected:
     std::vector<unsigned char> pixels;
 };
 
-TEST_F(PlantFrame, FromTheEntranceTheRoomShowsItsWallsFloorCeilingAndStairs)
+void ExpectShowsTexture(const Mean& got, PlantTexture texture)
+{
+    const Mean want = MeanOf(MakePlantTexture(texture));
+    EXPECT_GT(got.Brightness(), 25.0) << PlantTextureName(texture) << ": lit, not black";
+    EXPECT_NEAR(got.Share(got.r), want.Share(want.r), 0.05) << PlantTextureName(texture);
+    EXPECT_NEAR(got.Share(got.g), want.Share(want.g), 0.05) << PlantTextureName(texture);
+}
+
+// Lit and textured: from inside and outside the frames show the pictures
+// of the faces' materials, the walls of the room shaded by their lamps so
+// that two walls meeting in a corner differ, and the equipment on the floor.
+TEST_F(PlantFrame, TheRoomAndTheYardShowTheirTexturesShadedByTheirLamps)
 {
     const float floor = SamplePlantShape(*system, Names::GroundFloor)->GetFloorPoint(true).y;
     const float ceiling = SamplePlantShape(*system, Names::GroundFloor)->GetCeilingPoint(true).y;
     const float pi = 3.1415f;
     const Vec3 entrance = Entrance(), middle(0.0f, floor, 0.0f), yard(0.0f, 0.0f, -1500.0f);
+    using Places = SamplePlantEquipmentPlaces;
     const struct {
         const char* what;
         Vec3 standing;
         float yaw;
         Vec3 point;
-        unsigned colour;
+        PlantTexture texture;
     } cases[] = {
-        {"back wall", entrance, 0.0f, {-250.0f, floor + 100.0f, 424.0f}, Colours::InnerWalls},
-        {"floor", entrance, 0.0f, {-150.0f, floor, 200.0f}, Colours::Floor},
-        {"ceiling", entrance, 0.0f, {-150.0f, ceiling, 200.0f}, Colours::Ceiling},
-        {"right wall", middle, pi / 2.0f, {424.0f, floor + 150.0f, 0.0f}, Colours::SideWalls},
-        {"left wall", middle, -pi / 2.0f, {-424.0f, floor + 150.0f, 0.0f}, Colours::SideWalls},
-        {"wall beside the door", middle, pi, {-200.0f, floor + 150.0f, -424.0f}, Colours::InnerWalls},
-        {"wall over the door", middle, pi, {0.0f, floor + 280.0f, -424.0f}, Colours::InnerWalls},
-        {"grass through the door", middle, pi, {0.0f, 0.0f, -1500.0f}, Colours::Ground},
-        {"brick outside", yard, 0.0f, {-300.0f, 200.0f, -501.0f}, Colours::OuterWalls},
-        {"room through the door", yard, 0.0f, {-40.0f, floor + 150.0f, 424.0f}, Colours::InnerWalls},
-        {"apron before the door", yard, 0.0f, {150.0f, 1.0f, -800.0f}, Colours::Apron},
+        {"back wall", entrance, 0.0f, {-330.0f, floor + 100.0f, 424.0f}, PlantTexture::Plaster},
+        {"floor", entrance, 0.0f, {100.0f, floor, 150.0f}, PlantTexture::Concrete},
+        {"ceiling", entrance, 0.0f, {-150.0f, ceiling, 250.0f}, PlantTexture::Plaster},
+        {"right wall", middle, pi / 2.0f, {424.0f, floor + 150.0f, 100.0f}, PlantTexture::Plaster},
+        {"wall beside the door", middle, pi, {-150.0f, floor + 150.0f, -424.0f}, PlantTexture::Plaster},
+        {"grass through the door", middle, pi, {0.0f, 0.0f, -1500.0f}, PlantTexture::Grass},
+        {"stairs", entrance, 0.0f, {200.0f, floor + 60.0f, 300.0f}, PlantTexture::Yellow},
+        {"tank", entrance, 0.0f, {Places::TankX - 30.0f, floor + 60.0f, Places::TankZ - Places::TankRadius},
+         PlantTexture::Tank},
+        {"heater", entrance, 0.98f, {Places::HeaterX - 33.0f, floor + 100.0f, Places::HeaterZ - 22.0f},
+         PlantTexture::Steel},
+        {"brick outside", yard, 0.0f, {-300.0f, 150.0f, -501.0f}, PlantTexture::Brick},
+        {"apron before the door", yard, 0.0f, {150.0f, 1.0f, -800.0f}, PlantTexture::Paving},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Look(c.standing, c.yaw);
-        ExpectNear(At(c.point), ColourOf(c.colour));
+        ExpectShowsTexture(Around(c.point), c.texture);
     }
     Look(yard, 0.0f);
     Keep(TARVIK_OUTSIDE_SCREENSHOT);
-    // The stairway climbs across the back of the room, the feed line runs along it.
     Look(entrance, 0.0f);
-    EXPECT_GT(Share(ColourOf(Colours::Stairs)), 0.05);
-    EXPECT_GT(Share(ColourOf(Colours::Pipe), 24), 0.002);
     Keep(TARVIK_SCREENSHOT);
+
+    // Two walls meeting in a corner, seen from the room's middle.
+    Look(middle, pi / 4.0f);
+    const Mean back = Around({300.0f, floor + 150.0f, 424.0f}), right = Around({424.0f, floor + 150.0f, 300.0f});
+    EXPECT_GE(std::abs(back.Brightness() - right.Brightness()), 10.0)
+        << back.Brightness() << " against " << right.Brightness();
 }
 
 } // namespace

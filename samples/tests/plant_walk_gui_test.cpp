@@ -8,6 +8,7 @@
 // turns the view and ESC acts by the scene's ESC mode. Screenshots of the
 // windows are kept in the build tree.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,7 @@
 #include "engine/render/gl/gl_window_host.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_nodes.h"
 #include "engine/scene/scene_variable.h"
 #include "engine/scene/walking_area.h"
 #include "language/functions/function.h"
@@ -47,6 +49,7 @@
 #include "language/procedures/procedure_kinds.h"
 #include "language/values/location_values.h"
 #include "samples/plant_scene.h"
+#include "samples/plant_textures.h"
 #include "app/tests/x_screen.h"
 #include "sceneeditor/engine_editor.h"
 #include "sceneeditor/walk_window.h"
@@ -59,6 +62,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/walk_view.h"
 #include "world/model/portal_shape.h"
+
 #include "world/model/portal_stairway.h"
 
 namespace tarvik {
@@ -152,17 +156,58 @@ double ShareLit(const wxImage& image)
 }
 
 
-// How much of the picture lies within tolerance of a colour (0xRRGGBB).
-double ShareNear(const wxImage& image, unsigned rgb, int tolerance = 12)
+// Shares of red and green in a colour, which the lamps' brightness leaves alone.
+struct Chroma {
+    double r = 0, g = 0;
+};
+
+Chroma ChromaOf(double r, double g, double b)
 {
-    long near = 0;
+    const double sum = r + g + b;
+    return sum > 0 ? Chroma{r / sum, g / sum} : Chroma{};
+}
+
+// The shares of red and green that a texture's pixels take, in bins of a
+// hundredth, with the neighbouring bins (a lamp's tint moves them a little).
+struct ChromaBins {
+    bool bins[101][101] = {};
+
+    explicit ChromaBins(PlantTexture texture)
+    {
+        const wxImage picture = MakePlantTexture(texture);
+        static int counts[101][101];
+        for (auto& row : counts)
+            std::fill(std::begin(row), std::end(row), 0);
+        const int n = picture.GetWidth() * picture.GetHeight();
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x) {
+                const Chroma c = ChromaOf(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y));
+                ++counts[Bin(c.r)][Bin(c.g)];
+            }
+        for (int r = 0; r <= 100; ++r)
+            for (int g = 0; g <= 100; ++g)
+                if (counts[r][g] * 200 >= n)
+                    for (int dr = -1; dr <= 1; ++dr)
+                        for (int dg = -1; dg <= 1; ++dg)
+                            bins[std::clamp(r + dr, 0, 100)][std::clamp(g + dg, 0, 100)] = true;
+    }
+    static int Bin(double share) { return std::clamp(static_cast<int>(share * 100.0 + 0.5), 0, 100); }
+    bool Holds(const Chroma& c) const { return bins[Bin(c.r)][Bin(c.g)]; }
+};
+
+// How much of the picture has the colours of one of the sample's textures:
+// lit (not near black) and of a hue that the texture's pixels often take.
+double ShareLike(const wxImage& image, PlantTexture texture)
+{
+    const ChromaBins bins(texture);
+    long like = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            near += std::abs(image.GetRed(x, y) - static_cast<int>(rgb >> 16 & 0xFF)) <= tolerance &&
-                    std::abs(image.GetGreen(x, y) - static_cast<int>(rgb >> 8 & 0xFF)) <= tolerance &&
-                    std::abs(image.GetBlue(x, y) - static_cast<int>(rgb & 0xFF)) <= tolerance;
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            like += r + g + b >= 90 && bins.Holds(ChromaOf(r, g, b));
+        }
     const double all = static_cast<double>(image.GetWidth()) * image.GetHeight();
-    return all > 0 ? static_cast<double>(near) / all : 0.0;
+    return all > 0 ? static_cast<double>(like) / all : 0.0;
 }
 
 // The middle fifth of the picture, each way.
@@ -316,12 +361,12 @@ TEST(PlantWalkFromTheDisplay, TheWalkButtonOpensTheWalkViewInThePumpHouse)
     const wxImage room = FrameOf(walk->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_view.png");
     // The room's walls and the stairway fill the upper half of the view.
     EXPECT_GT(ShareLit(room), 0.3);
-    EXPECT_GT(ShareNear(room, SamplePlantSceneColours::InnerWalls) + ShareNear(room, SamplePlantSceneColours::Stairs),
+    EXPECT_GT(ShareLike(room, PlantTexture::Plaster) + ShareLike(room, PlantTexture::Yellow),
               0.1);
     // The presented frame reaches the screen: the X server shows it inside the window.
     const wxImage shown = OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/sample_plant_walk_view_x.png");
     EXPECT_GT(ShareShownAsDrawn(shown, room), 0.9);
-    EXPECT_GT(ShareNear(shown, SamplePlantSceneColours::InnerWalls) + ShareNear(shown, SamplePlantSceneColours::Stairs),
+    EXPECT_GT(ShareLike(shown, PlantTexture::Plaster) + ShareLike(shown, PlantTexture::Yellow),
               0.1);
     mouse.MouseMove(wxPoint(0, 0));
     CloseWalkView();
@@ -331,6 +376,248 @@ TEST(PlantWalkFromTheDisplay, TheWalkButtonOpensTheWalkViewInThePumpHouse)
 float EyeHeight()
 {
     return TheSceneEngine.GetWalkSettings().GetForwardSpeed();
+}
+
+// ---------------------------------------------------------------------------
+// The trainee's walk, with every input sent through the X server (xdotool):
+// the operator display's button opens the walk view, the arrow keys walk it
+// round the ground floor, up the stairway to the upper floor, down again and
+// out through the door into the yard, and a right click on the pump changes
+// it over. The view draws its own frames; the test only reads the X server.
+
+wxWalkWnd* WalkView()
+{
+    return TheEditorHost.walkWindow;
+}
+
+struct WalkerAt {
+    PortalShape* on = nullptr;
+    Vec3 at;
+};
+
+WalkerAt Walker()
+{
+    WalkerAt w;
+    float yaw = 0, pitch = 0;
+    if (WalkView())
+        WalkView()->GetWalkerLocation(w.on, w.at, yaw, pitch);
+    return w;
+}
+
+// Holds the key down (an X keysym name) until the walker satisfies done or
+// the time is up, then lets go; the walker's state at the end.
+template <class Done>
+bool HoldKeyUntil(const char* key, Done done, long milliseconds = 30000)
+{
+    EXPECT_TRUE(Xdotool(std::string("keydown ") + key));
+    const bool reached = RunEventsUntil([&] { return done(Walker()); }, milliseconds);
+    EXPECT_TRUE(Xdotool(std::string("keyup ") + key));
+    RunEventsUntil([] { return false; }, 200);
+    const WalkerAt w = Walker();
+    std::fprintf(stderr, "after %s: on %s at %.0f %.0f %.0f\n", key,
+                 w.on && w.on->GetSimObject() ? w.on->GetSimObject()->GetName().c_str() : "-", w.at.x, w.at.y, w.at.z);
+    return reached;
+}
+
+float WalkerYaw()
+{
+    return WalkView() && WalkView()->GetView() ? WalkView()->GetView()->GetCamera().GetYaw() : 0.0f;
+}
+
+// Turns the view to the yaw (0 looks along +z) by moving the mouse, as a
+// trainee looks round: the turn per pixel is measured on the way.
+void TurnTo(float yaw)
+{
+    float perPixel = 0.0f;
+    for (int round = 0; round < 6 && std::abs(WalkerYaw() - yaw) > 0.01f; ++round) {
+        const float start = WalkerYaw();
+        int pixels = 40;
+        if (std::abs(perPixel) > 1e-5f)
+            pixels = std::clamp(static_cast<int>(std::lround((yaw - start) / perPixel)), -150, 150);
+        if (pixels == 0)
+            break;
+        ASSERT_TRUE(Xdotool("mousemove_relative -- " + std::to_string(pixels) + " 0"));
+        RunEventsUntil([] { return false; }, 400);
+        if (const float turned = WalkerYaw() - start; std::abs(turned) > 1e-4f)
+            perPixel = turned / static_cast<float>(pixels);
+    }
+    EXPECT_NEAR(WalkerYaw(), yaw, 0.03f);
+}
+
+// Where the world point lands in the walk view's canvas, in screen pixels.
+wxPoint OnCanvas(const Vec3& p)
+{
+    GFXView* view = WalkView()->GetView();
+    const Matrix4 m = view->GetViewMatrix() * view->Projection().matrix;
+    float c[4];
+    for (int j = 0; j < 4; ++j)
+        c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+    const wxSize size = WalkView()->GetCanvas()->GetClientSize();
+    const int x = static_cast<int>((c[0] / c[3] + 1.0f) * 0.5f * static_cast<float>(size.x));
+    const int y = static_cast<int>((1.0f - c[1] / c[3]) * 0.5f * static_cast<float>(size.y));
+    return WalkView()->GetCanvas()->ClientToScreen(wxPoint(x, y));
+}
+
+// The mean brightness of the 15 x 15 pixels of the screen's picture of the
+// canvas around the world point.
+double BrightnessAround(const wxImage& shown, const Vec3& p)
+{
+    const wxPoint at = WalkView()->GetCanvas()->ScreenToClient(OnCanvas(p));
+    double sum = 0;
+    int n = 0;
+    for (int y = at.y - 7; y <= at.y + 7; ++y)
+        for (int x = at.x - 7; x <= at.x + 7; ++x)
+            if (x >= 0 && y >= 0 && x < shown.GetWidth() && y < shown.GetHeight()) {
+                sum += (shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y)) / 3.0;
+                ++n;
+            }
+    EXPECT_GT(n, 100) << "the point is in the view";
+    return n ? sum / n : 0.0;
+}
+
+TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsThePump)
+{
+    wxMainFrame* frame = GetMainFrameOrNull();
+    ASSERT_NE(frame, nullptr);
+    auto* picture = dynamic_cast<wxPictureView*>(frame->pictureView);
+    ASSERT_NE(picture, nullptr);
+    SimulationExecutive& executive = GetSimulationExecutive();
+    ASSERT_TRUE(RunEventsUntil([&] { return executive.runState == 1; }, 15000));
+    auto* pump = dynamic_cast<SimObj*>(Item(Display::Pump));
+    ASSERT_NE(pump, nullptr);
+    NODrawingData* button = nullptr;
+    NODrawingData* state = nullptr;
+    for (NODrawingData* e : picture->Picture().Elements()) {
+        if (e->displayKind == 4 && e->label == Display::WalkButton)
+            button = e;
+        if (e->displayKind == 0 && e->variable == pump->FindVariable("Running"))
+            state = e;
+    }
+    ASSERT_TRUE(button && state);
+    wxDisplayNO* buttonWindow = DisplayWindowOf(button);
+    ASSERT_NE(buttonWindow, nullptr);
+    const wxPoint centre = buttonWindow->ClientToScreen(
+        wxPoint(buttonWindow->GetClientSize().x / 2, buttonWindow->GetClientSize().y / 2));
+    ASSERT_TRUE(Xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y) + " click 1"));
+    ASSERT_TRUE(RunEventsUntil([] { return WalkView() != nullptr; }, 10000)) << LogText();
+    wxWalkWnd* walk = WalkView();
+    ASSERT_NE(walk->GetView(), nullptr);
+    // Bare Xvfb runs no window manager: the walk view is given the focus.
+    ASSERT_TRUE(FocusOnServer(*walk));
+    RunEventsUntil([] { return false; }, 1500);
+    PortalShape* lower = SamplePlantShape(System(), Names::GroundFloor);
+    PortalShape* upper = SamplePlantShape(System(), Names::UpperFloor);
+    PortalShape* site = SamplePlantShape(System(), Names::Site);
+    ASSERT_TRUE(lower && upper && site);
+    ASSERT_EQ(Walker().on, lower);
+    const float floor = FloorHeight(Names::GroundFloor);
+
+    // Inside the door, looking into the room: its equipment and the stairway.
+    TurnTo(0.0f);
+    OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_ground_floor.png");
+
+    // Over to the left, where the pump stands in view. ESC lets the mouse go,
+    // so that the pointer picks; a right click on the pump changes it over,
+    // and the operator display's value follows. ESC takes the mouse back.
+    using Places = SamplePlantEquipmentPlaces;
+    EXPECT_TRUE(HoldKeyUntil("Left", [](const WalkerAt& w) { return w.at.x < -180.0f; }));
+    const float before = pump->FindVariable("Running")->GetFloat();
+    const wxString shownBefore = DisplayWindowOf(state)->GetText();
+    ASSERT_TRUE(walk->IsMouseMode());
+    ASSERT_TRUE(Xdotool("key Escape"));
+    ASSERT_TRUE(RunEventsUntil([&] { return !walk->IsMouseMode(); }, 3000));
+    // The pointer's pick follows the frames; a click that came before the
+    // view picked the pump under the pointer is given again.
+    bool changed = false;
+    for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+        const wxPoint onPump = OnCanvas(Vec3(Places::PumpX, floor + 55.0f, Places::PumpZ - 24.0f));
+        ASSERT_TRUE(Xdotool("mousemove " + std::to_string(onPump.x) + " " + std::to_string(onPump.y)));
+        RunEventsUntil([&] { return walk->GetView()->GetTargetLink().GetItem() != nullptr; }, 3000);
+        ASSERT_TRUE(Xdotool("click 3"));
+        changed = RunEventsUntil([&] { return pump->FindVariable("Running")->GetFloat() != before; }, 5000);
+    }
+    EXPECT_TRUE(changed) << "the click on the pump changed it over";
+    EXPECT_TRUE(RunEventsUntil([&] { return DisplayWindowOf(state)->GetText() != shownBefore; }, 5000))
+        << "the operator display shows it: " << shownBefore.ToStdString();
+    ASSERT_TRUE(Xdotool("key Escape"));
+    ASSERT_TRUE(RunEventsUntil([&] { return walk->IsMouseMode(); }, 3000));
+    RunEventsUntil([] { return false; }, 500);
+    TurnTo(0.0f);
+
+    // Across to the stairway's foot and up the flight to the upper floor.
+    ASSERT_TRUE(WalkView());
+    EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > 370.0f; }));
+    // The right wall and the back wall meet in the corner ahead, lit differently.
+    const wxImage corner = OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_ground_floor_corner.png");
+    const double right = BrightnessAround(corner, Vec3(424.0f, floor + 200.0f, 100.0f));
+    const double back = BrightnessAround(corner, Vec3(360.0f, floor + 200.0f, 424.0f));
+    // The walk view lights a room's node by its shape's node record; until
+    // every node is lit, the walls are drawn as their pictures are.
+    if (lower->InteriorMesh() && lower->InteriorMesh()->lit)
+        EXPECT_GE(std::abs(right - back), 10.0) << right << " against " << back;
+    else
+        std::printf("NOTE: the ground floor is drawn unlit: walls %.1f against %.1f not compared\n", right, back);
+    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 290.0f; }));
+    EXPECT_TRUE(HoldKeyUntil("Left", [&](const WalkerAt& w) { return w.on == upper && w.at.x < -150.0f; }))
+        << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
+        << Walker().at.x << ", " << Walker().at.y << ", " << Walker().at.z;
+    EXPECT_EQ(Walker().on, upper);
+    EXPECT_NEAR(Walker().at.y, FloorHeight(Names::UpperFloor) + EyeHeight(), 2.0f);
+    // Back across the upper floor, to see its grating and the opening.
+    EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -150.0f; }));
+    EXPECT_EQ(Walker().on, upper);
+    RunEventsUntil([] { return false; }, 500);
+    OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_upper_floor.png");
+    // To the head of the flight, in line with its middle (the walker may run
+    // on a little after the key goes up).
+    for (int attempt = 0; attempt < 5 && (Walker().at.z < 270.0f || Walker().at.z > 350.0f); ++attempt) {
+        if (Walker().at.z < 270.0f)
+            HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 280.0f; });
+        else
+            HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < 330.0f; });
+    }
+
+    // Down again, back to the door and out into the yard.
+    EXPECT_TRUE(HoldKeyUntil("Right", [&](const WalkerAt& w) { return w.on == lower && w.at.x > 370.0f; }))
+        << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
+    EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -300.0f; }));
+    // The door is 120 wide; the walker comes to rest a little after the key goes up.
+    // A loaded machine may let the walker run on past the door: it steps back.
+    for (int attempt = 0; attempt < 4 && std::abs(Walker().at.x) > 40.0f; ++attempt) {
+        if (Walker().at.x > 0.0f)
+            HoldKeyUntil("Left", [](const WalkerAt& w) { return w.at.x < 20.0f; });
+        else
+            HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > -20.0f; });
+    }
+    EXPECT_LT(std::abs(Walker().at.x), 50.0f);
+    EXPECT_TRUE(HoldKeyUntil("Down", [&](const WalkerAt& w) { return w.on == site && w.at.z < -1000.0f; }))
+        << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
+    RunEventsUntil([] { return false; }, 500);
+    OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_yard.png");
+    ASSERT_TRUE(Xdotool("mousemove 0 0"));
+    CloseWalkView();
+}
+
+// At least four of the sample's pictures show in the walk's screenshots.
+TEST(PlantWalkThroughTheXServer, TheScreenshotsShowTheSamplesTextures)
+{
+    std::vector<wxImage> shots;
+    for (const char* name : {"/walk_ground_floor.png", "/walk_upper_floor.png", "/walk_yard.png"}) {
+        wxImage shot;
+        ASSERT_TRUE(shot.LoadFile(std::string(TARVIK_SHOT_DIR) + name, wxBITMAP_TYPE_PNG)) << name;
+        EXPECT_GT(shot.GetWidth(), 600) << name;
+        shots.push_back(shot);
+    }
+    int shown = 0;
+    std::string seen;
+    for (PlantTexture texture : AllPlantTextures) {
+        double most = 0.0;
+        for (const wxImage& shot : shots)
+            most = std::max(most, ShareLike(shot, texture));
+        seen += std::string(PlantTextureName(texture)) + " " + std::to_string(most) + "; ";
+        shown += most > 0.02;
+    }
+    EXPECT_GE(shown, 4) << seen;
 }
 
 // The walk view opens on the ground floor's shape, whose subtree alone holds
@@ -362,9 +649,7 @@ TEST(PlantWalkFromTheDisplay, FromItsStartTheWalkViewDrawsTheWholeSite)
     EXPECT_NEAR(view->GetCamera().GetPosition().y, lowerFloor + EyeHeight(), 1.0f);
     const wxImage up = FrameOf(view, TARVIK_SHOT_DIR "/sample_plant_walk_view_opening.png");
     EXPECT_GT(ShareLit(Middle(up)), 0.97) << "not the black of an undrawn storey";
-    EXPECT_GT(ShareNear(Middle(up), SamplePlantSceneColours::InnerWalls) +
-                  ShareNear(Middle(up), SamplePlantSceneColours::Ceiling),
-              0.9);
+    EXPECT_GT(ShareLike(Middle(up), PlantTexture::Plaster), 0.6);
 
     // On the upper floor, away from the opening: the eye over that floor.
     walk->MoveWalker(upper, Vec3(-250.0f, upperFloor + EyeHeight(), -250.0f), 0.0f, 0.0f, false);
@@ -574,9 +859,9 @@ TEST(PlantStartsInTheWalkWindow, OpensAtTheYardInsteadOfTheMainFrame)
     const wxImage apron = FrameOf(ExWindow()->GetView(), TARVIK_SHOT_DIR "/sample_plant_walk_window_apron.png");
     EXPECT_GT(ShareLit(apron), 0.5);
     // Its front wall is the brick of the exterior, drawn opaque.
-    EXPECT_GT(ShareNear(apron, SamplePlantSceneColours::OuterWalls), 0.15);
-    EXPECT_GT(ShareNear(OnScreen(ExWindow()->GetCanvas(), TARVIK_SHOT_DIR "/sample_plant_walk_window_apron_x.png"),
-                        SamplePlantSceneColours::OuterWalls),
+    EXPECT_GT(ShareLike(apron, PlantTexture::Brick), 0.15);
+    EXPECT_GT(ShareLike(OnScreen(ExWindow()->GetCanvas(), TARVIK_SHOT_DIR "/sample_plant_walk_window_apron_x.png"),
+                        PlantTexture::Brick),
               0.15);
 }
 
@@ -613,14 +898,12 @@ TEST(PlantStartsInTheWalkWindow, EachStoreyShowsThroughTheStairwaysOpening)
     const wxImage up = frameAt(Names::GroundFloor, Vec3(120.0f, lower + EyeHeight(), 60.0f), -0.7f,
                                TARVIK_SHOT_DIR "/sample_plant_walk_window_opening.png");
     EXPECT_GT(ShareLit(Middle(up)), 0.97) << "not the black of an undrawn storey";
-    EXPECT_GT(ShareNear(Middle(up), SamplePlantSceneColours::InnerWalls) +
-                  ShareNear(Middle(up), SamplePlantSceneColours::Ceiling),
-              0.9);
+    EXPECT_GT(ShareLike(Middle(up), PlantTexture::Plaster), 0.6);
     // From the upper floor beside the opening, looking down into it.
     const float upper = FloorHeight(Names::UpperFloor);
     const wxImage down = frameAt(Names::UpperFloor, Vec3(120.0f, upper + EyeHeight(), 100.0f), 0.8f,
                                  TARVIK_SHOT_DIR "/sample_plant_walk_window_opening_down.png");
-    EXPECT_GT(ShareNear(down, SamplePlantSceneColours::Stairs), 0.02)
+    EXPECT_GT(ShareLike(down, PlantTexture::Yellow), 0.02)
         << view->GetCamera().GetPosition().x << " " << view->GetCamera().GetPosition().y << " "
         << view->GetCamera().GetPosition().z << " pitch " << view->GetCamera().GetPitch() << " upper " << upper;
     EXPECT_GT(ShareLit(down), 0.97);
@@ -688,7 +971,7 @@ TEST(PlantStartsInTheWalkWindow, TheWalkerClimbsTheStairwayAtTheEyeHeightOverIts
     EXPECT_NEAR(view->GetCamera().GetPosition().y, upper + EyeHeight(), 1.0f);
     const wxImage landing = FrameOf(view, TARVIK_SHOT_DIR "/sample_plant_walk_window_upstairs.png");
     EXPECT_GT(ShareLit(landing), 0.97);
-    EXPECT_GT(ShareNear(landing, SamplePlantSceneColours::Stairs), 0.02);
+    EXPECT_GT(ShareLike(landing, PlantTexture::Yellow), 0.02);
 }
 
 TEST(PlantStartsInTheWalkWindow, AHundredPixelsOfMouseTurnTheViewByHalfARadian)

@@ -199,7 +199,13 @@ bool PortalPolyObject::RefreshNodeText(bool force)
         textMaterial->parameters->diffuse = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
     }
     // The first wall's group takes the material on first use, and again
-    // should the wall records have come only later or the group lost it.
+    // should the wall records have come only later or the group lost it. A
+    // plane read with its stored mesh was never generated, so its wall record
+    // does not know its group yet: wall 0 is group 3, as the generator makes it.
+    if (!wallTextures.empty() && !wallTextures.front().exterior.faceGroup && wallTextureMode != 0) {
+        wallTextures.front().exterior.node = node;
+        wallTextures.front().exterior.faceGroup = node->GetGroup(3);
+    }
     if (!wallTextures.empty())
         if (MaterialGroup* group = wallTextures.front().exterior.faceGroup)
             if (auto* material = dynamic_cast<ObjectMaterial*>(group->material.get());
