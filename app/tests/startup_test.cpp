@@ -38,6 +38,7 @@
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_variable.h"
+#include "engine/scene/walking_area.h"
 #include "language/eval/resource_lookup.h"
 #include "language/parser/syntax_analyzer.h"
 #include "language/procedures/procedure_kinds.h"
@@ -297,6 +298,23 @@ TEST_F(StartUp, TheScenesMaterialsAndVariablesServeValuesProceduresAndPictures)
     EXPECT_EQ(count->value, 2);
     EXPECT_EQ(label->value, "open");
     variables.clear();
+
+    // The per-area scene names resolve too, and a name that designates
+    // nothing in the scene stops the build.
+    WalkingAreaReference hall(new WalkingArea);
+    hall.Get()->SetName("Hall");
+    auto* light = new FloatVariable;
+    light->name = "Light";
+    hall.Get()->GetVariables().emplace_back(light);
+    TheSceneEngine.GetWalkingAreas().push_back(hall);
+    {
+        ProcedureObject object("p_ex3d.Hall.Light = 1.5;\n");
+        ASSERT_TRUE(object.Built()) << ::testing::PrintToString(LogTexts());
+        object.Run();
+        EXPECT_EQ(light->value, 1.5f);
+    }
+    EXPECT_FALSE(ProcedureObject("p_ex3d.Hall.Lamp = 1;\n").Built());
+    TheSceneEngine.GetWalkingAreas().clear();
 
     // The exit's clear empties the library.
     Engine().ClearMaterials();
