@@ -7,10 +7,9 @@
 // state (depth test, back faces culled as the walk view culls them, each
 // batch's colour times its texture, unshaded), one
 // vertex array per mesh over the mesh's buffer made once, the matrices set
-// per node, no read-back on either side. The walk view lights every node
-// (and draws it opaque), and shades only a material that is not unlit
-// itself; the sample's materials are unlit, so each batch shows its colour
-// and texture as they are on both sides. The bench checks that before it times
+// per node, no read-back on either side. The walk view draws opaque, and
+// here with its lighting off, so that every batch shows its colour and
+// texture as they are on both sides. The bench checks that before it times
 // anything, and stops where the walk view would shade a batch by its lights,
 // for the plain program would then draw less than the walk view. The bound draws the shapes that the
 // walk view draws: those in the subtree of the slot of the camera's location,
@@ -397,6 +396,8 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         return;
     }
     GFXViewGL& view = *View();
+    // Unshaded, as the plain program draws.
+    view.SetLighting(false);
     if (const size_t shaded = BatchesShadedByTheWalkView(TheSceneEngine.GetWorldRoot(), view)) {
         state.SkipWithError((std::to_string(shaded) +
                              " batches would be shaded by the walk view's lights; the plain program draws them unshaded")
@@ -614,6 +615,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     glDeleteTextures(1, &white);
     glDeleteShader(vs);
     glDeleteShader(fs);
+    view.SetLighting(true);
 }
 BENCHMARK(BM_PlantWalkAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
