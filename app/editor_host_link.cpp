@@ -5,6 +5,7 @@
 #include "builtins/display_links.h"
 #include "engine/gfx/sound.h"
 #include "engine/render/gl/wx_window_host.h"
+#include "engine/scene/flag_rotation_modifier.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/editor_preferences.h"
@@ -108,6 +109,7 @@ public:
         if (handle)
             TheEditorHost.Set3DItemExistence(handle->Get(), exists);
     }
+    void RotateFlags(int32_t angle, int32_t degreesPerSecond) override { RotateSceneFlag(angle, degreesPerSecond); }
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // VRML export of a plant of about 100,000 triangles (five grounds of 71 x 71
 // cells, both sides, no textures), beside the floor measured in the same run:
-// the same sorted, deduplicated point maps per face group and the same numbers
-// (points and indices, same formats) written with std::to_chars into one
+// the same sorted, deduplicated point maps per face group of the points in
+// VRML's frame and the same numbers (points and indices, same formats) written with std::to_chars into one
 // buffer and one file write. And pipe mesh generation of 1,000 pipes of 20
 // points beside a plain write of as many 32-byte vertices.
 #include <benchmark/benchmark.h>
@@ -107,9 +107,11 @@ void BM_VRMLExportFloor(benchmark::State& state)
                 const auto* v = static_cast<const MeshVertex*>(stream->LockVertices());
                 for (const auto& group : node->GetGroups()) {
                     VRMLPointMap maps[3];
+                    // Into VRML's right-handed frame, as the export writes them.
+                    auto flip = [](const Vec3& p) { return Vec3(p.x, p.y, -p.z); };
                     for (int32_t i = group->first; i < group->first + group->count; ++i) {
-                        maps[0].emplace(v[i].position, 0);
-                        maps[1].emplace(v[i].normal, 0);
+                        maps[0].emplace(flip(v[i].position), 0);
+                        maps[1].emplace(flip(v[i].normal), 0);
                         maps[2].emplace(Vec3(v[i].uv.x, v[i].uv.y, 0.0f), 0);
                     }
                     for (int list = 0; list < 3; ++list) {
@@ -133,7 +135,9 @@ void BM_VRMLExportFloor(benchmark::State& state)
                     for (int list = 0; list < 3; ++list) {
                         for (int32_t i = 0; i < group->count; ++i) {
                             const MeshVertex& m = v[group->first + i];
-                            const Vec3 key = list == 0 ? m.position : list == 1 ? m.normal : Vec3(m.uv.x, m.uv.y, 0.0f);
+                            const Vec3 key = list == 0   ? flip(m.position)
+                                             : list == 1 ? flip(m.normal)
+                                                         : Vec3(m.uv.x, m.uv.y, 0.0f);
                             char buffer[16];
                             const auto end = std::to_chars(buffer, buffer + sizeof buffer, maps[list].find(key)->second);
                             out.append(buffer, end.ptr);

@@ -35,6 +35,7 @@ extern "C" {
 #include <memory>
 #include <queue>
 #include <string>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace tarvik {
@@ -407,18 +408,40 @@ BENCHMARK(BM_ScheduledCallsPriorityQueue)->Arg(10000)->Unit(benchmark::kMicrosec
 } // namespace tarvik
 // Both rings run with glibc's heap on huge pages, as studio does when the
 // launcher starts it: the tunable is read at start, so the bench starts itself
-// again once with it set.
+// again once with it set. With --small_pages both run on 4 KiB pages instead:
+// the tunable is turned off and so are transparent huge pages for the process
+// (which the kernel would otherwise give large heaps in its "always" mode).
 int main(int argc, char** argv)
 {
+    bool smallPages = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--small_pages")
+            smallPages = true;
     const char* tunables = std::getenv("GLIBC_TUNABLES");
-    const std::string wanted = tarvik::WithHugePageHeap(tunables);
-    if (!tunables || wanted != tunables) {
-        setenv("GLIBC_TUNABLES", wanted.c_str(), 1);
-        execv("/proc/self/exe", argv);
+    if (smallPages) {
+        prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+        const std::string off = "glibc.malloc.hugetlb=0";
+        if (!tunables || off != tunables) {
+            setenv("GLIBC_TUNABLES", off.c_str(), 1);
+            execv("/proc/self/exe", argv);
+        }
+    } else {
+        const std::string wanted = tarvik::WithHugePageHeap(tunables);
+        if (!tunables || wanted != tunables) {
+            setenv("GLIBC_TUNABLES", wanted.c_str(), 1);
+            execv("/proc/self/exe", argv);
+        }
     }
+    // The switch is ours, not the benchmark library's.
+    int kept = 0;
+    for (int i = 0; i < argc; ++i)
+        if (std::string(argv[i]) != "--small_pages")
+            argv[kept++] = argv[i];
+    argc = kept;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    std::printf("pages: %s\n", smallPages ? "4 KiB (no huge pages)" : "glibc's heap on huge pages");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

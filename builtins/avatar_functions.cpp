@@ -283,8 +283,11 @@ public:
         if (ExView() == &view)
             ShowLevel(view, fadeIn ? 1.0f : 0.0f);
         TheSceneEngine.Resume();
-        if (Walk3DExViews* window = Window())
+        // The pointer moved while the screen was dark must not turn the view.
+        if (Walk3DExViews* window = Window()) {
             window->InvalidatePlacement();
+            window->ForgetMousePosition();
+        }
     }
 
 protected:

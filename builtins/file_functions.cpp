@@ -12,6 +12,7 @@
 #include "builtins/engine_builtins.h"
 #include "language/eval/call_nodes.h"
 #include "language/functions/procedure_limits.h"
+#include "simulation/runtime/message_log.h"
 
 namespace tarvik {
 namespace {
@@ -114,11 +115,23 @@ public:
             return 1.0f;
         // The text replaces the file's, through a temporary beside it, so a
         // failed write leaves the old file whole.
-        AtomicFile file(MakeFullPath(name));
+        const std::string path = MakeFullPath(name);
+        AtomicFile file(path);
         if (!file.ok())
-            return 1.0f;
+            return Failed(path, file.error(), 1.0f);
         const bool written = file.Write(parameters.At(1)->GetString());
-        return file.Commit() && written ? 0.0f : 2.0f;
+        if (!file.Commit() || !written)
+            return Failed(path, file.error(), 2.0f);
+        return 0.0f;
+    }
+
+private:
+    // The code alone tells the procedure; the log tells whoever runs it why.
+    float Failed(const std::string& path, const std::string& reason, float code) const
+    {
+        GetMessageLog().PostText("_FileWrite: unable to write file '" + path + "'" +
+                                 (reason.empty() ? std::string(".") : ": " + reason + "."));
+        return code;
     }
 };
 

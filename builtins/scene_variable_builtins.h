@@ -35,6 +35,8 @@ public:
     virtual void Close() {}
     // The window is laid out and drawn again at its next update.
     virtual void InvalidatePlacement() {}
+    // The next pointer move only records where the pointer is (after a fade).
+    virtual void ForgetMousePosition() {}
 };
 // Not owned; null removes it. Returns the previous one.
 Walk3DExViews* SetWalk3DExViews(Walk3DExViews* views);

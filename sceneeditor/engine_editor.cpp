@@ -267,6 +267,7 @@ void EngineEditor::OpenWalkWindow(const ItemLocation& start, const wxPoint& posi
     }
     BindWalkingAreasToWorldItems(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot());
     BuildWalkGraphs(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot());
+    ResetPerWalkState(false);
     TheSceneEngine.RunWalkingAreaHooks();
     if (TheSceneEngine.IsPaused())
         TheSceneEngine.Resume();
@@ -283,6 +284,7 @@ void EngineEditor::CloseWalkWindow()
     if (TheSceneEngine.IsPaused())
         TheSceneEngine.Resume();
     ForEveryWalkingArea([](const WalkingAreaReference& area) { area.Get()->DiscardWalkGraph(); });
+    ResetPerWalkState(true);
     walkWindow = nullptr;
     if (!parentWindow)
         return;

@@ -5,11 +5,15 @@
 #include "engine/render/gfx_view.h"
 #include "engine/scene/item_link.h"
 #include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_variable.h"
+#include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "sceneeditor/engine_editor.h"
 
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/glcanvas.h>
+#include <wx/stopwatch.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -59,6 +63,63 @@ void PrepareLinksForPicking()
 
 } // namespace
 
+namespace {
+
+// The display's refresh period, 60 Hz where the display does not say.
+int RefreshPeriod(const wxWindow* window)
+{
+    const int at = wxDisplay::GetFromWindow(window);
+    const int hertz = wxDisplay(at == wxNOT_FOUND ? 0u : static_cast<unsigned>(at)).GetCurrentMode().refresh;
+    return hertz >= 20 && hertz <= 1000 ? (1000 + hertz / 2) / hertz : 16;
+}
+
+} // namespace
+
+WalkFrameLoop::WalkFrameLoop(wxTopLevelWindow* window, std::function<bool()> wanted, std::function<void()> frame)
+    : window(window), wanted(std::move(wanted)), frame(std::move(frame)), period(RefreshPeriod(window))
+{
+}
+
+WalkFrameLoop::~WalkFrameLoop()
+{
+    wxTimer::Stop();
+}
+
+bool WalkFrameLoop::Wanted() const
+{
+    return window && window->IsShown() && !window->IsIconized() && wanted();
+}
+
+void WalkFrameLoop::Update()
+{
+    if (!Wanted())
+        Halt();
+    else if (!wxTimer::IsRunning())
+        wxTimer::StartOnce(1);
+}
+
+void WalkFrameLoop::Halt()
+{
+    wxTimer::Stop();
+}
+
+void WalkFrameLoop::SetPeriod(int milliseconds)
+{
+    period = std::max(1, milliseconds);
+}
+
+void WalkFrameLoop::Notify()
+{
+    if (!Wanted())
+        return;
+    wxStopWatch took;
+    // The frame may close the window: the loop is then halted, and this
+    // object lives on until the toolkit deletes the window.
+    frame();
+    if (Wanted() && !wxTimer::IsRunning())
+        wxTimer::StartOnce(std::max(1, period - static_cast<int>(took.Time())));
+}
+
 wxWindow* MakeWalkCanvas(wxWindow* parent)
 {
     const long style = wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE;
@@ -80,6 +141,18 @@ bool RecentrePointerAtBorder(wxWindow* canvas, int x, int y, int width, int heig
     return true;
 }
 
+void ResetPerWalkState(bool stopSounds)
+{
+    TheSceneEngine.RestartFrameClock();
+    if (!stopSounds)
+        return;
+    // A copy: stopping a sound may not change the set, but nothing here relies on it.
+    const std::vector<SoundVariable*> sounds(SoundVariable::All().begin(), SoundVariable::All().end());
+    for (SoundVariable* sound : sounds)
+        if (sound->IsPlaying())
+            sound->Stop();
+}
+
 void ResizeRenderTarget(GFXView* target, int width, int height)
 {
     if (!target)
@@ -87,6 +160,9 @@ void ResizeRenderTarget(GFXView* target, int width, int height)
     target->Resize(width, height, false);
     target->width = width;
     target->height = height;
+    // A walk view's crosshair stays on the centre.
+    if (target->GetOverlay())
+        target->BuildCrosshair();
 }
 
 std::string WalkWindow::ViewText(int escMode)
@@ -103,7 +179,8 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     : wxDialog(nullptr, wxID_ANY, "Walk window (ESC toggles the focus))", position, size,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxWANTS_CHARS,
                "dialog"),
-      location(start)
+      location(start),
+      frameLoop(this, [this] { return view && !TheSceneEngine.IsPaused(); }, [this] { RenderFrame(); })
 {
     TheEngineEditor.SetWalkWindow(this);
     ForgetMousePosition();
@@ -112,6 +189,14 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     Bind(wxEVT_CLOSE_WINDOW, &WalkWindow::OnClose, this);
     Bind(wxEVT_SIZE, &WalkWindow::OnSize, this);
     Bind(wxEVT_ACTIVATE, &WalkWindow::OnActivate, this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        frameLoop.Update();
+    });
+    Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
+        event.Skip();
+        frameLoop.Update();
+    });
     // The child gets the input and the paints; the dialog's own keys too, so
     // that ESC acts wherever the focus is.
     canvas->Bind(wxEVT_PAINT, &WalkWindow::OnPaint, this);
@@ -122,7 +207,12 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     }
     canvas->Bind(wxEVT_MOTION, &WalkWindow::OnMouseMove, this);
     canvas->Bind(wxEVT_RIGHT_UP, &WalkWindow::OnRightUp, this);
-    canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { mouseMode = false; });
+    // The pointer goes first when the window is minimised or loses the focus:
+    // the mode is still the one to come back to.
+    canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+        lostInMouseMode = mouseMode;
+        mouseMode = false;
+    });
 
     GFX* backEnd = BackEnd();
     if (!backEnd)
@@ -140,6 +230,7 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     PrepareLinksForPicking();
     view->SetInputHandler(TheObjectFactory->CreateInputDeviceHandler(static_cast<WindowHandle>(canvas)));
     view->SetRoot(TheSceneEngine.GetGeometryRoot());
+    view->BuildCrosshair(); // sized with the view below
     const wxSize client = canvas->GetClientSize();
     clientWidth = client.GetWidth();
     clientHeight = client.GetHeight();
@@ -151,6 +242,7 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
     RenderFrame();
     mouseMode = true;
     SetWalkViewOpen(true);
+    frameLoop.Update();
 }
 
 WalkWindow::~WalkWindow()
@@ -192,14 +284,11 @@ void WalkWindow::LeaveMouseMode()
 
 void WalkWindow::OnPaint(wxPaintEvent&)
 {
-    if (view && mouseMode) {
-        // The region stays invalid, so that paints keep coming while the
-        // mouse steers.
-        RenderFrame();
-        return;
-    }
+    // The frame loop draws the walk; a paint draws the frame once more (an
+    // expose while paused) and restarts the loop where it may run again.
     wxPaintDC dc(canvas);
     RenderFrame();
+    frameLoop.Update();
 }
 
 void WalkWindow::OnSize(wxSizeEvent& event)
@@ -228,6 +317,7 @@ void WalkWindow::OnKeyUp(wxKeyEvent& event)
     }
     if (mode != 2)
         return;
+    lostInMouseMode = false;
     mouseMode = !mouseMode;
     if (mouseMode) {
         EnterMouseMode();
@@ -240,6 +330,7 @@ void WalkWindow::OnKeyUp(wxKeyEvent& event)
             TheObjectFactory->RestorePriority();
         TheSceneEngine.Pause(true);
     }
+    frameLoop.Update();
     canvas->Refresh(false);
 }
 
@@ -257,7 +348,8 @@ void WalkWindow::OnMouseMove(wxMouseEvent& event)
     const int y = event.GetY();
     if (RecentrePointerAtBorder(canvas, x, y, clientWidth, clientHeight, lastX, lastY))
         return;
-    if (lastX == INT_MAX || lastY == INT_MAX) {
+    // From 2 on the viewer freeze stops looking around too.
+    if (lastX == INT_MAX || lastY == INT_MAX || GetViewerFreeze() >= 2) {
         lastX = x;
         lastY = y;
         return;
@@ -275,11 +367,16 @@ void WalkWindow::OnMouseMove(wxMouseEvent& event)
 void WalkWindow::OnActivate(wxActivateEvent& event)
 {
     event.Skip();
+    // A closed window waits for the toolkit to delete it: its deactivation
+    // must not pause the scene after the walk has ended.
+    if (TheEngineEditor.GetWalkWindow() != this)
+        return;
     const bool active = event.GetActive();
     canvas->Refresh(false);
     SetInputActive(active);
     if (!active) {
-        savedMouseMode = mouseMode;
+        savedMouseMode = mouseMode || lostInMouseMode;
+        lostInMouseMode = false;
         mouseMode = false;
         LeaveMouseMode();
     } else if (savedMouseMode) {
@@ -297,6 +394,7 @@ void WalkWindow::OnActivate(wxActivateEvent& event)
             TheObjectFactory->RestorePriority();
         TheSceneEngine.Pause(true);
     }
+    frameLoop.Update();
 }
 
 void WalkWindow::OnRightUp(wxMouseEvent&)
@@ -316,6 +414,7 @@ void WalkWindow::ShutDownView()
 {
     if (!view)
         return;
+    frameLoop.Halt();
     SetWalkViewOpen(false);
     if (mouseMode)
         LeaveMouseMode();

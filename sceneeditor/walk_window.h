@@ -5,13 +5,15 @@
 // movement turns the viewer while mouse mode is on, ESC acts by the walk
 // settings' ESC mode (0 ends the program, 1 closes the window, 2 toggles
 // mouse mode), and the scene clock and the process priority follow focus and
-// mouse mode. Frames are driven by paint events: continuously while mouse
-// mode is on, once per invalidation otherwise.
+// mouse mode. A frame loop draws while the window is on the screen and its
+// walk is not paused; a paint draws one frame.
 #include "engine/scene/item_link.h"
 
 #include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,41 @@ class wxSizeEvent;
 namespace tarvik {
 
 class GFXView;
+
+// The frame loop of a walk window: a timer at the display's refresh rate that
+// draws a frame while the window is shown, not minimised, and its own
+// condition holds. A paint alone draws once, and the toolkit's paints cannot
+// be relied on to keep coming, so without it the window would look frozen.
+// Each frame re-arms the timer for the rest of the period (at least a
+// millisecond), so that a frame slower than the period never starves the
+// toolkit's idle work. The walker's steps are scaled by the scene's frame
+// time, so its speed does not follow the rate.
+class WalkFrameLoop : private wxTimer {
+public:
+    // wanted: the window's own condition (prepared, not paused); frame draws one.
+    WalkFrameLoop(wxTopLevelWindow* window, std::function<bool()> wanted, std::function<void()> frame);
+    ~WalkFrameLoop() override;
+    WalkFrameLoop(const WalkFrameLoop&) = delete;
+    WalkFrameLoop& operator=(const WalkFrameLoop&) = delete;
+
+    // Starts or stops the loop by the window's state; the window calls it
+    // whenever that may have changed (shown, minimised, paused, prepared).
+    void Update();
+    void Halt();
+    bool IsRunning() const { return wxTimer::IsRunning(); }
+    int GetPeriod() const { return period; }
+    // The period in milliseconds; the display's refresh period by default.
+    void SetPeriod(int milliseconds);
+
+private:
+    bool Wanted() const;
+    void Notify() override;
+
+    wxTopLevelWindow* window;
+    std::function<bool()> wanted;
+    std::function<void()> frame;
+    int period;
+};
 
 class WalkWindow : public wxDialog {
 public:
@@ -42,6 +79,7 @@ public:
     wxWindow* GetCanvas() const { return canvas; }
     bool IsMouseMode() const { return mouseMode; }
     const ItemLocation& GetLocation() const { return location; }
+    WalkFrameLoop& FrameLoop() { return frameLoop; }
     // The replaced-a-view-window mark: 1 when a switch built-in opened this
     // window in place of a view window, which the switch back then reopens.
     int switchedFrom2D = 0;
@@ -78,15 +116,22 @@ private:
     std::vector<SavedTarget> savedTargets;
     bool mouseMode = false;
     bool savedMouseMode = false;
+    bool lostInMouseMode = false; // the capture went while mouse mode was on
     int lastX = INT_MAX;
     int lastY = INT_MAX;
     ItemLocation location;
+    WalkFrameLoop frameLoop;
 };
 
 // Opens the walk window at the location with that rectangle, unless one is
 // open or the location has no walk data; every waiting scheduled procedure
 // call is dropped first.
 void OpenWalkWindowAt(const ItemLocation& start, const wxPoint& position, const wxSize& size);
+
+// What one walk leaves behind for the next: the scene's frame clock starts
+// afresh, and at the end of a walk (stopSounds) the scene's sounds that the
+// walk's procedures started stop.
+void ResetPerWalkState(bool stopSounds);
 
 // Sizes a render target (width, height and the back end's surface).
 void ResizeRenderTarget(GFXView* target, int width, int height);

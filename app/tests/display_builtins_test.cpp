@@ -30,6 +30,7 @@
 #include "app/views/picture_base_3d.h"
 #include "app/views/picture_view.h"
 #include "app/views/picture_window.h"
+#include "app/views/window3d_builtins_link.h"
 #include "builtins/display_builtins.h"
 #include "builtins/simulation_builtins.h"
 #include "core/exception_code.h"
@@ -367,6 +368,35 @@ TEST_F(DisplayTest, ProceduresOpenViewWindowsThroughTheHub)
     Settle();
     EXPECT_EQ(g_CentralCommand.floatingWindows.size(), before + 3);
     g_CentralCommand.SetCurrentPicture(&MainView()->Picture());
+    g_CentralCommand.CloseFloatingWindows();
+    Settle();
+}
+
+// A procedure that opens windows every interval stops at the cap: the
+// windows beyond it are not made and the log says why.
+TEST_F(DisplayTest, ViewWindowsStopAtTheCapWithAMessage)
+{
+    g_CentralCommand.CloseFloatingWindows();
+    Settle();
+    ASSERT_TRUE(g_CentralCommand.floatingWindows.empty());
+    const std::vector<std::string> opens(kMaxViewWindows / 2 + 4, "_CreateViewWindow()");
+    Run(probe, opens);
+    Settle();
+    EXPECT_EQ(g_CentralCommand.floatingWindows.size(), kMaxViewWindows / 2 + 4);
+    EXPECT_FALSE(Logged("A view window was not opened"));
+    Run(probe, opens); // the next interval
+    Settle();
+    EXPECT_EQ(g_CentralCommand.floatingWindows.size(), kMaxViewWindows);
+    EXPECT_TRUE(Logged("A view window was not opened: 64 view windows are open, the most there may be."));
+
+    // Once some are closed, procedures may open them again.
+    g_CentralCommand.CloseFloatingWindows();
+    Settle();
+    GetMessageLog().ClearLog();
+    Run(probe, {"_CreateViewWindow()"});
+    Settle();
+    EXPECT_EQ(g_CentralCommand.floatingWindows.size(), 1u);
+    EXPECT_FALSE(Logged("A view window was not opened"));
     g_CentralCommand.CloseFloatingWindows();
     Settle();
 }

@@ -23,7 +23,9 @@
 #include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
 #include "engine/render/gl/gfx_gl.h"
+#include "engine/gfx/sound.h"
 #include "engine/render/gl/gl_window_host.h"
+#include "simulation/runtime/message_log.h"
 #include "world/editor/editor_cameras.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
@@ -64,11 +66,49 @@ TEST(EditorHostGui, EngineRunsOnOpenGLThroughTheWindowHost)
     EXPECT_NE(gl::GFX_GL::Current(), nullptr);
     EXPECT_TRUE(EngineHardwareActive());
     EXPECT_TRUE(g_CentralCommand.videoCapable);
-    // The engine log of the program's folder names Mesa's software renderer.
-    std::ifstream log(GuiTestFolder() / "kyf.log");
+    // The engine log in the state folder names Mesa's software renderer.
+    std::ifstream log(GuiTestFolder() / "tarvik" / "kyf.log");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("Starting OpenGL renderer"), std::string::npos);
     EXPECT_NE(text.find("llvmpipe"), std::string::npos) << text;
+}
+
+// A sound file whose samples pass the cap is neither loaded nor played, and
+// the message log says why, on both ways procedures reach sounds.
+TEST(EditorHostGui, ASoundPastTheCapIsRefusedWithAMessage)
+{
+    const std::filesystem::path path = GuiTestFolder() / "sparse.wav";
+    const auto le = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; ++i)
+            s.push_back(static_cast<char>(v >> (8 * i)));
+        return s;
+    };
+    const uint32_t samples = 100u << 20;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "RIFF" << le(36 + samples, 4) << "WAVE" << "fmt " << le(16, 4) << le(1, 2) << le(2, 2)
+            << le(44100, 4) << le(176400, 4) << le(4, 2) << le(16, 2) << "data" << le(samples, 4);
+    }
+    std::filesystem::resize_file(path, 44 + uint64_t{samples});
+    const std::string problem = "The sound file '" + path.string() +
+                                "' holds 100 MiB of samples; a sound may hold at most 64 MiB, so it is not played.";
+    const auto logged = [&problem] {
+        for (const MessageLocation& message : GetMessageLog().Messages())
+            if (message.text == problem)
+                return true;
+        return false;
+    };
+    std::unique_ptr<ObjectSound> sound = TheEditorHost.CreateSoundObject();
+    ASSERT_NE(sound, nullptr);
+    GetMessageLog().ClearLog();
+    EXPECT_FALSE(TheEditorHost.OpenSoundFile(sound.get(), path.string()));
+    EXPECT_TRUE(logged());
+    GetMessageLog().ClearLog();
+    TheEditorHost.PlayEngineSound(path.string(), false);
+    EXPECT_TRUE(logged());
+    GetMessageLog().ClearLog();
+    std::filesystem::remove(path);
 }
 
 TEST(EditorHostGui, LoadMadeTheDocumentAndTheOutputWindowOfThePicturesSize)

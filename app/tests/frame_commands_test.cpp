@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -134,15 +135,14 @@ void WithModals(const std::function<void()>& command, const std::vector<std::fun
 {
     bool hung = false;
     std::size_t ran = 0;
-    wxDialog* last = nullptr;
+    AnsweredDialogs answered;
     wxTimer poll;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (ran == steps.size())
             return;
         for (wxWindow* window : wxTopLevelWindows)
             if (auto* open = dynamic_cast<wxDialog*>(window);
-                open && open != last && open->IsModal() && open->IsShownOnScreen()) {
-                last = open;
+                open && open->IsModal() && open->IsShownOnScreen() && answered.Take(*open)) {
                 Settle();
                 steps[ran++](*open);
                 return;
@@ -793,6 +793,27 @@ TEST(FrameCommands, ProfilingShowsAProfiledRunAndArmsWhenItCloses)
     });
     EXPECT_TRUE(executive.profiling);
     executive.profiling = false;
+}
+
+// The helper above answers a dialog made in the memory of the one before.
+TEST(FrameCommands, ModalHelperAnswersEachDialogThatComesUpWhereTheLastOneWas)
+{
+    alignas(wxDialog) unsigned char memory[sizeof(wxDialog)];
+    std::vector<std::string> titles;
+    const auto answer = [&](wxDialog& dialog) {
+        titles.push_back(dialog.GetTitle().ToStdString());
+        dialog.EndModal(wxID_OK);
+    };
+    WithModals(
+        [&] {
+            for (const char* title : {"First", "Second"}) {
+                auto* dialog = new (memory) wxDialog(&Frame(), wxID_ANY, title);
+                dialog->ShowModal();
+                dialog->~wxDialog();
+            }
+        },
+        {answer, answer}, 3000);
+    EXPECT_EQ(titles, (std::vector<std::string>{"First", "Second"}));
 }
 
 // Last: this test replaces the plant's IO systems.

@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/init.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -45,6 +48,33 @@ bool RunEventsUntil(Done done, long milliseconds = 3000)
     }
     return done();
 }
+
+// The dialogs a helper has answered, told apart by their lives rather than
+// their addresses: an optimised build often makes the next dialog in the
+// memory of the one just freed, and that is a new dialog. A window is
+// forgotten when it is destroyed, and a dialog also each time it is shown
+// again, so no entry ever stands for a later dialog.
+class AnsweredDialogs : public wxEventFilter {
+public:
+    AnsweredDialogs() { wxEvtHandler::AddFilter(this); }
+    ~AnsweredDialogs() override { wxEvtHandler::RemoveFilter(this); }
+    AnsweredDialogs(const AnsweredDialogs&) = delete;
+    AnsweredDialogs& operator=(const AnsweredDialogs&) = delete;
+
+    // True, once, for a dialog not answered yet; it counts as answered from then on.
+    bool Take(const wxDialog& dialog) { return answered.insert(&dialog).second; }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_DESTROY || type == wxEVT_INIT_DIALOG)
+            answered.erase(event.GetEventObject());
+        return Event_Skip;
+    }
+
+private:
+    std::set<const wxObject*> answered;
+};
 
 struct GuiTestProgram {
     // The private folder: settings home and current folder, removed at the end.
@@ -82,6 +112,7 @@ inline int RunGuiTests(int argc, char** argv, const GuiTestProgram& program)
     folder = fs::temp_directory_path() / (program.folderPrefix + std::to_string(getpid()));
     fs::create_directories(folder);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
     if (program.germanLocale)
         setenv("LC_ALL", "de_DE.UTF-8", 1);
     fs::current_path(folder);

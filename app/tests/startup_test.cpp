@@ -389,7 +389,7 @@ TEST_F(StartUp, AChangedMaterialsImageReachesAPicture)
 std::string EngineLogText()
 {
     GetEngineLog().Close(); // flushed; the engine writes nothing more at run time
-    std::ifstream in("kyf.log");
+    std::ifstream in(EngineLogPath());
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -29,7 +29,10 @@
 #include "core/archive/archive.h"
 #include "engine/render/engine_start.h"
 #include "engine/render/gfx_view.h"
+#include "engine/gfx/node_modifier.h"
+#include "engine/scene/flag_rotation_modifier.h"
 #include "engine/scene/item_kinds.h"
+#include "engine/scene/item_link.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_variable.h"
@@ -350,6 +353,61 @@ TEST(WalkWindowProgram, ProceduresSwitchTheWalkWindowAndMoveTheAvatar)
     EXPECT_FALSE(view->holdPosition);
     EXPECT_EQ(view->shadeFactor, 1.0f);
     EXPECT_FALSE(TheSceneEngine.IsPaused());
+}
+
+// A fade leaves the view where it was: the pointer moved while the screen
+// was dark only gives the next move its start.
+TEST(WalkWindowProgram, AFadeForgetsWhereThePointerWas)
+{
+    ASSERT_NE(Window(), nullptr);
+    GFXView* view = Window()->GetView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(Window()->IsMouseMode());
+    Move(300, 300);
+    Move(310, 300);
+    for (const char* fade : {"_FadeScreenOut(0)", "_FadeScreenIn(0)"}) {
+        SCOPED_TRACE(fade);
+        RunInMixer({fade});
+        const float yaw = view->GetCamera().GetYaw();
+        Move(400, 300); // far from the last position: it only records
+        EXPECT_FLOAT_EQ(view->GetCamera().GetYaw(), yaw);
+        Move(410, 300);
+        EXPECT_NEAR(view->GetCamera().GetYaw(), yaw + 0.05f, 1e-5f);
+    }
+}
+
+// _HackRotateFlag turns the item that the scene's link variable "flag"
+// points to, at the given speed, as the scene's frames advance.
+TEST(WalkWindowProgram, TheFlagBuiltInTurnsTheScenesFlag)
+{
+    auto* flag = new AnimatedTriMeshItem(TheSceneEngine.GetGeometryRoot(), nullptr, false);
+    flag->SetName("Flag");
+    ItemLinkReference link(new ItemLink);
+    link.Get()->Attach(flag);
+    auto variable = std::make_unique<LinkVariable>();
+    variable->name = "flag";
+    variable->link = link;
+    TheSceneEngine.GetVariables().push_back(VariableReference(variable.release()));
+
+    RunInMixer({"_HackRotateFlag(90, 180)"});
+    auto* rotation = dynamic_cast<NodeModifierFlagRotation*>(flag->ownedModifier);
+    ASSERT_NE(rotation, nullptr) << "the flag got its rotation";
+    EXPECT_EQ(rotation->GetTarget(), 90);
+    EXPECT_TRUE(rotation->IsActive());
+    // Half a second of frames at 180 degrees a second reaches the target.
+    const Matrix4 before = flag->mesh.matrix;
+    for (int i = 0; i < 10; ++i) {
+        SetFrameTime(50);
+        rotation->Advance();
+    }
+    EXPECT_NEAR(rotation->GetAngle(), 90.0f, 1e-3f);
+    EXPECT_FALSE(flag->mesh.matrix == before) << "the item turned";
+    // A second call turns the same flag back, with the same modifier.
+    RunInMixer({"_HackRotateFlag(0, 90)"});
+    EXPECT_EQ(flag->ownedModifier, rotation);
+    EXPECT_EQ(rotation->GetTarget(), 0);
+    EXPECT_FALSE(rotation->IsIncreasing());
+    SetFrameTime(-1);
 }
 
 TEST(WalkWindowProgram, EscapeActsByTheScenesEscMode)

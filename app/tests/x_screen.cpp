@@ -1,9 +1,94 @@
 #include "app/tests/x_screen.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <wx/toplevel.h>
+
+#include <cstdlib>
+
 namespace tarvik {
+
+namespace {
+
+// The top-level window whose _NET_WM_NAME (or WM_NAME) is the title.
+Window FindTopLevel(Display* display, const std::string& title)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return 0;
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        std::string name;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &after,
+                               &data) == Success && data) {
+            name.assign(reinterpret_cast<const char*>(data), items);
+            XFree(data);
+        } else if (char* plain = nullptr; XFetchName(display, children[i], &plain) && plain) {
+            name = plain;
+            XFree(plain);
+        }
+        if (name == title)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+template <class Act>
+bool OnServerWindow(const wxTopLevelWindow& window, Act act)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window target = FindTopLevel(display, window.GetTitle().utf8_string());
+    if (target)
+        act(display, target);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return target != 0;
+}
+
+} // namespace
+
+bool FocusOnServer(const wxTopLevelWindow& window)
+{
+    return OnServerWindow(window, [](Display* display, Window target) {
+        XRaiseWindow(display, target);
+        XSetInputFocus(display, target, RevertToPointerRoot, CurrentTime);
+    });
+}
+
+bool MinimiseOnServer(const wxTopLevelWindow& window, bool minimise)
+{
+    return OnServerWindow(window, [minimise](Display* display, Window target) {
+        if (minimise)
+            XUnmapWindow(display, target);
+        else
+            XMapRaised(display, target);
+    });
+}
+
+bool ResizeOnServer(const wxTopLevelWindow& window, int width, int height)
+{
+    return OnServerWindow(window, [width, height](Display* display, Window target) {
+        XResizeWindow(display, target, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    });
+}
+
+bool Xdotool(const std::string& arguments)
+{
+    return std::system(("xdotool " + arguments).c_str()) == 0;
+}
 
 wxImage CaptureScreenRect(const wxRect& rect)
 {

@@ -4,6 +4,8 @@
 
 #include <wx/window.h>
 
+#include <string>
+
 #include "app/central_command.h"
 #include "app/document.h"
 #include "app/document/simulation_document.h"
@@ -15,6 +17,7 @@
 #include "sceneeditor/engine_editor.h"
 #include "sceneeditor/walk_window.h"
 #include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
 #include "simulation/runtime/object_system.h"
 
 namespace tarvik {
@@ -24,6 +27,13 @@ class HubViewWindows final : public ViewWindowRequests {
 public:
     wxWindow* OpenViewWindow(const int32_t position[2], const int32_t size[2]) override
     {
+        // A procedure that opens windows every interval would otherwise grow
+        // without bound until the machine runs out of memory.
+        if (g_CentralCommand.floatingWindows.size() >= kMaxViewWindows) {
+            GetMessageLog().PostText("A view window was not opened: " + std::to_string(kMaxViewWindows) +
+                                     " view windows are open, the most there may be.");
+            return nullptr;
+        }
         const wxPoint at = position[0] == -1 && position[1] == -1 ? wxDefaultPosition : wxPoint(position[0], position[1]);
         return g_CentralCommand.OpenFloatingWindow(at, wxSize(size[0], size[1]));
     }
@@ -112,6 +122,12 @@ public:
     {
         if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
             window->InvalidatePlacement();
+    }
+
+    void ForgetMousePosition() override
+    {
+        if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
+            window->ForgetMousePosition();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "builtins_test_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,29 @@ TEST_F(EngineBuiltIns, AFileWriteIntoAFolderThatIsNotWritableKeepsTheOldFile)
     for (const auto& entry : fs::directory_iterator(folder / "locked"))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
+}
+
+// A name the system allows, however long, is written in the first interval;
+// one past the folder's limit fails with a line in the log. Neither waits.
+TEST_F(EngineBuiltIns, LongFileNamesAreWrittenOrFailAtOnce)
+{
+    const std::string allowed(254, 'w'), tooLong(256, 'w');
+    Put(allowed, "old");
+    SimObj* probe = Make("Probe");
+    Strings(probe, {{"allowed", allowed.c_str()}, {"tooLong", tooLong.c_str()}, {"data", "new"}});
+    Program(probe, {"_FileWrite(allowed, data)", "_FileWrite(tooLong, data)"});
+    const auto started = std::chrono::steady_clock::now();
+    RunOnce();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(R(probe, 0), 0.0f);
+    EXPECT_EQ(Contents(allowed), "new");
+    EXPECT_EQ(R(probe, 1), 2.0f);
+    EXPECT_EQ(Names(), std::vector<std::string>{allowed});
+    const std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "_FileWrite: unable to write file '" + (folder / tooLong).string() + "': File name too long."),
+              log.end())
+        << ::testing::PrintToString(log);
 }
 
 TEST_F(EngineBuiltIns, FileNamesMustBeStringVariables)

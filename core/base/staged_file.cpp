@@ -1,7 +1,10 @@
 #include "core/base/staged_file.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,12 +40,55 @@ mode_t ModeForSave(const std::string& target)
     return 0666 & ~mask;
 }
 
-bool IsTemporaryOf(const std::string& entry, const std::string& name)
+// The longest name the folder takes.
+std::size_t NameLimit(const std::string& folder)
 {
-    const std::string prefix = "." + name + ".";
-    if (entry.size() != prefix.size() + kSuffixLength || entry.compare(0, prefix.size(), prefix) != 0)
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+}
+
+// FNV-1a: the same on every run, so a later save finds what an earlier one left.
+std::uint64_t NameHash(const std::string& name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : name) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// Everything of a temporary's name but its random suffix: "." + name + ".",
+// or, where that would pass the folder's name limit, a beginning of the name
+// and a hash of the whole, so that names with one beginning stay apart.
+std::string TemporaryStem(const std::string& name, std::size_t limit)
+{
+    // Appended piece by piece: GCC 12 warns of an overlap that cannot happen
+    // in the chained operator+ at -O2.
+    std::string stem(1, '.');
+    stem += name;
+    stem += '.';
+    if (stem.size() + kSuffixLength <= limit)
+        return stem;
+    char hash[20];
+    std::snprintf(hash, sizeof hash, "~%016llx.", static_cast<unsigned long long>(NameHash(name)));
+    const std::size_t fixed = 1 + std::strlen(hash) + kSuffixLength;
+    const std::size_t room = limit > fixed ? limit - fixed : 0;
+    std::size_t keep = std::min(room, name.size());
+    // Not in the middle of a UTF-8 character.
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    stem.assign(1, '.');
+    stem.append(name, 0, keep);
+    stem += hash;
+    return stem;
+}
+
+bool IsTemporaryOf(const std::string& entry, const std::string& stem)
+{
+    if (entry.size() != stem.size() + kSuffixLength || entry.compare(0, stem.size(), stem) != 0)
         return false;
-    for (std::size_t i = prefix.size(); i < entry.size(); ++i)
+    for (std::size_t i = stem.size(); i < entry.size(); ++i)
         if (std::strchr(kNameLetters, entry[i]) == nullptr || entry[i] == '\0')
             return false;
     return true;
@@ -68,21 +114,33 @@ std::string ResolveSaveTarget(const std::string& path, std::string* error)
     return target;
 }
 
-std::string FreeTemporaryName(const std::string& target)
+std::string FreeTemporaryName(const std::string& target, std::string* error)
 {
     static std::minstd_rand random(static_cast<unsigned>(std::random_device{}()) ^
                                    static_cast<unsigned>(::getpid()) ^
                                    static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::string folder, name;
     SplitFolder(target, folder, name);
-    for (;;) {
-        std::string candidate = folder + "." + name + ".";
+    const std::string stem = folder + TemporaryStem(name, NameLimit(folder));
+    // 62^6 names: a hundred taken in a row means something else is wrong.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = stem;
         for (std::size_t i = 0; i < kSuffixLength; ++i)
             candidate += kNameLetters[random() % (sizeof kNameLetters - 1)];
         struct stat existing {};
-        if (::lstat(candidate.c_str(), &existing) != 0 && errno == ENOENT)
+        if (::lstat(candidate.c_str(), &existing) == 0)
+            continue;
+        if (errno == ENOENT)
             return candidate;
+        // A folder that cannot be searched, a path through a file, a name too
+        // long: no candidate will do.
+        if (error)
+            *error = std::string("no temporary name beside '") + target + "': " + std::strerror(errno);
+        return {};
     }
+    if (error)
+        *error = std::string("no free temporary name beside '") + target + "'";
+    return {};
 }
 
 void RemoveStaleTemporaries(const std::string& target)
@@ -92,8 +150,9 @@ void RemoveStaleTemporaries(const std::string& target)
     DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!directory)
         return;
+    const std::string stem = TemporaryStem(name, NameLimit(folder));
     while (const dirent* entry = ::readdir(directory)) {
-        if (!IsTemporaryOf(entry->d_name, name))
+        if (!IsTemporaryOf(entry->d_name, stem))
             continue;
         const std::string path = folder + entry->d_name;
         struct stat info {};
@@ -121,7 +180,7 @@ StagedFile::StagedFile(const std::string& target)
 #endif
     if (fd_ < 0) {
         // File systems without unnamed files (and a missing folder, reported below).
-        std::string pattern = folder + "." + name + ".XXXXXX";
+        std::string pattern = folder + TemporaryStem(name, NameLimit(folder)) + "XXXXXX";
         fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd_ < 0) {
             Fail(errno);
@@ -184,7 +243,11 @@ bool StagedFile::Publish()
         // The unnamed file gets its hidden name only now, just before the rename.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         for (;;) {
-            named = FreeTemporaryName(target_);
+            named = FreeTemporaryName(target_, &error_);
+            if (named.empty()) {
+                failed_ = true;
+                return false;
+            }
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 break;
             if (errno != EEXIST) {

@@ -1,8 +1,9 @@
 #pragma once
 // The file-system half of an atomic save. The bytes go to a file without a
 // name (O_TMPFILE) where the file system has them, otherwise to a hidden
-// temporary beside the target ("." + name + ".XXXXXX"). Finish makes the bytes
-// durable; Publish gives the file a hidden name and renames it over the target
+// temporary beside the target ("." + name + ".XXXXXX", or for a name near the
+// folder's limit "." + its beginning + "~" + a hash of it + ".XXXXXX").
+// Finish makes the bytes durable; Publish gives the file a hidden name and renames it over the target
 // (a link cannot replace a name), so a save killed while it writes leaves
 // nothing behind. The temporaries that the short windows left can leave are
 // removed by the next successful save of the same target.
@@ -21,8 +22,10 @@ namespace tarvik {
 std::string ResolveSaveTarget(const std::string& path, std::string* error = nullptr);
 
 // A hidden name beside `target` in the temporaries' form that names nothing
-// yet; nothing is created.
-std::string FreeTemporaryName(const std::string& target);
+// yet; nothing is created. A name that would pass the folder's name limit
+// keeps a beginning of the target's name and a hash of the whole. Empty, with
+// `error` set, when no such name can be found (a folder that is a file, say).
+std::string FreeTemporaryName(const std::string& target, std::string* error = nullptr);
 
 // Removes the temporaries of `target` that killed or failed saves left behind.
 void RemoveStaleTemporaries(const std::string& target);

@@ -3,20 +3,48 @@
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <filesystem>
-#include <system_error>
 
 namespace tarvik {
 
+namespace {
+
+// The XDG rules ignore a relative value.
+std::string XdgFolder(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/')
+        return std::string(value) + "/tarvik";
+    return UserHomeFolder() + fallback;
+}
+
+std::string FileIn(std::string folder, const std::string& name, bool create)
+{
+    if (create) {
+        // The XDG rules make missing folders private (0700).
+        for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+            const std::string part = folder.substr(0, slash);
+            if (!part.empty())
+                ::mkdir(part.c_str(), 0700);
+            if (slash == std::string::npos)
+                break;
+        }
+    }
+    return folder + "/" + name;
+}
+
+} // namespace
+
 std::string UserConfigFolder()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative value.
-    if (config && config[0] == '/')
-        return std::string(config) + "/tarvik";
-    return UserHomeFolder() + "/.config/tarvik";
+    return XdgFolder("XDG_CONFIG_HOME", "/.config/tarvik");
+}
+
+std::string UserStateFolder()
+{
+    return XdgFolder("XDG_STATE_HOME", "/.local/state/tarvik");
 }
 
 std::string UserHomeFolder()
@@ -38,12 +66,12 @@ std::string UserHomeFolder()
 
 std::string UserConfigFile(const std::string& name, bool create)
 {
-    std::string folder = UserConfigFolder();
-    if (create) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-    }
-    return folder + "/" + name;
+    return FileIn(UserConfigFolder(), name, create);
+}
+
+std::string UserStateFile(const std::string& name, bool create)
+{
+    return FileIn(UserStateFolder(), name, create);
 }
 
 } // namespace tarvik

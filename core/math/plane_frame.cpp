@@ -1,9 +1,11 @@
 #include "core/math/plane_frame.h"
 
 #include "core/math/closed_polygon.h"
+#include "core/math/corner_set.h"
 
 #include "core/base/float_to_int.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -207,21 +209,41 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
             head = v->next;
     };
 
+    // The walk from the head stops only at corners that are not reflex; the
+    // set holds them, so the walk steps over the others without looking.
+    auto isCandidate = [](const EarNode* v) {
+        return !(SignedAngleAt(v->previous->position, v->position, v->next->position) > EnginePi);
+    };
+    CornerSet candidates(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (isCandidate(&nodes[i]))
+            candidates.Set(i);
+    auto index = [&](const EarNode* node) { return static_cast<size_t>(node - nodes.data()); };
     for (int remaining = n; remaining > 3; --remaining) {
         EarNode* ear = nullptr;
-        EarNode* v = head;
-        do {
-            const float angle = SignedAngleAt(v->previous->position, v->position, v->next->position);
-            if (!(angle > EnginePi) && !EarIsBlocked(head, v->previous)) {
-                ear = v;
-                break;
+        const size_t from = index(head);
+        for (size_t pass = 0; pass < 2 && !ear; ++pass) {
+            const size_t begin = pass == 0 ? from : 0, end = pass == 0 ? SIZE_MAX : from;
+            for (size_t i = candidates.Next(begin); i != CornerSet::npos && i < end; i = candidates.Next(i + 1)) {
+                if (!EarIsBlocked(head, nodes[i].previous)) {
+                    ear = &nodes[i];
+                    break;
+                }
             }
-            v = v->next;
-        } while (v != head);
+        }
         if (!ear)
             ear = head; // no ear anywhere: clip the head so that the loop ends
         write(ear->previous, ear, ear->next);
+        EarNode* before = ear->previous;
+        EarNode* after = ear->next;
         unlink(ear);
+        candidates.Clear(index(ear));
+        for (EarNode* corner : {before, after}) {
+            if (isCandidate(corner))
+                candidates.Set(index(corner));
+            else
+                candidates.Clear(index(corner));
+        }
     }
     write(head, head->next, head->next->next);
 }

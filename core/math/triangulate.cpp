@@ -1,5 +1,7 @@
 #include "core/math/scanline_slicer.h"
 
+#include "core/math/corner_set.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -105,6 +107,8 @@ private:
         rows_ = std::clamp(static_cast<int>(height / side), 1, 4096);
         minX_ = minX;
         minY_ = minY;
+        maxX_ = maxX;
+        maxY_ = maxY;
         scaleX_ = static_cast<float>(columns_) / width;
         scaleY_ = static_cast<float>(rows_) / height;
         cellHeight_ = 1.0 / static_cast<double>(scaleY_);
@@ -163,6 +167,8 @@ public:
         Reach reach;
         if (!ReachOf(frame, reach))
             return tarvik::IsEar(a);
+        if (reach.count == 0)
+            return true; // no point of the box can pass
         const uint32_t ia = static_cast<uint32_t>(a - nodes_), ib = static_cast<uint32_t>(b - nodes_),
                        ic = static_cast<uint32_t>(c - nodes_);
         // Row by row, only the columns that the triangle crosses within the
@@ -193,15 +199,19 @@ public:
     }
 
 private:
-    // The region where the containment test may say yes: a triangle (in
-    // double) and a distance around it.
+    // The region where the containment test may say yes: a convex polygon
+    // (the grid's box cut by the test's three half-planes, each moved out by
+    // the most that float rounding can shift it), and a pad for the float
+    // arithmetic that filed the vertices in cells.
     struct Reach {
-        double corner[3][2];
+        static constexpr int Most = 8; // a box cut by three lines has at most 7 corners
+        double corner[Most][2];
+        int count = 0;
         double pad;
         double lowX, highX, lowY, highY;
 
-        // Widens [lowX, highX] to the x range of the triangle between two
-        // heights; leaves it when the triangle misses the strip.
+        // Widens [lowX, highX] to the x range of the region between two
+        // heights; leaves it when the region misses the strip.
         void SpanInStrip(double bottom, double top, double& lowX, double& highX) const
         {
             if (!(bottom <= top))
@@ -210,21 +220,43 @@ private:
                 lowX = std::min(lowX, x);
                 highX = std::max(highX, x);
             };
-            for (int e = 0; e < 3; ++e) {
+            for (int e = 0; e < count; ++e) {
                 const double* p = corner[e];
-                const double* q = corner[(e + 1) % 3];
+                const double* q = corner[(e + 1) % count];
                 if (p[1] >= bottom && p[1] <= top)
                     take(p[0]);
                 const double dy = q[1] - p[1];
                 if (dy == 0.0)
                     continue;
-                const double slope = (q[0] - p[0]) / dy;
                 for (double y : {bottom, top}) {
                     const double t = (y - p[1]) / dy;
                     if (t > 0.0 && t < 1.0)
-                        take(p[0] + (y - p[1]) * slope);
+                        take(p[0] + t * (q[0] - p[0]));
                 }
             }
+        }
+
+        // Keeps the part where a x + b y + c >= 0.
+        void Cut(double a, double b, double c)
+        {
+            double kept[Most][2];
+            int k = 0;
+            for (int e = 0; e < count && k < Most; ++e) {
+                const double* p = corner[e];
+                const double* q = corner[(e + 1) % count];
+                const double fp = a * p[0] + b * p[1] + c, fq = a * q[0] + b * q[1] + c;
+                if (fp >= 0.0) {
+                    kept[k][0] = p[0];
+                    kept[k++][1] = p[1];
+                }
+                if ((fp >= 0.0) != (fq >= 0.0) && k < Most) {
+                    const double t = fp / (fp - fq);
+                    kept[k][0] = p[0] + t * (q[0] - p[0]);
+                    kept[k++][1] = p[1] + t * (q[1] - p[1]);
+                }
+            }
+            count = k;
+            std::copy(&kept[0][0], &kept[0][0] + 2 * k, &corner[0][0]);
         }
     };
 
@@ -250,11 +282,14 @@ private:
     int Column(float x) const { return Cell(x - minX_, scaleX_, columns_); }
     int Row(float y) const { return Cell(y - minY_, scaleY_, rows_); }
 
-    // Every point that the containment test with this frame could count as
-    // contained, rounding included, lies within pad of the triangle that the
-    // float frame really describes, grown by the test's worst rounding error
-    // for points of the polygon's magnitude. False when the frame is too
-    // degenerate to bound.
+    // Every vertex that the containment test with this frame could count as
+    // contained. The test computes s = x m00 + y m10 + m20 and t likewise in
+    // float, then 1 - s - t; each of the three may be off by a few units of
+    // rounding of the terms' magnitudes, so a vertex that passes lies where
+    // the exact s, t and 1 - s - t are at least minus those errors. Bounding
+    // the region by the half-planes themselves, not by a grown triangle,
+    // keeps it thin for the slivers that near-collinear corners make. False
+    // when the frame is too degenerate to bound.
     bool ReachOf(const Matrix3& f, Reach& reach) const
     {
         double m[3][3];
@@ -264,40 +299,63 @@ private:
                 if (!std::isfinite(m[r][k]))
                     return false;
             }
-        const double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-        if (!std::isfinite(det) || det == 0.0)
-            return false;
-        // The frame maps (x, y, 1) to (s, t, 1); its inverse maps the corners
-        // (0, 0), (1, 0) and (0, 1) of the unit triangle back.
-        const double inv00 = m[1][1] / det, inv01 = -m[0][1] / det;
-        const double inv10 = -m[1][0] / det, inv11 = m[0][0] / det;
-        const double ox = -(m[2][0] * inv00 + m[2][1] * inv10), oy = -(m[2][0] * inv01 + m[2][1] * inv11);
-        const double unit[3][2] = {{ox, oy}, {ox + inv00, oy + inv01}, {ox + inv10, oy + inv11}};
         const double p = magnitude_;
-        const double errorS = 4.0 * FloatRounding * (p * (std::fabs(m[0][0]) + std::fabs(m[1][0])) + std::fabs(m[2][0]));
-        const double errorT = 4.0 * FloatRounding * (p * (std::fabs(m[0][1]) + std::fabs(m[1][1])) + std::fabs(m[2][1]));
-        const double grow = 4.0 * std::max(errorS, errorT) + 8.0 * FloatRounding;
-        if (!std::isfinite(grow))
+        // Two products and two sums stay within three units of rounding of
+        // the terms' magnitudes (taken as four; the smallest subnormal once
+        // more for each operation that may underflow).
+        const double errorS =
+            2.0 * FloatRounding * (p * (std::fabs(m[0][0]) + std::fabs(m[1][0])) + std::fabs(m[2][0])) + 1e-44;
+        const double errorT =
+            2.0 * FloatRounding * (p * (std::fabs(m[0][1]) + std::fabs(m[1][1])) + std::fabs(m[2][1])) + 1e-44;
+        // 1 - s - t of a passing vertex has s and t of at most about 1, so
+        // its own rounding is two units of 2 at most.
+        const double errorU = errorS + errorT + 4.0 * FloatRounding;
+        if (!std::isfinite(errorU))
             return false;
-        // Barycentric coordinates of at least -grow: the triangle scaled about its centroid.
-        const double cx = (unit[0][0] + unit[1][0] + unit[2][0]) / 3.0;
-        const double cy = (unit[0][1] + unit[1][1] + unit[2][1]) / 3.0;
-        const double scale = 1.0 + 3.0 * grow;
+        reach.pad = 4e-6 * (p + 1.0);
+        // The three half-planes meet in a triangle: where s and t, s and
+        // 1 - s - t, t and 1 - s - t reach their bounds. While the frame is
+        // well conditioned its inverse, taken in double, gives those corners
+        // in the plane far more exactly than the bounds need; otherwise the
+        // half-planes cut the grid's box, which needs no inverse.
+        const double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+        const double norm = std::max({std::fabs(m[0][0]), std::fabs(m[0][1]), std::fabs(m[1][0]), std::fabs(m[1][1])});
+        if (det != 0.0 && norm * norm < 1e10 * std::fabs(det)) {
+            const double inv00 = m[1][1] / det, inv01 = -m[0][1] / det;
+            const double inv10 = -m[1][0] / det, inv11 = m[0][0] / det;
+            const double ox = -(m[2][0] * inv00 + m[2][1] * inv10), oy = -(m[2][0] * inv01 + m[2][1] * inv11);
+            const double st[3][2] = {{-errorS, -errorT}, {1.0 + errorT + errorU, -errorT}, {-errorS, 1.0 + errorS + errorU}};
+            for (int k = 0; k < 3; ++k) {
+                reach.corner[k][0] = ox + st[k][0] * inv00 + st[k][1] * inv10;
+                reach.corner[k][1] = oy + st[k][0] * inv01 + st[k][1] * inv11;
+            }
+            reach.count = 3;
+            return Bound(reach);
+        }
+        const double x0 = minX_ - reach.pad, x1 = maxX_ + reach.pad;
+        const double y0 = minY_ - reach.pad, y1 = maxY_ + reach.pad;
+        const double box[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        std::copy(&box[0][0], &box[0][0] + 8, &reach.corner[0][0]);
+        reach.count = 4;
+        reach.Cut(m[0][0], m[1][0], m[2][0] + errorS);
+        reach.Cut(m[0][1], m[1][1], m[2][1] + errorT);
+        reach.Cut(-m[0][0] - m[0][1], -m[1][0] - m[1][1], 1.0 - m[2][0] - m[2][1] + errorU);
+        return Bound(reach);
+    }
+
+    static bool Bound(Reach& reach)
+    {
         reach.lowX = reach.lowY = HUGE_VAL;
         reach.highX = reach.highY = -HUGE_VAL;
-        for (int k = 0; k < 3; ++k) {
-            double& x = reach.corner[k][0];
-            double& y = reach.corner[k][1];
-            x = cx + (unit[k][0] - cx) * scale;
-            y = cy + (unit[k][1] - cy) * scale;
-            if (!(std::fabs(x) < 1e30 && std::fabs(y) < 1e30))
+        for (int k = 0; k < reach.count; ++k) {
+            const double x = reach.corner[k][0], y = reach.corner[k][1];
+            if (!std::isfinite(x) || !std::isfinite(y))
                 return false;
             reach.lowX = std::min(reach.lowX, x);
             reach.highX = std::max(reach.highX, x);
             reach.lowY = std::min(reach.lowY, y);
             reach.highY = std::max(reach.highY, y);
         }
-        reach.pad = 4e-6 * (p + 1.0);
         return true;
     }
 
@@ -318,10 +376,29 @@ private:
     std::vector<uint32_t> slot_;    // each vertex's place in members_, Gone once clipped
     std::vector<uint32_t> cellOf_;
     int columns_ = 0, rows_ = 0;
-    float minX_ = 0.0f, minY_ = 0.0f, scaleX_ = 0.0f, scaleY_ = 0.0f;
+    float minX_ = 0.0f, minY_ = 0.0f, maxX_ = 0.0f, maxY_ = 0.0f, scaleX_ = 0.0f, scaleY_ = 0.0f;
     double cellHeight_ = 0.0;
     float magnitude_ = 0.0f;
 };
+
+bool IsConvexCorner(const SliceNode* b)
+{
+    return TurnAngle(b->point - b->previous->point, b->next->point - b->point) < 3.1415f - 1e-8f;
+}
+
+// When the frame of a candidate cannot be inverted (its corners are on one
+// line, or so close that the determinant's reciprocal overflows), every
+// entry of the inverse is an infinity or NaN, so every coordinate the test
+// computes is too, and no vertex passes all three of its comparisons: the
+// candidate is an ear whatever the ring holds.
+bool HasNoInside(const SliceNode* a)
+{
+    const SliceNode* b = a->next;
+    const SliceNode* c = b->next;
+    Matrix3 frame;
+    frame.FromAxes2D(a->point, b->point - a->point, c->point - a->point);
+    return std::isinf(1.0f / frame.Determinant());
+}
 
 } // namespace
 
@@ -331,29 +408,48 @@ void ClosedPolygon::Triangulate(std::deque<Triangle2>& triangles) const
     if (n < 3)
         return;
     EarRing ring = MakeEarRing();
-    SliceNode* current = ring.First();
+    SliceNode* const nodes = ring.First();
+    SliceNode* current = nodes;
     EarGrid grid(current, n);
+    CornerSet convex(n);
+    for (size_t i = 0; i < n; ++i)
+        if (IsConvexCorner(&nodes[i]))
+            convex.Set(i);
+    auto index = [&](const SliceNode* node) { return static_cast<size_t>(node - nodes); };
     auto emit = [&](const SliceNode* a) {
         triangles.emplace_back(a->point, a->next->point, a->next->next->point);
     };
+    auto isEar = [&](const SliceNode* a) { return HasNoInside(a) || grid.IsEar(a); };
     while (n > 3) {
-        for (size_t i = 0;; ++i) {
-            const SliceNode* a = current;
-            const SliceNode* b = a->next;
-            const SliceNode* c = b->next;
-            const bool convex = TurnAngle(b->point - a->point, c->point - b->point) < 3.1415f - 1e-8f;
-            if (convex && grid.IsEar(a))
-                break;
-            if (i > n)
-                break; // no proper ear: clip this one anyway so that the loop ends
-            current = current->next;
+        // One lap of candidates from current, in ring order: candidate a is
+        // taken when the corner after it is convex and a is an ear. A lap
+        // without one clips the candidate after the start, where a walk of
+        // n + 2 candidates would have stopped.
+        const size_t from = index(current->next);
+        SliceNode* found = nullptr;
+        for (size_t pass = 0; pass < 2 && !found; ++pass) {
+            const size_t begin = pass == 0 ? from : 0, end = pass == 0 ? SIZE_MAX : from;
+            for (size_t b = convex.Next(begin); b != CornerSet::npos && b < end; b = convex.Next(b + 1)) {
+                if (isEar(nodes[b].previous)) {
+                    found = nodes[b].previous;
+                    break;
+                }
+            }
         }
+        current = found ? found : current->next;
         emit(current);
         SliceNode* middle = current->next;
         grid.Remove(middle);
+        convex.Clear(index(middle));
         current->next = middle->next;
         middle->next->previous = current;
         --n;
+        for (SliceNode* corner : {current, current->next}) {
+            if (IsConvexCorner(corner))
+                convex.Set(index(corner));
+            else
+                convex.Clear(index(corner));
+        }
         if (n >= 64 && n * 2 <= grid.Filed())
             grid.Rebuild(current, n);
     }

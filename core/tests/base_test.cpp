@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,60 @@ TEST_F(AtomicFileTest, AFolderThatDoesNotExistIsReported)
     std::string error;
     EXPECT_FALSE(WriteFileAtomically((folder / "missing" / "x.bin").string(), "x", &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Names near the folder's limit (255 bytes here) have temporaries that would
+// pass it: those keep a beginning of the name and a hash of the whole, so a
+// save neither loops looking for a free name nor cleans up a neighbour's.
+TEST_F(AtomicFileTest, NamesNearTheLimitSaveAndKeepTheirTemporariesApart)
+{
+    const auto started = std::chrono::steady_clock::now();
+    for (const std::size_t length : {240u, 250u, 255u}) {
+        const std::string path = (folder / std::string(length, 'n')).string();
+        std::string error;
+        EXPECT_TRUE(WriteFileAtomically(path, "first", &error)) << length << ": " << error;
+        EXPECT_TRUE(WriteFileAtomically(path, "second", &error)) << length << ": " << error;
+        std::ifstream in(path);
+        std::string text;
+        in >> text;
+        EXPECT_EQ(text, "second") << length;
+        const std::string temporary = FreeTemporaryName(path);
+        EXPECT_FALSE(temporary.empty()) << length;
+        EXPECT_LE(std::filesystem::path(temporary).filename().string().size(), 255u) << length;
+    }
+    EXPECT_EQ(FilesInFolder(), 3u);
+
+    // Two names with one beginning, each with a stale temporary.
+    const std::string first = (folder / (std::string(250, 'a') + "1")).string();
+    const std::string second = (folder / (std::string(250, 'a') + "2")).string();
+    const std::string firstStale = FreeTemporaryName(first), secondStale = FreeTemporaryName(second);
+    ASSERT_FALSE(firstStale.empty());
+    ASSERT_FALSE(secondStale.empty());
+    EXPECT_NE(firstStale.substr(0, firstStale.size() - 6), secondStale.substr(0, secondStale.size() - 6));
+    std::ofstream(firstStale) << "x";
+    std::ofstream(secondStale) << "x";
+    ASSERT_TRUE(WriteFileAtomically(first, "one"));
+    EXPECT_FALSE(std::filesystem::exists(firstStale));
+    EXPECT_TRUE(std::filesystem::exists(secondStale));
+    ASSERT_TRUE(WriteFileAtomically(second, "two"));
+    EXPECT_FALSE(std::filesystem::exists(secondStale));
+
+    // Past the limit the save fails with the system's reason and the old file stays.
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically((folder / std::string(256, 'n')).string(), "x", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+}
+
+// A path that cannot hold the temporary ends the search with its reason.
+TEST_F(AtomicFileTest, NoTemporaryNameWhereThePathCannotHoldOne)
+{
+    std::string error;
+    std::ofstream(folder / "plain") << "x";
+    EXPECT_EQ(FreeTemporaryName((folder / "plain" / "x.bin").string(), &error), "");
+    EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+    EXPECT_EQ(FreeTemporaryName((folder / std::string(300, 'n') / "x.bin").string(), &error), "");
+    EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
 }
 
 TEST(NumberText, LeadingNumbersAreReadAsAtoiAndAtofReadThemInTheCLocale)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace tarvik {
@@ -142,6 +144,103 @@ TEST(MathEarClip, WholeRecordsInAnyPlane)
     char untouched[12] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
     EarClipTriangulate(tiny, 4, 4, untouched);
     EXPECT_EQ(untouched[0], 7);
+}
+
+
+// The clipper as its steps read: every walk starts at the head and looks at
+// every corner, reflex or not.
+std::vector<Vec2> WalkingFromTheHead(const std::vector<Vec2>& points)
+{
+    const int n = static_cast<int>(points.size());
+    std::vector<Vec2> out;
+    if (n < 3)
+        return out;
+    std::vector<EarNode> nodes(points.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i].record = reinterpret_cast<const unsigned char*>(&points[i]);
+        nodes[i].recordSize = sizeof(Vec2);
+        nodes[i].position = points[i];
+        nodes[i].next = &nodes[(i + 1) % nodes.size()];
+        nodes[i].previous = &nodes[(i + nodes.size() - 1) % nodes.size()];
+    }
+    EarNode* head = &nodes[0];
+    for (int remaining = n; remaining > 3; --remaining) {
+        EarNode* ear = nullptr;
+        EarNode* v = head;
+        do {
+            const float angle = SignedAngleAt(v->previous->position, v->position, v->next->position);
+            if (!(angle > EnginePi) && !EarIsBlocked(head, v->previous)) {
+                ear = v;
+                break;
+            }
+            v = v->next;
+        } while (v != head);
+        if (!ear)
+            ear = head;
+        out.insert(out.end(), {ear->previous->position, ear->position, ear->next->position});
+        ear->previous->next = ear->next;
+        ear->next->previous = ear->previous;
+        if (ear == head)
+            head = ear->next;
+    }
+    out.insert(out.end(), {head->position, head->next->position, head->next->next->position});
+    return out;
+}
+
+// The walk skips reflex corners without testing them; on every kind of
+// outline the triangles must be those of the plain walk, record for record.
+TEST(MathEarClip, SameTrianglesAsTheWalkFromTheHead)
+{
+    std::mt19937 random(41);
+    std::vector<std::vector<Vec2>> outlines;
+    // Small integer coordinates: repeats, collinear runs, crossings.
+    for (int trial = 0; trial < 1500; ++trial) {
+        std::uniform_int_distribution<int> coordinate(0, trial % 2 ? 3 : 12);
+        std::vector<Vec2> p;
+        for (int i = 0, n = 3 + trial % 30; i < n; ++i)
+            p.emplace_back(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)));
+        outlines.push_back(p);
+    }
+    for (int n : {40, 400}) {
+        std::vector<Vec2> star, comb, spiral, randomStar;
+        std::uniform_real_distribution<float> radius(1.0f, 10.0f);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n, r = i % 2 ? 0.5 : 1.0;
+            star.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+            const float q = radius(random);
+            randomStar.emplace_back(q * static_cast<float>(std::cos(a)), q * static_cast<float>(std::sin(a)));
+        }
+        const int m = n / 4;
+        comb = {{0.0f, 0.0f}, {static_cast<float>(2 * m - 1), 0.0f}};
+        for (int k = m - 1; k >= 0; --k) {
+            comb.emplace_back(static_cast<float>(2 * k + 1), 100.0f);
+            comb.emplace_back(static_cast<float>(2 * k), 100.0f);
+            if (k > 0) {
+                comb.emplace_back(static_cast<float>(2 * k), 1.0f);
+                comb.emplace_back(static_cast<float>(2 * k - 1), 1.0f);
+            }
+        }
+        const int half = n / 2;
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < half; ++k) {
+                const int j = side == 0 ? k : half - 1 - k;
+                const double t = 8.0 * M_PI * j / (half - 1), r = 1.0 + t / (2.0 * M_PI) + (side ? -0.25 : 0.25);
+                spiral.emplace_back(static_cast<float>(r * std::cos(t)), static_cast<float>(r * std::sin(t)));
+            }
+        for (auto* outline : {&star, &comb, &spiral, &randomStar}) {
+            outlines.push_back(*outline);
+            // Clockwise too: every corner reflex, so that no walk finds an ear.
+            outlines.emplace_back(outline->rbegin(), outline->rend());
+        }
+    }
+    for (size_t k = 0; k < outlines.size(); ++k) {
+        const std::vector<Vec2>& points = outlines[k];
+        std::vector<Vec2> out(3 * (points.size() - 2));
+        EarClipTriangulate(points.data(), sizeof(Vec2), static_cast<int>(points.size()), out.data());
+        const std::vector<Vec2> expected = WalkingFromTheHead(points);
+        ASSERT_EQ(out.size(), expected.size());
+        ASSERT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(Vec2)), 0) << "outline " << k;
+    }
 }
 
 } // namespace

@@ -167,7 +167,7 @@ TEST(MathTriangulate, SameTrianglesAsTheFullRingWalk)
         outlines.push_back(RandomStar(random, n));
     // Small integer coordinates: vertices on edges and corners, repeats,
     // collinear runs and crossings everywhere.
-    for (int trial = 0; trial < 200; ++trial) {
+    for (int trial = 0; trial < 2000; ++trial) {
         std::uniform_int_distribution<int> coordinate(0, trial % 2 ? 3 : 12);
         ClosedPolygon p;
         for (int i = 0, n = 3 + trial % 40; i < n; ++i)
@@ -194,6 +194,49 @@ TEST(MathTriangulate, SameTrianglesAsTheFullRingWalk)
     comb.points.emplace_back(0.0f, 60.0f);
     outlines.push_back(sliver);
     outlines.push_back(comb);
+    // The regular shapes that stress the search: a star of alternating radii
+    // (near-collinear corners once its tips are gone), a comb whose valley
+    // floors share one line (zero-area candidates), and a thick spiral band
+    // (mostly reflex corners).
+    for (int n : {64, 1000, 4000}) {
+        ClosedPolygon star, flatComb, spiral;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n, r = i % 2 ? 0.5 : 1.0;
+            star.points.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+        }
+        const int m = n / 4;
+        flatComb.points = {{0.0f, 0.0f}, {static_cast<float>(2 * m - 1), 0.0f}};
+        for (int k = m - 1; k >= 0; --k) {
+            flatComb.points.emplace_back(static_cast<float>(2 * k + 1), 100.0f);
+            flatComb.points.emplace_back(static_cast<float>(2 * k), 100.0f);
+            if (k > 0) {
+                flatComb.points.emplace_back(static_cast<float>(2 * k), 1.0f);
+                flatComb.points.emplace_back(static_cast<float>(2 * k - 1), 1.0f);
+            }
+        }
+        const int half = n / 2;
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < half; ++k) {
+                const int j = side == 0 ? k : half - 1 - k;
+                const double t = 8.0 * M_PI * j / (half - 1), r = 1.0 + t / (2.0 * M_PI) + (side ? -0.25 : 0.25);
+                spiral.points.emplace_back(static_cast<float>(r * std::cos(t)), static_cast<float>(r * std::sin(t)));
+            }
+        outlines.push_back(star);
+        outlines.push_back(flatComb);
+        outlines.push_back(spiral);
+    }
+    // Collinear runs along every edge of a square, and every vertex doubled.
+    ClosedPolygon runs, doubled;
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i < 25; ++i) {
+            const float f = static_cast<float>(i);
+            const Vec2 p[] = {{f, 0}, {25, f}, {25 - f, 25}, {0, 25 - f}};
+            runs.points.push_back(p[side]);
+            doubled.points.push_back(p[side]);
+            doubled.points.push_back(p[side]);
+        }
+    outlines.push_back(runs);
+    outlines.push_back(doubled);
     outlines.push_back(ClosedPolygon{{0, 0}, {1, 0}, {std::nanf(""), 1}, {0, 1}});
     outlines.push_back(ClosedPolygon{{0, 0}, {1, 0}, {INFINITY, 1}, {0, 1}, {0.5f, 0.5f}});
 

@@ -2,9 +2,12 @@
 
 #include "core/base/atomic_file.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tarvik {
 
@@ -63,14 +66,30 @@ void InputDevice::LoadMappings()
 {
     if (mappingFile.empty())
         return;
-    std::ifstream in(mappingFile, std::ios::binary);
-    if (!in)
+    // Only a regular file, as for the other settings files: opening a FIFO
+    // would wait for a writer for ever, and a device might never end.
+    const int fd = ::open(mappingFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
     // A mappings file is a few hundred bytes; more than this is not one.
-    constexpr std::streamsize kLimit = 1 << 16;
-    std::string text(static_cast<size_t>(kLimit), '\0');
-    in.read(text.data(), kLimit);
-    text.resize(static_cast<size_t>(in.gcount()));
+    constexpr size_t kLimit = 1 << 16;
+    std::string text(kLimit, '\0');
+    size_t used = 0;
+    while (used < kLimit) {
+        const ssize_t got = ::read(fd, text.data() + used, kLimit - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        used += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    text.resize(used);
     mappings = ReadInputMappings(text);
 }
 

@@ -141,13 +141,20 @@ bool WaveHeader::Read(std::istream& in)
     return FindFormat(in, format) && FindData(in, dataBytes);
 }
 
-bool LoadMediaStream(ObjectSound& sound, std::istream& in, const std::string& fileName)
+bool LoadMediaStream(ObjectSound& sound, std::istream& in, const std::string& fileName, std::string* problem)
 {
     WaveHeader header;
     if (!header.Read(in))
         return false;
     // The sound's buffer is sized from the header: never beyond what the file holds.
     const uint32_t dataBytes = static_cast<uint32_t>(std::min<uint64_t>(header.dataBytes, BytesLeft(in)));
+    if (dataBytes > kMaxSoundDataBytes) {
+        if (problem)
+            *problem = "The sound file '" + fileName + "' holds " + std::to_string(dataBytes >> 20) +
+                       " MiB of samples; a sound may hold at most " + std::to_string(kMaxSoundDataBytes >> 20) +
+                       " MiB, so it is not played.";
+        return false;
+    }
     sound.fileName = fileName;
     sound.format = header.format;
     sound.dataSize = dataBytes;
@@ -181,14 +188,14 @@ bool OpenRegular(std::ifstream& in, const std::string& path)
 
 } // namespace
 
-bool OpenMediaFile(ObjectSound& sound, const std::string& fileName)
+bool OpenMediaFile(ObjectSound& sound, const std::string& fileName, std::string* problem)
 {
     const std::string name = LocalName(fileName);
     std::ifstream in;
     if (!OpenRegular(in, name) && !OpenRegular(in, Join(LocalName(mediaFolder), name)) &&
         !OpenRegular(in, Join(Join(ProgramFolder(), "media"), name)))
         return false;
-    return LoadMediaStream(sound, in, fileName);
+    return LoadMediaStream(sound, in, fileName, problem);
 }
 
 void SetMediaFolder(const std::string& folder)

@@ -27,13 +27,21 @@ struct WaveHeader {
     bool Read(std::istream& in);
 };
 
+// The most sample bytes a sound holds: 64 MiB is over six minutes of 16-bit
+// stereo at 44.1 kHz, far more than a plant's alarms, motors and loops need,
+// while the samples are held twice for a moment as they go to the sound
+// device. Without the cap a sparse file asked for gigabytes.
+inline constexpr uint32_t kMaxSoundDataBytes = 64u << 20;
+
 // True when the file was found and understood and its samples are in the
 // sound's buffer. A data chunk that claims more bytes than the file holds is
 // cut to what is there; a read that still comes up short fails and keeps no
-// samples.
-bool OpenMediaFile(ObjectSound& sound, const std::string& fileName);
+// samples. A sound over kMaxSoundDataBytes is refused, and `problem` (when
+// given) says why for the user.
+bool OpenMediaFile(ObjectSound& sound, const std::string& fileName, std::string* problem = nullptr);
 // The same over bytes already in hand (a file's content).
-bool LoadMediaStream(ObjectSound& sound, std::istream& in, const std::string& fileName);
+bool LoadMediaStream(ObjectSound& sound, std::istream& in, const std::string& fileName,
+                     std::string* problem = nullptr);
 
 // The scene's media folder, tried after the name as given.
 void SetMediaFolder(const std::string& folder);

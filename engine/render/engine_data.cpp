@@ -4,6 +4,7 @@
 #include "engine/gfx/object_factory.h"
 #include "engine/gfx/sound.h"
 #include "engine/render/shader_library.h"
+#include "simulation/runtime/message_log.h"
 
 #include <sstream>
 
@@ -45,18 +46,17 @@ void PlayEngineSound(const std::string& name)
     if (!system)
         return;
     const std::string_view embedded = EmbeddedEngineFile(name);
-    if (embedded.empty()) {
-        system->PlayFile(name, false);
-        return;
-    }
-    // The system's current sound, filled from the compiled-in bytes.
+    // The system's current sound, filled from the file or the compiled-in bytes.
     ObjectSound* sound = system->NewCurrentSound();
     if (!sound)
         return;
+    std::string problem;
     std::istringstream in{std::string(embedded)};
-    if (LoadMediaStream(*sound, in, name)) {
+    if (embedded.empty() ? OpenMediaFile(*sound, name, &problem) : LoadMediaStream(*sound, in, name)) {
         sound->Enable3D(false);
         sound->Play(false);
+    } else if (!problem.empty()) {
+        GetMessageLog().PostText(problem);
     }
 }
 

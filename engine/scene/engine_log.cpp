@@ -1,6 +1,7 @@
 #include "engine/scene/engine_log.h"
 
 #include "core/base/clock.h"
+#include "core/base/user_folders.h"
 
 #include <cstring>
 #include <ctime>
@@ -15,9 +16,9 @@ LOG::~LOG()
 bool LOG::Open()
 {
     Close();
-    file = std::fopen("kyf.log", "w");
+    file = std::fopen(UserStateFile(kEngineLogName, true).c_str(), "w");
     if (!file)
-        file = std::fopen("kyf.log", "w");
+        file = std::fopen(UserStateFile(kEngineLogName, true).c_str(), "w");
     if (!file)
         return false;
     const std::time_t now = GetClock().Now();
@@ -65,6 +66,11 @@ void LOG::Close()
         std::fclose(file);
         file = nullptr;
     }
+}
+
+std::string EngineLogPath()
+{
+    return UserStateFile(kEngineLogName);
 }
 
 LOG& GetEngineLog()

@@ -2,6 +2,8 @@
 
 #include "core/base/float_to_int.h"
 #include "engine/scene/item_kinds.h"
+#include "engine/scene/scene_engine.h"
+#include "engine/scene/scene_variable.h"
 
 #include <algorithm>
 
@@ -72,6 +74,25 @@ void NodeModifierFlagRotation::Advance()
     rotation.SetRotationY(DegreesToRadians(current));
     back.SetTranslation(pivot);
     item->mesh.matrix = base * toPivot * rotation * back;
+}
+
+bool RotateSceneFlag(int degrees, int degreesPerSecond)
+{
+    for (const VariableReference& reference : TheSceneEngine.GetVariables()) {
+        auto* link = dynamic_cast<LinkVariable*>(reference.Get());
+        if (!link || link->name != "flag" || link->link.IsEmpty())
+            continue;
+        auto* item = dynamic_cast<AnimatedTriMeshItem*>(link->link->GetItem());
+        if (!item)
+            continue;
+        if (!item->ownedModifier)
+            item->ownedModifier = new NodeModifierFlagRotation(item, &item->ownedModifier);
+        if (auto* rotation = dynamic_cast<NodeModifierFlagRotation*>(item->ownedModifier)) {
+            rotation->SetTargetAngle(degrees, degreesPerSecond);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tarvik

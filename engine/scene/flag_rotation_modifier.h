@@ -36,4 +36,9 @@ private:
     Matrix4 base;
 };
 
+// Turns the scene's flag: the animated item that the scene-wide link variable
+// named "flag" points to, its rotation made when it has none. False when the
+// scene has no such flag.
+bool RotateSceneFlag(int degrees, int degreesPerSecond);
+
 } // namespace tarvik

@@ -1,12 +1,15 @@
 #include "engine/scene/material_image.h"
 
 #include "core/archive/archive.h"
+#include "core/archive/paths.h"
+#include "engine/scene/image_size.h"
 #include "engine/scene/version_gate.h"
 
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <cstring>
+#include <fstream>
 
 namespace tarvik {
 
@@ -115,10 +118,33 @@ void MaterialImage::SetFromPicture(const wxImage& picture)
     height = picture.GetHeight();
 }
 
-bool MaterialImage::LoadFile(const std::string& path, bool jpeg)
+bool MaterialImage::LoadFile(const std::string& path, bool jpeg, std::string* problem)
 {
     Clear();
     useJpeg = jpeg;
+    // The same cap as for stored pictures, from the header: a small file may
+    // describe a picture of gigabytes.
+    std::ifstream in;
+    if (FileExists(path))
+        in.open(path, std::ios::binary);
+    if (!in)
+        return false;
+    ImageSize size;
+    if (!ReadImageSize(in, size)) {
+        if (problem)
+            *problem = "its size cannot be read";
+        return false;
+    }
+    in.close();
+    if (!SizeFits(size.width, size.height) || size.pixels > MaxImagePixels) {
+        if (problem)
+            *problem = "it is " + std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels" +
+                       (size.pixels != uint64_t(size.width) * size.height
+                            ? ", " + std::to_string(size.pixels) + " in all its frames"
+                            : std::string()) +
+                       "; a picture may have at most 64 megapixels and 16384 pixels an edge";
+        return false;
+    }
     EnsureImageHandlers();
     wxLogNull quiet;
     wxImage picture;

@@ -26,8 +26,10 @@ public:
     void Clear();
     // An invalid picture leaves the image empty.
     void SetFromPicture(const wxImage& picture);
-    // Any format the image library reads; kept as JPEG or PNG bytes.
-    bool LoadFile(const std::string& path, bool useJpeg);
+    // Any format the image library reads; kept as JPEG or PNG bytes. Only a
+    // regular file whose header gives a size within the stored pictures' cap
+    // is decoded; otherwise `problem` (when given) says why for the user.
+    bool LoadFile(const std::string& path, bool useJpeg, std::string* problem = nullptr);
     // PNG or JPEG bytes of at most 16384 pixels an edge; false (and empty)
     // when they are anything else or do not decode.
     bool SetFromBytes(const std::string& bytes);

@@ -599,8 +599,12 @@ MaterialId MaterialContainer::FromImageFile(const std::string& path, bool checkE
     if (checkExistence && !FileExists(path))
         return {};
     auto picture = std::make_unique<MaterialImage>();
-    if (!picture->LoadFile(path, false))
+    std::string problem;
+    if (!picture->LoadFile(path, false, &problem)) {
+        if (!problem.empty())
+            GetMessageLog().PostText("The picture file \"" + path + "\" is not opened: " + problem + ".");
         return {};
+    }
     auto material = std::make_unique<Material>(0);
     size_t slash = path.find_last_of("\\/");
     material->name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -942,11 +946,13 @@ public:
     MaterialId MaterialFromImage(const std::string& materialName, const std::string& path) override
     {
         auto picture = std::make_unique<MaterialImage>();
-        if (!FileExists(path) || !picture->LoadFile(path, false)) {
+        std::string problem;
+        if (!FileExists(path) || !picture->LoadFile(path, false, &problem)) {
             // A stored picture that does not open shows as a checkerboard, so
             // that the author sees which one is missing.
-            GetMessageLog().PostText("The picture file \"" + path +
-                                     "\" can't be opened; a checkerboard stands in for it.");
+            GetMessageLog().PostText("The picture file \"" + path + "\" can't be opened" +
+                                     (problem.empty() ? std::string() : " (" + problem + ")") +
+                                     "; a checkerboard stands in for it.");
             picture = std::make_unique<MaterialImage>();
             picture->SetFromPicture(Checkerboard());
         }

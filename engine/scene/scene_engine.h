@@ -160,6 +160,9 @@ public:
     void Tick();
     void Pause(bool pauseSounds);
     void Resume();
+    // The next frame starts the frame clock afresh: a new walk's first frame
+    // does not take the time since the last walk's last one.
+    void RestartFrameClock() { lastTick.reset(); }
     bool IsPaused() const { return paused; }
 
     // Lights: a light's number is its position in the list.

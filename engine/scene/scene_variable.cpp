@@ -5,6 +5,7 @@
 #include "core/base/float_to_int.h"
 #include "engine/gfx/media.h"
 #include "engine/gfx/object_factory.h"
+#include "simulation/runtime/message_log.h"
 #include "engine/scene/engine_item.h"
 #include "engine/scene/exclusion_zones.h"
 #include "engine/scene/scene_engine.h"
@@ -328,8 +329,12 @@ ObjectSound* SoundVariable::GetSound()
     if (!system)
         return nullptr;
     std::unique_ptr<ObjectSound> made = system->CreateSound();
-    if (!made || !OpenMediaFile(*made, JoinBaseFolder("sounds/" + fileName)))
+    std::string problem;
+    if (!made || !OpenMediaFile(*made, JoinBaseFolder("sounds/" + fileName), &problem)) {
+        if (!problem.empty())
+            GetMessageLog().PostText(problem);
         return nullptr;
+    }
     sound = std::move(made);
     return sound.get();
 }

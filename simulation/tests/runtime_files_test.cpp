@@ -13,6 +13,7 @@
 #include "sim_test_support.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <iterator>
@@ -918,6 +919,28 @@ TEST_F(IoDatabaseFiles, AReadOnlyIODatabaseKeepsBothFiles) {
     EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Unable to save to I/O database file '" + dcs + "'."});
     EXPECT_EQ(Read(sos), oldSos);
     EXPECT_EQ(Read(dcs), oldDcs);
+}
+
+// Long names that the system allows save at once: the temporaries beside
+// them (the IO database's is longer than its own name) are cut to the
+// folder's limit. Where the IO database's own name is too long, the save says
+// so quickly and leaves the old simulation file as it was.
+TEST_F(IoDatabaseFiles, LongNamesSaveOrFailAtOnce) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::string longSos = Path(std::string(240, 's') + ".sos");
+    EXPECT_TRUE(executive->Save(&longSos, nullptr, 0, false));
+    EXPECT_TRUE(notice.shown.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(longSos + ".dcs"));
+    EXPECT_EQ(Entries().size(), 4u) << ::testing::PrintToString(Entries());
+
+    const std::string tooLong = Path(std::string(250, 't') + ".sos"); // its ".dcs" passes 255
+    Write(tooLong, "old simulation");
+    EXPECT_FALSE(executive->Save(&tooLong, nullptr, 0, false));
+    EXPECT_EQ(notice.shown,
+              std::vector<std::string>{"Tarvik: Unable to save to I/O database file '" + tooLong + ".dcs'."});
+    EXPECT_EQ(Read(tooLong), "old simulation");
+    EXPECT_EQ(Entries().size(), 5u) << ::testing::PrintToString(Entries());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 // An id at the 32-bit top loads without overflow; the next id wraps as stored numbers do.

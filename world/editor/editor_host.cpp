@@ -17,6 +17,7 @@
 #include "simulation/objects/simobj_base.h"
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/executive.h"
+#include "simulation/runtime/message_log.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_marker_nodes.h"
 #include "world/editor/editor_preferences.h"
@@ -329,7 +330,10 @@ void EditorHost::PlayEngineSound(const std::string& fileName, bool loop)
         std::istringstream in{std::string(embedded)};
         opened = LoadMediaStream(*current, in, fileName);
     } else {
-        opened = OpenMediaFile(*current, fileName);
+        std::string problem;
+        opened = OpenMediaFile(*current, fileName, &problem);
+        if (!problem.empty())
+            GetMessageLog().PostText(problem);
     }
     if (opened) {
         current->Enable3D(false);
@@ -354,7 +358,11 @@ std::unique_ptr<ObjectSound> EditorHost::CreateSoundObject()
 
 bool EditorHost::OpenSoundFile(ObjectSound* sound, const std::string& fileName)
 {
-    return sound && OpenMediaFile(*sound, fileName);
+    std::string problem;
+    const bool opened = sound && OpenMediaFile(*sound, fileName, &problem);
+    if (!problem.empty())
+        GetMessageLog().PostText(problem); // a sound past the cap
+    return opened;
 }
 
 void EditorHost::PlaySoundObject(ObjectSound* sound, bool loop)

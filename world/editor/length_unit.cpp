@@ -2,6 +2,7 @@
 
 #include "core/base/number_text.h"
 #include "world/editor/editor_preferences.h"
+#include "world/model/world_units.h"
 
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -13,7 +14,7 @@ namespace tarvik {
 
 namespace {
 
-constexpr float MetresPerUnit = 0.01f;
+constexpr float MetresPerUnit = MetresPerWorldUnit;
 constexpr float FeetPerUnit = 0.4f * 0.083333336f;
 
 

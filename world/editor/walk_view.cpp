@@ -12,6 +12,7 @@
 #include "engine/scene/item_link.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_nodes.h"
+#include "engine/scene/walk_graph.h"
 #include "engine/scene/walking_area.h"
 #include "language/procedures/procedure.h"
 #include "language/procedures/procedure_kinds.h"
@@ -283,7 +284,8 @@ wxWalkWnd::wxWalkWnd(CEditorDocument* document, wxWindow* parent, bool flag, con
                      const wxSize& size)
     : wxDialog(parent, wxID_ANY, "Walk", position, size,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxMINIMIZE_BOX | wxMAXIMIZE_BOX, "WalkView"),
-      startFlag(flag), document(document)
+      startFlag(flag), document(document),
+      frameLoop(this, [this] { return prepared && view; }, [this] { RenderFrame(); })
 {
     SetTitle(TitleFor(EscMode()));
     picture = GetWalkViewShell().MakePicture(this);
@@ -293,6 +295,14 @@ wxWalkWnd::wxWalkWnd(CEditorDocument* document, wxWindow* parent, bool flag, con
     Bind(wxEVT_CLOSE_WINDOW, &wxWalkWnd::OnCloseRequest, this);
     Bind(wxEVT_SIZE, &wxWalkWnd::OnSize, this);
     Bind(wxEVT_ACTIVATE, &wxWalkWnd::OnActivate, this);
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        frameLoop.Update();
+    });
+    Bind(wxEVT_ICONIZE, [this](wxIconizeEvent& event) {
+        event.Skip();
+        frameLoop.Update();
+    });
     canvas->Bind(wxEVT_PAINT, &wxWalkWnd::OnPaint, this);
     canvas->Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     // ESC acts wherever the focus is.
@@ -314,6 +324,8 @@ wxWalkWnd::wxWalkWnd(CEditorDocument* document, wxWindow* parent, bool flag, con
             view->SetCameraLocation(ItemLocation());
             view->SetRoot(TheSceneEngine.GetWorldRoot());
             view->SetInputHandler(TheObjectFactory->CreateInputDeviceHandler(static_cast<WindowHandle>(canvas)));
+            // Rebuilt around the centre whenever the view is resized.
+            view->BuildCrosshair();
         }
     }
     SetMouseMode(true);
@@ -367,6 +379,7 @@ void wxWalkWnd::PrepareWalkView(PortalShape* anchor, const Vec3& position, float
     view->SetTextureFilter(3, 2, 2, 4);
     view->drawAll = true;
     prepared = true;
+    frameLoop.Update();
 }
 
 void wxWalkWnd::MoveWalker(PortalShape* anchor, const Vec3& position, float yaw, float pitch, bool keepAngles)
@@ -451,7 +464,6 @@ void wxWalkWnd::RenderFrame()
     if (standing && standing != lastItem)
         GetSimulationExecutive().system.currentArea = AreaOfShape(standing);
     lastItem = standing;
-    view->holdPosition = ViewerFreezeState >= 1;
     // While the walk data is computed the window shows the frame it has.
     view->RenderFrame(true, !suppressPresent);
     // The scene's events may run procedures that end the walk view.
@@ -460,18 +472,12 @@ void wxWalkWnd::RenderFrame()
 
 void wxWalkWnd::OnPaint(wxPaintEvent&)
 {
-    if (!prepared || !view) {
-        wxPaintDC dc(canvas);
-        return;
-    }
-    if (hasFocus) {
-        // The region stays invalid, so that paints keep coming while the
-        // walker is steered.
-        RenderFrame();
-        return;
-    }
+    // The frame loop draws the walk; a paint (an expose) draws once more.
     wxPaintDC dc(canvas);
+    if (!prepared || !view)
+        return;
     RenderFrame();
+    frameLoop.Update();
 }
 
 void wxWalkWnd::OnSize(wxSizeEvent& event)
@@ -532,7 +538,9 @@ void wxWalkWnd::OnMouseMove(wxMouseEvent& event)
         if (warps && RecentrePointerAtBorder(canvas, x, y, client.GetWidth(), client.GetHeight(), mouseAnchor[0],
                                              mouseAnchor[1]))
             return;
-        if (!view->IsPlaying() && ViewerFreezeState < 2) {
+        // The one viewer freeze: the walk modifier holds the walker from 1 on,
+        // mouse look stops from 2 on.
+        if (!view->IsPlaying() && GetViewerFreeze() < 2) {
             const float divisor = MouseLookFactor * 150.0f;
             const float dy = static_cast<float>(y - mouseAnchor[1]) / divisor;
             ViewCamera camera = view->GetCamera();
@@ -633,6 +641,7 @@ void wxWalkWnd::ShutDownView()
     if (!view)
         return;
     prepared = false;
+    frameLoop.Halt();
     SetMouseMode(false);
     view->PickCandidates().clear();
     view->attachedLink.Detach();
@@ -719,6 +728,10 @@ bool EditorHost::StartWalkView(bool show, const Location3D& start, wxWindow* ign
         return false;
     walkStarting = true;
     SetWalkViewOpen(true);
+    // The avatar's area sounds start afresh with this walk, and so does the
+    // scene's frame clock (the first frame must not take the time since the last walk).
+    GetSimulationExecutive().ResetAvatarArea();
+    TheSceneEngine.RestartFrameClock();
     const bool editor = InEditorLayout(*this);
     if (editor) {
         // The editor's own view gives the walk view the device's time.
@@ -880,7 +893,7 @@ bool EditorHost::PlayRecordedWalk(const std::vector<Location3D>& walk, int mode)
 
 void EditorHost::SetViewerPositionFrozen(int value)
 {
-    ViewerFreezeState = value;
+    SetViewerFreeze(value);
 }
 
 } // namespace tarvik

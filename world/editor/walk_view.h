@@ -4,9 +4,12 @@
 // recorded walks) lives in the engine view that renders into the window's
 // drawing child; this window turns the walker with the mouse, acts on ESC by
 // the walk settings' ESC mode, runs an item's click procedure on a right
-// click and renders a frame from every paint. The host's walk operations
+// click, and draws its frames from a frame loop while it is on the screen
+// (in or out of mouse mode: picks, animations and live text planes go on
+// while ESC has taken the mouse away). The host's walk operations
 // (editor_host.h) open, prepare and end it; at most one exists.
 #include "core/math/vector.h"
+#include "sceneeditor/walk_window.h"
 
 #include <wx/dialog.h>
 
@@ -61,9 +64,6 @@ void InstallWalkViewShell(std::unique_ptr<WalkViewShell> shell);
 // The user options' mouse-look factor (it has no key of its own): a pointer
 // move of factor x 150 pixels turns the walker by one radian.
 inline float MouseLookFactor = 1.0f;
-// The viewer-freeze setting: 1 and above hold the walker where it is, 2 and
-// above also stop mouse look.
-inline int ViewerFreezeState = 0;
 
 class wxWalkWnd : public wxDialog {
 public:
@@ -95,6 +95,7 @@ public:
     wxWindow* GetCanvas() const { return canvas; }
     bool IsMouseMode() const { return mouseMode; }
     bool IsPrepared() const { return prepared; }
+    WalkFrameLoop& FrameLoop() { return frameLoop; }
     bool GetStartFlag() const { return startFlag; }
 
     void OnPaint(wxPaintEvent& event);
@@ -131,6 +132,7 @@ private:
     void ShutDownView();
 
     wxWindow* canvas = nullptr; // a child: the toolkit deletes it
+    WalkFrameLoop frameLoop;
 
     // --- p2: 1 when a switch built-in opened this window in place of a view
     // window, which the switch back to 2D then opens again.

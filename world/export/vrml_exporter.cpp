@@ -11,11 +11,15 @@
 #include "simulation/objects/simobj_base.h"
 #include "world/meshgen/mesh_generator.h"
 #include "world/model/portal_shape.h"
+#include "world/model/world_units.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -40,9 +44,21 @@ bool IsAsciiDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-Vec3 SwapYZ(const Vec3& v)
+// Names a reader would take for the language's own words.
+constexpr const char* Keywords[] = {"DEF",   "EXTERNPROTO", "FALSE", "IS",      "NULL",     "PROTO",        "ROUTE",
+                                    "TO",    "TRUE",        "USE",   "eventIn", "eventOut", "exposedField", "field"};
+
+std::string Lower(std::string s)
 {
-    return Vec3(v.x, v.z, v.y);
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A colour part or shininess as VRML takes it: within 0 to 1 (NaN as 0).
+float UnitRange(float x)
+{
+    return x >= 0.0f ? std::min(x, 1.0f) : 0.0f;
 }
 
 bool SaveStaged(const std::string& path, const void* data, size_t size, std::string& error)
@@ -83,41 +99,56 @@ std::string VRMLDefName(const std::string& name)
     for (char& c : out)
         if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '_')
             c = '_';
-    if (out.empty() || !IsAsciiLetter(out.front()))
+    const std::string lower = Lower(out);
+    bool keyword = false;
+    for (const char* word : Keywords)
+        keyword = keyword || lower == Lower(word);
+    if (out.empty() || !IsAsciiLetter(out.front()) || keyword)
         out.insert(0, "T_");
     return out;
 }
 
-std::string VRMLTextureFileName(const std::string& proposedName)
+std::string VRMLTextureStem(const std::string& materialName, size_t maxLength)
 {
     std::string out;
-    for (const char c : proposedName) {
-        const bool keep = IsAsciiLetter(c) || IsAsciiDigit(c) || c == ' ' || c == '_' || c == '.' || c == '-';
-        out.push_back(keep ? c : '_');
-    }
+    out.reserve(materialName.size());
+    for (const char c : materialName)
+        out.push_back(IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == '.' || c == '-' ? c : '_');
     out.erase(0, out.find_first_not_of('.'));
-    if (out.find_first_not_of(' ') == std::string::npos)
+    if (out.empty())
         out = "NoName";
-    return out + ".png";
+    out.resize(std::min(out.size(), std::max<size_t>(maxLength, 1)));
+    return out;
 }
 
-void VRMLRotation(const Matrix4& m, bool swapYZ, Vec3& axis, float& angle)
+Vec3 VRMLPoint(const Vec3& v, bool switchYZ)
+{
+    return switchYZ ? Vec3(v.x, v.z, v.y) : Vec3(v.x, v.y, -v.z);
+}
+
+Matrix4 VRMLMatrix(const Matrix4& m, bool switchYZ)
+{
+    // S . m . S with S a permutation with signs: element (i, j) comes from
+    // (p(i), p(j)) with the signs of both.
+    const int p[4] = {0, switchYZ ? 2 : 1, switchYZ ? 1 : 2, 3};
+    const float sign[4] = {1.0f, 1.0f, switchYZ ? 1.0f : -1.0f, 1.0f};
+    Matrix4 out;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out.m[i][j] = sign[i] * sign[j] * m.m[p[i]][p[j]];
+    return out;
+}
+
+void VRMLRotation(const Matrix4& m, bool switchYZ, Vec3& axis, float& angle)
 {
     // The engine's matrices act on row vectors (p . M); a VRML rotation acts
-    // on column vectors, so its matrix is the transpose, and with y and z
-    // exchanged the transpose seen through that exchange.
+    // on column vectors, so its matrix is the transpose of the one in
+    // VRML's frame.
+    const Matrix4 c = VRMLMatrix(m, switchYZ);
     float r[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            r[i][j] = m.m[j][i];
-    if (swapYZ) {
-        const int s[3] = {0, 2, 1};
-        float t[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                t[i][j] = r[s[i]][s[j]];
-        std::copy(&t[0][0], &t[0][0] + 9, &r[0][0]);
-    }
+            r[i][j] = c.m[j][i];
     const float k = std::clamp((r[0][0] + r[1][1] + r[2][2] - 1.0f) / 2.0f, -1.0f, 1.0f);
     angle = std::acos(k);
     if (std::fabs(angle) < Tolerance) {
@@ -143,11 +174,17 @@ void VRMLRotation(const Matrix4& m, bool swapYZ, Vec3& axis, float& angle)
 bool VRMLExporter::Export(const std::string& folder, const std::string& fileName, EngineSlot* root)
 {
     textures.clear();
+    textureNames.clear();
+    defNames.clear();
+    defSuffix.clear();
+    textureSuffix.clear();
     text.clear();
     if (!root)
         root = TheSceneEngine.GetWorldRoot();
     const std::string path = (std::filesystem::path(folder) / fileName).string();
     baseFolder = folder;
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    nameLimit = limit > 0 ? static_cast<size_t>(limit) : 255;
     writing = true;
     text += "#VRML V2.0 utf8\n\nWorldInfo {\n\ttitle \"VRML Export\"\n}\n\n";
     WriteNode(0, root, root);
@@ -161,6 +198,10 @@ bool VRMLExporter::Export(const std::string& folder, const std::string& fileName
     text.clear();
     text.shrink_to_fit();
     textures.clear();
+    textureNames.clear();
+    defNames.clear();
+    defSuffix.clear();
+    textureSuffix.clear();
     return ok;
 }
 
@@ -184,13 +225,21 @@ void VRMLExporter::WriteIndent(int level)
 
 void VRMLExporter::WriteFixed(float value, int decimals)
 {
+    // A number VRML cannot read would spoil the whole file.
+    if (!std::isfinite(value))
+        value = 0.0f;
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, decimals);
-    if (result.ec == std::errc())
-        text.append(buffer, result.ptr);
-    else
+    if (result.ec != std::errc()) {
         text += "0";
+        return;
+    }
+    // No "-0.00" for a zero that had a sign or a tiny negative.
+    char* start = buffer;
+    if (*start == '-' && std::all_of(start + 1, result.ptr, [](char c) { return c == '0' || c == '.'; }))
+        ++start;
+    text.append(start, result.ptr);
 }
 
 void VRMLExporter::WriteVec3(const Vec3& v)
@@ -200,6 +249,20 @@ void VRMLExporter::WriteVec3(const Vec3& v)
     WriteFixed(v.y, 2);
     text += ' ';
     WriteFixed(v.z, 2);
+}
+
+std::string VRMLExporter::UniqueDefName(const std::string& name)
+{
+    const std::string base = VRMLDefName(name);
+    std::string out = base;
+    if (defNames.contains(out)) {
+        int& suffix = defSuffix.try_emplace(base, 2).first->second;
+        do
+            out = base + "_" + std::to_string(suffix++);
+        while (defNames.contains(out));
+    }
+    defNames.insert(out);
+    return out;
 }
 
 void VRMLExporter::WriteNode(int level, EngineSlot* slot, EngineSlot* root)
@@ -218,6 +281,8 @@ void VRMLExporter::WriteNode(int level, EngineSlot* slot, EngineSlot* root)
             if (EngineItem* first = up->GetItem())
                 parent = first->GetWorldMatrix();
         const Matrix4 local = m * parent.Inverse();
+        // Only the root scales: world units to metres, its own offset with them.
+        const float scale = slot == root ? MetresPerWorldUnit : 1.0f;
 
         std::string name;
         if (slot == root)
@@ -233,7 +298,7 @@ void VRMLExporter::WriteNode(int level, EngineSlot* slot, EngineSlot* root)
         float angle = 0.0f;
         VRMLRotation(local, switchYZ, axis, angle);
         WriteIndent(level);
-        text += "DEF " + VRMLDefName(name) + " Transform {\n";
+        text += "DEF " + UniqueDefName(name) + " Transform {\n";
         if (std::fabs(angle) > Tolerance) {
             WriteIndent(level + 1);
             text += "rotation ";
@@ -246,10 +311,8 @@ void VRMLExporter::WriteNode(int level, EngineSlot* slot, EngineSlot* root)
             WriteFixed(angle, 5);
             text += '\n';
         }
-        Vec3 t = local.Translation();
+        const Vec3 t = VRMLPoint(local.Translation(), switchYZ) * scale;
         if (std::fabs(t.x) + std::fabs(t.y) + std::fabs(t.z) >= 3 * Tolerance) {
-            if (switchYZ)
-                t = SwapYZ(t);
             WriteIndent(level + 1);
             text += "translation ";
             WriteFixed(t.x, 5);
@@ -258,6 +321,14 @@ void VRMLExporter::WriteNode(int level, EngineSlot* slot, EngineSlot* root)
             text += ' ';
             WriteFixed(t.z, 5);
             text += '\n';
+        }
+        if (scale != 1.0f) {
+            WriteIndent(level + 1);
+            text += "scale ";
+            for (int i = 0; i < 3; ++i) {
+                WriteFixed(scale, 5);
+                text += i < 2 ? ' ' : '\n';
+            }
         }
         WriteIndent(level + 1);
         text += "children [\n";
@@ -304,30 +375,46 @@ void VRMLExporter::WriteShape(int n, SceneNodeTriMesh* node, bool interior)
     if (!writing || !node || node->GetGroups().empty())
         return;
     auto stream = node->GetStreams().find(0);
-    if (stream == node->GetStreams().end() || !stream->second)
+    if (stream == node->GetStreams().end() || !stream->second || node->GetVertexFormat() != 274)
         return;
+    const auto* vertices = static_cast<const MeshVertex*>(stream->second->LockVertices());
+    if (!vertices)
+        return;
+    const int64_t total = node->GetVertexCount();
     for (const auto& group : node->GetGroups()) {
+        // Whole triangles only; a group without one writes no Shape.
+        const int64_t first = group->first, count = group->count - group->count % 3;
+        if (first < 0 || count < 3 || first + count > total)
+            continue;
         const auto* objectMaterial = dynamic_cast<const ObjectMaterial*>(group->material.get());
         Material* material = objectMaterial ? TheMaterialContainer.Find(objectMaterial->GetPrimary()) : nullptr;
+        const bool textured = material && material->image && !material->image->IsEmpty();
         WriteIndent(n);
         text += interior ? "Shape {\t#interior\n" : "Shape {\t#exterior\n";
         WriteIndent(n + 1);
         text += "appearance Appearance {\n";
         WriteIndent(n + 2);
-        if (material && material->parameters) {
+        // An unlit material as the engine draws it: a textured one without a
+        // Material, which VRML draws unlit from its texture; an untextured
+        // one all emissive, from its diffuse colour.
+        const bool unlit = material && material->parameters && material->parameters->unlit;
+        if (material && material->parameters && !(unlit && textured)) {
             const MaterialParameters& p = *material->parameters;
+            const Vec4 black(0.0f, 0.0f, 0.0f, 1.0f);
             text += "material Material {\n";
-            const std::pair<const char*, const Vec4*> colours[] = {
-                {"diffuseColor ", &p.diffuse}, {"emissiveColor ", &p.emissive}, {"specularColor ", &p.specular}};
+            const std::pair<const char*, const Vec4*> colours[] = {{"diffuseColor ", unlit ? &black : &p.diffuse},
+                                                                   {"emissiveColor ", unlit ? &p.diffuse : &p.emissive},
+                                                                   {"specularColor ", unlit ? &black : &p.specular}};
             for (const auto& [label, colour] : colours) {
                 WriteIndent(n + 3);
                 text += label;
-                WriteVec3(Vec3(colour->x, colour->y, colour->z));
+                WriteVec3(Vec3(UnitRange(colour->x), UnitRange(colour->y), UnitRange(colour->z)));
                 text += '\n';
             }
+            // VRML's shininess is the specular power over 128.
             WriteIndent(n + 3);
             text += "shininess ";
-            WriteFixed(p.power, 2);
+            WriteFixed(unlit ? 0.0f : UnitRange(p.power / 128.0f), 2);
             text += '\n';
             WriteIndent(n + 2);
             text += "}\n";
@@ -335,11 +422,10 @@ void VRMLExporter::WriteShape(int n, SceneNodeTriMesh* node, bool interior)
             text += "material NULL\n";
         }
         WriteIndent(n + 2);
-        if (material && material->image && !material->image->IsEmpty()) {
+        if (textured) {
             text += "texture ImageTexture {\n";
             WriteIndent(n + 3);
-            text += "url \"" + GetTextureUrl(*material) + "\"\n";
-            textures.insert(objectMaterial->GetPrimary());
+            text += "url \"" + GetTextureUrl(objectMaterial->GetPrimary()) + "\"\n";
             WriteIndent(n + 2);
             text += "}\n";
         } else {
@@ -348,25 +434,12 @@ void VRMLExporter::WriteShape(int n, SceneNodeTriMesh* node, bool interior)
         WriteIndent(n + 1);
         text += "}\n";
         WriteIndent(n + 1);
-        const auto* vertices = node->GetVertexFormat() == 274
-                                   ? static_cast<const MeshVertex*>(stream->second->LockVertices())
-                                   : nullptr;
-        const int64_t total = node->GetVertexCount();
-        const int64_t first = group->first, count = group->count;
-        if (!vertices || first < 0 || count < 0 || first + count > total) {
-            if (vertices)
-                stream->second->UnlockVertices();
-            text += "geometry NULL\n";
-            WriteIndent(n);
-            text += "}\n";
-            continue;
-        }
         text += "geometry IndexedFaceSet {\n";
         VRMLPointMap positions, normals, coordinates;
         for (int64_t i = first; i < first + count; ++i) {
             const MeshVertex& v = vertices[i];
-            positions.emplace(switchYZ ? SwapYZ(v.position) : v.position, 0);
-            normals.emplace(switchYZ ? SwapYZ(v.normal) : v.normal, 0);
+            positions.emplace(VRMLPoint(v.position, switchYZ), 0);
+            normals.emplace(VRMLPoint(v.normal, switchYZ), 0);
             coordinates.emplace(Vec3(v.uv.x, v.uv.y, 0.0f), 0);
         }
         const std::pair<const char*, VRMLPointMap*> lists[] = {
@@ -389,25 +462,19 @@ void VRMLExporter::WriteShape(int n, SceneNodeTriMesh* node, bool interior)
             for (auto& entry : *points)
                 entry.second = number++;
         }
+        // The stored vertex order: the flip of one axis already turns the
+        // engine's clockwise faces into VRML's counter-clockwise ones.
         const char* indexLabels[] = {"coordIndex [ ", "normalIndex [ ", "texCoordIndex [ "};
         for (int list = 0; list < 3; ++list) {
             WriteIndent(n + 2);
             text += indexLabels[list];
             for (int64_t i = 0; i < count; ++i) {
-                int64_t k = first + i;
-                if (!switchYZ) {
-                    // Row vectors in a left-handed frame: the winding turns.
-                    if (i % 3 == 1 && i + 1 < count)
-                        k = first + i + 1;
-                    else if (i % 3 == 2)
-                        k = first + i - 1;
-                }
-                const MeshVertex& v = vertices[k];
+                const MeshVertex& v = vertices[first + i];
                 Vec3 key;
                 if (list == 0)
-                    key = switchYZ ? SwapYZ(v.position) : v.position;
+                    key = VRMLPoint(v.position, switchYZ);
                 else if (list == 1)
-                    key = switchYZ ? SwapYZ(v.normal) : v.normal;
+                    key = VRMLPoint(v.normal, switchYZ);
                 else
                     key = Vec3(v.uv.x, v.uv.y, 0.0f);
                 const VRMLPointMap& map = *lists[list].second;
@@ -424,22 +491,39 @@ void VRMLExporter::WriteShape(int n, SceneNodeTriMesh* node, bool interior)
             }
             text += " ]\n";
         }
-        stream->second->UnlockVertices();
         WriteIndent(n + 1);
         text += "}\n";
         WriteIndent(n);
         text += "}\n";
     }
+    stream->second->UnlockVertices();
 }
 
-std::string VRMLExporter::GetTextureFileName(const Material& material) const
+std::string VRMLExporter::GetTextureFileName(const MaterialId& id)
 {
-    return VRMLTextureFileName(TheMaterialContainer.MakeUniqueName(material.name));
+    if (const auto found = textures.find(id); found != textures.end())
+        return found->second;
+    const Material* material = TheMaterialContainer.Find(id);
+    // Cut to the folder's name limit with the extension; a number that keeps
+    // it unique cuts it further.
+    const size_t room = std::max<size_t>(nameLimit, 32);
+    const std::string stem = VRMLTextureStem(material ? material->name : std::string(), room - 4);
+    std::string name = stem + ".png";
+    if (textureNames.contains(Lower(name))) {
+        int& suffix = textureSuffix.try_emplace(Lower(stem), 2).first->second;
+        do {
+            const std::string number = "_" + std::to_string(suffix++);
+            name = stem.substr(0, room - 4 - number.size()) + number + ".png";
+        } while (textureNames.contains(Lower(name)));
+    }
+    textureNames.insert(Lower(name));
+    textures.emplace(id, name);
+    return name;
 }
 
-std::string VRMLExporter::GetTextureUrl(const Material& material) const
+std::string VRMLExporter::GetTextureUrl(const MaterialId& id)
 {
-    return textureFolder + "/" + GetTextureFileName(material);
+    return textureFolder + "/" + GetTextureFileName(id);
 }
 
 std::string VRMLExporter::GetTextureFolderPath() const
@@ -447,9 +531,9 @@ std::string VRMLExporter::GetTextureFolderPath() const
     return (std::filesystem::path(baseFolder) / textureFolder).string();
 }
 
-std::string VRMLExporter::GetTextureFilePath(const Material& material) const
+std::string VRMLExporter::GetTextureFilePath(const MaterialId& id)
 {
-    return (std::filesystem::path(GetTextureFolderPath()) / GetTextureFileName(material)).string();
+    return (std::filesystem::path(GetTextureFolderPath()) / GetTextureFileName(id)).string();
 }
 
 bool VRMLExporter::WriteTextures()
@@ -463,7 +547,7 @@ bool VRMLExporter::WriteTextures()
         wxImage::AddHandler(new wxPNGHandler);
     const std::filesystem::path folder = std::filesystem::path(GetTextureFolderPath()).lexically_normal();
     bool ok = true;
-    for (const MaterialId& id : textures) {
+    for (const auto& [id, fileName] : textures) {
         const Material* material = TheMaterialContainer.Find(id);
         if (!material || !material->image)
             continue;
@@ -476,7 +560,7 @@ bool VRMLExporter::WriteTextures()
             if (scaled.IsOk())
                 picture = scaled;
         }
-        const std::filesystem::path path = std::filesystem::path(GetTextureFilePath(*material)).lexically_normal();
+        const std::filesystem::path path = (std::filesystem::path(GetTextureFolderPath()) / fileName).lexically_normal();
         // Names come from loaded files: what they make must stay in the folder.
         if (path.parent_path() != folder) {
             ok = false;

@@ -1,18 +1,23 @@
 #pragma once
 // The 3D world as a VRML 2.0 text file: the slot tree becomes nested DEF
-// Transforms named after the items, each mesh node's face groups become Shapes
+// Transforms with unique names, each mesh node's face groups become Shapes
 // with an Appearance and an IndexedFaceSet over sorted, deduplicated point
 // lists, and every material image used as a texture is saved as a PNG in the
 // folder "VRLM_textures" beside the file (spelled so: files written before
-// carry that name). The file and every image are staged and put in place
-// whole; a failure is reported through the user notice.
+// carry that name), under a name of its own per material. The engine's frame
+// is left-handed and VRML's right-handed: points, normals and placements are
+// written with z negated (or, by the preference, with y and z exchanged), and
+// the root Transform scales the world units to VRML's metres. The file and
+// every image are staged and put in place whole; a failure is reported
+// through the user notice.
 #include "core/math/matrix.h"
 #include "core/math/vector.h"
 #include "engine/scene/material_library.h"
 
 #include <map>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tarvik {
 
@@ -37,15 +42,22 @@ struct VRMLPointLess {
 using VRMLPointMap = std::map<Vec3, int32_t, VRMLPointLess>;
 
 // A DEF name: characters outside letters, digits and '_' become '_', and a
-// name that does not start with a letter gets "T_" in front.
+// name that does not start with a letter or is a VRML keyword (in any case)
+// gets "T_" in front. The export makes the names unique.
 std::string VRMLDefName(const std::string& name);
-// A texture file name from a material name: characters outside letters,
-// digits, space, '_', '.' and '-' become '_' and leading dots are dropped.
-std::string VRMLTextureFileName(const std::string& proposedName);
+// The stem of a texture file name from a material name, safe in a URL and in
+// a folder: characters outside letters, digits, '_', '.' and '-' (spaces
+// among them) become '_', leading dots are dropped, nothing gives "NoName";
+// at most maxLength characters.
+std::string VRMLTextureStem(const std::string& materialName, size_t maxLength);
+// A point or normal of the engine's frame in the frame the export writes:
+// z negated, or with switchYZ y and z exchanged.
+Vec3 VRMLPoint(const Vec3& v, bool switchYZ);
+// The engine's row-vector matrix m in that frame (S . m . S, S the flip).
+Matrix4 VRMLMatrix(const Matrix4& m, bool switchYZ);
 // The rotation (axis and angle, radians) that a VRML Transform needs to turn
-// its children as the engine's row-vector matrix m does; swapYZ expresses it
-// in the coordinates where y and z are exchanged.
-void VRMLRotation(const Matrix4& m, bool swapYZ, Vec3& axis, float& angle);
+// its children as the engine's matrix m does, in the frame the export writes.
+void VRMLRotation(const Matrix4& m, bool switchYZ, Vec3& axis, float& angle);
 
 class VRMLExporter {
 public:
@@ -64,16 +76,19 @@ public:
     bool switchYZ = false;
     bool skipInvisible = false;
 
-    std::string GetTextureFileName(const Material& material) const;
-    std::string GetTextureUrl(const Material& material) const;
+    // The material's texture file name in this export, given when first
+    // asked: unique without regard to case, cut to fit the folder.
+    std::string GetTextureFileName(const MaterialId& id);
+    std::string GetTextureUrl(const MaterialId& id);
     std::string GetTextureFolderPath() const;
-    std::string GetTextureFilePath(const Material& material) const;
+    std::string GetTextureFilePath(const MaterialId& id);
 
     const std::string textureFolder = "VRLM_textures";
     std::string baseFolder;
 
 private:
     void WriteNode(int level, EngineSlot* slot, EngineSlot* root);
+    std::string UniqueDefName(const std::string& name);
     void WriteShapes(int level, PortalShape& shape);
     void WriteShape(int level, SceneNodeTriMesh* node, bool interior);
     bool WriteTextures();
@@ -85,7 +100,13 @@ private:
 
     std::string text; // the file, written once at the end
     bool writing = false;
-    std::set<MaterialId, MaterialIdLess> textures;
+    size_t nameLimit = 255; // the longest file name the folder takes
+    // The texture file of every material written, by its id.
+    std::map<MaterialId, std::string, MaterialIdLess> textures;
+    std::unordered_set<std::string> textureNames; // lower case
+    std::unordered_set<std::string> defNames;
+    // The next number to try after a name already taken, by that name.
+    std::unordered_map<std::string, int> defSuffix, textureSuffix;
 };
 
 extern VRMLExporter TheVRMLExporter;

@@ -127,8 +127,8 @@ TEST_F(GroundTest, FromAboveTheInteriorIsFrontFacingAndTheExteriorIsNot)
     ground.SetTesselationU(0);
     ground.SetTesselationV(0);
     // The engine draws counter-clockwise faces (as seen, x to the right and
-    // z up the screen looking down) as front faces; the export's reversal
-    // into right-handed VRML relies on the same.
+    // z up the screen looking down) as front faces; the VRML export's flip
+    // of one axis into right-handed VRML relies on the same.
     for (const bool interior : {true, false}) {
         SceneNodeTriMesh* node = interior ? ground.InteriorMesh() : ground.ExteriorMesh();
         ASSERT_EQ(node->GetVertexCount(), 6u);

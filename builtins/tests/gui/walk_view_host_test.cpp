@@ -2,7 +2,12 @@
 // window under Xvfb on the OpenGL back end: a hall (a process area with its
 // shape) and a yard without one. Procedures open the walk view at the hall,
 // ask where the avatar stands, move, freeze and release the walker, hide an
-// item, and switch back to the 2D display, which ends the walk view.
+// item, and switch back to the 2D display, which ends the walk view. Both
+// walk views (the host's and the scene editor's walk window) draw from their
+// frame loops while keys and the pointer are driven through the X server.
+#include "app/tests/x_screen.h"
+#include "builtins/scene_variable_builtins.h"
+#include "core/archive/paths.h"
 #include "builtins/simulation_builtins.h"
 #include "builtins/shell_requests.h"
 #include "builtins/walk_view_links.h"
@@ -12,15 +17,22 @@
 #include "engine/render/gfx_view.h"
 #include "engine/render/gl/wx_window_host.h"
 #include "engine/render/testing/wx_test_program.h"
+#include "engine/scene/material_image.h"
+#include "engine/scene/material_library.h"
 #include "engine/scene/object_material.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_nodes.h"
+#include "engine/scene/scene_variable.h"
+#include "engine/scene/walk_graph.h"
+#include "engine/scene/walking_area.h"
 #include "language/functions/function.h"
 #include "language/functions/function_library.h"
 #include "language/procedures/procedure.h"
 #include "language/procedures/procedure_kinds.h"
 #include "language/units/unit_converter.h"
 #include "language/values/location_values.h"
+#include "sceneeditor/engine_editor.h"
+#include "sceneeditor/walk_window.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/program_block.h"
 #include "simulation/objects/simobj.h"
@@ -39,8 +51,14 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/image.h>
+#include <wx/stopwatch.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include <AL/al.h>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <csignal>
@@ -77,6 +95,32 @@ public:
     std::vector<int32_t> shown;
 };
 
+// The shell's link to the scene editor's walk window, as the program installs it.
+class EditorWalkWindows final : public Walk3DExViews {
+public:
+    GFXView* Current3DExView() override
+    {
+        WalkWindow* window = TheEngineEditor.GetWalkWindow();
+        return window ? window->GetView() : nullptr;
+    }
+    bool IsOpen() override { return TheEngineEditor.GetWalkWindow() != nullptr; }
+    bool EngineRuns() override { return tarvik::EngineRuns(); }
+    void OpenAt(const ItemLocation& at, const int32_t position[2], const int32_t size[2]) override
+    {
+        OpenWalkWindowAt(at, wxPoint(position[0], position[1]), wxSize(size[0], size[1]));
+    }
+    void Close() override
+    {
+        if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
+            window->Close(false);
+    }
+    void ForgetMousePosition() override
+    {
+        if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
+            window->ForgetMousePosition();
+    }
+};
+
 struct Plant {
     SimObj* horn = nullptr; // an empty in the hall, away from the origin
     PortalEmpty* hornShape = nullptr;
@@ -93,6 +137,36 @@ void Square(PolygonalPortalShape* shape, float size, float y)
     OnePolygon ring(shape);
     ring.MakeSquare(size, y);
     shape->polygons.push_back(ring);
+}
+
+// A library material of stripes four pixels wide, drawn as it is: a walk
+// over it shows the stripes move.
+MaterialId StripedMaterial(const std::string& name, unsigned rgb, unsigned other)
+{
+    auto material = std::make_unique<Material>(1);
+    material->name = name;
+    material->image = std::make_unique<MaterialImage>();
+    wxImage picture(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const unsigned c = y < 4 ? rgb : other;
+            picture.SetRGB(x, y, static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                           static_cast<unsigned char>(c));
+        }
+    material->image->SetFromPicture(picture);
+    material->textureSize = 8;
+    material->parameters = std::make_unique<MaterialParameters>();
+    material->parameters->unlit = true;
+    material->parameters->diffuse = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    const MaterialId id = MaterialId::New();
+    TheMaterialContainer.Insert(id, std::move(material));
+    return id;
+}
+
+void Paint(FACE_TEX_INFO& face, const MaterialId& material)
+{
+    face.interior.AssignMaterial(material);
+    face.exterior.AssignMaterial(material);
 }
 
 void BuildPlant()
@@ -113,8 +187,18 @@ void BuildPlant()
     Square(hall.get(), 2000.0f, 0.0f);
     Square(hall.get(), 2000.0f, 400.0f);
     hall->SyncFaceTextures();
+    const MaterialId floor = StripedMaterial("Floor", 0x306030, 0xC0C0A0);
+    Paint(hall->floorTextures, floor);
+    Paint(hall->ceilingTextures, StripedMaterial("Ceiling", 0x404060, 0x404060));
+    for (FACE_TEX_INFO& wall : hall->wallTextures)
+        Paint(wall, StripedMaterial("Wall", 0xA04020, 0x803010));
     hall->Refresh();
     PortalShape* hallShape = hall.get();
+    // The hall as the scene editor's walk window opens it, by its name.
+    WalkingArea* walkingHall = hallShape->GetShapeWalkingArea();
+    walkingHall->SetName("Hall");
+    walkingHall->placement.position = Vec3(0.0f, 0.0f, -500.0f);
+    TheSceneEngine.GetWalkingAreas().push_back(WalkingAreaReference(walkingHall));
     g_plant.hall->drawing.shape3D = std::make_unique<ShapeHandle>(std::move(hall));
 
     // The object whose procedures call the built-ins stands in the hall as a box.
@@ -227,13 +311,13 @@ TEST(WalkViewBuiltInsOnTheHost, OpenSteerAndCloseTheWalkView)
     RunProbe({"_Set3DViewerPositionOnly(at)", "_Freeze3DViewerPosition(0, 2)", "_Lock3DCursor(0)",
          "last = _Get3DViewerLastPosition()"});
     EXPECT_EQ(R(0), 1.0f);
-    EXPECT_EQ(ViewerFreezeState, 2);
+    EXPECT_EQ(GetViewerFreeze(), 2);
     EXPECT_FALSE(window->IsMouseMode());
     const Location3D& last = static_cast<NumObjLocation3D*>(g_plant.probe->FindVariable("last"))->Location();
     EXPECT_EQ(last.area_id, g_plant.hall->id);
     EXPECT_NEAR(last.x, 300.0f, 1e-2f);
     RunProbe({"_Freeze3DViewerPosition(0, 0)", "_Lock3DCursor(1)"});
-    EXPECT_EQ(ViewerFreezeState, 0);
+    EXPECT_EQ(GetViewerFreeze(), 0);
 
     // The probe's own shape goes from the world and comes back.
     RunProbe({"_Set3DExistence(0)"});
@@ -321,6 +405,333 @@ TEST(WalkViewBuiltInsOnTheHost, AnObjectsSoundSetPlaysWhereTheObjectStands)
     std::filesystem::remove(tone);
 }
 
+
+// --- The frame loops. Keys and the pointer go through the X server and no
+// frame is drawn by the tests: what moves, turns and reaches the screen is
+// the loops' doing.
+
+void RunEventsFor(long milliseconds)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        SettleEvents(1);
+        wxMilliSleep(5);
+    }
+}
+
+template <class Done>
+bool RunEventsUntil(Done done, long milliseconds = 3000)
+{
+    wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        SettleEvents(1);
+        if (done())
+            return true;
+        wxMilliSleep(5);
+    }
+    return done();
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Mean absolute difference of two pictures of one size, 0 to 255.
+double MeanDifference(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return -1.0;
+    const size_t bytes = static_cast<size_t>(a.GetWidth()) * static_cast<size_t>(a.GetHeight()) * 3u;
+    double sum = 0.0;
+    for (size_t i = 0; i < bytes; ++i)
+        sum += std::abs(static_cast<int>(a.GetData()[i]) - static_cast<int>(b.GetData()[i]));
+    return sum / static_cast<double>(bytes);
+}
+
+struct WalkUnderTest {
+    wxTopLevelWindow* window;
+    wxWindow* canvas;
+    GFXView* view;
+    WalkFrameLoop* loop;
+    std::string name; // of the screenshots
+};
+
+// What the X server shows of the canvas, kept in the build tree.
+wxImage Shown(const WalkUnderTest& walk, const std::string& what)
+{
+    const wxImage shown = CaptureScreenRect(walk.canvas->GetScreenRect());
+    EXPECT_TRUE(shown.IsOk());
+    if (shown.IsOk())
+        shown.SaveFile(TARVIK_SHOT_DIR "/" + walk.name + "_" + what + ".png", wxBITMAP_TYPE_PNG);
+    return shown;
+}
+
+float GroundDistance(const Vec3& a, const Vec3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// The Up arrow held for a second; the distance walked meanwhile.
+float HoldUpForASecond(GFXView* view)
+{
+    const Vec3 from = view->GetCamera().GetPosition();
+    EXPECT_TRUE(Xdotool("keydown Up"));
+    RunEventsFor(1000);
+    EXPECT_TRUE(Xdotool("keyup Up"));
+    RunEventsFor(150);
+    return GroundDistance(from, view->GetCamera().GetPosition());
+}
+
+uint64_t FramesOver(GFXView* view, long milliseconds)
+{
+    const uint64_t before = view->GetPresentedFrames();
+    RunEventsFor(milliseconds);
+    return view->GetPresentedFrames() - before;
+}
+
+// Focus, walking at two rates, mouse look and a minimised window: the
+// shared part of both walk views' tests.
+void CheckFrameLoop(const WalkUnderTest& walk)
+{
+    GFXView* view = walk.view;
+    ASSERT_TRUE(FocusOnServer(*walk.window));
+    ASSERT_TRUE(RunEventsUntil([&] { return walk.window->IsActive() && walk.canvas->HasFocus(); }));
+    EXPECT_TRUE(walk.loop->IsRunning());
+    EXPECT_GT(FramesOver(view, 500), 5u) << "the loop draws with nothing held";
+
+    const wxImage before = Shown(walk, "before");
+    const float walked = HoldUpForASecond(view);
+    // The walk speed is in units a millisecond: a second's walk is hundreds.
+    EXPECT_GT(walked, 100.0f) << "holding Up walks";
+    EXPECT_GT(MeanDifference(before, Shown(walk, "after_up")), 1.0) << "the picture follows the walker";
+
+    // At a third of the rate a second's walk covers the same ground.
+    const int period = walk.loop->GetPeriod();
+    walk.loop->SetPeriod(period * 3);
+    const float slower = HoldUpForASecond(view);
+    walk.loop->SetPeriod(period);
+    EXPECT_NEAR(slower / walked, 1.0f, 0.25f) << walked << " then " << slower;
+
+    // The pointer moved 40 pixels to the right turns the view.
+    const wxPoint centre = walk.canvas->ClientToScreen(wxPoint(walk.canvas->GetClientSize().x / 2,
+                                                               walk.canvas->GetClientSize().y / 2));
+    const auto moveTo = [](const wxPoint& at) {
+        EXPECT_TRUE(Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)));
+        RunEventsFor(200);
+    };
+    moveTo(centre);
+    const float yaw = view->GetCamera().GetYaw();
+    moveTo(centre + wxPoint(40, 0));
+    EXPECT_GT(std::abs(view->GetCamera().GetYaw() - yaw), 0.1f) << "the mouse turns the view";
+
+    // Minimised, the loop stops and costs next to nothing.
+    ASSERT_TRUE(MinimiseOnServer(*walk.window, true));
+    ASSERT_TRUE(RunEventsUntil([&] { return walk.window->IsIconized(); }));
+    EXPECT_FALSE(walk.loop->IsRunning());
+    const double cpu = CpuSeconds();
+    wxStopWatch wall;
+    EXPECT_EQ(FramesOver(view, 3000), 0u);
+    const double share = (CpuSeconds() - cpu) / (static_cast<double>(wall.Time()) / 1000.0);
+    EXPECT_LT(share, 0.05) << "of one core";
+    // Restored, it takes the focus back as a window manager would give it.
+    ASSERT_TRUE(MinimiseOnServer(*walk.window, false));
+    ASSERT_TRUE(RunEventsUntil([&] { return !walk.window->IsIconized(); }));
+    ASSERT_TRUE(FocusOnServer(*walk.window));
+    EXPECT_TRUE(RunEventsUntil([&] { return !walk.window->IsIconized() && walk.loop->IsRunning(); }))
+        << "active " << walk.window->IsActive() << ", paused " << TheSceneEngine.IsPaused();
+}
+
+// The viewer freeze through its built-in: from 1 a held Up does not move the
+// walker, from 2 the mouse does not turn it either, 0 releases both.
+void CheckFreeze(const WalkUnderTest& walk)
+{
+    GFXView* view = walk.view;
+    const wxPoint centre = walk.canvas->ClientToScreen(wxPoint(walk.canvas->GetClientSize().x / 2,
+                                                               walk.canvas->GetClientSize().y / 2));
+    // The angle turned by moving the pointer 30 pixels right from the centre.
+    const auto turned = [&] {
+        EXPECT_TRUE(Xdotool("mousemove " + std::to_string(centre.x) + " " + std::to_string(centre.y)));
+        RunEventsFor(200);
+        const float yaw = view->GetCamera().GetYaw();
+        EXPECT_TRUE(Xdotool("mousemove " + std::to_string(centre.x + 30) + " " + std::to_string(centre.y)));
+        RunEventsFor(200);
+        return std::abs(view->GetCamera().GetYaw() - yaw);
+    };
+    RunProbe({"_Freeze3DViewerPosition(0, 1)"});
+    EXPECT_EQ(GetViewerFreeze(), 1);
+    ASSERT_TRUE(FocusOnServer(*walk.window));
+    EXPECT_LT(HoldUpForASecond(view), 0.01f) << "frozen at 1: no step";
+    EXPECT_GT(turned(), 0.05f) << "at 1 the walker still looks around";
+    RunProbe({"_Freeze3DViewerPosition(0, 2)"});
+    EXPECT_LT(HoldUpForASecond(view), 0.01f);
+    EXPECT_LT(turned(), 1e-6f) << "frozen at 2: no turn";
+    RunProbe({"_Freeze3DViewerPosition(0, 0)"});
+    EXPECT_EQ(GetViewerFreeze(), 0);
+    EXPECT_GT(turned(), 0.05f);
+    EXPECT_GT(HoldUpForASecond(view), 100.0f) << "released";
+}
+
+// The crosshair: 16 points around the view's centre, strokes from 9 pixels
+// before it to 11 after on both axes, drawn in white; it follows a resize.
+void CheckCrosshair(const WalkUnderTest& walk)
+{
+    const auto aroundCentre = [&] {
+        SceneNodePolygon* overlay = walk.view->GetOverlay();
+        if (!overlay) {
+            ADD_FAILURE() << "no crosshair";
+            return;
+        }
+        const wxSize client = walk.canvas->GetClientSize();
+        EXPECT_EQ(walk.view->width, client.x);
+        const float cx = static_cast<float>(client.x / 2), cy = static_cast<float>(client.y / 2);
+        ASSERT_EQ(overlay->lines.size(), 16u);
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (const ColouredVertex& point : overlay->lines) {
+            left = std::min(left, point.position.x - cx);
+            right = std::max(right, point.position.x - cx);
+            top = std::min(top, point.position.y - cy);
+            bottom = std::max(bottom, point.position.y - cy);
+        }
+        EXPECT_EQ(left, -9.0f);
+        EXPECT_EQ(right, 11.0f);
+        EXPECT_EQ(top, -9.0f);
+        EXPECT_EQ(bottom, 11.0f);
+        // On the screen: the stroke right of the centre is white.
+        RunEventsFor(200);
+        const wxImage shown = Shown(walk, "crosshair");
+        if (!shown.IsOk())
+            return;
+        const int x = client.x / 2 + 7, y = client.y / 2;
+        EXPECT_GT(std::min({shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)}), 200)
+            << "at " << x << ", " << y;
+    };
+    aroundCentre();
+    const wxSize size = walk.window->GetSize();
+    ASSERT_TRUE(ResizeOnServer(*walk.window, size.x + 120, size.y + 60));
+    ASSERT_TRUE(RunEventsUntil([&] { return walk.window->GetSize().x == size.x + 120; }));
+    RunEventsFor(200);
+    aroundCentre();
+}
+
+TEST(WalkViewFrameLoop, TheHostsWalkViewWalksTurnsAndRestsWhenMinimised)
+{
+    TheSceneEngine.GetWalkSettings().sixthValue = 2; // ESC toggles mouse mode
+    At() = Location3D{0.0f, 150.0f, -500.0f, g_plant.hall->id, 0.0f, 0.0f};
+    RunProbe({"_Launch3DWindow(at)"});
+    wxWalkWnd* window = TheEditorHost.walkWindow;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetView(), nullptr);
+    const WalkUnderTest walk{window, window->GetCanvas(), window->GetView(), &window->FrameLoop(), "walk_view_loop"};
+    CheckFrameLoop(walk);
+    CheckFreeze(walk);
+    CheckCrosshair(walk);
+
+    // ESC takes the mouse away and only that: the frames go on.
+    ASSERT_TRUE(window->IsMouseMode());
+    ASSERT_TRUE(Xdotool("key Escape"));
+    EXPECT_TRUE(RunEventsUntil([&] { return !window->IsMouseMode(); }));
+    EXPECT_GT(FramesOver(window->GetView(), 500), 5u);
+    ASSERT_TRUE(Xdotool("key Escape"));
+    EXPECT_TRUE(RunEventsUntil([&] { return window->IsMouseMode(); }));
+
+    // A walk view that starts forgets the avatar's last area, so that the
+    // area's sounds start again even where the last walk ended.
+    SimulationExecutive& executive = GetSimulationExecutive();
+    RunProbe({"0"});
+    EXPECT_EQ(executive.lastAvatarAreaId, g_plant.hall->id) << "the step took the avatar's area";
+    RunProbe({"_Switch3DWindowTo2D(0)", "_Launch3DWindow(at)"});
+    ASSERT_NE(TheEditorHost.walkWindow, nullptr);
+    EXPECT_EQ(executive.lastAvatarAreaId, 0);
+    RunProbe({"_Switch3DWindowTo2D(0)"});
+    EXPECT_EQ(TheEditorHost.walkWindow, nullptr);
+}
+
+TEST(WalkViewFrameLoop, TheSceneEditorsWalkWindowWalksTurnsAndRestsWhenMinimisedOrPaused)
+{
+    TheSceneEngine.GetWalkSettings().sixthValue = 2;
+    RunProbe({"_Launch3DWindowEx(\"Hall\")"});
+    EXPECT_EQ(R(0), 0.0f);
+    WalkWindow* window = TheEngineEditor.GetWalkWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetView(), nullptr);
+    const WalkUnderTest walk{window, window->GetCanvas(), window->GetView(), &window->FrameLoop(), "walk_window_loop"};
+    CheckFrameLoop(walk);
+    CheckFreeze(walk);
+    CheckCrosshair(walk);
+
+    // ESC pauses the walk: the loop stops until the next ESC.
+    ASSERT_TRUE(Xdotool("key Escape"));
+    EXPECT_TRUE(RunEventsUntil([&] { return TheSceneEngine.IsPaused(); }));
+    RunEventsFor(100);
+    EXPECT_FALSE(window->FrameLoop().IsRunning());
+    EXPECT_LE(FramesOver(window->GetView(), 500), 1u) << "a paint may draw one";
+    ASSERT_TRUE(Xdotool("key Escape"));
+    EXPECT_TRUE(RunEventsUntil([&] { return !TheSceneEngine.IsPaused() && window->FrameLoop().IsRunning(); }));
+    window->Close(false);
+    SettleEvents();
+    EXPECT_EQ(TheEngineEditor.GetWalkWindow(), nullptr);
+}
+
+// Advanced with every scene frame: the longest frame time it was given.
+struct FrameTimeProbe final : NodeModifier {
+    void Advance() override
+    {
+        NodeModifier::Advance();
+        longest = std::max(longest, step);
+    }
+    int32_t longest = 0;
+};
+
+// The walk window's end stops the scene's sounds that the walk started, and
+// the next walk's first frame does not take the time since the last one.
+TEST(WalkViewFrameLoop, TheWalkWindowStartsEachWalkAfresh)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tarvik_walk_sounds_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "sounds");
+    std::ofstream(folder / "sounds" / "tone.wav", std::ios::binary) << ToneWave();
+    const std::string savedBase = BaseFolder;
+    BaseFolder = folder.string();
+    auto made = std::make_unique<SoundVariable>();
+    SoundVariable* sound = made.get();
+    sound->name = "alarm";
+    sound->SetFileName("tone.wav");
+    TheSceneEngine.GetVariables().push_back(VariableReference(made.release()));
+
+    RunProbe({"_Launch3DWindowEx(\"Hall\")"});
+    WalkWindow* window = TheEngineEditor.GetWalkWindow();
+    ASSERT_NE(window, nullptr);
+    sound->Play(true); // as a walk's procedure plays it
+    ASSERT_TRUE(sound->IsPlaying());
+    window->Close(false);
+    SettleEvents();
+    ASSERT_EQ(TheEngineEditor.GetWalkWindow(), nullptr);
+    EXPECT_FALSE(sound->IsPlaying()) << "the walk's end stopped it";
+    EXPECT_FALSE(TheSceneEngine.IsPaused()) << "the closed window's deactivation pauses nothing";
+
+    FrameTimeProbe probe;
+    RunEventsFor(1000); // no walk: no scene frames
+    EXPECT_EQ(probe.longest, 0);
+    RunProbe({"_Launch3DWindowEx(\"Hall\")"});
+    ASSERT_NE(TheEngineEditor.GetWalkWindow(), nullptr);
+    RunEventsFor(300);
+    EXPECT_GT(probe.longest, 0) << "the walk's frames ran";
+    EXPECT_LT(probe.longest, 500) << "not the second between the walks";
+    TheEngineEditor.GetWalkWindow()->Close(false);
+    SettleEvents();
+
+    auto& variables = TheSceneEngine.GetVariables();
+    variables.erase(std::remove_if(variables.begin(), variables.end(),
+                                   [&](const VariableReference& v) { return v.Get() == sound; }),
+                    variables.end());
+    BaseFolder = savedBase;
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 } // namespace tarvik
 
@@ -352,6 +763,8 @@ int main(int argc, char** argv)
     MainPicture picture;
     g_picture = &picture;
     InstallViewWindowRequests(&picture);
+    EditorWalkWindows walkWindows;
+    Walk3DExViews* previousWalkWindows = SetWalk3DExViews(&walkWindows);
     GetSimulationExecutive().system.soundViewer = &HostSoundViewer();
     BuildPlant();
 
@@ -359,7 +772,10 @@ int main(int argc, char** argv)
 
     if (TheEditorHost.walkWindow)
         TheEditorHost.EndWalkView();
+    if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
+        window->Close(true);
     SettleEvents();
+    SetWalk3DExViews(previousWalkWindows);
     InstallViewWindowRequests(nullptr);
     GetSimulationExecutive().system.soundViewer = nullptr;
     SetCurrent2DWindowLocator(previousLocator);

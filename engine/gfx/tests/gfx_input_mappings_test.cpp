@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvik {
@@ -124,6 +128,33 @@ TEST(InputMappings, TheDeviceKeepsItsMappingsInItsFile)
     next.mappingFile = device.mappingFile;
     next.LoadMappings();
     EXPECT_EQ(next.mappings, device.mappings);
+    fs::remove_all(folder);
+}
+
+// A FIFO or a folder in the file's place is no mappings file: the defaults
+// stay, and the read does not wait for a writer.
+TEST(InputMappings, AFileThatIsNotARegularFileIsNotRead)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("tarvik_mappings_fifo_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "folder");
+    const fs::path fifo = folder / "inputmappings.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& path : {fifo, folder / "folder"}) {
+        NamedDevices device;
+        device.mappings.primary[0].device = "changed";
+        device.mappingFile = path.string();
+        auto load = std::async(std::launch::async, [&device] { device.LoadMappings(); });
+        if (load.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+            // Lets the blocked open go on (and the read end), so the test
+            // fails instead of hanging.
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            load.wait();
+            ADD_FAILURE() << path << ": the read waited";
+        }
+        EXPECT_EQ(device.mappings.primary[0].device, "changed") << path;
+    }
     fs::remove_all(folder);
 }
 

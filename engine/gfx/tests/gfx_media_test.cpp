@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace tarvik {
 namespace {
@@ -145,6 +146,40 @@ TEST(GfxMedia, AShortReadOfTheSamplesFailsAndKeepsNothing)
     EXPECT_FALSE(LoadMediaStream(sound, in, "x.wav"));
     EXPECT_EQ(sound.dataSize, 0u);
     EXPECT_TRUE(sound.samples.empty());
+}
+
+// A sparse file costs no disk but claimed gigabytes once decoded: the samples
+// are capped, and a sound beyond the cap is refused with its reason.
+TEST(GfxMedia, ASoundOverTheCapIsRefusedWithItsReason)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("tarvik-gfx-media-cap-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    const struct {
+        uint64_t samples;
+        bool loads;
+    } cases[] = {{kMaxSoundDataBytes, true}, {kMaxSoundDataBytes + 4ull, false}, {1ull << 30, false}};
+    for (const auto& c : cases) {
+        const std::filesystem::path path = root / "sparse.wav";
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << Wave({.declaredData = static_cast<uint32_t>(c.samples), .samples = ""});
+        }
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) + c.samples);
+        FakeSoundSystem system;
+        FakeSound sound(&system);
+        std::string problem;
+        EXPECT_EQ(OpenMediaFile(sound, path.string(), &problem), c.loads) << c.samples;
+        if (c.loads) {
+            EXPECT_EQ(sound.dataSize, kMaxSoundDataBytes);
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_TRUE(sound.samples.empty()) << c.samples;
+            EXPECT_EQ(problem, "The sound file '" + path.string() + "' holds " + std::to_string(c.samples >> 20) +
+                                   " MiB of samples; a sound may hold at most 64 MiB, so it is not played.");
+        }
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(GfxMedia, NamesAreTriedAsGivenThenInTheMediaFolders)

@@ -95,8 +95,10 @@ int32_t SoundVolumeHundredths(float decibels)
     // Minus infinity is the quietest; NaN and plus infinity are full volume.
     if (!std::isfinite(decibels))
         return decibels < 0 ? -10000 : 0;
-    const int64_t hundredths = TruncateToInt64(static_cast<double>(decibels) * 100.0);
-    return static_cast<int32_t>(std::clamp<int64_t>(hundredths, -10000, 0));
+    // Clamped before the scaling: far below the floor, decibels x 100 leaves
+    // the integer range, and what is out of range converts to full volume.
+    const double clamped = std::clamp(static_cast<double>(decibels), -100.0, 0.0);
+    return static_cast<int32_t>(TruncateToInt64(clamped * 100.0));
 }
 
 float SoundGainForHundredths(int32_t hundredths)

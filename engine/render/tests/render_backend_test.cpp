@@ -324,13 +324,14 @@ std::string ReadFile(const char* path)
 
 TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
 {
-    // The engine writes its log in the working folder; other tests' engines
-    // start in parallel, so this one reads its own folder's log.
+    // Other tests' engines start in parallel, so this one has a state folder
+    // of its own and reads its own log.
     namespace fs = std::filesystem;
     const fs::path previous = fs::current_path();
     const fs::path folder = fs::temp_directory_path() / ("tarvik_engine_start_" + std::to_string(getpid()));
     fs::create_directories(folder);
     fs::current_path(folder);
+    setenv("XDG_STATE_HOME", folder.c_str(), 1);
     // Without an OpenGL context types 0 and 3 fall back to the dummy too.
     gl::GFX_GL::failContextForTests = true;
     for (int renderer : {3, 0, 2}) {
@@ -346,7 +347,7 @@ TEST(EngineStart, EveryRendererEndsOnTheDummyWithoutVideoAndStopsCleanly)
         EXPECT_EQ(TheSceneEngine.GetGeometryRoot(), nullptr);
         GetEngineLog().Close();
 
-        const std::string log = ReadFile("kyf.log");
+        const std::string log = ReadFile(EngineLogPath().c_str());
         // The failed OpenGL back end is shut down first; the dummy's lines come last.
         const auto at = [&log](const char* line) { return log.rfind(line); };
         EXPECT_NE(at("KYF LOG File"), std::string::npos);

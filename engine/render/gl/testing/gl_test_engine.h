@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -36,7 +37,8 @@ inline void ExpectNear(Rgb got, Rgb want, int tolerance = 8)
 }
 
 // ctest runs every test in a process of its own, side by side: each works in
-// a folder of its own, so that the engine logs they read are theirs.
+// a folder of its own, also as its state folder, so that the engine logs they
+// read are theirs.
 inline void EnterPrivateFolder()
 {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -44,6 +46,7 @@ inline void EnterPrivateFolder()
         std::filesystem::path("gl_runs") / (std::string(test->test_suite_name()) + "." + test->name());
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
+    ::setenv("XDG_STATE_HOME", std::filesystem::current_path().c_str(), 1);
 }
 
 inline void LeavePrivateFolder()

@@ -483,7 +483,7 @@ TEST_F(GLEngine, StateCachesDropInvalidIndicesAndPassEachValueOnce)
         EXPECT_EQ(gfx->GetCachedRenderState(invalid), -2);
     EXPECT_EQ(gfx->GetCachedRenderState(RsAlphaRef), 77);
     GetEngineLog().Close();
-    const std::string log = ReadFile("kyf.log");
+    const std::string log = ReadFile(EngineLogPath().c_str());
     auto count = [&log](const std::string& line) {
         size_t n = 0;
         for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
@@ -653,7 +653,7 @@ TEST(GLEngineStart, NoContextFallsBackToTheDummyWithTheLogLines)
     StopEngine();
     GFX_GL::failContextForTests = false;
     GetEngineLog().Close();
-    const std::string log = ReadFile("kyf.log");
+    const std::string log = ReadFile(EngineLogPath().c_str());
     const auto at = [&log](const char* line) { return log.find(line); };
     ASSERT_NE(at("Starting OpenGL renderer\n"), std::string::npos) << log;
     ASSERT_NE(at("Couldn't create OpenGL object\n"), std::string::npos) << log;
@@ -676,7 +676,7 @@ TEST(GLEngineStart, WithoutAPerformanceCounterNoContextIsMade)
         StopEngine();
     }
     GetEngineLog().Close();
-    const std::string log = ReadFile("kyf.log");
+    const std::string log = ReadFile(EngineLogPath().c_str());
     const auto at = [&log](const char* line) { return log.find(line); };
     ASSERT_NE(at("Unable to start engine, performance timer not found.\n"), std::string::npos) << log;
     EXPECT_EQ(at("Starting engine\n"), std::string::npos) << log;
@@ -692,7 +692,7 @@ TEST(GLEngineStart, ARunningBackEndLogsTheDriverAndItsLimitsAndStopsInOrder)
     EXPECT_TRUE(HasVideoOutput());
     StopEngine();
     GetEngineLog().Close();
-    const std::string log = ReadFile("kyf.log");
+    const std::string log = ReadFile(EngineLogPath().c_str());
     const auto at = [&log](const char* line) { return log.find(line); };
     for (const char* line : {"Starting OpenGL renderer\n", "Starting engine\n", "Display driver: ", "Driver version: ",
                              "Vendor id: 0x\n", "vertex processing, HAL device\n", "Vertex shader: v3.0 or better\n",

@@ -98,6 +98,7 @@ protected:
         fs::create_directories(folder);
         previous = fs::current_path();
         fs::current_path(folder);
+        setenv("XDG_STATE_HOME", folder.c_str(), 1);
         GetEngineLog().Open();
     }
     void TearDown() override
@@ -119,7 +120,7 @@ protected:
     std::string Log()
     {
         GetEngineLog().Close();
-        return ReadAll(folder / "kyf.log");
+        return ReadAll(EngineLogPath());
     }
     bool Load(ObjectSound& sound, const std::string& bytes)
     {
@@ -139,6 +140,11 @@ TEST(OpenALVolume, DecibelsBecomeClampedHundredthsAndGain)
     } cases[] = {
         {5, 0, 1.0f}, {0, 0, 1.0f}, {-20, -2000, 0.1f}, {-40, -4000, 0.01f}, {-150, -10000, 1e-5f},
         {-2147483647.0f, -10000, 1e-5f},
+        // At and beyond the floor, also where decibels x 100 leaves the 64-bit range.
+        {-100.0f, -10000, 1e-5f}, {-99.995f, -9999, 1.00115e-5f}, {-100.01f, -10000, 1e-5f},
+        {-9.2e16f, -10000, 1e-5f}, {-1e17f, -10000, 1e-5f}, {-1e30f, -10000, 1e-5f},
+        {-std::numeric_limits<float>::max(), -10000, 1e-5f},
+        {1e30f, 0, 1.0f}, {std::numeric_limits<float>::max(), 0, 1.0f},
         // The fraction of a decibel counts; below a hundredth it is truncated.
         {-1.5f, -150, 0.841395f}, {-0.005f, 0, 1.0f},
         {-std::numeric_limits<float>::infinity(), -10000, 1e-5f},

@@ -1,0 +1,203 @@
+// The two ear clippers (closed polygons, and vertex records in a plane)
+// against GLU's tessellator on three outlines that each stress the search in
+// its own way, at 1k, 10k and 100k vertices. Every side is handed the same
+// points and builds the same kind of output; the triangle count and the area
+// covered are reported beside the times so that a run that cuts corners shows.
+//
+// The outlines, all counter-clockwise, vertex 0 first:
+// - Star: vertex i at angle 2 pi i / n, radius 1 for even i and 0.5 for odd i;
+//   vertex 0 is (1, 0).
+// - Comb: m = n / 4 teeth of width 1 and height 100 standing on a back 1 high,
+//   every valley floor on the line y = 1. Vertices: (0, 0), (2m - 1, 0), then
+//   for tooth k = m - 1 down to 0 its top (2k + 1, 100), (2k, 100) and, for
+//   k > 0, the floor of the valley to its left, (2k, 1), (2k - 1, 1).
+// - Spiral: a band of four turns around the centre line r = 1 + t / (2 pi),
+//   t from 0 to 8 pi, half a turn's spacing thick: n / 2 points of the outer
+//   side r + 0.25 at t = 8 pi j / (n / 2 - 1) for j = 0 up, then n / 2 of the
+//   inner side r - 0.25 for j back down to 0. Vertex 0 is (1.25, 0).
+#include "core/math/closed_polygon.h"
+#include "core/math/plane_frame.h"
+
+#include <GL/glu.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+std::vector<Vec2> Star(int n)
+{
+    std::vector<Vec2> points;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        const double r = i % 2 ? 0.5 : 1.0;
+        points.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+    }
+    return points;
+}
+
+std::vector<Vec2> Comb(int n)
+{
+    const int m = n / 4;
+    std::vector<Vec2> points{{0.0f, 0.0f}, {static_cast<float>(2 * m - 1), 0.0f}};
+    for (int k = m - 1; k >= 0; --k) {
+        points.emplace_back(static_cast<float>(2 * k + 1), 100.0f);
+        points.emplace_back(static_cast<float>(2 * k), 100.0f);
+        if (k > 0) {
+            points.emplace_back(static_cast<float>(2 * k), 1.0f);
+            points.emplace_back(static_cast<float>(2 * k - 1), 1.0f);
+        }
+    }
+    return points;
+}
+
+std::vector<Vec2> Spiral(int n)
+{
+    const int half = n / 2;
+    std::vector<Vec2> points;
+    auto at = [&](int j, double offset) {
+        const double t = 8.0 * M_PI * j / (half - 1);
+        const double r = 1.0 + t / (2.0 * M_PI) + offset;
+        points.emplace_back(static_cast<float>(r * std::cos(t)), static_cast<float>(r * std::sin(t)));
+    };
+    for (int j = 0; j < half; ++j)
+        at(j, 0.25);
+    for (int j = half - 1; j >= 0; --j)
+        at(j, -0.25);
+    return points;
+}
+
+using Outline = std::vector<Vec2> (*)(int);
+
+double TwiceArea(const Vec2& a, const Vec2& b, const Vec2& c)
+{
+    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+           (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
+}
+
+void Report(benchmark::State& state, size_t triangles, double area)
+{
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["area"] = area;
+    state.SetComplexityN(state.range(0));
+}
+
+void Closed(benchmark::State& state, Outline outline)
+{
+    const std::vector<Vec2> points = outline(static_cast<int>(state.range(0)));
+    ClosedPolygon polygon;
+    polygon.points.assign(points.begin(), points.end());
+    size_t count = 0;
+    double area = 0.0;
+    for (auto _ : state) {
+        std::deque<Triangle2> triangles;
+        polygon.Triangulate(triangles);
+        benchmark::DoNotOptimize(triangles.back());
+        state.PauseTiming();
+        count = triangles.size();
+        area = 0.0;
+        for (const Triangle2& t : triangles)
+            area += TwiceArea(t.corner[0], t.corner[1], t.corner[2]) / 2.0;
+        state.ResumeTiming();
+    }
+    Report(state, count, area);
+}
+
+// Records of two floats, so that the triangulator's frame is the identity
+// and it works on the same plane points as the others.
+void Records(benchmark::State& state, Outline outline)
+{
+    const std::vector<Vec2> points = outline(static_cast<int>(state.range(0)));
+    const int n = static_cast<int>(points.size());
+    std::vector<Vec2> out(3 * static_cast<size_t>(n - 2));
+    double area = 0.0;
+    for (auto _ : state) {
+        EarClipTriangulate(points.data(), sizeof(Vec2), n, out.data());
+        benchmark::DoNotOptimize(out.back());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        area = 0.0;
+        for (size_t t = 0; t + 2 < out.size(); t += 3)
+            area += TwiceArea(out[t], out[t + 1], out[t + 2]) / 2.0;
+        state.ResumeTiming();
+    }
+    Report(state, out.size() / 3, area);
+}
+
+// GLU emits separate triangles only (the edge-flag callback turns off fans
+// and strips), gathered into a deque as ours are.
+struct GluOutput {
+    std::deque<Triangle2> triangles;
+    Vec2 corners[3];
+    int filled = 0;
+};
+
+void GLAPIENTRY GluBegin(GLenum, void*) {}
+void GLAPIENTRY GluEdgeFlag(GLboolean, void*) {}
+void GLAPIENTRY GluEnd(void*) {}
+void GLAPIENTRY GluVertex(void* vertex, void* data)
+{
+    auto* out = static_cast<GluOutput*>(data);
+    const GLdouble* xyz = static_cast<const GLdouble*>(vertex);
+    out->corners[out->filled++] = Vec2(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]));
+    if (out->filled == 3) {
+        out->triangles.emplace_back(out->corners[0], out->corners[1], out->corners[2]);
+        out->filled = 0;
+    }
+}
+
+void Glu(benchmark::State& state, Outline outline)
+{
+    const std::vector<Vec2> points = outline(static_cast<int>(state.range(0)));
+    std::vector<GLdouble> coordinates;
+    for (const Vec2& p : points)
+        coordinates.insert(coordinates.end(), {p.x, p.y, 0.0});
+    GLUtesselator* tess = gluNewTess();
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluBegin));
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluEdgeFlag));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluVertex));
+    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluEnd));
+    gluTessNormal(tess, 0.0, 0.0, 1.0);
+    size_t count = 0;
+    double area = 0.0;
+    for (auto _ : state) {
+        GluOutput out;
+        gluTessBeginPolygon(tess, &out);
+        gluTessBeginContour(tess);
+        for (size_t i = 0; i < points.size(); ++i)
+            gluTessVertex(tess, &coordinates[3 * i], &coordinates[3 * i]);
+        gluTessEndContour(tess);
+        gluTessEndPolygon(tess);
+        benchmark::DoNotOptimize(out.triangles.size());
+        state.PauseTiming();
+        count = out.triangles.size();
+        area = 0.0;
+        for (const Triangle2& t : out.triangles)
+            area += TwiceArea(t.corner[0], t.corner[1], t.corner[2]) / 2.0;
+        state.ResumeTiming();
+    }
+    gluDeleteTess(tess);
+    Report(state, count, area);
+}
+
+#define TARVIK_OUTLINE_BENCH(side, outline)                                                              \
+    BENCHMARK_CAPTURE(side, outline, outline)->RangeMultiplier(10)->Range(1000, side == Records ? 10000 : 100000)->Unit(           \
+        benchmark::kMillisecond)->Complexity()
+
+TARVIK_OUTLINE_BENCH(Closed, Star);
+TARVIK_OUTLINE_BENCH(Closed, Comb);
+TARVIK_OUTLINE_BENCH(Closed, Spiral);
+TARVIK_OUTLINE_BENCH(Records, Star);
+TARVIK_OUTLINE_BENCH(Records, Comb);
+TARVIK_OUTLINE_BENCH(Records, Spiral);
+TARVIK_OUTLINE_BENCH(Glu, Star);
+TARVIK_OUTLINE_BENCH(Glu, Comb);
+TARVIK_OUTLINE_BENCH(Glu, Spiral);
+
+} // namespace
+} // namespace tarvik
+
+BENCHMARK_MAIN();
