@@ -317,7 +317,9 @@ void CentralCommand::DingIfSlow()
 std::string CentralCommand::ChooseFile(wxWindow* parent, const std::string& wildcard,
                                        const std::string& defaultFile, bool save)
 {
-    long style = save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR) : (wxFD_OPEN | wxFD_CHANGE_DIR);
+    // The working folder stays where it was: relative names the program
+    // holds (the configuration's, the IO database's) must keep meaning the same files.
+    long style = save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN;
     wxFileDialog dialog(parent, "Choose a file", wxEmptyString, wxString::From8BitData(defaultFile.c_str()),
                         wxString::From8BitData(wildcard.c_str()), style);
     if (dialog.ShowModal() != wxID_OK)

@@ -134,6 +134,8 @@ public:
     bool refreshHeld = false;
     bool autoStartRan = false;
     bool videoCapable = false;
+    // Set while the main frame shows the 3D output window in the picture's place.
+    bool show3DPane = false;
     SplashWindow* progressWindow = nullptr;
     int32_t dingThresholdSeconds = 5;
     std::time_t operationStart = 0;

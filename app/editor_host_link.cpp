@@ -1,11 +1,16 @@
 #include "app/editor_host_link.h"
 
 #include "app/central_command.h"
+#include "app/notification_codes.h"
+#include "app/shell_state.h"
 #include "app/subsystem_links.h"
 #include "builtins/display_links.h"
 #include "engine/gfx/sound.h"
 #include "engine/render/gl/wx_window_host.h"
 #include "engine/scene/flag_rotation_modifier.h"
+#include "simulation/objects/drawing_data.h"
+#include "simulation/objects/simobj_base.h"
+#include "simulation/objects/type_names.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/editor_preferences.h"
@@ -75,7 +80,15 @@ public:
     wxWindow* Get3DWindow() const override { return TheEditorHost.walkWindow; }
     void CreateEditorWindows(wxWindow* parent) override
     {
+        const bool first = EditorDocumentPointer == nullptr;
         TheEditorHost.CreateEditorWindows(std::string(), nullptr, 0, parent, nullptr);
+        // The editor starts on the picture; the loaded configuration's own
+        // view is shown once its load has finished.
+        if (first && !g_ShellState.IsLaunchDone()) {
+            g_ShellState.show3DPane = false;
+            g_CentralCommand.show3DPane = false;
+            g_CentralCommand.Broadcast(kNotifyRunState3D);
+        }
     }
 
     bool IsEditorBusy() const override { return TheEditorHost.builderBusy; }
@@ -84,9 +97,19 @@ public:
         auto* handle = dynamic_cast<ShapeHandle*>(item);
         TheEditorHost.SelectItem(handle ? handle->Get() : nullptr, force);
     }
+    // The chain runs from the object out to the first area that has a
+    // shape. Outermost first, so that each new anchor hangs inside its
+    // area's shape; an object that has a shape keeps it.
     void CreateMissingEditorItems(const std::vector<SimObjBase*>& chain) override
     {
-        TheEditorHost.EnsureProcessAreaAnchors(chain);
+        ItemShapeServices* services = GetItemShapeServices();
+        if (!services)
+            return;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            SimObjBase* object = *it;
+            if (object && !object->drawing.shape3D)
+                object->drawing.shape3D = services->MakeEmptyShape(object, object->IsKindOf(kTypeProcessArea));
+        }
     }
     void ReselectEditorSelection() override { TheEditorHost.ReselectCurrentItem(); }
     void ResizeEditorOutput(int width, int height) override { TheEditorHost.ResizeEditorOutput(width, height); }

@@ -25,6 +25,7 @@
 #include "app/document/file_commands.h"
 #include "app/document/simulation_document.h"
 #include "app/main_frame.h"
+#include "app/menus.h"
 #include "app/shell_state.h"
 #include "app/subsystem_links.h"
 #include "app/tarvik_app.h"
@@ -323,7 +324,48 @@ void wxMainFrame::OnSaveTemplates(wxCommandEvent&)
 }
 
 void wxMainFrame::OnQuickAccess(wxCommandEvent&) {}
-void wxMainFrame::OnToggleView(wxCommandEvent&) {}
+void wxMainFrame::OnToggleView(wxCommandEvent&)
+{
+    Show3DPane(!g_ShellState.show3DPane);
+}
+
+void wxMainFrame::OnTopView(wxCommandEvent&)
+{
+    SceneEditor().SetEditorActiveView(0);
+}
+
+void wxMainFrame::OnPerspectiveView(wxCommandEvent&)
+{
+    SceneEditor().SetEditorActiveView(1);
+}
+
+void wxMainFrame::OnUpdate3DView(wxUpdateUIEvent& event)
+{
+    SceneEditorLink& editor = SceneEditor();
+    const bool hasOutput = editor.GetEditorOutputWindow() != nullptr;
+    switch (event.GetId()) {
+    case kIdToggle3DView:
+        event.Enable(hasOutput);
+        event.Check(g_ShellState.show3DPane);
+        break;
+    case kIdTopView:
+    case kIdPerspectiveView:
+        event.Enable(hasOutput);
+        event.Check(editor.GetEditorActiveView() == (event.GetId() == kIdTopView ? 0 : 1));
+        break;
+    case 6130: // the freeze needs the perspective camera
+        event.Enable(editor.HasEditorDocument() && editor.IsPerspectiveReady());
+        event.Check(editor.IsEditorViewToggleOn(1));
+        break;
+    case 6129:
+        event.Enable(editor.HasEditorDocument());
+        event.Check(editor.IsEditorViewToggleOn(0));
+        break;
+    default:
+        event.Check(editor.IsEditorViewToggleOn(2));
+        break;
+    }
+}
 void wxMainFrame::OnUnusedCommand(wxCommandEvent&) {}
 
 // --- 3D editor

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include <wx/msgdlg.h>
+#include <wx/toolbar.h>
 
 #include "app/central_command.h"
 #include "app/document.h"
@@ -69,7 +70,9 @@ wxBEGIN_EVENT_TABLE(wxMainFrame, wxFrame)
     EVT_MENU(6121, wxMainFrame::OnQuickAccess)
     EVT_MENU(6122, wxMainFrame::OnSoundStop)
     EVT_MENU(6123, wxMainFrame::OnLaunch2DWindow)
-    EVT_MENU(6125, wxMainFrame::OnToggleView)
+    EVT_MENU(kIdToggle3DView, wxMainFrame::OnToggleView)
+    EVT_MENU(kIdTopView, wxMainFrame::OnTopView)
+    EVT_MENU(kIdPerspectiveView, wxMainFrame::OnPerspectiveView)
     EVT_MENU(6128, wxMainFrame::OnWalk)
     EVT_MENU(6129, wxMainFrame::OnToggleEditorView1)
     EVT_MENU(6130, wxMainFrame::OnToggleEditorView2)
@@ -96,6 +99,9 @@ wxBEGIN_EVENT_TABLE(wxMainFrame, wxFrame)
     EVT_UPDATE_UI(6108, wxMainFrame::OnUpdateSaveTemplates)
     EVT_UPDATE_UI(6111, wxMainFrame::OnUpdateBulkTagCreate)
     EVT_UPDATE_UI(6112, wxMainFrame::OnUpdateDumpTags)
+    EVT_UPDATE_UI(kIdToggle3DView, wxMainFrame::OnUpdate3DView)
+    EVT_UPDATE_UI_RANGE(6129, 6131, wxMainFrame::OnUpdate3DView)
+    EVT_UPDATE_UI_RANGE(kIdTopView, kIdPerspectiveView, wxMainFrame::OnUpdate3DView)
 wxEND_EVENT_TABLE()
 
 wxMainFrame::wxMainFrame()
@@ -178,6 +184,33 @@ void wxMainFrame::OnLoadFinished()
 {
     if (scenarioChoice)
         scenarioChoice->Refill();
+    // The configuration opens with the view it was saved with.
+    Show3DPane(GetSimulationExecutive().settings.viewMode);
+}
+
+void wxMainFrame::Show3DPane(bool show)
+{
+    wxWindow* output = SceneEditor().GetEditorOutputWindow();
+    if (!pictureContainer || !pictureView || (show && !output))
+        return;
+    g_ShellState.show3DPane = show;
+    g_CentralCommand.show3DPane = show;
+    GetSimulationExecutive().settings.viewMode = show;
+    if (output) {
+        // The container sizes every child to itself; a hidden one may lag.
+        output->SetSize(pictureView->GetRect());
+        output->Show(show);
+    }
+    pictureView->Enable(!show);
+    pictureView->Show(!show);
+    if (output && show) {
+        output->SetFocus();
+        output->Refresh(false);
+    }
+    if (wxToolBar* toolbar = GetToolBar())
+        toolbar->ToggleTool(kIdToggle3DView, show);
+    if (wxMenuBar* menus = GetMenuBar(); menus && menus->FindItem(kIdToggle3DView))
+        menus->Check(kIdToggle3DView, show);
 }
 
 void wxMainFrame::OnScenarioChanged()

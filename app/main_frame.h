@@ -34,6 +34,12 @@ public:
     // View/Refresh: items take changed libraries over (a build is then required).
     void OnRefresh(wxCommandEvent& event);
 
+    // The editor layout's upper pane: the 3D output window in the picture
+    // view's place (same place, same size), or the picture again. The flag
+    // goes into the shell state, the hub and the configuration's view-mode
+    // field, which the save writes; nothing changes without an output window.
+    void Show3DPane(bool show);
+
     // Runs the enabled menu item whose accelerator the key is; false when none is.
     bool RunAccelerator(const wxKeyEvent& key);
 
@@ -73,6 +79,8 @@ public:
     void OnToggleEditorView1(wxCommandEvent& event);
     void OnToggleEditorView2(wxCommandEvent& event);
     void OnToggleEditorFlag(wxCommandEvent& event);
+    void OnTopView(wxCommandEvent& event);
+    void OnPerspectiveView(wxCommandEvent& event);
     void OnTogglePane(wxCommandEvent& event);
     void OnUnusedCommand(wxCommandEvent& event);
 
@@ -82,6 +90,8 @@ public:
     void OnUpdateSaveTemplates(wxUpdateUIEvent& event);
     void OnUpdateBulkTagCreate(wxUpdateUIEvent& event);
     void OnUpdateDumpTags(wxUpdateUIEvent& event);
+    // The 3D view's items: enabled with an output window, checked as they stand.
+    void OnUpdate3DView(wxUpdateUIEvent& event);
 
     // The file choice of the commands: the path, or "" when the user cancelled.
     // The hub's file dialog by default; tests answer it themselves.

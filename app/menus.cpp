@@ -82,7 +82,11 @@ wxMenuBar* CreateMainMenuBar(bool saveTrendData, bool independentGraphics)
                       {6086, "Functions...", 0, true}, {6087, "Metrics...\tAlt+M", 0, true},
                       {6088, "Ports...", 0, true}, {6089, "Templates...", 0, true},
                       {6090, "Shader Library (experimental)...", 0, true}, {0, nullptr, 3, true},
-                      {6091, "Independent graphics", 1, true}}),
+                      {6091, "Independent graphics", 1, true}, {0, nullptr, 0, true},
+                      {kIdToggle3DView, "3D view\tCtrl+3", 1, true}, {kIdTopView, "Top view\tCtrl+T", 1, true},
+                      {kIdPerspectiveView, "Perspective view\tCtrl+P", 1, true}, {0, nullptr, 0, true},
+                      {6129, "Free camera", 1, true}, {6130, "Freeze camera", 1, true},
+                      {6131, "Reset camera keeps the eye", 1, true}}),
                 "&View");
     bar->Append(menu({{6092, "Initialize\tF3", 0, true}, {6093, "Build\tF7", 0, true},
                       {6094, "Build clean", 0, true}, {0, nullptr, 0, true}, {6095, "Run\tF5", 0, true},
@@ -207,7 +211,8 @@ void CreateMainToolBar(wxToolBar* toolbar, wxScenarioChoice** choice)
         else
             // The pane tools show whether their pane is shown, so they hold a toggled state.
             AddToolWithIcon(toolbar, row.id, row.label, ToolIcon(row.id), row.tooltip,
-                            row.id >= 6132 && row.id <= 6146 ? wxITEM_CHECK : wxITEM_NORMAL);
+                            (row.id >= 6132 && row.id <= 6146) || row.id == kIdToggle3DView ? wxITEM_CHECK
+                                                                                             : wxITEM_NORMAL);
     }
     toolbar->AddSeparator();
     toolbar->AddSeparator();

@@ -23,6 +23,12 @@ enum PopupCommandIds : int {
 enum FrameCommandIds : int {
     kIdFileNew = 6059,
     kIdFileExit = 6071,
+    // The "Toggle" tool and its View menu item: the 3D output window in the
+    // picture's place, or the picture again.
+    kIdToggle3DView = 6125,
+    // The output window's two views.
+    kIdTopView = 6148,
+    kIdPerspectiveView = 6149,
 };
 
 wxMenuBar* CreateMainMenuBar(bool saveTrendData, bool independentGraphics);

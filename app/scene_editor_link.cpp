@@ -69,6 +69,26 @@ public:
         return TheEditorHost.outputWindow && TheEditorHost.outputWindow->GetPerspectiveView();
     }
     void ToggleEditorFlag() override { ResetCameraKeepsEye = !ResetCameraKeepsEye; }
+    wxWindow* GetEditorOutputWindow() const override { return TheEditorHost.outputWindow; }
+    void SetEditorActiveView(int which) override
+    {
+        if (wxOutputWnd* output = TheEditorHost.outputWindow) {
+            output->SetActiveView(which);
+            output->Refresh(false);
+        }
+    }
+    int GetEditorActiveView() const override
+    {
+        return TheEditorHost.outputWindow ? TheEditorHost.outputWindow->GetActiveView() : -1;
+    }
+    bool IsEditorViewToggleOn(int which) const override
+    {
+        switch (which) {
+        case 0: return FreeCameraMode;
+        case 1: return CameraFrozen;
+        default: return ResetCameraKeepsEye;
+        }
+    }
     void ExportVRMLWithPrompt() override { TheEditorHost.ExportSceneAsVRML(); }
     void OpenInputDevicesDialog() override { TheEditorHost.ShowInputDevicesDialog(); }
     void OpenSettingsDialog() override { TheEditorHost.ShowSettingsDialog(); }

@@ -207,6 +207,13 @@ public:
     virtual bool IsPerspectiveReady() const { return false; }
     // Flips the byte flag of the editor's view state; it exists without a document.
     virtual void ToggleEditorFlag() {}
+    // The editor's 3D output window (null without one), its active view
+    // (0 top, 1 perspective, -1 none) and, for the View menu's checks, the
+    // two view toggles and the editor flag (0, 1, 2).
+    virtual wxWindow* GetEditorOutputWindow() const { return nullptr; }
+    virtual void SetEditorActiveView(int /*which*/) {}
+    virtual int GetEditorActiveView() const { return -1; }
+    virtual bool IsEditorViewToggleOn(int /*which*/) const { return false; }
     virtual void OpenSettingsDialog() {}
     virtual void OpenInputDevicesDialog() {}
     virtual void ExportVRMLWithPrompt() {}

@@ -62,6 +62,20 @@ public:
         return wxMessageBox(wxString::From8BitData(text.c_str()), wxString::From8BitData(caption.c_str()),
                             wxYES_NO) == wxYES;
     }
+    Choice Choose(const std::string& text, const std::string& caption, const std::string& first,
+                  const std::string& second) override
+    {
+        wxMessageDialog box(nullptr, wxString::From8BitData(text.c_str()),
+                            wxString::From8BitData(caption.c_str()),
+                            wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_WARNING);
+        box.SetYesNoCancelLabels(wxString::From8BitData(first.c_str()), wxString::From8BitData(second.c_str()),
+                                 "Cancel");
+        switch (box.ShowModal()) {
+        case wxID_YES: return Choice::First;
+        case wxID_NO: return Choice::Second;
+        default: return Choice::Cancel;
+        }
+    }
 };
 
 MessageBoxNotice g_messageBoxNotice;
@@ -264,6 +278,11 @@ int wxTarvikApp::FilterEvent(wxEvent& event)
             return Event_Processed;
         if (keyUp && Engine().EditorKeyUp(code, key.ControlDown(), key.ShiftDown()))
             return Event_Processed;
+        // The 3D view takes every key (it wants them all), so the frame's
+        // menu keys ("Top view", "Perspective view" ...) are run from here.
+        if (keyDown)
+            if (wxMainFrame* frame = GetMainFrameOrNull(); frame && frame->RunAccelerator(key))
+                return Event_Processed;
     }
     return g_CentralCommand.RouteKey(key) ? Event_Processed : Event_Skip;
 }

@@ -18,6 +18,7 @@
 #include <zlib.h>
 
 #include "core/archive/archive.h"
+#include "core/archive/block_compressor.h"
 
 namespace {
 
@@ -206,10 +207,8 @@ void BM_RawUncompress(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ValueCount);
 }
 
-// The bound for compressed reads: the archive's own compressed blocks, as the
-// file holds them (independent 64 KiB blocks), each inflated with raw
-// uncompress into one buffer; no tags read.
-void BM_RawUncompressBlocks(benchmark::State& state)
+// The bytes of the compressed archive file that WriteMixed makes.
+std::string CompressedFileBytes()
 {
     std::string path = TemporaryPath();
     {
@@ -223,6 +222,17 @@ void BM_RawUncompressBlocks(benchmark::State& state)
         std::fclose(in);
     }
     std::remove(path.c_str());
+    return file;
+}
+
+// The bound for compressed reads: the archive's own compressed blocks, as the
+// file holds them (independent 64 KiB blocks), each inflated with raw
+// uncompress into one buffer; no tags read, no file read. Its like is
+// BM_BlockStreamRead, not BM_ArchiveReadCompressed (which also reads the
+// file and every value's tag).
+void BM_RawUncompressBlocks(benchmark::State& state)
+{
+    const std::string file = CompressedFileBytes();
     auto big = [&](std::size_t at) {
         uint32_t v;
         std::memcpy(&v, file.data() + at, 4);
@@ -231,6 +241,7 @@ void BM_RawUncompressBlocks(benchmark::State& state)
     const uint32_t blockSize = big(1); // after the marker byte
     std::vector<Bytef> out(blockSize);
     std::size_t total = 0;
+    uint64_t check = 0;
     for (auto _ : state) {
         total = 0;
         for (std::size_t at = 5; at + 4 <= file.size();) {
@@ -246,9 +257,41 @@ void BM_RawUncompressBlocks(benchmark::State& state)
                 at += length;
             }
             total += inflated;
+            check += out[inflated / 2];
             benchmark::DoNotOptimize(out.data());
         }
     }
+    benchmark::DoNotOptimize(check);
+    state.counters["inflated_bytes"] = static_cast<double>(total);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
+    state.SetItemsProcessed(state.iterations() * ValueCount);
+}
+
+// The compressed block layer alone on the same file bytes in memory: every
+// block read and inflated in turn, the same work as BM_RawUncompressBlocks.
+void BM_BlockStreamRead(benchmark::State& state)
+{
+    const std::string file = CompressedFileBytes();
+    std::size_t total = 0;
+    uint64_t check = 0;
+    for (auto _ : state) {
+        total = 0;
+        ByteSpanStream stream(file.data() + 1, file.size() - 1); // after the marker byte
+        BlockCompressor blocks;
+        blocks.AttachStream(&stream);
+        blocks.Refill();
+        std::size_t available = 0;
+        while (const uint8_t* bytes = blocks.Peek(available)) {
+            if (available == 0) {
+                blocks.Refill();
+                continue;
+            }
+            total += available;
+            check += bytes[available / 2];
+            blocks.Advance(static_cast<int32_t>(available));
+        }
+    }
+    benchmark::DoNotOptimize(check);
     state.counters["inflated_bytes"] = static_cast<double>(total);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
     state.SetItemsProcessed(state.iterations() * ValueCount);
@@ -261,6 +304,7 @@ BENCHMARK(BM_RawCompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveWriteCompressed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawUncompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawUncompressBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockStreamRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReadCompressed)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -114,27 +114,49 @@ void BM_LexOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LexOnly)->Unit(benchmark::kMillisecond);
 
-// The tree lives on in its procedure, so its deletion is timed apart.
+// The tree lives on in its procedure, so its deletion is timed apart. The
+// nodes come from the tree's own arena, as in a procedure.
 void BM_ParseToTree(benchmark::State& state) {
     AlphaCreatingParser tables;
     const std::string& text = ProcedureText();
     for (auto _ : state) {
-        std::unique_ptr<tarvik::AlphaNode> root;
+        tarvik::AlphaTree tree;
         {
+            tarvik::AlphaArenaScope scope(tree.Arena());
             tarvik::QEVSyntaxAnalyzer analyzer;
             analyzer.Parse(text);
-            root = analyzer.TakeRoot();
+            tree.Set(analyzer.TakeRoot());
         }
-        benchmark::DoNotOptimize(root.get());
+        benchmark::DoNotOptimize(tree.get());
         state.PauseTiming();
-        root.reset();
+        tree.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseToTree)->Unit(benchmark::kMillisecond);
 
+// The same work as the peer's: the text parsed to a tree, and the tree freed.
 void BM_ParseAndDeleteTree(benchmark::State& state) {
+    AlphaCreatingParser tables;
+    const std::string& text = ProcedureText();
+    for (auto _ : state) {
+        tarvik::AlphaTree tree;
+        {
+            tarvik::AlphaArenaScope scope(tree.Arena());
+            tarvik::QEVSyntaxAnalyzer analyzer;
+            analyzer.Parse(text);
+            tree.Set(analyzer.TakeRoot());
+        }
+        benchmark::DoNotOptimize(tree.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseAndDeleteTree)->Unit(benchmark::kMillisecond);
+
+// Nodes from the shared pool, deleted link by link (trees made outside any
+// procedure).
+void BM_ParseAndDeletePooledTree(benchmark::State& state) {
     AlphaCreatingParser tables;
     const std::string& text = ProcedureText();
     for (auto _ : state) {
@@ -145,7 +167,7 @@ void BM_ParseAndDeleteTree(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_ParseAndDeleteTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndDeletePooledTree)->Unit(benchmark::kMillisecond);
 
 // The peer: the Lua text loaded (lexed, parsed, compiled to a function)
 // and the function dropped and collected, all in the process.

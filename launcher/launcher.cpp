@@ -112,4 +112,12 @@ std::optional<std::string> StudioPathBeside(const std::string& launcherPath)
     return launcherPath.substr(0, slash + 1) + "studio";
 }
 
+std::vector<std::string> StudioArguments(const std::vector<std::string>& launcherArguments)
+{
+    for (const std::string& argument : launcherArguments)
+        if (!argument.empty() && argument.front() != '-')
+            return {argument};
+    return {};
+}
+
 } // namespace tarvik::launcher

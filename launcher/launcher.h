@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvik::launcher {
 
@@ -64,5 +65,10 @@ Notice InternalErrorNotice();
 // The program started: "studio" in the folder of `launcherPath` (the path of
 // the running launcher itself), or nothing when that path has no folder.
 std::optional<std::string> StudioPathBeside(const std::string& launcherPath);
+
+// What `studio` is given of the launcher's own arguments (argv[0] not among
+// them): the first that can name a file (not empty, not an option beginning
+// with '-'), alone, as the configuration to open. Nothing else is passed on.
+std::vector<std::string> StudioArguments(const std::vector<std::string>& launcherArguments);
 
 } // namespace tarvik::launcher

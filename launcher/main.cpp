@@ -1,11 +1,13 @@
 // The launcher: looks at the machine's OpenGL, refuses with a message when the
 // program could not draw its 3D views, and otherwise starts `studio` from its
-// own folder and ends at once. It ends with 0 only when `studio` started.
+// own folder, with the one configuration file it was given, and ends at once.
+// It ends with 0 only when `studio` started.
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/log.h>
@@ -88,7 +90,10 @@ int main(int argc, char** argv)
     std::optional<std::string> studio = own ? StudioPathBeside(*own) : std::nullopt;
     const std::string tunables = tarvik::WithHugePageHeap(std::getenv("GLIBC_TUNABLES"));
     setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
-    if (!studio || tarvik::StartProcess(*studio))
+    // A configuration named on the command line (the desktop's "%f") is
+    // handed on; the rest of the command line is the caller's, not studio's.
+    const std::vector<std::string> arguments = StudioArguments({argv + 1, argv + argc});
+    if (!studio || tarvik::StartProcess(*studio, arguments))
         return Refuse(InternalErrorNotice(), argc, argv);
     return 0;
 }

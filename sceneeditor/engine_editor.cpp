@@ -214,14 +214,17 @@ void EngineEditor::ResetScene()
 bool EngineEditor::LoadScene(Archive& archive, float v)
 {
     ResetScene();
+    sceneUnreadable = false;
     if (VersionBelow(v, 2.167) || !TheSceneEngine.GetGeometryRoot())
         return false;
     wxTarvikLoadDialog progress;
     std::string message;
     bool read = false;
+    bool noScene = false;
     try {
         SceneEngine::SceneSectionHead head;
         read = TheSceneEngine.LoadSceneHead(archive, v, &progress, head, message);
+        noScene = !read && head.empty;
         startInWalkView = read && head.startInWalkView;
         if (read)
             read = TheSceneEngine.LoadSceneLists(archive, v, message);
@@ -249,6 +252,9 @@ bool EngineEditor::LoadScene(Archive& archive, float v)
         archive.MarkFailed();
         startInWalkView = false;
         ResetScene();
+        sceneUnreadable = !noScene;
+        if (sceneUnreadable && message.empty())
+            message = "The 3D scene section is damaged.";
         if (!message.empty())
             GetMessageLog().PostText(message + "\n");
         return false;

@@ -38,6 +38,9 @@ public:
     // the scene was read. A damaged section posts its reason to the message
     // log and leaves an empty scene; the simulation part stays loaded.
     bool LoadScene(Archive& archive, float version);
+    // Set by the last LoadScene when the file held a scene section that could
+    // not be read (a clean end of the data is no scene, and no damage).
+    bool SceneUnreadable() const { return sceneUnreadable; }
 
     // Opens the walk window at the location, unless one is open or the
     // location has no walk data.
@@ -57,6 +60,7 @@ private:
     wxWindow* parentWindow = nullptr; // not owned
     WalkWindow* walkWindow = nullptr; // the window owns itself
     std::unique_ptr<wxCursor> invisibleCursor;
+    bool sceneUnreadable = false;
 };
 
 extern EngineEditor TheEngineEditor;

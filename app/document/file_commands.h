@@ -28,7 +28,9 @@ bool ConfirmDiscardChanges(SimulationDocument& document, wxFrame* frame = nullpt
 // True when the configuration was written.
 bool SaveCommand(SimulationDocument& document, wxFrame* frame = nullptr);
 bool OpenConfiguration(SimulationDocument& document, const std::string& file);
-bool SaveConfiguration(SimulationDocument& document, const std::string& chosenName);
+// A save over the file whose 3D scene the load could not read asks first,
+// offering another name (the default) or the replacement of the file.
+bool SaveConfiguration(SimulationDocument& document, const std::string& chosenName, wxFrame* frame = nullptr);
 // Build; a good build of a named configuration is saved afterwards.
 void BuildAndSave(SimulationDocument& document);
 

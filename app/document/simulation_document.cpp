@@ -69,6 +69,17 @@ void Post(const std::string& text)
     GetMessageLog().PostText(text);
 }
 
+// `name` against the working folder of now; empty stays empty, and a name
+// that cannot be made absolute stays as it is.
+std::string AbsolutePath(const std::string& name)
+{
+    if (name.empty())
+        return name;
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? name : path.string();
+}
+
 // The broadcast codes the document sends.
 enum : int32_t {
     kBroadcastClosing = 6,
@@ -205,7 +216,13 @@ public:
         TheMaterialContainer.BeginRead(false);
     }
     void SaveScene(Archive& archive) override { SaveSceneSection(archive); }
-    bool LoadScene(Archive& archive, float version) override { return TheEngineEditor.LoadScene(archive, version); }
+    bool LoadScene(Archive& archive, float version) override
+    {
+        const bool read = TheEngineEditor.LoadScene(archive, version);
+        if (!read && TheEngineEditor.SceneUnreadable())
+            GetSimulationExecutive().sceneUnreadable = true;
+        return read;
+    }
     void SaveSceneDynamic(Archive& archive) override { TheSceneEngine.SaveDynamicState(archive); }
     void ResetSceneDynamic() override { TheMaterialContainer.BeginMerge(); }
     void LoadSceneDynamic(Archive& archive, float version) override
@@ -451,9 +468,13 @@ void SimulationDocument::Load()
     // The last configuration's materials that nothing holds any more go
     // before the next one brings its own.
     TheEditorHost.RemoveSceneMaterials();
+    // The editor's selection goes with the shapes that the reset deletes.
+    TheEditorHost.ForgetSelection();
 
     g_CentralCommand.MarkOperationStart();
-    fileName = g_CentralCommand.GetSimulationFile();
+    // Held absolute, so that a later change of the working folder (by a file
+    // dialog, say) cannot point the save, or the IO database beside it, elsewhere.
+    fileName = AbsolutePath(g_CentralCommand.GetSimulationFile());
     g_CentralCommand.SetSimulationFile("");
     // In the editor the quiz named at launch goes with the launched
     // simulation; a later New or Open is the author's own.
@@ -522,6 +543,16 @@ void SimulationDocument::Load()
     if (!ok)
         GetUserNotice().Show("Problems loading simulation file: '" + fileName + "'.  Please check the error messages.",
                              "Tarvik");
+    // The run-time layout has no message view: a scene that could not be read
+    // is said in a box, and the file is kept from a save that would drop it.
+    unreadSceneFile.clear();
+    if (opened && executive.sceneUnreadable) {
+        unreadSceneFile = fileName;
+        GetUserNotice().Show("The 3D scene in '" + fileName +
+                                 "' could not be read; the simulation was loaded without it.\n"
+                                 "Saving over this file would lose its 3D scene.",
+                             "Tarvik");
+    }
     if (frame)
         frame->Enable(true);
     g_CentralCommand.CloseSplash();
@@ -958,10 +989,11 @@ bool SimulationDocument::Save()
     return SaveAs(fileName);
 }
 
-bool SimulationDocument::SaveAs(const std::string& name)
+bool SimulationDocument::SaveAs(const std::string& chosen)
 {
-    if (name.empty())
+    if (chosen.empty())
         return false;
+    const std::string name = AbsolutePath(chosen);
     SimulationExecutive& executive = GetSimulationExecutive();
     // Every failure has been shown to the user; the document stays as it was.
     if (!executive.Save(&name, nullptr, 0, false))

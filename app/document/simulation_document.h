@@ -95,6 +95,9 @@ public:
     // The named file could not be read: the document keeps its name, but
     // nothing replaces that file unasked (it may still be recoverable).
     bool openFailed = false;
+    // The file whose 3D scene the last load could not read (the simulation
+    // loaded without it): a save over it asks first. Empty: none.
+    std::string unreadSceneFile;
 
 private:
     void ConnectIOSystems(const std::string& file);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -27,6 +29,7 @@
 #include "app/subsystem_links.h"
 #include "app/tarvik_app.h"
 #include "core/archive/archive.h"
+#include "core/archive/block_compressor.h"
 #include "libraries/library_entry.h"
 #include "libraries/library_set.h"
 #include "libraries/template_library.h"
@@ -62,8 +65,15 @@ public:
         asked.push_back(text);
         return answer;
     }
-    std::vector<std::string> shown, asked;
+    Choice Choose(const std::string& text, const std::string&, const std::string& first,
+                  const std::string& second) override
+    {
+        chosen.push_back(text + " [" + first + "|" + second + "]");
+        return choice;
+    }
+    std::vector<std::string> shown, asked, chosen;
     bool answer = false;
+    Choice choice = Choice::Cancel;
 };
 
 // Each fault strikes once.
@@ -969,6 +979,106 @@ TEST_F(Document, AFileThatFailedToLoadIsNotReplacedUnasked)
     g_chooserDefaults.clear();
     EXPECT_TRUE(SaveCommand(*document, nullptr));
     EXPECT_TRUE(g_chooserDefaults.empty());
+    SetConfigurationFileChooser(previous);
+}
+
+// A 3D scene section that cannot be read from its first value, in a plain or
+// a compressed file: the load says so in a box, and the file is replaced only
+// when the user confirms it; the other name is the default answer.
+TEST_F(Document, AnUnreadableSceneIsSaidAndItsFileIsNotReplacedUnasked)
+{
+    ConfigurationFileChooser previous = SetConfigurationFileChooser(&AnsweringChooser);
+    Open(folder / "plant.sos");
+    std::string configuration;
+    {
+        std::stringbuf buffer;
+        {
+            Archive ar(&buffer, true);
+            SerializeConfiguration(GetSimulationExecutive(), ar, 0);
+        }
+        configuration = buffer.str();
+    }
+    const auto compressed = [](const std::string& raw) {
+        std::stringbuf out;
+        out.sputc(Archive::Marker);
+        BlockCompressor blocks;
+        blocks.AttachStream(&out);
+        blocks.PutBytes(raw.data(), static_cast<int32_t>(raw.size()));
+        blocks.Flush();
+        return out.str();
+    };
+    std::mt19937 random(40);
+    std::string noise(64, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"zeroed", configuration + std::string(64, '\0'), true},
+        {"0xff", configuration + std::string(64, '\xff'), true},
+        {"random", configuration + noise, true},
+        {"zeroed, compressed", compressed(configuration + std::string(64, '\0')), true},
+        {"random, compressed", compressed(configuration + noise), true},
+        {"no scene", configuration, false},
+        {"no scene, compressed", compressed(configuration), false},
+    };
+    const fs::path file = folder / "damaged.sos";
+    const auto content = [&file] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string box = "Tarvik: The 3D scene in '" + file.string() +
+                            "' could not be read; the simulation was loaded without it.\n"
+                            "Saving over this file would lose its 3D scene.";
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        notice.shown.clear();
+        Open(file);
+        EXPECT_GT(GetSimulationExecutive().system.ItemCount(), 0u) << c.name;
+        const bool said = std::find(notice.shown.begin(), notice.shown.end(), box) != notice.shown.end();
+        EXPECT_EQ(said, c.unreadable) << c.name << ::testing::PrintToString(notice.shown);
+        EXPECT_EQ(document->unreadSceneFile, c.unreadable ? file.string() : "") << c.name;
+    }
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << cases[0].bytes;
+    Open(file);
+    ASSERT_EQ(document->unreadSceneFile, file.string());
+    // Cancel: neither File/Save nor the save after a build writes.
+    notice.choice = UserNotice::Choice::Cancel;
+    EXPECT_FALSE(SaveCommand(*document, nullptr));
+    BuildAndSave(*document);
+    EXPECT_EQ(content(), cases[0].bytes);
+    ASSERT_EQ(notice.chosen.size(), 2u);
+    EXPECT_NE(notice.chosen[0].find("could not be read"), std::string::npos) << notice.chosen[0];
+    EXPECT_NE(notice.chosen[0].find("[Save under another name...|Replace the file]"), std::string::npos);
+
+    // Another name: the copy is written, the file stays, and the chooser
+    // offered a name beside it; Save As onto the file itself asks again.
+    notice.choice = UserNotice::Choice::First;
+    g_chooserDefaults.clear();
+    g_chooserAnswer = (folder / "kept.sos").string();
+    EXPECT_TRUE(SaveCommand(*document, nullptr));
+    EXPECT_EQ(g_chooserDefaults, (std::vector<std::string>{(folder / "damaged copy.sos").string() + " (save)"}));
+    EXPECT_TRUE(fs::exists(folder / "kept.sos"));
+    EXPECT_EQ(content(), cases[0].bytes);
+    notice.chosen.clear();
+    notice.choice = UserNotice::Choice::Cancel;
+    EXPECT_FALSE(SaveConfiguration(*document, file.string()));
+    EXPECT_EQ(notice.chosen.size(), 1u);
+    EXPECT_EQ(content(), cases[0].bytes);
+
+    // Replace: written over, and the file is an ordinary one again.
+    notice.choice = UserNotice::Choice::Second;
+    EXPECT_TRUE(SaveConfiguration(*document, file.string()));
+    EXPECT_NE(content(), cases[0].bytes);
+    EXPECT_TRUE(document->unreadSceneFile.empty());
+    notice.chosen.clear();
+    EXPECT_TRUE(SaveCommand(*document, nullptr));
+    EXPECT_TRUE(notice.chosen.empty());
+    g_chooserAnswer.clear();
     SetConfigurationFileChooser(previous);
 }
 

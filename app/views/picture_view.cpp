@@ -171,8 +171,12 @@ void wxPictureView::OnNotify(const NotificationCode* code)
                 engine.RefreshEditorOutput();
             break;
         case kNotifyRunState3D:
-            Enable();
-            Show();
+            // While the 3D output window stands in the picture's place the
+            // picture stays hidden.
+            if (!g_ShellState.show3DPane) {
+                Enable();
+                Show();
+            }
             g_CentralCommand.Broadcast(kNotifyPictureContent);
             break;
         default:

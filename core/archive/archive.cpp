@@ -513,6 +513,15 @@ int Archive::WriteBinary(const void* data, int32_t length)
 
 // ---------------------------------------------------------------- reading: payloads
 
+bool Archive::AtEndOfData()
+{
+    if (!good_ || !open_ || writing_ || stream_ == nullptr)
+        return false;
+    if (compressed_)
+        return blocks_ && blocks_->AtCleanEnd();
+    return stream_->sgetc() == std::char_traits<char>::eof();
+}
+
 uint8_t Archive::ReadType()
 {
     if (!open_ || writing_ || stream_ == nullptr || (compressed_ && !blocks_)) {

@@ -152,6 +152,10 @@ public:
     // A reader that finds data it cannot follow (nested too deeply, say) stops
     // the read here, so that nothing after it is read out of step.
     void MarkFailed() { good_ = false; }
+    // True when a read finds nothing more: every byte has been read, no read
+    // has failed, and the data ended where a writer stops. Unreadable bytes,
+    // or a damaged compressed block, are not the end of the data.
+    bool AtEndOfData();
 
     // --- Writing: each returns 1 when written, 0 when the archive cannot take it.
     // An item that fits the put area of one of the archive's own buffers is

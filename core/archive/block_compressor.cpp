@@ -159,6 +159,10 @@ void BlockCompressor::Refill()
             Allocate();
     }
     int32_t big = 0;
+    if (stream_ != nullptr && stream_->sgetc() == std::char_traits<char>::eof()) {
+        endedCleanly_ = true;
+        return;
+    }
     if (!ReadExactly(&big, 4))
         return;
     int32_t length = Archive::SwapLong(big);

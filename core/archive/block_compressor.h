@@ -72,6 +72,9 @@ public:
         return block_.get() + position_;
     }
     void Advance(int32_t n) { position_ += n; } // after a Peek of at least n
+    // True when every byte has been read and the data ended where a writer
+    // stops, between blocks; a damaged or cut block is no clean end.
+    bool AtCleanEnd() { return !HaveByte() && endedCleanly_; }
 
 private:
     // Refills until a byte is in hand; false at the end of the data.
@@ -92,6 +95,7 @@ private:
     std::size_t compressedCapacity_ = 0; // block size * 1.1, truncated
     std::unique_ptr<uint8_t[]> block_;
     bool headerDone_ = false;
+    bool endedCleanly_ = false;    // the stream ended where a block header was due
     std::streambuf* stream_ = nullptr; // the archive's, not owned
     // One inflater for every block read, reset between blocks.
     struct Inflater;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <stdexcept>
 #include <csignal>
 #include <sys/resource.h>
@@ -1067,6 +1068,61 @@ TEST_F(ArchiveFile, DamagedCompressedStreamsEndTheData)
     for (const Case& c : cases) {
         SetContents(c.file);
         EXPECT_EQ(readable(), c.expected) << c.what;
+    }
+}
+
+// A reader's "nothing follows": the clean end of the data, in a plain or a
+// compressed file, and never where a damaged block cut the data short.
+TEST_F(ArchiveFile, OnlyTheCleanEndOfTheDataIsItsEnd)
+{
+    for (bool compress : {false, true}) {
+        SCOPED_TRACE(compress);
+        {
+            Archive ar;
+            ASSERT_EQ(ar.Open(path, "w", 0, compress), 1);
+            for (int32_t i = 0; i < 30000; ++i)
+                ar.Write(i);
+        }
+        const Bytes good = Contents();
+        // How many of `count` longs come back, and whether the end was clean after them.
+        auto read = [this](int32_t count = 30000) {
+            Archive in;
+            EXPECT_EQ(in.Open(path, "r"), 1);
+            testing::internal::CaptureStderr();
+            int32_t n = 0, v = 0;
+            bool endBefore = in.AtEndOfData();
+            while (n < count && in.ReadLong(v) && v == n)
+                ++n;
+            testing::internal::GetCapturedStderr();
+            return std::make_tuple(n, endBefore, in.AtEndOfData());
+        };
+        EXPECT_EQ(read(), std::make_tuple(30000, false, true));
+
+        Bytes trailing = good;
+        trailing.push_back(0);
+        SetContents(trailing);
+        EXPECT_EQ(std::get<2>(read()), false) << "a byte after the values";
+        if (!compress)
+            continue;
+        auto blocks = Blocks(good, 5, 65536);
+        ASSERT_EQ(blocks.size(), 3u);
+        const std::size_t secondBlock = 5 + 4 + static_cast<std::size_t>(blocks[0].first);
+        Bytes corrupt = good;
+        for (std::size_t i = secondBlock + 10; i < secondBlock + 60; ++i)
+            corrupt[i] ^= 0x5a;
+        Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(secondBlock + 100));
+        Bytes negativeLength = good;
+        negativeLength[secondBlock] = 0xff;
+        for (const Bytes& damaged : {corrupt, cut, negativeLength}) {
+            SetContents(damaged);
+            EXPECT_EQ(read(), std::make_tuple(13107, false, false));
+        }
+        // The data ends between two blocks: a clean end after the first one.
+        SetContents(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(secondBlock)));
+        EXPECT_EQ(read(13107), std::make_tuple(13107, false, true));
+        // Where the data went on, the first block's end is no end.
+        SetContents(corrupt);
+        EXPECT_EQ(read(13107), std::make_tuple(13107, false, false));
     }
 }
 

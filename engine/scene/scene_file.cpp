@@ -103,45 +103,30 @@ bool SceneEngine::LoadSceneHead(Archive& archive, float version, LoadProgressInt
     if (!geometryRoot)
         return fail("The 3D engine is not running; the 3D scene was not read.");
     // A file written while no engine ran holds the flag of a scene section
-    // and nothing after it: that is no scene, and no damage either.
-    // The first value read at the end of the data reads as 0 and fails.
-    bool first = true;
-    auto endedBeforeAnything = [&](bool readNothing) {
-        bool ended = first && !archive.Good() && readNothing;
-        first = false;
-        return ended;
-    };
-    auto noScene = [&] {
+    // and nothing after it: that is no scene, and no damage either. Only the
+    // clean end of the data means that; a first value that cannot be read is
+    // a damaged section like any other.
+    if (archive.AtEndOfData()) {
         message.clear();
         head.empty = true;
         return false;
-    };
-    if (VersionAbove(version, 2.243)) {
-        LoadLights(archive, true, version);
-        if (endedBeforeAnything(lights.empty()))
-            return noScene();
     }
+    if (VersionAbove(version, 2.243))
+        LoadLights(archive, true, version);
     if (!archive.Good())
         return fail("The lights of the 3D scene are damaged.");
     if (VersionAbove(version, 2.267)) {
         DeleteAllCubeTextures();
         ReadAllCubeTextures(archive, version);
-        if (endedBeforeAnything(GetCubeTextures().empty()))
-            return noScene();
     }
     if (!archive.Good())
         return fail("The environment maps of the 3D scene are damaged.");
-    if (VersionAtLeast(version, 2.179)) {
+    if (VersionAtLeast(version, 2.179))
         walkSettings.Load(archive, version);
-        if (endedBeforeAnything(walkSettings.forwardSpeed == 0.0f))
-            return noScene();
-    }
     if (!archive.Good())
         return fail("The walk settings of the 3D scene are damaged.");
     TheMaterialContainer.BeginRead(false);
     head.startInWalkView = archive.ReadLong() == 1;
-    if (endedBeforeAnything(true))
-        return noScene();
     int32_t total = archive.ReadLong();
     if (!archive.Good())
         return fail("The 3D scene section ends early.");

@@ -1,6 +1,9 @@
 #include "language/parser/alpha_node.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <ostream>
 
@@ -95,16 +98,127 @@ NodePool& Pool() {
 
 void* AlphaNode::operator new(std::size_t size) {
     if (size != sizeof(AlphaNode)) return ::operator new(size);
+    if (AlphaArena* arena = tAlphaArena) return arena->Take();
     return Pool().Take();
 }
 
-void AlphaNode::operator delete(void* memory, std::size_t size) noexcept {
-    if (!memory) return;
-    if (size != sizeof(AlphaNode)) return ::operator delete(memory);
-    Pool().Give(memory);
+namespace {
+
+// Destroys a node that has no links left and frees its slot.
+inline void DestroyUnlinked(AlphaNode* node, NodePool& pool) {
+    const bool inArena = node->InArena();
+    node->~AlphaNode();
+    if (inArena) AlphaArena::Release(node);
+    else pool.Give(node);
+}
+
+} // namespace
+
+void AlphaNode::operator delete(AlphaNode* node, std::destroying_delete_t) noexcept {
+    if (!node) return;
+    if (node->child0 || node->child1 || node->child2 || node->next || node->child4 || node->child5)
+        node->DeleteLinks();
+    DestroyUnlinked(node, Pool());
+}
+
+namespace {
+
+// The 2 MiB blocks of arenas that went, kept for the next large tree: the
+// kernel would otherwise clear and map each one again. At most 64 MiB of
+// them; they live to the end of the program, after every tree.
+class HugeBlockCache {
+public:
+    void* Take() {
+        std::lock_guard lock(mutex_);
+        if (blocks_.empty()) return nullptr;
+        void* block = blocks_.back();
+        blocks_.pop_back();
+        return block;
+    }
+    void Give(void* block) {
+        {
+            std::lock_guard lock(mutex_);
+            if (blocks_.size() < kKept) {
+                blocks_.push_back(block);
+                return;
+            }
+        }
+        std::free(block);
+    }
+
+private:
+    static constexpr std::size_t kKept = 32;
+    std::mutex mutex_;
+    std::vector<void*> blocks_;
+};
+
+HugeBlockCache& HugeBlocks() {
+    static HugeBlockCache* cache = new HugeBlockCache;
+    return *cache;
+}
+
+} // namespace
+
+void AlphaArena::Grow() {
+    // Blocks double from 4 KiB, so that a small procedure takes little, up
+    // to 2 MiB offered to the kernel as huge pages, so that a large tree
+    // costs a few page faults instead of thousands.
+    constexpr std::size_t kFirst = 4096 / sizeof(Slot), kLargest = (std::size_t(2) << 20) / sizeof(Slot);
+    const std::size_t count = blocks_.empty() ? kFirst : std::min(blocks_.back().count * 2, kLargest);
+    const bool huge = count == kLargest;
+    void* memory = nullptr;
+    if (!huge) {
+        memory = std::malloc(count * sizeof(Slot));
+    } else if (!(memory = HugeBlocks().Take())) {
+        memory = std::aligned_alloc(std::size_t(2) << 20, std::size_t(2) << 20);
+        if (memory) madvise(memory, std::size_t(2) << 20, MADV_HUGEPAGE);
+    }
+    if (!memory) throw std::bad_alloc();
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back(Block{static_cast<Slot*>(memory), count, huge});
+    used_ = 0;
+    capacity_ = count;
+}
+
+AlphaArena::~AlphaArena() {
+    constexpr std::size_t kSweepAhead = 24;
+    // One pass in address order over the slots: a live node's links all lead
+    // to nodes of this arena, which the pass meets anyway, so only its two
+    // texts are freed; the links, bindings and numbers need nothing.
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        const Block& block = blocks_[b];
+        const std::size_t used = b + 1 == blocks_.size() ? used_ : block.count;
+        for (std::size_t i = 0; i < used; ++i) {
+            // The memory is read once, in order: fetched well ahead, it
+            // arrives before the pass needs it.
+            __builtin_prefetch(block.slots + std::min(i + kSweepAhead, used - 1));
+            void* slot = block.slots + i;
+            if (*static_cast<const std::uintptr_t*>(slot) == kFreeMark) continue;
+            auto* node = static_cast<AlphaNode*>(slot);
+            std::destroy_at(&node->name);
+            std::destroy_at(&node->text2);
+        }
+        if (block.huge) HugeBlocks().Give(block.slots);
+        else std::free(block.slots);
+    }
+}
+
+void AlphaTree::Set(std::unique_ptr<AlphaNode> root) {
+    delete root_;
+    root_ = root.release();
+}
+
+void AlphaTree::reset() noexcept {
+    // A root from the shared pool is deleted with its links (any arena
+    // nodes below it are released on the way); an arena root goes with
+    // its arena.
+    if (root_ && !root_->InArena()) delete root_;
+    root_ = nullptr;
+    arena_.reset();
 }
 
 AlphaNode::~AlphaNode() {
+    // A delete has taken the links already; this is for a node on the stack.
     if (child0 || child1 || child2 || next || child4 || child5) DeleteLinks();
 }
 
@@ -137,8 +251,7 @@ void AlphaNode::DeleteLinks() {
         }
         AlphaNode* node = queue[head++];
         detach(*node);
-        node->~AlphaNode(); // has no links left
-        pool.Give(node);
+        DestroyUnlinked(node, pool);
         if (head == kTrim) {
             queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(kTrim));
             tail -= kTrim;
@@ -184,11 +297,6 @@ bool AlphaTreeNestedDeeperThan(const AlphaNode& root, int32_t limit) {
         }
     }
     return false;
-}
-
-AlphaNode* LastInChain(AlphaNode* node) {
-    while (node && node->next) node = node->next.get();
-    return node;
 }
 
 } // namespace tarvik

@@ -14,8 +14,19 @@
 //   child4  condition list of if, while, do-while and for
 //   child5  third clause of a for loop
 // Each node owns its six links. Destruction and cloning are iterative, so a
-// list of any length or an expression nested to any depth is safe. The
-// semantic checks, the conversion to evaluation nodes and the evaluation
+// list of any length or an expression nested to any depth is safe.
+//
+// A tree that a procedure keeps (AlphaTree) takes its nodes from an arena of
+// its own: every node made while an AlphaArenaScope names that arena, which
+// includes the trees included into it and the clones made for it. Deleting
+// one node of such a tree (a transient node of the parser, a subtree the
+// checks replace) releases its slot to the arena, where it stays unused
+// until the arena goes; the whole tree goes with its arena in one pass over
+// the arena's slots, without a walk along its links. Nodes made outside any
+// scope (tests, tools) come from a shared pool and are deleted link by link.
+// An arena's nodes link only to nodes of the same arena.
+//
+// The semantic checks, the conversion to evaluation nodes and the evaluation
 // recurse along every link but `next`, so a compile refuses a tree nested
 // deeper than kMaxAlphaNesting (see AlphaTreeNestedDeeperThan).
 #include <cstddef>
@@ -24,11 +35,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tarvik {
 
 class NumObj;
 class Function;
+class AlphaArena;
+
+// The arena new nodes come from on this thread; null: the shared pool.
+inline thread_local AlphaArena* tAlphaArena = nullptr;
 
 // Node kinds. Stored in saved trees: the numbers never change.
 namespace AlphaKind {
@@ -134,15 +151,17 @@ inline constexpr float kAlphaUnsetValue = -777777.0f;
 
 class AlphaNode {
 public:
-    explicit AlphaNode(std::unique_ptr<AlphaNode> first = nullptr, std::unique_ptr<AlphaNode> second = nullptr)
+    explicit AlphaNode(std::unique_ptr<AlphaNode> first = nullptr, std::unique_ptr<AlphaNode> second = nullptr) noexcept
         : child0(std::move(first)), child1(std::move(second)) {}
     AlphaNode(const AlphaNode&) = delete;
     AlphaNode& operator=(const AlphaNode&) = delete;
     ~AlphaNode();
 
-    // Nodes come from a pool (see alpha_node.cpp).
+    // Nodes come from the arena in scope, or else from a shared pool (see
+    // alpha_node.cpp). A delete destroys the node and then gives its slot
+    // back to where it came from.
     static void* operator new(std::size_t size);
-    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void operator delete(AlphaNode* node, std::destroying_delete_t) noexcept;
 
     // The six owned links in their fixed order (the order in which they are
     // deleted, checked, saved and loaded).
@@ -162,7 +181,11 @@ public:
     // Deletes the six links (iteratively) and leaves the node without children.
     void DeleteLinks();
 
+    // child0 and the two texts first: they are what an arena's final sweep
+    // reads, so that it touches one cache line of each node.
     std::unique_ptr<AlphaNode> child0;
+    std::string name;   // identifier, dotted name, function name, include name or string text
+    AlphaText text2;    // a second text; empty in every node the parser builds
     std::unique_ptr<AlphaNode> child1;
     std::unique_ptr<AlphaNode> child2;
     std::unique_ptr<AlphaNode> next;
@@ -173,11 +196,106 @@ public:
     int32_t kind = 0;   // an AlphaKind
     float value = kAlphaUnsetValue;
     int32_t index = 0;  // member index of an object parameter (set by the checks)
-    std::string name;   // identifier, dotted name, function name, include name or string text
-    AlphaText text2;    // a second text; empty in every node the parser builds
     Function* function = nullptr; // the resolved function of a call; not owned
     NumObj* variable = nullptr;   // the resolved variable of a variable node; not owned
     int32_t flags = 0;
+
+    bool InArena() const { return inArena_; }
+
+private:
+    // Made while an arena was in scope (operator new took the slot from it).
+    bool inArena_ = tAlphaArena != nullptr;
+};
+
+// Slots for the nodes of one tree, taken in address order from blocks that
+// grow with the tree, and all freed together.
+class AlphaArena {
+public:
+    AlphaArena() = default;
+    AlphaArena(const AlphaArena&) = delete;
+    AlphaArena& operator=(const AlphaArena&) = delete;
+    // Every node still alive in the arena goes, without a walk of its links.
+    ~AlphaArena();
+
+    void* Take() {
+        if (used_ == capacity_) Grow();
+        return blocks_.back().slots + used_++;
+    }
+    // The slot of a node that was destroyed: it stays unused until the arena
+    // goes (a node does not know which arena it is in, so it cannot be put
+    // back on a list; the parser's transient nodes are few).
+    static void Release(void* memory) noexcept {
+        *static_cast<std::uintptr_t*>(memory) = kFreeMark;
+    }
+
+private:
+    struct Slot {
+        alignas(AlphaNode) unsigned char bytes[sizeof(AlphaNode)];
+    };
+    // A released slot carries an odd word where a live node keeps its child0
+    // pointer, which is never odd, so the final sweep can tell them apart.
+    static constexpr std::uintptr_t kFreeMark = 1;
+    struct Block {
+        Slot* slots;
+        std::size_t count;
+        bool huge;
+    };
+    void Grow();
+
+    std::size_t used_ = 0;     // slots taken from the last block
+    std::size_t capacity_ = 0; // slots of the last block
+    std::vector<Block> blocks_;
+};
+
+// Makes the nodes built on this thread come from `arena` (null: the shared
+// pool) until the scope ends.
+class AlphaArenaScope {
+public:
+    explicit AlphaArenaScope(AlphaArena* arena) noexcept : previous_(tAlphaArena) { tAlphaArena = arena; }
+    ~AlphaArenaScope() { tAlphaArena = previous_; }
+    AlphaArenaScope(const AlphaArenaScope&) = delete;
+    AlphaArenaScope& operator=(const AlphaArenaScope&) = delete;
+
+private:
+    AlphaArena* previous_;
+};
+
+// A syntax tree with the arena of its nodes; reads like a pointer to its root.
+class AlphaTree {
+public:
+    AlphaTree() = default;
+    AlphaTree(AlphaTree&& other) noexcept
+        : arena_(std::move(other.arena_)), root_(std::exchange(other.root_, nullptr)) {}
+    AlphaTree& operator=(AlphaTree&& other) noexcept {
+        if (this != &other) {
+            reset();
+            arena_ = std::move(other.arena_);
+            root_ = std::exchange(other.root_, nullptr);
+        }
+        return *this;
+    }
+    ~AlphaTree() { reset(); }
+
+    // The arena the tree's nodes are to come from (made on first use).
+    AlphaArena* Arena() {
+        if (!arena_) arena_ = std::make_unique<AlphaArena>();
+        return arena_.get();
+    }
+    // Takes `root` as the tree's root, deleting the previous one; its nodes
+    // come from Arena() or from the shared pool.
+    void Set(std::unique_ptr<AlphaNode> root);
+    // Deletes the tree, and its arena in one step.
+    void reset() noexcept;
+
+    AlphaNode* get() const { return root_; }
+    AlphaNode& operator*() const { return *root_; }
+    AlphaNode* operator->() const { return root_; }
+    explicit operator bool() const { return root_ != nullptr; }
+    friend bool operator==(const AlphaTree& tree, std::nullptr_t) { return tree.root_ == nullptr; }
+
+private:
+    std::unique_ptr<AlphaArena> arena_;
+    AlphaNode* root_ = nullptr; // owned: deleted alone when it is not an arena node
 };
 
 // How deep a tree may nest: the number of links other than `next` between
@@ -195,6 +313,9 @@ bool AlphaTreeNestedDeeperThan(const AlphaNode& root, int32_t limit);
 std::unique_ptr<AlphaNode> CloneAlphaTree(const AlphaNode& node);
 
 // The last node of the chain of next links that starts at `node`.
-AlphaNode* LastInChain(AlphaNode* node);
+inline AlphaNode* LastInChain(AlphaNode* node) {
+    while (node && node->next) node = node->next.get();
+    return node;
+}
 
 } // namespace tarvik

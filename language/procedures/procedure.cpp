@@ -195,7 +195,8 @@ void Procedure::CopyFrom(const Procedure* other, bool preferText)
         WriteAlphaTree(*other->syntaxTree, writer);
     }
     Archive reader(&buffer, false);
-    syntaxTree = std::make_unique<AlphaNode>();
+    AlphaArenaScope scope(syntaxTree.Arena());
+    syntaxTree.Set(std::make_unique<AlphaNode>());
     ReadAlphaTree(*syntaxTree, reader, CurrentFileVersion);
 }
 
@@ -271,7 +272,12 @@ bool Procedure::Parse(bool report)
     bool errorFlag = false;
     int32_t errorLine = -1;
     IncludeStack includes{nullptr};
-    syntaxTree = CompileProcedureText(context, text, errorText, errorFlag, kind, &includes, &errorLine);
+    {
+        AlphaArenaScope scope(syntaxTree.Arena());
+        syntaxTree.Set(CompileProcedureText(context, text, errorText, errorFlag, kind, &includes, &errorLine));
+    }
+    if (!syntaxTree)
+        syntaxTree.reset(); // the nodes of the failed parse
     if (report && !syntaxTree && errorFlag && !errorText.empty())
         context.ReportError(errorText, errorLine);
     return syntaxTree != nullptr;
@@ -403,9 +409,16 @@ bool Procedure::BuildFromTree()
         return Finish();
     }
     // The held tree stays one that the checks have never rewritten.
-    std::unique_ptr<AlphaNode> copy = CloneAlphaTree(*syntaxTree);
+    AlphaTree copy;
+    {
+        AlphaArenaScope scope(copy.Arena());
+        copy.Set(CloneAlphaTree(*syntaxTree));
+    }
     IncludeStack includes{nullptr};
-    CheckAlphaTree(syntaxTree.get(), context, kind, includes);
+    {
+        AlphaArenaScope scope(syntaxTree.Arena()); // the included trees join the checked one
+        CheckAlphaTree(syntaxTree.get(), context, kind, includes);
+    }
     // A stored tree is converted even when its checks failed, so its nesting
     // is measured whole (the checks may have stopped early): the builder and
     // the evaluation recurse.
@@ -548,7 +561,8 @@ void Procedure::Load(float version, Archive& archive)
         return;
     }
     if (archive.ReadShort() != 0) {
-        syntaxTree = std::make_unique<AlphaNode>();
+        AlphaArenaScope scope(syntaxTree.Arena());
+        syntaxTree.Set(std::make_unique<AlphaNode>());
         ReadAlphaTree(*syntaxTree, archive, version);
     }
 }

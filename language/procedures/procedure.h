@@ -85,7 +85,7 @@ public:
     bool compiled = false;
     bool treeForm = false;
     std::string text;
-    std::unique_ptr<AlphaNode> syntaxTree;
+    AlphaTree syntaxTree; // its nodes come from an arena of its own
     ProcedureContext context;
     int32_t libraryRevision = 0;
     int32_t functionRevision = 0;

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace tarvik {
 namespace {
@@ -118,6 +120,80 @@ TEST(ParserCompile, NestedCompileDuringTheChecks) {
     ASSERT_TRUE(root->child0);
     EXPECT_EQ(test::DumpAlphaChain(root->child0.get()), "{(y = 2); (z = 3)}");
     EXPECT_FALSE(innerFlag);
+}
+
+// Every node of `root`'s tree, iteratively; the count and whether all of
+// them come from an arena.
+std::pair<int, bool> NodesInArena(const AlphaNode& root) {
+    int count = 0;
+    bool all = true;
+    std::vector<const AlphaNode*> pending{&root};
+    while (!pending.empty()) {
+        const AlphaNode* node = pending.back();
+        pending.pop_back();
+        ++count;
+        all = all && node->InArena();
+        for (int i = 0; i < AlphaNode::kLinkCount; ++i)
+            if (node->Link(i)) pending.push_back(node->Link(i).get());
+    }
+    return {count, all};
+}
+
+// A kept tree, the tree included into it during its checks and a clone made
+// for it all come from its arena; nodes deleted one by one on the way (the
+// parser's transient ones, a replaced subtree) and texts too long to be kept
+// inside a string go with it, which the leak and address checks of the test
+// build watch.
+TEST(ParserCompile, KeptTreesTakeTheirNodesFromTheirArena) {
+    const std::string longText = "a string constant far longer than any short-string buffer";
+    FakeContext inner;
+    FakeContext outer;
+    std::string innerText;
+    bool innerFlag = false;
+    outer.during = [&](AlphaNode& root) {
+        root.child0 = CompileProcedureText(inner, "y = max(2, 3); trace(\"" + longText + "\");", innerText,
+                                           innerFlag, 1, nullptr);
+        root.child1 = CloneAlphaTree(*root.child0);
+        root.child1 = CloneAlphaTree(*root.child0); // the first clone is deleted in the arena
+    };
+    std::string errorText;
+    bool errorFlag = false;
+    AlphaTree tree;
+    {
+        AlphaArenaScope scope(tree.Arena());
+        tree.Set(CompileProcedureText(outer, "#include(Tank);", errorText, errorFlag, 1, nullptr));
+        // A failed parse in the same arena leaves nothing behind either.
+        EXPECT_FALSE(CompileProcedureText(outer, "x = (;", errorText, errorFlag, 1, nullptr));
+    }
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(tree->child0 && tree->child1);
+    EXPECT_EQ(test::DumpAlphaChain(tree->child1.get()), test::DumpAlphaChain(tree->child0.get()));
+    EXPECT_NE(test::DumpAlphaChain(tree->child0.get()).find(longText), std::string::npos);
+    const auto [count, all] = NodesInArena(*tree);
+    EXPECT_GT(count, 10);
+    EXPECT_TRUE(all);
+
+    // Outside a scope, nodes come from the shared pool and are deleted link
+    // by link; below a pooled root, arena nodes are released on the way.
+    auto pooled = CloneAlphaTree(*tree);
+    EXPECT_FALSE(NodesInArena(*pooled).second);
+    AlphaTree mixed;
+    mixed.Set(std::make_unique<AlphaNode>());
+    {
+        AlphaArenaScope scope(mixed.Arena());
+        mixed->child0 = CloneAlphaTree(*tree);
+    }
+    EXPECT_FALSE(mixed->InArena());
+    EXPECT_TRUE(NodesInArena(*mixed->child0).second);
+    mixed.reset();
+    EXPECT_FALSE(mixed);
+
+    // Moved, the tree keeps its arena; reset, both go.
+    AlphaTree moved = std::move(tree);
+    EXPECT_FALSE(tree);
+    EXPECT_EQ(NodesInArena(*moved).first, count);
+    moved.reset();
+    EXPECT_EQ(moved, nullptr);
 }
 
 } // namespace

@@ -129,10 +129,20 @@ TEST_F(LauncherFolder, StartsStudioBesideItWithoutArgumentsAndEndsWithZero)
 {
     fs::path folder = Install("bin");
     WriteStandIn(folder);
-    Outcome outcome = Run(folder / "launcher", "launcher", {"--ignored", "also ignored"});
+    Outcome outcome = Run(folder / "launcher", "launcher", {"--ignored"});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(Recorded(folder), "0\n");
+}
+
+TEST_F(LauncherFolder, HandsOnTheFileItWasGivenAndNothingElse)
+{
+    fs::path folder = Install("bin");
+    WriteStandIn(folder);
+    const std::string file = (root_ / "my plant.sos").string();
+    Outcome outcome = Run(folder / "launcher", "launcher", {"--ignored", file, "also ignored", "/editor"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(Recorded(folder), "1\n" + file + "\n");
 }
 
 TEST_F(LauncherFolder, WithoutStudioItSaysSoAndEndsWithOne)

@@ -10,18 +10,41 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "install failed: ${errors}")
 endif()
 
+set(sample ${PREFIX}/share/tarvik/samples/plant.sos)
 foreach(file bin/studio bin/launcher lib/libMorvane.so share/applications/tarvik.desktop
-             share/icons/hicolor/scalable/apps/tarvik.svg)
+             share/applications/tarvik-editor.desktop share/mime/packages/tarvik.xml
+             share/icons/hicolor/scalable/apps/tarvik.svg share/tarvik/samples/plant.sos
+             share/tarvik/samples/plant.sos.dcs)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+set(mime "MimeType=application/x-tarvik-configuration;")
 file(STRINGS ${PREFIX}/share/applications/tarvik.desktop entry)
-foreach(line "Exec=launcher" "Icon=tarvik" "Name=Tarvik" "Type=Application")
+foreach(line "Exec=launcher %f" "Icon=tarvik" "Name=Tarvik" "Type=Application" "${mime}")
   if(NOT line IN_LIST entry)
     message(FATAL_ERROR "the desktop entry lacks ${line}")
   endif()
 endforeach()
+file(STRINGS ${PREFIX}/share/applications/tarvik-editor.desktop entry)
+foreach(line "Exec=studio /editor %f" "Icon=tarvik" "Type=Application" "${mime}")
+  if(NOT line IN_LIST entry)
+    message(FATAL_ERROR "the editor's desktop entry lacks ${line}")
+  endif()
+endforeach()
+# The MIME file is what shared-mime-info reads: its database, built from the
+# prefix, knows ".sos" files by it.
+find_program(UPDATE_MIME update-mime-database)
+if(UPDATE_MIME)
+  execute_process(COMMAND ${UPDATE_MIME} ${PREFIX}/share/mime RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "update-mime-database refused the MIME file: ${errors}")
+  endif()
+  file(READ ${PREFIX}/share/mime/globs2 globs)
+  if(NOT globs MATCHES "application/x-tarvik-configuration:\\*\\.sos")
+    message(FATAL_ERROR "the MIME database has no *.sos glob:\n${globs}")
+  endif()
+endif()
 
 # The program finds its library in the prefix, not in the build tree.
 file(READ_ELF ${PREFIX}/bin/studio RUNPATH runpath RPATH rpath)
@@ -43,7 +66,7 @@ endif()
 # The installed launcher, its studio swapped for the stand-in.
 file(RENAME ${PREFIX}/bin/studio ${PREFIX}/bin/studio.installed)
 file(WRITE ${PREFIX}/bin/studio
-  "#!/bin/sh\nhere=$(dirname \"$0\")\necho \"$#\" > \"$here/started.part\"\nmv \"$here/started.part\" \"$here/started\"\n")
+  "#!/bin/sh\nhere=$(dirname \"$0\")\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > \"$here/started.part\"\nmv \"$here/started.part\" \"$here/started\"\n")
 file(CHMOD ${PREFIX}/bin/studio PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${PREFIX}/bin/launcher
                 RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 60)
@@ -62,4 +85,27 @@ endif()
 file(READ ${PREFIX}/bin/started arguments)
 if(NOT arguments STREQUAL "0\n")
   message(FATAL_ERROR "studio was started with arguments: ${arguments}")
+endif()
+
+# Started with the sample's path, as the desktop entry does, the launcher hands
+# that path on, alone.
+file(REMOVE ${PREFIX}/bin/started)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${PREFIX}/bin/launcher
+                        ${sample}
+                RESULT_VARIABLE result ERROR_VARIABLE errors TIMEOUT 60)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the installed launcher refused the sample (${result}): ${errors}")
+endif()
+foreach(attempt RANGE 200)
+  if(EXISTS ${PREFIX}/bin/started)
+    break()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E sleep 0.05)
+endforeach()
+if(NOT EXISTS ${PREFIX}/bin/started)
+  message(FATAL_ERROR "the installed launcher did not start studio with the sample")
+endif()
+file(READ ${PREFIX}/bin/started arguments)
+if(NOT arguments STREQUAL "1\n${sample}\n")
+  message(FATAL_ERROR "studio was started with: ${arguments}")
 endif()

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,21 @@ TEST(LauncherChecks, StudioIsStartedFromTheLaunchersOwnFolder)
     EXPECT_EQ(StudioPathBeside("/opt/tarvik/bin/launcher (deleted)"), "/opt/tarvik/bin/studio");
     EXPECT_EQ(StudioPathBeside("/launcher"), "/studio");
     EXPECT_EQ(StudioPathBeside("launcher"), std::nullopt);
+}
+
+// One configuration file goes on to studio, whatever else the command line holds.
+TEST(LauncherChecks, OnlyTheFirstFileArgumentIsHandedOn)
+{
+    using Words = std::vector<std::string>;
+    const std::vector<std::pair<Words, Words>> cases = {
+        {{}, {}},
+        {{"/home/u/plant.sos"}, {"/home/u/plant.sos"}},
+        {{"plant.sos", "other.sos", "/editor"}, {"plant.sos"}},
+        {{"--verbose", "-x", "", "my plant; $(x).sos"}, {"my plant; $(x).sos"}},
+        {{"--only", "-options"}, {}},
+    };
+    for (const auto& [given, handed] : cases)
+        EXPECT_EQ(StudioArguments(given), handed) << ::testing::PrintToString(given);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // empty scene and a message.
 #include "sceneeditor/tests/scene_editor_fixture.h"
 
+#include <random>
+
 #include "core/math/oriented_box.h"
 #include "engine/scene/cube_texture.h"
 #include "engine/scene/engine_item.h"
@@ -357,6 +359,41 @@ TEST_F(EngineEditorTest, CutAndHostileSectionsFailWithAMessageAndAnEmptyScene)
         EXPECT_EQ(GetMessageLog().Messages().size(), 1u) << what << Log();
         EXPECT_TRUE(Root()->GetChildren().empty()) << what;
     }
+}
+
+// Only the clean end of the data is "no scene". A section that cannot be read
+// from its first value is damaged like one cut further in: it is reported,
+// and the load says the file held a scene it could not read.
+TEST_F(EngineEditorTest, ASectionUnreadableFromItsFirstValueIsReportedAsDamaged)
+{
+    std::mt19937 random(40);
+    std::string noise(64, '\0');
+    for (char& byte : noise)
+        byte = static_cast<char>(random());
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"zeroed", std::string(64, '\0')},
+        {"0xff", std::string(64, '\xff')},
+        {"random", noise},
+        {"cut in the first value", SceneBytes().substr(0, 3)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        GetMessageLog().ClearLog();
+        EXPECT_FALSE(Load(bytes, CurrentFileVersion)) << what;
+        EXPECT_TRUE(TheEngineEditor.SceneUnreadable()) << what;
+        EXPECT_EQ(GetMessageLog().Messages().size(), 1u) << what << Log();
+        EXPECT_TRUE(Root()->GetChildren().empty()) << what;
+    }
+
+    // The flag of a section and nothing after it: no scene, and nothing to say.
+    GetMessageLog().ClearLog();
+    EXPECT_FALSE(Load("", CurrentFileVersion));
+    EXPECT_FALSE(TheEngineEditor.SceneUnreadable());
+    EXPECT_TRUE(GetMessageLog().Messages().empty()) << Log();
+
+    // A whole section reads, and leaves no mark.
+    BuildScene();
+    EXPECT_TRUE(Load(SceneBytes(), CurrentFileVersion));
+    EXPECT_FALSE(TheEngineEditor.SceneUnreadable());
 }
 
 } // namespace

@@ -263,6 +263,9 @@ public:
     // never replaced by an empty one. Empty names: nothing is kept.
     std::string keptIoDatabase;
     std::string keptIoStructure;
+    // Set by the last load when the file held a 3D scene section that could
+    // not be read: the simulation loaded without its scene.
+    bool sceneUnreadable = false;
 
 private:
     bool ReadSimulation(bool quiet, const std::string& executableName);

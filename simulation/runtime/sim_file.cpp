@@ -98,6 +98,7 @@ bool SimulationExecutive::ReadSimulation(bool quiet, const std::string& executab
     system.Clear();
     keptIoDatabase.clear();
     keptIoStructure.clear();
+    sceneUnreadable = false;
     intervalCounter = 0;
     pendingInitialisation = 5;
     const bool fromExecutable = !executableName.empty();
@@ -123,9 +124,17 @@ bool SimulationExecutive::ReadSimulation(bool quiet, const std::string& executab
         system.Clear();
         return false;
     }
+    // Only the clean end of the data means "no scene"; a flag that cannot be
+    // read is a damaged scene section, which the load reports.
     bool sceneRead = false;
-    if (static_cast<double>(version) > 2.135 && ar.ReadLong() == 1 && ar.Good())
-        sceneRead = links->LoadScene(ar, version);
+    if (static_cast<double>(version) > 2.135 && !ar.AtEndOfData()) {
+        if (ar.ReadLong() == 1 && ar.Good()) {
+            sceneRead = links->LoadScene(ar, version);
+        } else {
+            sceneUnreadable = true;
+            GetMessageLog().PostText("The 3D scene section is damaged.\n");
+        }
+    }
     if (!sceneRead) {
         links->SetStatusText("Loading: 3D Ex");
         links->NextProgressStep(2.0);

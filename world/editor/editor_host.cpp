@@ -7,6 +7,7 @@
 #include "engine/render/engine_start.h"
 #include "engine/render/redraw_hold.h"
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/flash_modifier.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/version_gate.h"
@@ -660,6 +661,85 @@ void EditorHost::ExportSceneAsVRML()
     wxEndBusyCursor();
 }
 
-void EditorHost::SelectItem(EngineItem*, bool, int) {}
+namespace {
+
+// The editing mode that edits a selected item of this kind.
+unsigned ModeForItem(const EngineItem* item)
+{
+    if (dynamic_cast<const PortalGround*>(item))
+        return ModeGround;
+    if (dynamic_cast<const PortalProcessArea*>(item))
+        return ModeProcessArea;
+    if (dynamic_cast<const PortalStairway*>(item))
+        return ModeStairway;
+    if (dynamic_cast<const PortalPolyObject*>(item))
+        return ModeEditPolyObject;
+    if (dynamic_cast<const PortalArea*>(item))
+        return ModeEditArea;
+    if (dynamic_cast<const PortalPipe*>(item))
+        return ModePipes;
+    return ModeDefault;
+}
+
+// The selection flash of an item, started or ended.
+void SetFlashing(EngineItem* item, bool on)
+{
+    if (!item)
+        return;
+    auto* flash = static_cast<NodeModifierFlash*>(item->GetFlashModifier(on));
+    if (!flash)
+        return;
+    if (on) {
+        flash->StartFlashing();
+    } else if (flash->mode == 1) {
+        // The next frame puts the item's own colour back and ends the flash.
+        flash->mode = 3;
+        flash->SetActive(true);
+    }
+}
+
+} // namespace
+
+void EditorHost::ForgetSelection()
+{
+    if (EditorDocumentPointer)
+        EditorDocumentPointer->selectedItem = nullptr;
+    currentItem = nullptr;
+}
+
+void EditorHost::SelectItem(EngineItem* item, bool force, int)
+{
+    CEditorDocument* document = EditorDocumentPointer;
+    if (builderBusy || !document)
+        return;
+    if (!item) {
+        SetFlashing(currentItem, false);
+        document->selectedItem = nullptr;
+        currentItem = nullptr;
+        document->SetMode(ModeDefault);
+        RefreshEditorOutput();
+        return;
+    }
+    // A polygon being drawn or edited keeps its shape and its mode.
+    if (PolygonEditLock)
+        return;
+    if (!force && document->selectedItem == item && currentItem == item)
+        return;
+    if (currentItem != item)
+        SetFlashing(currentItem, false);
+    document->selectedItem = item;
+    currentItem = item;
+    // Setting the mode offers the panes for the new selection.
+    document->SetMode(ModeForItem(item));
+    SetFlashing(item, true);
+    auto* shape = dynamic_cast<PortalShape*>(item);
+    document->UpdateSelection(shape);
+    if (outputWindow && shape && outputWindow->GetActiveView() == 0)
+        if (TopView* top = outputWindow->GetTopView()) {
+            top->FitToShape(shape);
+            top->Apply();
+        }
+    RefreshEditorOutput();
+}
 
 } // namespace tarvik

@@ -124,8 +124,17 @@ public:
     // The modal 3D settings dialog for the document (settings_dialog.cpp);
     // nothing without a document.
     void ShowSettingsDialog();
-    // The shape-creation commands' selection entry: no effect.
+    // Selects the item in the editor: nothing while the builder is busy; null
+    // clears the selection and sets mode 0; otherwise, unless a polygon is
+    // being drawn or edited, the item becomes the document's selection and
+    // the current item, the document enters the mode that edits its kind
+    // (which offers its panes), the item flashes, the marker shows it and the
+    // top view, when active, is fitted to it. An item already selected is
+    // selected again only when forced.
     void SelectItem(EngineItem* item, bool force, int unused = 0);
+    // The selection is about to be deleted with its scene (a load or a new
+    // configuration): the document and the host let go of it, nothing else.
+    void ForgetSelection();
 
     // --- Shape creation (defined in shape_creation.cpp). An empty becomes a
     // process area (code 10) or a poly object (code 8); the new shape takes

@@ -95,19 +95,12 @@ void TakeAnchor(std::unique_ptr<PortalShape> owned, SimObjBase* object, EngineSl
     }
 }
 
-PortalShape* ShapeOfSlot(EngineSlot* slot)
-{
-    return slot ? dynamic_cast<PortalShape*>(slot->GetItem()) : nullptr;
-}
-
 } // namespace
 
 PortalShape* EditorHost::CreateShape(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot, int code)
 {
-    const bool busy = builderBusy;
-    builderBusy = false;
-    SelectItem(ShapeOfSlot(parentSlot), true);
-    builderBusy = busy;
+    // The empty stays the selection until EditItem makes the new shape it:
+    // selecting the parent here would leave the empty's mode and panes.
     if (!parentSlot)
         parentSlot = TheSceneEngine.GetWorldRoot();
     if (outputWindow)
@@ -262,8 +255,8 @@ void EditorHost::BeginEditSelected()
         shape->Refresh();
         shape->MakeDefaultLights();
     }
+    // The new primitive stays the selection, in its own mode.
     builderBusy = false;
-    SelectItem(shape ? dynamic_cast<PortalShape*>(shape->GetParentItem()) : nullptr, true);
 }
 
 void EditorHost::SetWalkMouseMode(bool on)

@@ -35,7 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AcceptingContext context;
     std::string errorText;
     bool errorFlag = false;
-    auto tree = tarvik::CompileProcedureText(context, text, errorText, errorFlag, 0, nullptr);
+    // As a procedure keeps it: in an arena of its own, with a clone beside it.
+    tarvik::AlphaTree tree;
+    {
+        tarvik::AlphaArenaScope scope(tree.Arena());
+        tree.Set(tarvik::CompileProcedureText(context, text, errorText, errorFlag, 0, nullptr));
+        if (tree) tree->child5 = tarvik::CloneAlphaTree(*tree);
+    }
     if (!tree && !errorFlag) std::abort(); // with no failed check, no tree means a parse error
     return 0;
 }

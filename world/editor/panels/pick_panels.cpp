@@ -1,6 +1,7 @@
 #include "world/editor/panels/pick_panels.h"
 
 #include "world/editor/editor_document.h"
+#include "world/editor/editor_host.h"
 #include "world/model/portal_shape.h"
 
 #include <wx/button.h>
@@ -52,6 +53,10 @@ void wxPickItemDialog::SelectHighlightedItem()
     SimObjBase* object = shape ? shape->GetSimObject() : nullptr;
     if (object && SelectProgramObject)
         SelectProgramObject(object);
+    // The program keeps only the objects it can show in 2D (a plain item such
+    // as a stairway or a pipe it refuses); the 3D selection takes any shape.
+    if (shape)
+        TheEditorHost.SelectItem(shape, true);
 }
 
 wxGetWalkPositionDialog::wxGetWalkPositionDialog(wxWindow* parent, CEditorDocument* document)

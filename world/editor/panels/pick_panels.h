@@ -25,7 +25,8 @@ public:
     void SetHighlightedItem(EngineItem* item);
     // Null once the item is gone.
     EngineItem* GetHighlightedItem() const { return highlighted.GetItem(); }
-    // "Select the highlighted item".
+    // "Select the highlighted item": its object becomes the program's
+    // selection, then the item the editor's.
     void SelectHighlightedItem();
 
 private:

@@ -51,6 +51,28 @@ inline PaneManager& Panes()
     return *EditorPanes();
 }
 
+// The 3D view in the picture's place, through the frame's "Toggle" tool
+// (a second use would give the picture back).
+inline void Show3DView()
+{
+    wxWindow* output = TheEditorHost.outputWindow;
+    wxMainFrame* frame = GetMainFrameOrNull();
+    if (!output || !frame || output->IsShown())
+        return;
+    wxCommandEvent tool(wxEVT_TOOL, 6125);
+    tool.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(tool);
+    Settle();
+}
+
+// The item selected in 3D as the picture view and the pick pane select it:
+// its mode, panes, flash and marker.
+inline void SelectIn3D(EngineItem* item)
+{
+    TheEditorHost.SelectItem(item, true);
+    Settle();
+}
+
 // A real click at a point of the window.
 inline void ClickAt(wxWindow* window, const wxPoint& at)
 {

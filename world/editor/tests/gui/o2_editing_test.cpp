@@ -95,9 +95,7 @@ PortalEmpty* AnchorOf(ProcessArea& area)
 
 void SelectInModeZero(PortalShape* shape)
 {
-    Document().selectedItem = shape;
-    Document().SetMode(ModeDefault);
-    Settle();
+    SelectIn3D(shape);
 }
 
 class PaneEditing : public ::testing::Test {
@@ -109,10 +107,8 @@ protected:
         output = TheEditorHost.outputWindow;
         ASSERT_NE(output, nullptr);
         // The 3D view stands where the picture is.
-        wxWindow* parent = output->GetParent();
-        output->SetSize(parent->GetClientSize());
-        output->Show();
-        output->Raise();
+        Show3DView();
+        ASSERT_TRUE(output->IsShown());
         Settle();
     }
 
@@ -220,9 +216,7 @@ TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
 {
     auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
     ASSERT_NE(area, nullptr) << "the first test draws the area";
-    Document().selectedItem = area;
-    Document().SetMode(ModeProcessArea);
-    Settle();
+    SelectIn3D(area);
     UseTool(6135); // Placement
     wxToolWindow* pane = Panes().FindPane(PanePlacement);
     ASSERT_TRUE(pane->IsShown());
@@ -349,9 +343,7 @@ TEST_F(PaneEditing, SingleToolWindowModeAndClosingTheActivePane)
 {
     auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
     ASSERT_NE(area, nullptr) << "the first test draws the area";
-    Document().selectedItem = area;
-    Document().SetMode(ModeProcessArea);
-    Settle();
+    SelectIn3D(area);
     PaneManager& panes = Panes();
     wxToolWindow* main = panes.FindPane(PaneMain);
     wxToolWindow* lights = panes.FindPane(PaneLights);

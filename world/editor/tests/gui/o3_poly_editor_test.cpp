@@ -226,9 +226,7 @@ protected:
         auto* empty = dynamic_cast<PortalEmpty*>(ShapeOfItem(&g_crate));
         if (!empty)
             return nullptr;
-        Document().selectedItem = empty;
-        Document().SetMode(ModeDefault);
-        Settle();
+        SelectIn3D(empty);
         UseTool(6141); // Empty
         bool answered = false;
         wxTimer user;

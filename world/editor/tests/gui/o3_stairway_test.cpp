@@ -116,15 +116,12 @@ protected:
         ASSERT_NE(EditorDocumentPointer, nullptr);
         output = TheEditorHost.outputWindow;
         ASSERT_NE(output, nullptr);
-        wxWindow* parent = output->GetParent();
-        output->SetSize(parent->GetClientSize());
-        output->Show();
-        output->Raise();
+        Show3DView();
+        ASSERT_TRUE(output->IsShown());
         stairs = PlantStairway();
         ASSERT_NE(stairs, nullptr);
-        Document().selectedItem = stairs;
-        Document().SetMode(ModeStairway);
-        Settle();
+        SelectIn3D(stairs);
+        ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeStairway));
         UseTool(6140); // Stairway
         pane = Panes().FindPane(PaneStairway);
         ASSERT_NE(pane, nullptr);
@@ -369,6 +366,9 @@ TEST_F(StairwayPanes, ShiftHighlightsTheItemUnderThePointerAndThePickPaneSelects
     ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
     EXPECT_EQ(g_CentralCommand.selectedObject, storey->GetSimObject());
     EXPECT_NE(std::find(views.codes.begin(), views.codes.end(), kNotifySelection), views.codes.end());
+    // The storey is the editor's selection too, in the process-area mode.
+    EXPECT_EQ(Document().selectedItem, storey);
+    EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
 
     // Without a highlighted item the button changes no selection.
     pick->SetHighlightedItem(nullptr);

@@ -138,16 +138,12 @@ protected:
         ASSERT_NE(EditorDocumentPointer, nullptr);
         output = TheEditorHost.outputWindow;
         ASSERT_NE(output, nullptr);
-        wxWindow* parent = output->GetParent();
-        output->SetSize(parent->GetClientSize());
-        output->Show();
-        output->Raise();
+        Show3DView();
+        ASSERT_TRUE(output->IsShown());
         storey = PlantStorey();
         ASSERT_NE(storey, nullptr);
         ASSERT_NE(ZonesOf(storey), nullptr);
-        Document().selectedItem = storey;
-        Document().SetMode(ModeProcessArea);
-        Settle();
+        SelectIn3D(storey);
         panel = dynamic_cast<wxPlaceholderDialog*>(Panes().placeholderPanel);
         ASSERT_NE(panel, nullptr);
     }
