@@ -60,6 +60,180 @@
 #include <string>
 #include <vector>
 
+// --- Editing in the sample plant (first, each with its own engine on the
+// dummy renderer, torn down before the walk views start theirs):
+//   a pick: the ray from the pointer of the sample's perspective view to the
+//   face under it on the pump house's ground floor, against a plain loop
+//   testing the same ray against the same triangles, taken from the same
+//   meshes into world space once before the timing;
+//   a Scale drag step on a poly object of about 5,000 triangles (the resize
+//   through the shape's own operations and its mesh rebuild) against
+//   rebuilding the same mesh alone.
+#include "app/shape_records.h"
+#include "core/math/plane.h"
+#include "engine/scene/material_image.h"
+#include "engine/scene/material_library.h"
+#include "engine/scene/variable_list.h"
+#include "engine/scene/vertex_formats.h"
+#include "engine/scene/vertex_stream.h"
+#include "samples/plant_scene.h"
+#include "world/editor/controllers_tabs.h"
+#include "world/editor/primitives.h"
+#include "world/model/portal_poly_object.h"
+
+namespace {
+
+using namespace tarvik;
+
+// The editor's engine on the dummy renderer with the sample plant built.
+struct EditingPlant {
+    bool ready = false;
+    bool Enter()
+    {
+        SimulationExecutive& executive = GetSimulationExecutive();
+        executive.system.BuildTypeLibrary();
+        EnsureImageHandlers();
+        InstallMaterialLibrary();
+        InstallObjectMaterials();
+        InstallSceneVariables();
+        InstallShapeRecords();
+        ready = TheEditorHost.StartEngine(2) && BuildSamplePlantScene(executive);
+        if (ready)
+            PrepareSamplePlantScene(executive.system);
+        return ready;
+    }
+    ~EditingPlant()
+    {
+        GetSimulationExecutive().system.Clear();
+        TheSceneEngine.ClearScene();
+        TheMaterialContainer.Clear();
+        TheEditorHost.StopEngine();
+    }
+};
+
+// The world triangles of the shape's two meshes, three corners each.
+std::vector<Vec3> WorldTriangles(const PortalShape& shape)
+{
+    std::vector<Vec3> out;
+    for (const SceneNodeTriMesh* node : {shape.InteriorMesh(), shape.ExteriorMesh()}) {
+        if (!node || node->primitiveKind != 1)
+            continue;
+        const auto stream = node->GetStreams().find(0);
+        const VertexInfo* info = VertexInfoForFVF(node->GetVertexFormat());
+        if (stream == node->GetStreams().end() || !info)
+            continue;
+        const auto* bytes = static_cast<const unsigned char*>(stream->second->LockVertices());
+        for (uint32_t i = 0; bytes && i + 2 < node->GetVertexCount(); ++i) {
+            Vec3 p;
+            std::memcpy(&p, bytes + static_cast<size_t>(i) * info->size + info->position, sizeof p);
+            out.push_back(TransformCoord(p, node->matrix));
+        }
+        stream->second->UnlockVertices();
+        out.resize(out.size() / 3 * 3);
+    }
+    return out;
+}
+
+void BM_PickFaceAgainstPlainTriangleLoop(benchmark::State& state)
+{
+    EditingPlant plant;
+    auto* floor = plant.Enter() ? dynamic_cast<PolygonalPortalShape*>(
+                                      SamplePlantShape(GetSimulationExecutive().system, SamplePlantSceneNames::GroundFloor))
+                                : nullptr;
+    if (!floor) {
+        state.SkipWithError("the sample plant's ground floor was not built");
+        return;
+    }
+    // The perspective view's pointer: from an eye above and before the
+    // house, through the ground floor's centre; the first face it meets
+    // there is the floor's ceiling, seen from above.
+    const Vec3 target = floor->GetWorldCenter();
+    const Vec3 eye = target + Vec3(-2500.0f, 1800.0f, -3000.0f);
+    const Vec3 from = eye, to = eye + (target - eye) * 4.0f;
+    const std::vector<Vec3> triangles = WorldTriangles(*floor);
+    FacePick pick;
+    if (!PickFace(*floor, from, to, pick)) {
+        state.SkipWithError("the ray meets no face");
+        return;
+    }
+    double pickSeconds = 0.0, loopSeconds = 0.0;
+    int64_t faces = 0;
+    float nearest = 0.0f;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        FacePick hit;
+        PickFace(*floor, from, to, hit);
+        benchmark::DoNotOptimize(hit);
+        const auto t1 = std::chrono::steady_clock::now();
+        float best = 2.0f;
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+            float t = 0.0f;
+            if (IntersectLineTriangle(triangles[i], triangles[i + 1], triangles[i + 2], from, to, nullptr, &t) &&
+                t >= 0.0f && t < best)
+                best = t;
+        }
+        benchmark::DoNotOptimize(best);
+        const auto t2 = std::chrono::steady_clock::now();
+        faces += hit.face;
+        nearest = best;
+        pickSeconds += std::chrono::duration<double>(t1 - t0).count();
+        loopSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    benchmark::DoNotOptimize(faces);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["pick_us"] = pickSeconds * 1e6 / n;
+    state.counters["bound_us"] = loopSeconds * 1e6 / n;
+    state.counters["ratio"] = pickSeconds / loopSeconds;
+    state.counters["triangles"] = static_cast<double>(triangles.size() / 3);
+    state.counters["face"] = pick.face;
+    state.counters["same_hit"] = std::fabs(nearest - pick.t) < 1e-4f ? 1.0 : 0.0;
+}
+BENCHMARK(BM_PickFaceAgainstPlainTriangleLoop)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(2.0);
+
+void BM_ScaleDragStepAgainstMeshRebuild(benchmark::State& state)
+{
+    EditingPlant plant;
+    if (!plant.Enter()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    ShapeContext context;
+    context.parentSlot = TheSceneEngine.GetWorldRoot();
+    PortalPolyObject object(context);
+    // 64 sides and 40 rings: the skin's 64 x 39 quads, tessellated, and the
+    // two caps make about 5,000 triangles.
+    ApplyPrimitive(object, MakeCylinderRings(64, 40, 300.0f, 900.0f));
+    object.SetTesselationU(0);
+    object.Refresh();
+    object.SetNodeTransforms(false);
+    const int triangles = static_cast<int>(WorldTriangles(object).size() / 3);
+    double dragSeconds = 0.0, rebuildSeconds = 0.0;
+    bool grow = true;
+    for (auto _ : state) {
+        // One pixel of a drag to the right, then one back.
+        const float factor = std::exp2((grow ? 1.0f : -1.0f) / ScaleDragPixelsPerDoubling);
+        grow = !grow;
+        const auto t0 = std::chrono::steady_clock::now();
+        ResizeShape(object, object.GetMaxWidth() * factor, object.GetMaxDepth() * factor, 0.0f);
+        const auto t1 = std::chrono::steady_clock::now();
+        object.Refresh();
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(object.ExteriorMesh()->GetVertexCount());
+        dragSeconds += std::chrono::duration<double>(t1 - t0).count();
+        rebuildSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["drag_ms"] = dragSeconds * 1e3 / n;
+    state.counters["bound_ms"] = rebuildSeconds * 1e3 / n;
+    state.counters["ratio"] = dragSeconds / rebuildSeconds;
+    state.counters["triangles"] = triangles;
+}
+BENCHMARK(BM_ScaleDragStepAgainstMeshRebuild)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+} // namespace
+
 namespace {
 
 using namespace tarvik;

@@ -1,6 +1,7 @@
 // The two polygon controllers of the top view: drawing a new ring and
 // editing the vertices of an existing one.
 #include "core/base/float_to_int.h"
+#include "core/math/closed_polygon.h"
 #include "engine/scene/engine_slot.h"
 #include "world/editor/editor_controller.h"
 #include "world/editor/editor_document.h"
@@ -15,6 +16,9 @@
 #include <wx/event.h>
 
 #include <cmath>
+#include <deque>
+#include <memory>
+#include <vector>
 
 namespace tarvik {
 
@@ -36,6 +40,64 @@ Vec3 GroundPointAt(wxOutputWnd* owner, int x, int y)
     return world;
 }
 
+// The parent fields of the ring being drawn, while "Limit to parent's shape"
+// is set: the outline of the shape it is drawn in, taken into the drawn
+// shape's coordinates and closed (the ring's crossing test leaves out an
+// outline's last two edges, so the first two vertices are repeated), and
+// triangles over that outline in world coordinates.
+struct ParentLimit {
+    const OnePolygon* ring = nullptr;      // the ring they were made for
+    const PortalShape* parent = nullptr;
+    std::unique_ptr<OnePolygon> outline;
+};
+ParentLimit Limit;
+
+void PrepareParentLimit(PolygonalPortalShape* shape, OnePolygon* polygon)
+{
+    polygon->limitToParent = LimitToParentShape;
+    auto* parent = dynamic_cast<PolygonalPortalShape*>(shape->GetParentItem());
+    if (!LimitToParentShape || !parent || parent->polygons.empty() || parent->polygons.front().Count() < 3) {
+        polygon->limitToParent = false;
+        return;
+    }
+    if (Limit.ring == polygon && Limit.parent == parent && polygon->parentOutline == Limit.outline.get())
+        return;
+    const OnePolygon& source = parent->polygons.front();
+    const Matrix4& toWorld = parent->GetWorldMatrix();
+    Limit.outline = std::make_unique<OnePolygon>(nullptr);
+    ClosedPolygon floor;
+    for (int k = 0, m = source.Count(); k < m + 2; ++k) {
+        const Vec3 world = TransformCoord(source.vertices[static_cast<size_t>(k % m)].position, toWorld);
+        PolygonVertex vertex;
+        polygon->WorldToLocalXZ(vertex.position, world);
+        Limit.outline->vertices.push_back(vertex);
+        if (k < m)
+            floor.points.emplace_back(world.x, world.z);
+    }
+    floor.MakeCounterClockwise();
+    std::deque<Triangle2> triangles;
+    floor.Triangulate(triangles);
+    std::vector<Vec3> corners;
+    for (const Triangle2& t : triangles)
+        for (const Vec2& c : t.corner)
+            corners.emplace_back(c.x, 0.0f, c.y);
+    polygon->parentOutline = Limit.outline.get();
+    polygon->SetParentTriangles(std::move(corners));
+    Limit.ring = polygon;
+    Limit.parent = parent;
+}
+
+// A finished or dropped ring keeps no pointer to the limit's outline.
+void ForgetParentLimit(OnePolygon* polygon)
+{
+    if (polygon) {
+        polygon->parentOutline = nullptr;
+        polygon->limitToParent = false;
+        polygon->SetParentTriangles({});
+    }
+    Limit = ParentLimit();
+}
+
 void AfterPolygonChange(wxOutputWnd* owner, PolygonalPortalShape* shape)
 {
     shape->Rebuild();
@@ -55,6 +117,7 @@ void ControllerTopOrthoEditPolyNewPoly::MoveLastVertexTo(int x, int y, bool orth
     OnePolygon* polygon = SelectedPolygon();
     if (!shape || !polygon || polygon->closed || polygon->vertices.empty())
         return;
+    PrepareParentLimit(shape, polygon);
     const Vec3 world = GroundPointAt(owner, x, y);
     Vec3 point = polygon->vertices.back().position;
     polygon->WorldToLocalXZ(point, world);
@@ -126,7 +189,10 @@ void ControllerTopOrthoEditPolyNewPoly::InsertPoint()
         return;
     if (polygon->vertices.empty())
         polygon->ResetToOneVertex();
-    if (!polygon->CommitLastVertex(polygon->vertices.back().position))
+    PrepareParentLimit(shape, polygon);
+    if (!polygon->IsInsideParent(polygon->vertices.back().position))
+        owner->hintText = "The point is outside the parent's shape";
+    else if (!polygon->CommitLastVertex(polygon->vertices.back().position))
         owner->hintText = "The point is not allowed here";
     else
         owner->hintText.clear();
@@ -147,6 +213,7 @@ bool ControllerTopOrthoEditPolyNewPoly::Finish()
     }
     if (polygon->IsReversed())
         polygon->Reverse();
+    ForgetParentLimit(polygon);
     owner->hintText.clear();
     // A zone outline goes back to the placeholder panel that started it.
     if (RunningZoneEdit)
@@ -189,6 +256,8 @@ void ControllerTopOrthoEditPolyNewPoly::Cancel()
         return;
     }
     const unsigned previous = ModeBeforeDrawing();
+    if (OnePolygon* polygon = SelectedPolygon())
+        ForgetParentLimit(polygon);
     if (document->newShapeKind == 5 && TheEditorHost.HasNewShape()) {
         document->newShapeKind = 0;
         TheEditorHost.DropNewShape();

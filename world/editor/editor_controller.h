@@ -90,12 +90,17 @@ private:
 class ControllerTabPlacement;
 class ControllerTabTextureOperator;
 class ControllerTabConnections;
+class ControllerTabLights;
 
 // Modes 0 and 4 to 9 (defined in controllers_shapes.cpp): a left click
 // selects the shape under the pointer and enters the mode that edits it; a
 // second press on the selection starts a drag, which the tab controller of
 // the active pane carries out (controllers_tabs.h); each drag ends with the
-// shape's rebuild and the selection marker's update.
+// shape's rebuild and the selection marker's update. A click meets the faces
+// the view shows, the selection's own first. With the Textures or
+// Connections pane active, a press on the selection first picks the face
+// under the pointer, which the drag and the pane then edit. The hint at the
+// pointer says what a click or a drag will do.
 class ShapeEditingController : public EditorController {
 public:
     ShapeEditingController(wxOutputWnd* owner, int flag);
@@ -107,12 +112,15 @@ public:
     ControllerTabPlacement* Placement() const { return placement.get(); }
     ControllerTabTextureOperator* Textures() const { return textures.get(); }
     ControllerTabConnections* Connections() const { return connections.get(); }
+    ControllerTabLights* Lights() const { return lights.get(); }
 
 protected:
     // Ends a running drag through its tab controller.
     void EndDrag();
+    // The hint for the pointer at (x, y) while no drag runs.
+    void UpdateHint(int x, int y);
 
-    enum class Tab { Placement, Textures, Connections };
+    enum class Tab { Placement, Textures, Connections, Lights };
     bool dragging = false;
     bool moved = false;
     Tab tab = Tab::Placement;
@@ -121,6 +129,7 @@ private:
     std::unique_ptr<ControllerTabPlacement> placement;
     std::unique_ptr<ControllerTabTextureOperator> textures;
     std::unique_ptr<ControllerTabConnections> connections;
+    std::unique_ptr<ControllerTabLights> lights;
 };
 
 // Mode 3: a left click in the top view starts the walk view there.
@@ -130,9 +139,19 @@ public:
     void OnLeftUp(wxMouseEvent& event) override;
 };
 
+// Mode 4 (defined in controllers_ground.cpp): a drag on a corner of the
+// selected ground moves that corner, across the ground in the top view and
+// up or down in the perspective view; the surface follows. Other presses
+// select and place shapes as in the other modes.
 class ControllerGround : public ShapeEditingController {
 public:
     using ShapeEditingController::ShapeEditingController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+
+private:
+    int draggedCorner = -1;
 };
 
 class ControllerEditArea : public ShapeEditingController {
@@ -166,14 +185,36 @@ private:
     std::unique_ptr<ControllerTabPolyObjectEditor> tab;
 };
 
+// Mode 8: as the other shapes, and the key S divides the selected area's
+// height among its child areas, one storey each.
 class ControllerProcessArea : public ShapeEditingController {
 public:
     using ShapeEditingController::ShapeEditingController;
+    void OnKeyDown(wxKeyEvent& event) override;
 };
 
+// The key that divides a process area into storeys in mode 8.
+inline constexpr int DivideIntoStoreysKey = 'S';
+
+// Mode 9 (defined in controllers_pipe.cpp): in the top view a click adds a
+// path point where it is, at the height of the last one, and a press on a
+// point selects it for a drag across the ground; in the perspective view a
+// drag on the selected point changes its height, and other presses select
+// and place shapes as in the other modes. Delete removes the selected point;
+// a rubber line runs from the last point to the pointer until the pointer
+// leaves the view.
 class ControllerPipes : public ShapeEditingController {
 public:
     using ShapeEditingController::ShapeEditingController;
+    void OnMouseMove(wxMouseEvent& event, int previousX, int previousY, int x, int y) override;
+    void OnLeftDown(wxMouseEvent& event) override;
+    void OnLeftUp(wxMouseEvent& event) override;
+    void OnMouseLeave(wxMouseEvent& event) override;
+    void OnKeyDown(wxKeyEvent& event) override;
+
+private:
+    int draggedPoint = -1;
+    bool heightDrag = false;
 };
 
 } // namespace tarvik

@@ -4,6 +4,7 @@
 #include "world/editor/editor_host.h"
 #include "world/editor/editor_marker_nodes.h"
 #include "world/editor/output_window.h"
+#include "world/model/polygonal_shape.h"
 #include "world/model/portal_empty.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_pipe.h"
@@ -85,6 +86,10 @@ void CEditorDocument::UpdateSelection(PortalShape* shape)
 {
     if (!shape)
         return;
+    // A face picked on an earlier selection is not this shape's.
+    if (auto* polygonal = dynamic_cast<PolygonalPortalShape*>(shape);
+        FaceHighlightNode && (!polygonal || polygonal->currentFace == -3))
+        FaceHighlightNode->hidden = true;
     if (dynamic_cast<PortalEmpty*>(shape)) {
         if (SelectionBoxNode)
             SelectionBoxNode->hidden = true;

@@ -25,6 +25,7 @@ class EngineSlot;
 class ItemShapeServices;
 class ObjectSound;
 class PortalGround;
+class PortalPipe;
 class PortalPolyObject;
 class PortalPositionable;
 class PortalProcessArea;
@@ -137,12 +138,15 @@ public:
     void ForgetSelection();
 
     // --- Shape creation (defined in shape_creation.cpp). An empty becomes a
-    // process area (code 10) or a poly object (code 8); the new shape takes
+    // process area (code 10), a poly object (code 8) or a pipe (code 13); the new shape takes
     // the empty's place as its object's anchor.
     PortalShape* CreateShape(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot, int code);
     PortalProcessArea* CreateProcessArea(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot);
     // Asks for the kind and size, builds the primitive and places it.
     PortalPolyObject* CreatePolyObject(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot);
+    // A pipe of one point where the empty was (code 13), whose path the pipe
+    // tool of mode 9 then draws.
+    PortalPipe* CreatePipe(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot);
     // The default world position of a new object inside `parent`.
     Vec3 PlaceNewObject(PortalShape* parent, PortalPositionable* object);
     // Width or depth not above 0: 470 feet each.

@@ -5,6 +5,7 @@
 #include "engine/scene/vertex_stream.h"
 #include "world/editor/editor_preferences.h"
 #include "world/model/editor_markers.h"
+#include "world/model/portal_positionable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -183,6 +184,10 @@ void CreateEditorMarkerNodes()
     AddToEditorList(EditorOverlayList(), EditLineNode);
     AddToEditorList(EditorOverlayList(), VertexMarkerNode);
     AddToEditorList(EditorOverlayList(), OpeningPreviewNode);
+    // The one axes node of the shape placement: the placement places and
+    // shows it, the editor draws it over the scene.
+    AddToEditorList(EditorOverlayList(), CoordinateAxesNode);
+    g_PlacementAxes = CoordinateAxesNode;
     if (!listsHooked && TheSceneEngine.GetWorldRoot())
         TheSceneEngine.AddRenderHookAfter(std::make_unique<EditorListsHook>());
     SetEditorMarkers(&TheMarkerNodes);
@@ -205,6 +210,8 @@ void DeleteEditorMarkerNodes()
 
 void DeleteCoordinateAxesNode()
 {
+    if (g_PlacementAxes == CoordinateAxesNode)
+        g_PlacementAxes = nullptr;
     DeleteNode(CoordinateAxesNode);
 }
 

@@ -32,7 +32,8 @@ extern SceneNodeTriMesh* SelectionBoxNode;
 extern SceneNodeTriMesh* VertexMarkerNode;
 // The outline of an opening being placed, in the first list.
 extern SceneNodeTriMesh* OpeningPreviewNode;
-// The axes of the shape placement; not in a list, drawn by the placement.
+// The axes of the shape placement (the placement's g_PlacementAxes), in the
+// first list; it outlives the other nodes until the engine stops.
 extern SceneNodeCoordSystem* CoordinateAxesNode;
 
 std::vector<SceneNode*>& EditorOverlayList();

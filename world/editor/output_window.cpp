@@ -327,7 +327,7 @@ void wxOutputWnd::OnLeftDown(wxMouseEvent& event)
     if (closing || WalkViewOpen() || !document)
         return;
     canvas->SetFocus();
-    if (!Takes(document->GetMode(), {0, 2, 5, 6, 7, 8, 9}))
+    if (!Takes(document->GetMode(), {0, 2, 4, 5, 6, 7, 8, 9}))
         return;
     if (EditorController* controller = MouseController())
         controller->OnLeftDown(event);

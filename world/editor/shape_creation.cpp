@@ -15,6 +15,7 @@
 #include "world/editor/primitives.h"
 #include "world/editor/walk_view.h"
 #include "world/model/portal_empty.h"
+#include "world/model/portal_pipe.h"
 #include "world/model/portal_ground.h"
 #include "world/model/portal_poly_object.h"
 #include "world/model/portal_process_area.h"
@@ -110,6 +111,8 @@ PortalShape* EditorHost::CreateShape(SimObjBase* object, EngineSlot* parentSlot,
         shape = CreateProcessArea(object, parentSlot, ownSlot);
     else if (code == PolyObjectShapeCode)
         shape = CreatePolyObject(object, parentSlot, ownSlot);
+    else if (code == PipeShapeCode)
+        shape = CreatePipe(object, parentSlot, ownSlot);
     if (shape)
         ApplyParentLightsInScene();
     return shape;
@@ -169,6 +172,28 @@ PortalPolyObject* EditorHost::CreatePolyObject(SimObjBase* object, EngineSlot* p
     return poly;
 }
 
+PortalPipe* EditorHost::CreatePipe(SimObjBase* object, EngineSlot* parentSlot, EngineSlot* ownSlot)
+{
+    ShapeContext context;
+    context.parentSlot = parentSlot ? parentSlot : TheSceneEngine.GetWorldRoot();
+    context.simObject = object;
+    auto owned = std::make_unique<PortalPipe>(context);
+    PortalPipe* pipe = owned.get();
+    auto* parentShape = ownSlot ? dynamic_cast<PortalShape*>(ownSlot->GetItem()) : nullptr;
+    const Vec3 start = parentShape ? parentShape->GetWorldReferencePoint() : Vec3();
+    TakeAnchor(std::move(owned), object, ownSlot, false);
+    // The path starts at the empty's place.
+    const Vec3 local = TransformCoord(start, pipe->GetWorldMatrix().Inverse());
+    pipe->path.front().position = local;
+    pipe->path.front().radius = 5.0f;
+    pipe->pivot = local;
+    pipe->selectedPoint = 0;
+    pipe->Refresh();
+    pipe->UpdateBoundingBox();
+    pipe->Rebuild();
+    return pipe;
+}
+
 Vec3 EditorHost::PlaceNewObject(PortalShape* parent, PortalPositionable* object)
 {
     if (!parent)
@@ -222,6 +247,19 @@ void EditorHost::EditItem(EngineItem* item)
     CEditorDocument* document = EditorDocumentPointer;
     if (!item || !document)
         return;
+    if (dynamic_cast<PortalPipe*>(item)) {
+        // A new pipe is selected in its own mode, where the pipe tool draws
+        // its path in the top view; the view stays where it is rather than
+        // closing in on a path of one point.
+        if (outputWindow)
+            outputWindow->SetActiveView(1);
+        SelectItem(item, true);
+        if (outputWindow) {
+            outputWindow->SetActiveView(0);
+            outputWindow->hintText = "Click in the top view to add points to the pipe";
+        }
+        return;
+    }
     document->selectedItem = item;
     CreateRectangle = false;
     g_RectangleLocked = false;

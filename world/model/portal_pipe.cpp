@@ -205,6 +205,10 @@ void PortalPipe::DrawShapeOverlay()
             overlayNode->lines.push_back({path[i + 1].position, white});
         }
     }
+    if (rubberEnd) {
+        overlayNode->lines.push_back({path.back().position, white});
+        overlayNode->lines.push_back({*rubberEnd, white});
+    }
 }
 
 void PortalPipe::AssignTextureByName(const MaterialId& material, int)

@@ -12,6 +12,7 @@
 #include "world/model/portal_positionable.h"
 #include "world/model/portal_shape.h"
 
+#include <optional>
 #include <vector>
 
 namespace tarvik {
@@ -62,6 +63,9 @@ public:
     int32_t complexity = 0; // a ring has complexity + 3 points
     int32_t toolState = 0;  // the pipe tool panel's; neither saved nor copied
     int32_t selectedPoint = -1; // the point the overlay shows in red, or -1
+    // While the pipe tool adds points, the overlay draws a line from the last
+    // point to here (pipe coordinates); neither saved nor copied.
+    std::optional<Vec3> rubberEnd;
 
 private:
     void LinkTextures();

@@ -3,7 +3,11 @@
 #include "engine/scene/engine_slot.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/panels/connections_panel.h"
+#include "world/editor/panels/images_panel.h"
+#include "world/editor/panels/lights_panel.h"
+#include "world/editor/panels/main_panel.h"
 #include "world/editor/panels/pick_panels.h"
+#include "world/editor/panels/pipe_panel.h"
 #include "world/editor/panels/placeholder_panel.h"
 #include "world/editor/panels/placement_panel.h"
 #include "world/editor/panels/poly_object_panel.h"
@@ -11,6 +15,7 @@
 #include "world/editor/panels/stairway_panel.h"
 #include "world/editor/panels/texture_panel.h"
 #include "world/model/portal_empty.h"
+#include "world/model/portal_pipe.h"
 #include "world/model/portal_poly_object.h"
 
 #include <wx/button.h>
@@ -26,7 +31,7 @@ wxFormPanel::wxFormPanel(wxWindow* parent, const char* resource)
 
 namespace {
 
-// Pane 8: the selected empty becomes a process area, a poly object or a ground.
+// Pane 8: the selected empty becomes a process area, a poly object, a ground or a pipe.
 class wxEmptyDialog : public wxFormPanel {
 public:
     explicit wxEmptyDialog(wxWindow* parent) : wxFormPanel(parent, "ID_EDITOR3D_EMPTY_DIALOG")
@@ -39,6 +44,8 @@ public:
         });
         BindControl(wxEVT_BUTTON, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON",
                     [](wxCommandEvent&) { CreateFromEmpty(PolyObjectShapeCode); });
+        BindControl(wxEVT_BUTTON, "ID_EDITOR3D_EMPTY_PIPE_BUTTON",
+                    [](wxCommandEvent&) { CreateFromEmpty(PipeShapeCode); });
     }
 
 private:
@@ -69,6 +76,9 @@ wxCustomPanel* MakeToolPanel(int paneId, wxWindow* parent, CEditorDocument* docu
     case PaneTextures: return new wxTextureDialog(parent, document, false);
     case PaneTexturesOnStairs: return new wxTextureDialog(parent, document, true);
     case PaneConnections: return new wxConnectionsDialog(parent, document);
+    case PaneMain: return new wxMainDialog(parent, document);
+    case PaneLights: return new wxLightEditorDialog(parent, document);
+    case PaneImages: return new wxImagesDialog(parent, document);
     case PanePlacement: return new wxPlacementDialog(parent, document);
     case PanePolyObject: return new wxPolyObjectDialog(parent, document);
     case PaneEmpty: return new wxEmptyDialog(parent);
@@ -76,6 +86,7 @@ wxCustomPanel* MakeToolPanel(int paneId, wxWindow* parent, CEditorDocument* docu
     case PaneEditPolygon: return new wxEditPolygonDialog(parent, document);
     case PaneStairway: return new wxStairwayDialog(parent, document);
     case PanePick: return new wxPickItemDialog(parent, document);
+    case PanePipes: return new wxPipesDialog(parent, document);
     case PanePlaceholder: return new wxPlaceholderDialog(parent, document);
     case PaneWalkPosition: return new wxGetWalkPositionDialog(parent, document);
     default: return new wxFormPanel(parent, PaneResources[paneId]);

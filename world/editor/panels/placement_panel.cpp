@@ -87,7 +87,8 @@ wxPlacementDialog::wxPlacementDialog(wxWindow* parent, CEditorDocument* document
         PortalPositionable* placement = PlacementOf(shape);
         if (!placement)
             return;
-        placement->MoveTo(Vec3(), true);
+        placement->PushHistory();
+        placement->MoveTo(Vec3(), ApplyPositionOnChildren);
         SetNodeTransformsInSlot(shape->GetSlot(), false);
         this->document->UpdateSelection(shape);
         UpdateFromSelection();
@@ -107,6 +108,18 @@ wxPlacementDialog::wxPlacementDialog(wxWindow* parent, CEditorDocument* document
 
 wxPlacementDialog::~wxPlacementDialog() = default;
 
+void wxPlacementDialog::OnPaneActivated()
+{
+    active = true;
+    UpdateFromSelection();
+}
+
+void wxPlacementDialog::OnPaneDeactivated()
+{
+    active = false;
+    UpdatePlacementAxes(document, false);
+}
+
 PortalShape* wxPlacementDialog::Selection() const
 {
     return document ? dynamic_cast<PortalShape*>(document->selectedItem) : nullptr;
@@ -118,7 +131,7 @@ void wxPlacementDialog::SetMode(int mode)
         return;
     g_PlacementMode = mode;
     UpdateModeChecks();
-    PlacementOf(Selection())->Update();
+    UpdatePlacementAxes(document, active);
 }
 
 void wxPlacementDialog::UpdateModeChecks()
@@ -177,7 +190,13 @@ void wxPlacementDialog::UpdateFromSelection()
         children->Enable(shape->GetSlot() && !shape->GetSlot()->GetChildren().empty());
     }
     const bool polygonal = dynamic_cast<PolygonalPortalShape*>(shape) != nullptr;
-    if (shape->IsPolyObject()) {
+    if (shape->IsPolyObject() && HasRoundBase(*static_cast<PolygonalPortalShape*>(shape))) {
+        // One diameter sizes a round base both ways.
+        ShowDimension(0, "Diam:", true);
+        ShowDimension(1, "", false);
+        ShowDimension(2, "Height:", true);
+        dimensions[0]->SetValue(static_cast<PolygonalPortalShape*>(shape)->GetMaxWidth());
+    } else if (shape->IsPolyObject()) {
         ShowDimension(0, "Length:", true);
         ShowDimension(1, "Width:", true);
         ShowDimension(2, "Height:", true);
@@ -210,6 +229,7 @@ void wxPlacementDialog::UpdateFromSelection()
     }
     Layout();
     updating = false;
+    UpdatePlacementAxes(document, active);
 }
 
 void wxPlacementDialog::ApplyPosition()
@@ -220,7 +240,8 @@ void wxPlacementDialog::ApplyPosition()
     if (updating || !placement || !ControllerTabPlacement::IsPlacementActive() || !positions[0]->TryGetValue(shown.x) ||
         !positions[1]->TryGetValue(shown.y) || !positions[2]->TryGetValue(shown.z))
         return;
-    placement->MoveTo(wxOutputWnd::DisplayToWorld(shape->FindGround(true), shown), true);
+    placement->PushHistory();
+    placement->MoveTo(wxOutputWnd::DisplayToWorld(shape->FindGround(true), shown), ApplyPositionOnChildren);
     SetNodeTransformsInSlot(shape->GetSlot(), false);
     document->UpdateSelection(shape);
     RefreshSlot(*shape);
@@ -232,13 +253,12 @@ void wxPlacementDialog::ApplyDimension1()
     float width = 0.0f;
     if (updating || !shape || !ControllerTabPlacement::IsPlacementActive() || !dimensions[0]->TryGetValue(width) || width < 1e-8f)
         return;
-    const Vec3 centre = shape->GetWorldCenter();
-    shape->SetWidth(width);
-    KeepWorldCentre(*shape, centre);
-    shape->Rebuild();
-    shape->Refresh();
+    // A round base keeps round: its diameter is its depth as well.
+    ResizeShape(*shape, width, HasRoundBase(*shape) ? width : 0.0f, 0.0f);
     RefreshSlot(*shape);
     document->UpdateSelection(shape);
+    if (PortalPositionable* placement = PlacementOf(shape))
+        placement->Update();
 }
 
 void wxPlacementDialog::ApplyDimension2()
@@ -247,11 +267,7 @@ void wxPlacementDialog::ApplyDimension2()
     float depth = 0.0f;
     if (updating || !shape || !ControllerTabPlacement::IsPlacementActive() || !dimensions[1]->TryGetValue(depth) || depth < 1e-8f)
         return;
-    const Vec3 centre = shape->GetWorldCenter();
-    shape->SetDepth(depth);
-    KeepWorldCentre(*shape, centre);
-    shape->Rebuild();
-    shape->Refresh();
+    ResizeShape(*shape, 0.0f, depth, 0.0f);
     RefreshSlot(*shape);
     document->UpdateSelection(shape);
     if (PortalPositionable* placement = PlacementOf(shape))

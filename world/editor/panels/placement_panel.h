@@ -29,7 +29,9 @@ public:
     void UpdateFromSelection();
     void DisableDimensions();
     void UpdateNote();
-    void OnPaneActivated() override { UpdateFromSelection(); }
+    // While the pane is active the axes stand on the selection.
+    void OnPaneActivated() override;
+    void OnPaneDeactivated() override;
 
     void ApplyPosition();
     void ApplyDimension1();
@@ -44,6 +46,7 @@ private:
 
     CEditorDocument* document;
     bool updating = false;
+    bool active = false;
     std::unique_ptr<wxMetricInputEdit> dimensions[3];
     std::unique_ptr<wxMetricInputEdit> positions[3];
     wxStaticText* dimensionLabels[3] = {};

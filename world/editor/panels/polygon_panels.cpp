@@ -19,7 +19,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace tarvik {
 
@@ -79,7 +83,10 @@ wxCreateNewPolygon::wxCreateNewPolygon(wxWindow* parent, CEditorDocument* docume
                            "ID_EDITOR3D_CREATE_NEW_POLYGON_REL_POSITION_X_UNIT");
     relativeY = MetricPair(document, *form, "ID_EDITOR3D_CREATE_NEW_POLYGON_REL_POSITION_Y_EDIT",
                            "ID_EDITOR3D_CREATE_NEW_POLYGON_REL_POSITION_Y_UNIT");
+    distance = MetricPair(document, *form, "ID_EDITOR3D_CREATE_NEW_POLYGON_DISTANCE_EDIT", nullptr);
+    angle = form->Find<wxTextCtrl>("ID_EDITOR3D_CREATE_NEW_POLYGON_ANGLE_EDIT");
     rectangleCheck = form->Find<wxCheckBox>("ID_EDITOR3D_CREATE_NEW_POLYGON_RECTANGLE_CHECK");
+    limitCheck = form->Find<wxCheckBox>("ID_EDITOR3D_CREATE_NEW_POLYGON_LIMIT_TO_PARENTS_SHAPE_CHECK");
     positions = form->Find<wxListCtrl>("ID_EDITOR3D_CREATE_NEW_POLYGON_POSITIONS_LISTCTRL");
     insertButton = form->Find<wxButton>("ID_EDITOR3D_CREATE_NEW_POLYGON_INSERT_BUTTON");
     finishButton = form->Find<wxButton>("ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
@@ -91,6 +98,16 @@ wxCreateNewPolygon::wxCreateNewPolygon(wxWindow* parent, CEditorDocument* docume
 
     form->BindControl(wxEVT_CHECKBOX, "ID_EDITOR3D_CREATE_NEW_POLYGON_RECTANGLE_CHECK",
                       [](wxCommandEvent& event) { CreateRectangle = event.IsChecked(); });
+    form->BindControl(wxEVT_CHECKBOX, "ID_EDITOR3D_CREATE_NEW_POLYGON_LIMIT_TO_PARENTS_SHAPE_CHECK",
+                      [](wxCommandEvent& event) { LimitToParentShape = event.IsChecked(); });
+    form->BindControl(wxEVT_TEXT, "ID_EDITOR3D_CREATE_NEW_POLYGON_ANGLE_EDIT", [this](wxCommandEvent&) {
+        if (angle && angle->HasFocus())
+            ApplyTurn();
+    });
+    distance->OnChange([this] {
+        if (distance->Edit() && distance->Edit()->HasFocus())
+            ApplyTurn();
+    });
     form->BindControl(wxEVT_CHECKBOX, "ID_EDITOR3D_CREATE_NEW_POLYGON_SHIFT_CTRL_ORTHO_MODE_CHECK",
                       [](wxCommandEvent& event) { OrthoModeOnShiftCtrl = event.IsChecked(); });
     form->BindControl(wxEVT_BUTTON, "ID_EDITOR3D_CREATE_NEW_POLYGON_INSERT_BUTTON",
@@ -121,6 +138,8 @@ void wxCreateNewPolygon::OnPaneActivated()
 {
     if (rectangleCheck)
         rectangleCheck->SetValue(CreateRectangle);
+    if (limitCheck)
+        limitCheck->SetValue(LimitToParentShape);
     UpdateButtons();
 }
 
@@ -189,6 +208,52 @@ void wxCreateNewPolygon::ApplyRelativePosition()
     applying = false;
 }
 
+void wxCreateNewPolygon::ApplyTurn()
+{
+    OnePolygon* polygon = SelectedPolygon();
+    float length = 0.0f;
+    if (applying || !polygon || polygon->Count() < 2 || !angle || !distance->TryGetValue(length))
+        return;
+    std::string text = angle->GetValue().ToStdString();
+    std::replace(text.begin(), text.end(), ',', '.');
+    float degrees = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), degrees);
+    if (error != std::errc() || end == text.data() || !std::isfinite(degrees) || !std::isfinite(length))
+        return;
+    // The turn is measured at the last fixed vertex q from the vertex before
+    // it (or a point on q's left for the first edge) to the last vertex; of
+    // the two rotations of that direction by the angle, the one that
+    // measures as typed is taken.
+    const size_t n = polygon->vertices.size();
+    const Vec3 q = polygon->vertices[n - 2].position;
+    const Vec3 p = n >= 3 ? polygon->vertices[n - 3].position : q - Vec3(100.0f, 0.0f, 0.0f);
+    Vec3 d = p - q;
+    d.y = 0.0f;
+    const float l = d.Length();
+    if (l == 0.0f)
+        return;
+    d = d * (1.0f / l);
+    const float radians = DegreesToRadians(degrees);
+    const float y = polygon->vertices.back().position.y;
+    Vec3 best = q;
+    float bestError = HUGE_VALF;
+    for (float sign : {1.0f, -1.0f}) {
+        const float c = std::cos(radians), s = sign * std::sin(radians);
+        const Vec3 r(q.x + (d.x * c - d.z * s) * length, y, q.z + (d.x * s + d.z * c) * length);
+        const float measured = RadiansToDegrees(SignedAngleXZ(p, q, r));
+        const float error = std::fabs(std::remainder(measured - degrees, 360.0f));
+        if (error < bestError) {
+            bestError = error;
+            best = r;
+        }
+    }
+    applying = true;
+    polygon->MoveLastVertex(best);
+    if (ControllerTopOrthoEditPolyNewPoly* controller = NewPolygonController())
+        controller->LastVertexMovedFromRelative();
+    applying = false;
+}
+
 void wxCreateNewPolygon::DeleteLast()
 {
     OnePolygon* polygon = SelectedPolygon();
@@ -244,6 +309,13 @@ void wxCreateNewPolygon::UpdateButtons()
                 relativeX->SetValue(last.x - before.x);
             if (!relativeY->Edit() || !relativeY->Edit()->HasFocus())
                 relativeY->SetValue(last.z - before.z);
+            float turn = 0.0f, length = 0.0f;
+            if (polygon->GetLastTurn(turn, length)) {
+                if (angle && !angle->HasFocus())
+                    angle->ChangeValue(wxString::FromCDouble(std::round(turn * 10.0f) / 10.0f));
+                if (!distance->Edit() || !distance->Edit()->HasFocus())
+                    distance->SetValue(length);
+            }
         }
     }
     if (positions) {

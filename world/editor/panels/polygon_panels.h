@@ -13,6 +13,7 @@ class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxListCtrl;
+class wxTextCtrl;
 
 namespace tarvik {
 
@@ -32,6 +33,9 @@ inline bool EditingZonePolygon = false;
 inline bool g_RectangleLocked = false;
 // Holding Shift or Ctrl keeps a new edge on the axes.
 inline bool OrthoModeOnShiftCtrl = false;
+// "Limit to parent's shape": a new ring keeps inside the floor of the shape
+// it is drawn in, and its edges do not cross that shape's outline.
+inline bool LimitToParentShape = false;
 
 // The selection as a polygonal shape with a current polygon, or null.
 PolygonalPortalShape* SelectedPolygonalShape();
@@ -49,6 +53,9 @@ public:
 
     void ApplyWorldPosition();
     void ApplyRelativePosition();
+    // The typed turn at the last fixed vertex and length of the last edge
+    // move the rubber-band vertex.
+    void ApplyTurn();
     void DeleteLast();
     void ResetPolygon();
 
@@ -61,8 +68,10 @@ private:
     void ShowLastVertex();
 
     CEditorDocument* document;
-    std::unique_ptr<wxMetricInputEdit> worldX, worldY, relativeX, relativeY;
+    std::unique_ptr<wxMetricInputEdit> worldX, worldY, relativeX, relativeY, distance;
+    wxTextCtrl* angle = nullptr;
     wxCheckBox* rectangleCheck = nullptr;
+    wxCheckBox* limitCheck = nullptr;
     wxListCtrl* positions = nullptr;
     wxButton* insertButton = nullptr;
     wxButton* finishButton = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/scene/scene_nodes.h"
 #include "world/editor/editor_marker_nodes.h"
 #include "world/model/editor_markers.h"
+#include "world/model/portal_positionable.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST_F(EditorMarkerNodesTest, TheNodesStartHiddenInTheirListsAndServeAsTheShapes
         {"selection marker", SelectionBoxNode, nullptr},
         {"vertex marker", VertexMarkerNode, &EditorOverlayList()},
         {"opening preview", OpeningPreviewNode, &EditorOverlayList()},
-        {"axes", CoordinateAxesNode, nullptr},
+        {"axes", CoordinateAxesNode, &EditorOverlayList()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,6 +63,9 @@ TEST_F(EditorMarkerNodesTest, TheNodesStartHiddenInTheirListsAndServeAsTheShapes
         EXPECT_EQ(Listed(EditorOverlayList(), c.node), c.list == &EditorOverlayList());
         EXPECT_EQ(Listed(EditorSceneList(), c.node), c.list == &EditorSceneList());
     }
+
+    // The placement places and shows the one axes node the editor draws.
+    EXPECT_EQ(static_cast<SceneNode*>(g_PlacementAxes), static_cast<SceneNode*>(CoordinateAxesNode));
 
     EditorMarkers* markers = GetEditorMarkers();
     ASSERT_NE(markers, nullptr);
@@ -87,6 +91,8 @@ TEST_F(EditorMarkerNodesTest, TheNodesStartHiddenInTheirListsAndServeAsTheShapes
     EXPECT_TRUE(EditorOverlayList().empty());
     EXPECT_TRUE(EditorSceneList().empty());
     EXPECT_NE(CoordinateAxesNode, nullptr) << "the axes go with the engine's stop";
+    DeleteCoordinateAxesNode();
+    EXPECT_EQ(g_PlacementAxes, nullptr);
 }
 
 TEST_F(EditorMarkerNodesTest, AnotherInstalledMarkerInterfaceIsLeftInPlace)

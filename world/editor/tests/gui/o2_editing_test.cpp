@@ -14,7 +14,9 @@
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/scene_nodes.h"
 #include "simulation/objects/process_area.h"
+#include "world/editor/controllers_tabs.h"
 #include "world/editor/editor_controller.h"
+#include "world/editor/editor_marker_nodes.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/new_poly_object_dialog.h"
@@ -301,11 +303,36 @@ TEST_F(PaneEditing, AMaterialPickedInTheTexturesPaneGoesToTheFace)
     ASSERT_NE(TheMaterialContainer.Find(brick), nullptr);
     Document().selectedItem = area;
     Document().SetMode(ModeProcessArea);
-    area->SelectFace(0, true);
-    ASSERT_NE(area->currentFaceTextures, nullptr);
     UseTool(6133); // Textures
     wxToolWindow* pane = Panes().FindPane(PaneTextures);
     ASSERT_TRUE(pane->IsShown());
+    ASSERT_EQ(output->GetActiveView(), 1);
+    // The face is picked by a click on it in the perspective view: the first
+    // pixel of a grid over the view under which the area has a face (clear
+    // of the pane) is clicked.
+    wxWindow* canvas = output->GetCanvas();
+    const wxSize size = canvas->GetClientSize();
+    FacePick under;
+    bool found = false;
+    for (int j = 1; j < 12 && !found; ++j)
+        for (int i = 1; i < 16 && !found; ++i) {
+            const wxPoint at(size.x * i / 16, size.y * j / 12);
+            Vec3 from, to;
+            if (pane->GetScreenRect().Contains(canvas->ClientToScreen(at)) || !output->GetPickRay(at.x, at.y, from, to) ||
+                !PickFace(*area, from, to, under) || under.face < -2)
+                continue;
+            wxMilliSleep(600); // no double click
+            ClickAt(canvas, at);
+            found = Document().selectedItem == area && area->currentFace == under.face;
+            if (!found) {
+                Document().selectedItem = area;
+                Document().SetMode(ModeProcessArea);
+                UseTool(6133);
+            }
+        }
+    ASSERT_TRUE(found) << "a face of the area is in view";
+    ASSERT_NE(area->currentFaceTextures, nullptr);
+    EXPECT_FALSE(FaceHighlightNode->hidden) << "the picked face is highlighted";
 
     // The library dialog is modal: a timer picks the material and presses OK.
     bool picked = false;
@@ -336,7 +363,8 @@ TEST_F(PaneEditing, AMaterialPickedInTheTexturesPaneGoesToTheFace)
     Settle();
     EXPECT_TRUE(picked);
     ASSERT_NE(area->currentFaceTextures, nullptr);
-    EXPECT_EQ(area->currentFaceTextures->Select(true).material.GetId(), brick.GetId());
+    EXPECT_EQ(area->currentFaceTextures->Select(under.interior).material.GetId(), brick.GetId());
+    SaveScreen("editor_face_texture.png");
 }
 
 TEST_F(PaneEditing, SingleToolWindowModeAndClosingTheActivePane)

@@ -20,6 +20,7 @@
 #include "engine/scene/scene_nodes.h"
 #include "engine/scene/walk_data.h"
 #include "world/editor/controllers_tabs.h"
+#include "world/editor/panels/texture_panel.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/editor_marker_nodes.h"
@@ -43,6 +44,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/stopwatch.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
@@ -343,23 +345,54 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
     ClickButton(PanePlacement, "ID_EDITOR3D_PLACEMENT_UNDO_BUTTON");
     EXPECT_LT((placement->position - start).Length(), 1e-3f);
 
-    // Textures: the face's texture slides by the pointer's way.
-    shape->SelectFace(0, true);
-    ASSERT_NE(shape->currentFaceTextures, nullptr);
+    // Textures: a click picks the face under the pointer, on the side the
+    // view sees; a drag then slides that face's texture by the pointer's way.
     activate(PaneTextures);
-    INT_EXT_FACE_TEX_INFO& record = shape->currentFaceTextures->Select(true);
+    Vec3 from, to;
+    ASSERT_TRUE(output->GetPickRay(at.x, at.y, from, to));
+    FacePick under;
+    ASSERT_TRUE(PickFace(*shape, from, to, under));
+    wxMilliSleep(700);
+    ClickAt(canvas, at);
+    EXPECT_EQ(shape->currentFace, under.face);
+    EXPECT_EQ(TextureSide, under.interior ? 0 : 1);
+    ASSERT_NE(shape->currentFaceTextures, nullptr);
+    INT_EXT_FACE_TEX_INFO& record = shape->currentFaceTextures->Select(TextureSide == 0);
     const float shift = record.shiftU;
     DragOn(canvas, at, at + wxPoint(80, 0));
     EXPECT_NEAR(record.shiftU - shift, 80.0f / TextureDragPixelsPerRepeat * record.lengthU,
                 0.02f * std::fabs(record.lengthU));
     EXPECT_LT((placement->position - start).Length(), 1e-3f);
 
-    // Connections: the current wall's opening moves along the wall.
+    // Connections: a click on a wall picks it; its opening then moves along
+    // the wall with the drag. The pixel is one where a wall is under the pointer.
     activate(PaneConnections);
+    wxPoint onWall = at;
+    bool wallFound = false;
+    for (int j = 1; j < 12 && !wallFound; ++j)
+        for (int i = 1; i < 16 && !wallFound; ++i) {
+            const wxPoint p(size.x * i / 16, size.y * j / 12);
+            FacePick pick;
+            if (!output->GetPickRay(p.x, p.y, from, to) || !PickFace(*shape, from, to, pick) || pick.face < 0)
+                continue;
+            wxMilliSleep(600); // no double click
+            ClickAt(canvas, p);
+            wallFound = Document().selectedItem == shape && shape->currentFace == pick.face;
+            if (wallFound) {
+                onWall = p;
+            } else {
+                // Another shape stood in front: select ours again.
+                Document().selectedItem = shape;
+                Document().SetMode(ModeProcessArea);
+                activate(PaneConnections);
+            }
+        }
+    ASSERT_TRUE(wallFound);
+    ASSERT_GE(shape->currentFace, 0);
     ASSERT_TRUE(AddWallOpening(*shape, shape->currentFace, Vec2(0.2f, 0.2f), Vec2(0.4f, 0.6f)));
     std::list<LocalConnection>& openings = shape->wallTextures[static_cast<size_t>(shape->currentFace)].connections;
     const std::vector<Vec2> opening = openings.back().points;
-    DragOn(canvas, at, at + wxPoint(80, 0));
+    DragOn(canvas, onWall, onWall + wxPoint(80, 0));
     const std::vector<Vec2>& moved = openings.back().points;
     ASSERT_EQ(moved.size(), opening.size());
     EXPECT_NEAR(moved[0].x - opening[0].x, 80.0f / static_cast<float>(output->GetClientSize().x), 1e-3f);
@@ -376,18 +409,36 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
 TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
 {
     Document().selectedItem = storey;
+    Document().SetMode(ModeProcessArea);
     Document().UpdateSelection(storey);
-    storey->SelectFace(0, true);
-    ASSERT_GE(storey->currentFace, 0);
-    ASSERT_LT(static_cast<size_t>(storey->currentFace), storey->wallTextures.size());
+    Settle();
     wxToolWindow* pane = Panes().FindPane(PaneConnections);
     ASSERT_NE(pane, nullptr);
     pane->Show();
     Panes().ActivatePane(pane);
-    // The pane shows the wall chosen after it was activated.
     auto* panel = dynamic_cast<wxConnectionsDialog*>(pane->panel);
     ASSERT_NE(panel, nullptr);
-    panel->UpdateFromShape();
+    // The wall is picked by a click on it in the view; the pane shows it.
+    wxWindow* canvas = output->GetCanvas();
+    const wxSize size = canvas->GetClientSize();
+    bool picked = false;
+    for (int j = 1; j < 12 && !picked; ++j)
+        for (int i = 1; i < 16 && !picked; ++i) {
+            const wxPoint at(size.x * i / 16, size.y * j / 12);
+            Vec3 from, to;
+            FacePick pick;
+            if (pane->GetScreenRect().Contains(canvas->ClientToScreen(at)) || !output->GetPickRay(at.x, at.y, from, to) ||
+                !PickFace(*storey, from, to, pick) || pick.face < 0)
+                continue;
+            wxMilliSleep(600); // no double click
+            ClickAt(canvas, at);
+            picked = Document().selectedItem == storey && storey->currentFace == pick.face;
+        }
+    ASSERT_TRUE(picked) << "a wall of the storey is in view";
+    ASSERT_LT(static_cast<size_t>(storey->currentFace), storey->wallTextures.size());
+    auto* wallText = dynamic_cast<wxStaticText*>(pane->FindWindow(XRCID("ID_EDITOR3D_CONNECTIONS_FACE_TEXT")));
+    ASSERT_NE(wallText, nullptr);
+    EXPECT_EQ(wallText->GetLabel(), "Wall " + std::to_string(storey->currentFace + 1));
     pane->Raise();
     Settle();
     std::list<LocalConnection>& openings = storey->wallTextures[static_cast<size_t>(storey->currentFace)].connections;

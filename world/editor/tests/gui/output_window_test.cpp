@@ -387,7 +387,7 @@ TEST_F(OutputRoutingTest, EachModeHandsEachEventToItsController)
         {"mode 1", 1, plain, false, {1, 0, 1, 0, 1, 0, 1, 1, 1}},
         {"mode 2: no keys", 2, plain, false, {2, 2, 2, 0, 0, 0, 2, 0, 0}},
         {"mode 3: no wheel", 3, plain, false, {3, 0, 3, 0, 0, 0, 0, 3, 3}},
-        {"mode 4", 4, plain, false, {4, 0, 4, 0, 4, 0, 4, 4, 4}},
+        {"mode 4: a press drags a ground corner", 4, plain, false, {4, 4, 4, 0, 4, 0, 4, 4, 4}},
         {"mode 5", 5, plain, false, {5, 5, 5, 5, 5, 0, 5, 5, 5}},
         {"mode 6", 6, plain, false, {6, 6, 6, 6, 6, 0, 6, 6, 6}},
         {"mode 7", 7, plain, false, {7, 7, 7, 7, 7, 0, 7, 7, 7}},
