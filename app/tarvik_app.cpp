@@ -31,6 +31,7 @@
 #include "engine/scene/material_library.h"
 #include "app/scene_editor_link.h"
 #include "sceneeditor/engine_editor.h"
+#include "sceneeditor/scene_names.h"
 #include "engine/scene/variable_list.h"
 #include "app/template_scene_services.h"
 #include "core/base/user_notice.h"
@@ -161,7 +162,8 @@ bool wxTarvikApp::OnInit()
     // The world editor's walk view reaches the hub and the user options.
     InstallWalkViewLink();
     InstallMaterialLibrary();
-    InstallSceneVariables();
+    // The scene's variables, and the scene names of procedures over them.
+    InstallSceneNames();
     InstallTemplateSceneServices();
     if (InitializeProgram() < 0) {
         wxMessageBox("Initialization error, the program will exit.", "Tarvik", wxOK);

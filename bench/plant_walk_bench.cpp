@@ -7,10 +7,8 @@
 // state (depth test, back faces culled as the walk view culls them, each
 // batch's colour times its texture, unshaded), one
 // vertex array per mesh over the mesh's buffer made once, the matrices set
-// per node, no read-back on either side. The walk view shades a node only
-// where its shape's lighting switch is on, and then only a material that is
-// not unlit itself; the bench draws the sample's materials unlit, and the nodes whose
-// switch is off are drawn unshaded, so each batch shows its colour and
+// per node, no read-back on either side. The walk view draws opaque, and
+// here with its lighting off, so that every batch shows its colour and
 // texture as they are on both sides. The bench checks that before it times
 // anything, and stops where the walk view would shade a batch by its lights,
 // for the plain program would then draw less than the walk view. The bound draws the shapes that the
@@ -348,12 +346,10 @@ size_t BatchesShadedByTheWalkView(EngineSlot* top, const GFXView& view)
         const ShapeNodeRecord* record = shape->GetNodes();
         if (!record)
             continue;
-        const std::pair<const SceneNodeTriMesh*, uint8_t> meshes[] = {
-            {shape->InteriorMesh(), record->interiorLighting}, {shape->ExteriorMesh(), record->exteriorLighting}};
-        for (const auto& [node, lightingSwitch] : meshes) {
+        for (const SceneNodeTriMesh* node : {shape->InteriorMesh(), shape->ExteriorMesh()}) {
             if (!Drawn(node))
                 continue;
-            const bool lit = lightingSwitch != 0 && view.lighting;
+            const bool lit = view.lighting;
             for (const DrawBatch& batch : node->GetBatches())
                 if (batch.count > 0 && !DrawnUnshaded(batch, lit))
                     ++count;
@@ -405,6 +401,8 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         return;
     }
     GFXViewGL& view = *View();
+    // Unshaded, as the plain program draws.
+    view.SetLighting(false);
     if (const size_t shaded = BatchesShadedByTheWalkView(TheSceneEngine.GetWorldRoot(), view)) {
         state.SkipWithError((std::to_string(shaded) +
                              " batches would be shaded by the walk view's lights; the plain program draws them unshaded")
@@ -622,6 +620,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     glDeleteTextures(1, &white);
     glDeleteShader(vs);
     glDeleteShader(fs);
+    view.SetLighting(true);
 }
 BENCHMARK(BM_PlantWalkAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 

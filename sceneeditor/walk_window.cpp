@@ -226,6 +226,7 @@ WalkWindow::WalkWindow(const ItemLocation& start, const wxPoint& position, const
         return;
     backEnd->SetActiveView(view);
     view->viewMode = ViewModeWalk;
+    view->opaqueDrawing = true; // a walker does not see through buildings
     PrepareLinksForPicking();
     view->SetInputHandler(TheObjectFactory->CreateInputDeviceHandler(static_cast<WindowHandle>(canvas)));
     view->SetRoot(TheSceneEngine.GetGeometryRoot());

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
 
@@ -28,6 +29,7 @@
 #include "app/tests/throwing_assert_app.h"
 #include "app/user_options.h"
 #include "app/views/material_bitmap.h"
+#include "app/views/picture_base_2d.h"
 #include "core/archive/archive.h"
 #include "core/exception_code.h"
 #include "app/subsystem_links.h"
@@ -38,10 +40,12 @@
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
 #include "engine/scene/scene_variable.h"
+#include "engine/scene/walking_area.h"
 #include "language/eval/resource_lookup.h"
 #include "language/parser/syntax_analyzer.h"
 #include "language/procedures/procedure_kinds.h"
 #include "language/units/unit_converter.h"
+#include "simulation/objects/process_area.h"
 #include "simulation/objects/program_block.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
@@ -298,10 +302,88 @@ TEST_F(StartUp, TheScenesMaterialsAndVariablesServeValuesProceduresAndPictures)
     EXPECT_EQ(label->value, "open");
     variables.clear();
 
+    // The per-area scene names resolve too, and a name that designates
+    // nothing in the scene stops the build.
+    WalkingAreaReference hall(new WalkingArea);
+    hall.Get()->SetName("Hall");
+    auto* light = new FloatVariable;
+    light->name = "Light";
+    hall.Get()->GetVariables().emplace_back(light);
+    TheSceneEngine.GetWalkingAreas().push_back(hall);
+    {
+        ProcedureObject object("p_ex3d.Hall.Light = 1.5;\n");
+        ASSERT_TRUE(object.Built()) << ::testing::PrintToString(LogTexts());
+        object.Run();
+        EXPECT_EQ(light->value, 1.5f);
+    }
+    EXPECT_FALSE(ProcedureObject("p_ex3d.Hall.Lamp = 1;\n").Built());
+    TheSceneEngine.GetWalkingAreas().clear();
+
     // The exit's clear empties the library.
     Engine().ClearMaterials();
     EXPECT_EQ(TheMaterialContainer.size(), 0u);
     EXPECT_FALSE(images->GetImageSize(byPath, width, height));
+}
+
+// The material library hands an id on once its material is gone (a purge
+// lowers the counter, as every configuration load does): a picture painted
+// with the old material shows the new one's image, not a bitmap kept of the
+// old.
+TEST_F(StartUp, AChangedMaterialsImageReachesAPicture)
+{
+    ValueMaterials* values = GetValueMaterials();
+    MaterialImages* images = GetMaterialImages();
+    ASSERT_TRUE(values && images);
+    const auto pictureFile = [](const char* name, unsigned char r, unsigned char g, unsigned char b) {
+        wxImage picture(8, 8);
+        picture.SetRGB(wxRect(0, 0, 8, 8), r, g, b);
+        const std::string path = (GuiTestFolder() / name).string();
+        EXPECT_TRUE(picture.SaveFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_PNG));
+        return path;
+    };
+    SimulationObjectSystem& system = GetSimulationExecutive().system;
+    auto* area = static_cast<ProcessArea*>(system.Add(kTypeProcessArea, true));
+    ASSERT_NE(area, nullptr);
+    PictureBase_2D picture(nullptr, nullptr, false);
+    picture.Resize(20, 20);
+    const auto shown = [&](const MaterialId& material) {
+        area->drawing.SetPicture(material);
+        picture.ShowArea(area);
+        wxBitmap target(20, 20);
+        {
+            wxMemoryDC dc(target);
+            picture.Paint(dc);
+        }
+        const wxImage pixels = target.ConvertToImage();
+        return wxColour(pixels.GetRed(4, 4), pixels.GetGreen(4, 4), pixels.GetBlue(4, 4));
+    };
+
+    // Held throughout: a purge lowers the counter to the largest id still held.
+    MaterialId kept = values->MaterialFromImage("Kept", pictureFile("green.png", 0, 220, 0));
+    MaterialId tank = values->MaterialFromImage("Tank", pictureFile("red.png", 220, 0, 0));
+    ASSERT_FALSE(tank.IsEmpty());
+    const int32_t id = tank.GetId();
+    EXPECT_EQ(shown(tank), wxColour(220, 0, 0));
+    // The tank's material goes, the library is purged and its id comes back
+    // with another picture.
+    area->drawing.SetPicture(MaterialId());
+    picture.ShowArea(area);
+    tank = MaterialId();
+    TheMaterialContainer.Purge();
+    MaterialId valve = values->MaterialFromImage("Valve", pictureFile("blue.png", 0, 0, 220));
+    ASSERT_EQ(valve.GetId(), id) << "the id is not handed on here; the case shows nothing";
+    EXPECT_EQ(shown(valve), wxColour(0, 0, 220));
+
+    // Reading a configuration marks what was made of the images as stale.
+    const uint64_t before = images->GetRevision();
+    TheMaterialContainer.BeginRead(false);
+    EXPECT_NE(images->GetRevision(), before);
+
+    area->drawing.SetPicture(MaterialId());
+    picture.ShowArea(nullptr);
+    valve = MaterialId();
+    kept = MaterialId();
+    system.DeleteItem(area);
 }
 
 std::string EngineLogText()

@@ -17,9 +17,15 @@ namespace tarvik {
 
 namespace {
 
-std::map<int32_t, wxBitmap>& BitmapCache()
+// The bitmaps by material id, made at one revision of the library.
+struct BitmapCache {
+    std::map<int32_t, wxBitmap> bitmaps;
+    uint64_t revision = 0;
+};
+
+BitmapCache& Bitmaps()
 {
-    static std::map<int32_t, wxBitmap> cache;
+    static BitmapCache cache;
     return cache;
 }
 
@@ -35,8 +41,13 @@ wxBitmap MaterialBitmap(const MaterialId& material)
     MaterialImages* images = GetMaterialImages();
     if (!images || material.GetId() == 0)
         return wxBitmap();
-    auto& cache = BitmapCache();
-    if (auto found = cache.find(material.GetId()); found != cache.end())
+    BitmapCache& cache = Bitmaps();
+    // A changed library may hold another image under the same id.
+    if (const uint64_t revision = images->GetRevision(); revision != cache.revision) {
+        cache.bitmaps.clear();
+        cache.revision = revision;
+    }
+    if (auto found = cache.bitmaps.find(material.GetId()); found != cache.bitmaps.end())
         return found->second;
     int32_t width = 0, height = 0;
     std::vector<uint8_t> rgb;
@@ -47,13 +58,13 @@ wxBitmap MaterialBitmap(const MaterialId& material)
     std::copy(rgb.begin(), rgb.end(), image.GetData());
     image.SetMaskColour(rgb[0], rgb[1], rgb[2]);
     wxBitmap bitmap(image);
-    cache[material.GetId()] = bitmap;
+    cache.bitmaps[material.GetId()] = bitmap;
     return bitmap;
 }
 
 void ForgetMaterialBitmaps()
 {
-    BitmapCache().clear();
+    Bitmaps().bitmaps.clear();
 }
 
 void PictureBase_2D::Paint(wxDC& target)

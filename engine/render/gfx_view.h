@@ -185,6 +185,10 @@ public:
     bool drawAll = true;
     uint32_t maxAnisotropy = 1;
     bool lighting = true;
+    // Draws what is see-through by its shape's flags opaque: the walk views
+    // set it, so that a walker does not see through buildings; the editor's
+    // output window leaves it clear.
+    bool opaqueDrawing = false;
     bool fullScreen = false;
     int32_t mipFilter = 0;
     int32_t minFilter = 2;

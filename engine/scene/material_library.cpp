@@ -562,6 +562,7 @@ void MaterialContainer::Insert(const MaterialId& id, std::unique_ptr<Material> m
     auto [it, inserted] = materials.try_emplace(MaterialId::FromId(id.GetId()), std::move(material));
     if (!inserted)
         return;
+    NoteChanged();
     Material* added = it->second.get();
     if (added->kind == 2)
         byName[added->name].emplace_back(MaterialId::FromId(id.GetId()), added);
@@ -690,6 +691,7 @@ void MaterialContainer::RemoveIfUnreferenced(int32_t id)
         return;
     // Unlinked first: the id's release may call back into the library.
     auto node = materials.extract(it);
+    NoteChanged();
 }
 
 void MaterialContainer::OnDownToOneUse(int32_t id)
@@ -760,6 +762,7 @@ void MaterialContainer::Clear()
     byName.clear();
     kind3.clear();
     materials.clear();
+    NoteChanged();
 }
 
 void MaterialContainer::BeginWrite()
@@ -770,6 +773,7 @@ void MaterialContainer::BeginWrite()
 
 void MaterialContainer::BeginRead(bool foldCodes)
 {
+    NoteChanged();
     idOffset = MaterialId::GetLastId();
     fold = foldCodes;
     merge = false;
@@ -1003,6 +1007,7 @@ public:
         rgb.assign(data, data + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
         return true;
     }
+    uint64_t GetRevision() const override { return TheMaterialContainer.GetRevision(); }
 
 private:
     static const MaterialImage* ImageOf(const MaterialId& id)

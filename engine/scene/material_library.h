@@ -166,6 +166,11 @@ public:
     // the id counter to the largest id still held.
     void Purge();
     void Clear();
+    // Counts the changes of what the library holds: materials added or
+    // removed, a read begun (ids come back with other images). Whoever
+    // changes a held material's image in place calls NoteChanged.
+    uint64_t GetRevision() const { return revision; }
+    void NoteChanged() { ++revision; }
 
     MaterialMap::const_iterator begin() const { return materials.begin(); }
     MaterialMap::const_iterator end() const { return materials.end(); }
@@ -208,6 +213,7 @@ private:
     bool fold = false;
     bool merge = false;
     bool suspended = false;
+    uint64_t revision = 0;
 };
 
 extern MaterialContainer TheMaterialContainer;

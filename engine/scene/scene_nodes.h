@@ -152,7 +152,7 @@ public:
     // Drawn with light shading. When clear, the fixed-function renderer shows
     // the node's colours (its vertex colours, else its materials' colours)
     // and textures as they are. Whoever draws the node sets it each time (a
-    // shape's node record, from the shape's lighting switches); not saved.
+    // shape's node record, from the view's lighting); not saved.
     bool lit = true;
 
 private:

@@ -159,7 +159,8 @@ public:
 };
 
 // Stores into scene variables for procedures. Names are resolved against the
-// scene-level variables; the per-object and per-area forms are the editors'.
+// scene-level variables; the scene editor's resolver (SceneNames) answers the
+// per-object and per-area forms and keeps this one beneath it.
 class SceneVariableResolver final : public SceneNameResolver {
 public:
     VariableReference Resolve(ScenePrefix prefix, const std::string& rest, const ProcedureContext&) override

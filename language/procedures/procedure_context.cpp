@@ -245,7 +245,11 @@ NumObj* ProcedureContext::ResolveVariable(const std::string& name, std::string& 
                 VariableReference reference;
                 if (sceneResolver)
                     reference = sceneResolver->Resolve(entry.prefix, name.substr(prefix.size()), *this);
-                return Get3DValue(reference, entry.alwaysNew);
+                // A scene name that designates nothing is as wrong as any
+                // other unknown name: a misspelling must not compile to nothing.
+                if (NumObj* value = Get3DValue(reference, entry.alwaysNew))
+                    return value;
+                break;
             }
         }
     }

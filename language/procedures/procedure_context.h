@@ -106,8 +106,9 @@ class SceneNameResolver {
 public:
     virtual ~SceneNameResolver() = default;
     // The scene variable that the rest of a prefixed name designates; an
-    // empty reference when nothing fits. Exclusion-zone and procedure-call
-    // names make a new variable each time.
+    // empty reference when nothing fits, which the name's compile reports as
+    // an unknown name. Exclusion-zone and procedure-call names make a new
+    // variable each time.
     virtual VariableReference Resolve(ScenePrefix prefix, const std::string& rest,
                                       const ProcedureContext& context) = 0;
     // Stores into a scene variable; false when the variable refuses.

@@ -123,6 +123,9 @@ public:
     // The image as 8-bit RGB, row by row from the top; false when there is
     // none. The pictures draw it masked by the colour of its top-left pixel.
     virtual bool GetPixels(const MaterialId& id, int32_t& width, int32_t& height, std::vector<uint8_t>& rgb) = 0;
+    // Changes whenever the library's materials may have changed (added,
+    // removed, a configuration read): what was made of their images is stale.
+    virtual uint64_t GetRevision() const { return 0; }
 };
 MaterialImages* GetMaterialImages(); // null when none is installed
 MaterialImages* SetMaterialImages(MaterialImages* images);

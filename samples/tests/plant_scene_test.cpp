@@ -532,8 +532,9 @@ protected:
         PrepareSamplePlantScene(*system);
         view = dynamic_cast<gl::GFXViewGL*>(gl::GFX_GL::Current()->CreateView(nullptr, "", Width, Height, false, 0));
         ASSERT_NE(view, nullptr);
-        // The frames draw the shapes below the world root.
+        // The frames draw the shapes below the world root, opaque as a walk view draws them.
         view->SetRoot(TheSceneEngine.GetWorldRoot());
+        view->opaqueDrawing = true;
     }
     void TearDown() override
     {

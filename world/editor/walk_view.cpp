@@ -318,6 +318,7 @@ wxWalkWnd::wxWalkWnd(CEditorDocument* document, wxWindow* parent, bool flag, con
         view = backEnd->CreateView(static_cast<WindowHandle>(canvas), "Walk View", 32, 32, false, 32);
         if (view) {
             backEnd->SetActiveView(view);
+            view->opaqueDrawing = true; // a walker does not see through buildings
             view->Projection().fieldOfView = PerspectiveFieldOfView;
             view->Projection().SetPerspective();
             view->SetCameraLocation(ItemLocation());

@@ -22,8 +22,8 @@ PortalPipe::PortalPipe(const ShapeContext& context) : PortalShape(context, 0)
         SetDepthBias(depthBias);
         LinkTextures();
         MakeOverlayNode();
-        nodes->interiorLighting = 0;
-        nodes->exteriorLighting = 0;
+        nodes->interiorTransparent = 0;
+        nodes->exteriorTransparent = 0;
     }
     useParentLights = true;
 }

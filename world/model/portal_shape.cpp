@@ -144,13 +144,13 @@ void PortalShape::SetExteriorLighting(bool on)
 {
     if (!nodes)
         return;
-    nodes->interiorLighting = 0;
-    nodes->exteriorLighting = on ? 1 : 0;
+    nodes->interiorTransparent = 0;
+    nodes->exteriorTransparent = on ? 1 : 0;
 }
 
 bool PortalShape::GetExteriorLighting() const
 {
-    return nodes && nodes->exteriorLighting != 0;
+    return nodes && nodes->exteriorTransparent != 0;
 }
 
 Vec3 PortalShape::GetWorldCorner(int which) const

@@ -132,6 +132,9 @@ public:
     int32_t GetTesselationU() const { return tesselationU; }
     int32_t GetTesselationV() const { return tesselationV; }
     int32_t GetTesselationTB() const { return tesselationTB; }
+    // The node record's see-through flags: on, the exterior is drawn
+    // see-through (and the interior not); off, both are opaque. The names are
+    // the program's; shapes are always lit.
     void SetExteriorLighting(bool on);
     bool GetExteriorLighting() const;
     Vec3 GetWorldCenter() const { return TransformCoord(GetCenter(), GetWorldMatrix()); }

@@ -1,14 +1,10 @@
 #include "world/model/shape_nodes.h"
 
-#include "engine/render/gfx_view.h"
-
-#include <algorithm>
 #include "engine/gfx/object_factory.h"
+#include "engine/render/gfx_view.h"
 #include "world/model/portal_shape.h"
 
 namespace tarvik {
-
-int32_t ShapeNodeRecord::lightSlotsInUse = 0;
 
 void ShapeNodeRecord::Release()
 {
@@ -20,11 +16,18 @@ void ShapeNodeRecord::Release()
 
 namespace {
 
-// A mesh node is lit by its switch, and never while the view draws unlit.
-void LightBySwitch(SceneNode* node, uint8_t lightingSwitch, const GFXView* view)
+// A mesh node is see-through by its flag, never in a view that draws opaque,
+// and lit whenever the view lights (its materials may still be unlit).
+void PrepareMesh(SceneNode* node, uint8_t transparent, const GFXView* view)
 {
-    if (auto* mesh = dynamic_cast<SceneNodeTriMesh*>(node))
-        mesh->lit = lightingSwitch != 0 && (!view || view->lighting);
+    auto* mesh = dynamic_cast<SceneNodeTriMesh*>(node);
+    if (!mesh)
+        return;
+    const bool opaque = view && view->opaqueDrawing;
+    mesh->alphaBlend = transparent != 0 && !opaque;
+    mesh->constantAlpha = true;
+    mesh->alphaValue = ShapeNodeRecord::ExteriorTransparency;
+    mesh->lit = !view || view->lighting;
 }
 
 } // namespace
@@ -32,12 +35,12 @@ void LightBySwitch(SceneNode* node, uint8_t lightingSwitch, const GFXView* view)
 void ShapeNodeRecord::Render(GFXView* view, bool interior, bool exterior, bool extras)
 {
     if (interior && interiorNode) {
-        LightBySwitch(interiorNode.get(), interiorLighting, view);
+        PrepareMesh(interiorNode.get(), interiorTransparent, view);
         ApplyLights(view, true);
         interiorNode->Render(view);
     }
     if (exterior && exteriorNode) {
-        LightBySwitch(exteriorNode.get(), exteriorLighting, view);
+        PrepareMesh(exteriorNode.get(), exteriorTransparent, view);
         ApplyLights(view, false);
         exteriorNode->Render(view);
     }
@@ -52,23 +55,23 @@ void ShapeNodeRecord::ApplyLights(GFXView* view, bool interior)
         return;
     view->SetLight(0, GetDefaultLights().points[0]);
     view->LightEnable(0, true);
-    std::vector<LightParameters>* list = interior ? interiorLights : exteriorLights;
-    if (!list)
-        return; // the previous shape's slots stay as they were
+    const std::vector<LightParameters>* list = interior ? interiorLights : exteriorLights;
     SceneNode* placing = interior ? interiorLightNode : exteriorLightNode;
     int32_t slot = 1;
-    for (size_t k = 0; k < list->size() && slot < view->lightSlots; ++k, ++slot) {
-        LightParameters light = (*list)[k];
-        if (placing)
-            light.position = TransformCoord(light.position, placing->matrix);
-        view->SetLight(slot, light);
-        view->LightEnable(slot, true);
+    if (list) {
+        for (size_t k = 0; k < list->size() && slot < view->lightSlots; ++k, ++slot) {
+            LightParameters light = (*list)[k];
+            if (placing)
+                light.position = TransformCoord(light.position, placing->matrix);
+            view->SetLight(slot, light);
+            view->LightEnable(slot, true);
+        }
     }
-    // Slots the previous shape lit beyond this list go dark; the count never
-    // names a slot the view does not have.
-    for (int32_t k = slot; k < lightSlotsInUse && k < view->lightSlots; ++k)
+    // Every slot beyond these goes dark, whatever lit it before (the shape
+    // drawn last, the frame's default lights): a shape's look must not depend
+    // on what was drawn before it.
+    for (int32_t k = slot; k < view->lightSlots; ++k)
         view->LightEnable(k, false);
-    lightSlotsInUse = std::min<int32_t>(slot, view->lightSlots);
 }
 
 NodeModifierFlashingForEditor::NodeModifierFlashingForEditor(PortalShape* shape, NodeModifier** ownerSlot)

@@ -13,14 +13,22 @@ namespace {
 
 class NodeRecordTest : public WorldTest {
 protected:
-    NodeRecordTest() { ShapeNodeRecord::lightSlotsInUse = 0; }
     static bool Has(const RecordingView& view, const std::string& call)
     {
         return std::find(view.calls.begin(), view.calls.end(), call) != view.calls.end();
     }
+    // The slots switched on and off, in call order.
+    static std::vector<std::string> Switches(const RecordingView& view)
+    {
+        std::vector<std::string> switches;
+        for (const std::string& call : view.calls)
+            if (call.rfind("LightEnable ", 0) == 0)
+                switches.push_back(call.substr(12));
+        return switches;
+    }
 };
 
-TEST_F(NodeRecordTest, LightsFillTheSlotsAndFewerSwitchTheRestOff)
+TEST_F(NodeRecordTest, EachShapeSetsEveryLightSlot)
 {
     std::vector<LightParameters> five(5, DefaultShapeLight()), two(2, DefaultShapeLight());
     ShapeNodeRecord first, second, none;
@@ -29,32 +37,66 @@ TEST_F(NodeRecordTest, LightsFillTheSlotsAndFewerSwitchTheRestOff)
     RecordingView view;
     view.lightSlots = 8;
     first.ApplyLights(&view, true);
-    for (int i = 0; i <= 5; ++i)
-        EXPECT_TRUE(Has(view, "LightEnable " + std::to_string(i) + " on")) << i;
+    EXPECT_EQ(Switches(view), (std::vector<std::string>{"0 on", "1 on", "2 on", "3 on", "4 on", "5 on", "6 off",
+                                                        "7 off"}));
     view.calls.clear();
     second.ApplyLights(&view, true);
-    EXPECT_TRUE(Has(view, "LightEnable 2 on"));
-    for (int i = 3; i <= 5; ++i)
-        EXPECT_TRUE(Has(view, "LightEnable " + std::to_string(i) + " off")) << i;
-    EXPECT_FALSE(Has(view, "LightEnable 6 off"));
+    EXPECT_EQ(Switches(view),
+              (std::vector<std::string>{"0 on", "1 on", "2 on", "3 off", "4 off", "5 off", "6 off", "7 off"}));
 
-    // Without lists: slot 0 only, the previous shape's slots stay on.
+    // Without lists: the default light in slot 0, and nothing of the shape
+    // drawn before it stays on.
+    view.calls.clear();
+    first.ApplyLights(&view, true);
     view.calls.clear();
     none.ApplyLights(&view, true);
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"SetLight 0", "LightEnable 0 on"}));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"SetLight 0", "LightEnable 0 on", "LightEnable 1 off",
+                                                    "LightEnable 2 off", "LightEnable 3 off", "LightEnable 4 off",
+                                                    "LightEnable 5 off", "LightEnable 6 off", "LightEnable 7 off"}));
 
-    // A list longer than the view's slots fills them and no more, and the
-    // count kept never names a slot the view lacks.
+    // A list longer than the view's slots fills them and no more.
     RecordingView small;
     small.lightSlots = 4;
     first.ApplyLights(&small, true);
-    EXPECT_TRUE(Has(small, "LightEnable 3 on"));
+    EXPECT_EQ(Switches(small), (std::vector<std::string>{"0 on", "1 on", "2 on", "3 on"}));
     EXPECT_FALSE(Has(small, "SetLight 4"));
-    EXPECT_LE(ShapeNodeRecord::lightSlotsInUse, 4);
-    small.calls.clear();
-    none.interiorLights = &two;
-    none.ApplyLights(&small, true);
-    EXPECT_FALSE(Has(small, "LightEnable 4 off"));
+}
+
+// The record's flags make a mesh node see-through with the one opacity,
+// unless the view draws opaque; the nodes are lit whenever the view lights.
+TEST_F(NodeRecordTest, TheFlagsDrawNodesSeeThroughUnlessTheViewDrawsOpaque)
+{
+    auto shape = MakePrism(10.0f, 10.0f);
+    ShapeNodeRecord& record = *shape->GetNodes();
+    // The shape's constructor leaves its exterior see-through.
+    EXPECT_EQ(record.exteriorTransparent, 1);
+    EXPECT_EQ(record.interiorTransparent, 0);
+    EXPECT_TRUE(shape->GetExteriorLighting());
+    const struct {
+        bool exteriorFlag, opaqueView, viewLighting;
+        bool exteriorBlends, lit;
+    } cases[] = {
+        {true, false, true, true, true},
+        {true, true, true, false, true},
+        {true, false, false, true, false},
+        {false, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.exteriorFlag << c.opaqueView << c.viewLighting);
+        shape->SetExteriorLighting(c.exteriorFlag);
+        EXPECT_EQ(shape->GetExteriorLighting(), c.exteriorFlag);
+        RecordingView view;
+        view.opaqueDrawing = c.opaqueView;
+        view.lighting = c.viewLighting;
+        record.Render(&view, true, true, false);
+        for (SceneNodeTriMesh* mesh : {shape->InteriorMesh(), shape->ExteriorMesh()}) {
+            const bool blends = mesh == shape->ExteriorMesh() && c.exteriorBlends;
+            EXPECT_EQ(mesh->alphaBlend, blends);
+            EXPECT_TRUE(mesh->constantAlpha);
+            EXPECT_EQ(mesh->alphaValue, 0.5f);
+            EXPECT_EQ(mesh->lit, c.lit);
+        }
+    }
 }
 
 TEST_F(NodeRecordTest, LightsArePlacedByTheirNode)
@@ -84,8 +126,6 @@ TEST_F(NodeRecordTest, ShapesWithoutNodesAndTheirFlash)
     }
     auto shape = MakePrism(10.0f, 10.0f);
     ASSERT_NE(shape->GetNodes(), nullptr);
-    EXPECT_EQ(shape->GetNodes()->exteriorLighting, 1);
-    EXPECT_EQ(shape->GetNodes()->interiorLighting, 0);
     auto* flash = static_cast<NodeModifierFlashingForEditor*>(shape->GetFlashModifier(true));
     ASSERT_NE(flash, nullptr);
     flash->mode = 0;

@@ -162,6 +162,9 @@ TEST_F(PolyObjectTest, BoxOfThreeRingsHasClosedWallsAFloorAndACeiling)
         SceneNodeTriMesh* node = box->ExteriorMesh();
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(box->InteriorMesh(), nullptr); // seen from outside only
+        // Equipment is solid in every view.
+        EXPECT_EQ(box->GetNodes()->exteriorTransparent, 0);
+        EXPECT_EQ(box->GetNodes()->interiorTransparent, 0);
         const MeshVertex* v = Vertices(*node);
         ASSERT_NE(v, nullptr);
         const auto& groups = node->GetGroups();
