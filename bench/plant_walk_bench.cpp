@@ -17,6 +17,7 @@
 // walk view draws them. The plant's world is built as the
 // sample's maker builds it. The walk view is a window: run under Xvfb
 // (xvfb-run -a bench/plant_walk_bench).
+#include "sceneeditor/scene_names.h"
 #include "needs_display.h"
 
 #include <benchmark/benchmark.h>
@@ -134,7 +135,7 @@ struct Setup {
         EnsureImageHandlers();
         InstallMaterialLibrary();
         InstallObjectMaterials();
-        InstallSceneVariables();
+        InstallSceneNames();
         InstallShapeRecords();
         if (!StartEngine(0) || !HasVideoOutput())
             return false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sceneeditor/scene_names.h"
 #include "app/document/simulation_document.h"
 #include "app/shape_records.h"
 #include "app/subsystem_links.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
     EnsureImageHandlers();
     InstallMaterialLibrary();
     InstallObjectMaterials();
-    InstallSceneVariables();
+    InstallSceneNames();
     InstallShapeRecords();
     const auto finish = [&](int code) {
         executive.system.Clear();

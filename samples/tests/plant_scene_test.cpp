@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include "sceneeditor/scene_names.h"
 #include "app/document/simulation_document.h"
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
@@ -123,7 +124,7 @@ protected:
         ASSERT_TRUE(StartEngine(0));
         ASSERT_TRUE(HasVideoOutput()) << "no OpenGL 3.3 context through EGL";
         InstallMaterialLibrary();
-        InstallSceneVariables();
+        InstallSceneNames();
         InstallSimulationDocument();
         SimulationExecutive& executive = GetSimulationExecutive();
         executive.links = &ShellRuntimeLinks();
