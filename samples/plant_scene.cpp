@@ -51,7 +51,7 @@ constexpr int TextureEdge = 128;
 constexpr const char* ChangeOver = "ChangeOver";
 constexpr int32_t ChangeOverKind = 3;
 // Whether the procedures reach the scene through its name prefixes.
-constexpr bool SceneNamesResolve = true;
+constexpr bool SceneNamesResolve = false;
 // The level (m) over which the tank's lamp lights.
 constexpr float HighLevelMark = 4.5f;
 constexpr const char* SignText = "TARVIK SAMPLE PLANT";
