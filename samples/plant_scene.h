@@ -78,7 +78,7 @@ struct SamplePlantSceneColours {
     static constexpr unsigned OuterWalls = 0x5A3429; // brick
     static constexpr unsigned Floor = 0x7D8086;      // concrete
     static constexpr unsigned Stairs = 0xE3B418;     // safety yellow
-    static constexpr unsigned Ground = 0x4E8430;     // grass
+    static constexpr unsigned Ground = 0x345120;     // grass, as lit in the views
     static constexpr unsigned Apron = 0xB7B1A5;      // paving
 };
 
