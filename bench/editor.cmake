@@ -5,5 +5,6 @@
 # pick in the sample plant against a plain triangle loop, and a scale drag
 # step against the mesh rebuild alone. It needs a display:
 # xvfb-run -a -s "-screen 0 1920x1600x24" bench/editor_bench
-tarvik_add_bench(editor_bench editor_bench.cpp ${PROJECT_SOURCE_DIR}/samples/plant_scene.cpp LIBS worldeditor app)
+tarvik_add_bench(editor_bench editor_bench.cpp ${PROJECT_SOURCE_DIR}/samples/plant_scene.cpp
+  ${PROJECT_SOURCE_DIR}/samples/plant_textures.cpp LIBS worldeditor app)
 target_include_directories(editor_bench PRIVATE ${PROJECT_SOURCE_DIR})
