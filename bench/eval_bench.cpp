@@ -1,8 +1,9 @@
-// One procedure of typical simulation work (eval_peer.h), evaluated many
-// times, against the same algorithm in Lua 5.4 (with locals, the fair form,
-// and with every use a table field) and in plain C++. Each benchmark
-// iteration is one run of the procedure (100 loop turns). LuaJIT's figures
-// come from eval_luajit_bench, a program of its own.
+// Procedures of typical simulation work (eval_peer.h), each evaluated many
+// times, against the same algorithms in Lua 5.4 (with locals, the fair form;
+// the first also with every use a table field) and in plain C++. Each
+// benchmark iteration is one run of the procedure: 100 loop turns of the
+// object step, 200 of the PI controller, one smoothing pass over 64 points.
+// LuaJIT's figures come from eval_luajit_bench, a program of its own.
 #include "eval_peer.h"
 #include "language/procedures/procedure_script.h"
 
@@ -19,27 +20,59 @@ extern "C" {
 
 namespace {
 
-void ProcedureRun(benchmark::State& state)
+// Runs the procedure text once per iteration; `result` names the variable
+// read once the runs are done.
+void RunProcedure(benchmark::State& state, const std::string& text, const char* result, int items)
 {
     tarvik::ProcedureScript script;
     std::string problem;
-    if (!script.Read(tarvik::bench::kProcedure, problem) || !script.Run().compiled) {
+    if (!script.Read(text, problem) || !script.Run().compiled) {
         state.SkipWithError("the procedure does not compile");
         return;
     }
     tarvik::ProcedureForSimObj& procedure = script.GetProcedure();
     for (auto _ : state)
         benchmark::DoNotOptimize(procedure.Run());
-    benchmark::DoNotOptimize(script.ValueText("total"));
-    state.SetItemsProcessed(state.iterations() * 100);
+    benchmark::DoNotOptimize(script.ValueText(result));
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+void ProcedureRun(benchmark::State& state)
+{
+    RunProcedure(state, tarvik::bench::kProcedure, "total", 100);
 }
 BENCHMARK(ProcedureRun);
+
+void ControllerRun(benchmark::State& state)
+{
+    RunProcedure(state, tarvik::bench::kControllerProcedure, "pv", 200);
+}
+BENCHMARK(ControllerRun);
+
+void SmoothingRun(benchmark::State& state)
+{
+    RunProcedure(state, tarvik::bench::SmoothingProcedure(), "smooth", tarvik::bench::kSmoothedPoints);
+}
+BENCHMARK(SmoothingRun);
 
 void LuaLocals(benchmark::State& state)
 {
     tarvik::bench::RunLuaStep(state, tarvik::bench::kLuaLocals, [](lua_State*) {});
 }
 BENCHMARK(LuaLocals);
+
+void LuaController(benchmark::State& state)
+{
+    tarvik::bench::RunLuaStep(state, tarvik::bench::kLuaController, [](lua_State*) {}, 200, "object.pv");
+}
+BENCHMARK(LuaController);
+
+void LuaSmoothing(benchmark::State& state)
+{
+    tarvik::bench::RunLuaStep(state, tarvik::bench::LuaSmoothing().c_str(), [](lua_State*) {},
+                              tarvik::bench::kSmoothedPoints, "object.smooth[33]");
+}
+BENCHMARK(LuaSmoothing);
 
 void LuaTable(benchmark::State& state)
 {

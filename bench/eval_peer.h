@@ -1,7 +1,10 @@
 #pragma once
-// The benchmark procedure of the evaluation benchmarks and the same algorithm
-// in Lua, shared by the Lua 5.4 and the LuaJIT programs (which must be
-// separate executables: both libraries export the same lua_* symbols).
+// The benchmark procedures of the evaluation benchmarks and the same
+// algorithms in Lua, written as a programmer of each language would, shared
+// by the Lua 5.4 and the LuaJIT programs (which must be separate executables:
+// both libraries export the same lua_* symbols).
+#include <string>
+
 namespace tarvik::bench {
 
 // Each run is 100 loop turns of float arithmetic with ifs, calls of _sqrt,
@@ -59,5 +62,101 @@ function step(o)
 end
 object = {pressure = 40, level = 2, valve = 0.8, limit = 5, out = 3.5, dt = 0.1, flow = 0, total = 0}
 )";
+
+// A PI controller closing the loop on a first-order process, 200 turns of a
+// while loop per run from the same cold start, so that every run does the
+// same work: float arithmetic, two clamps and a counter.
+inline const char* kControllerProcedure = R"(// var float setpoint = 50
+// var float pv
+// var float kp = 0.8
+// var float ki = 0.2
+// var float dt = 0.1
+// var float lag = 0.05
+// var float integral
+// var float out
+int n;
+double err;
+pv = 20;
+integral = 0;
+n = 0;
+while (n < 200) {
+  err = setpoint - pv;
+  integral = integral + err * dt;
+  out = kp * err + ki * integral;
+  if (out > 100) out = 100;
+  if (out < 0) out = 0;
+  pv = pv + (out - pv) * lag;
+  n = n + 1;
+}
+)";
+
+inline const char* kLuaController = R"(
+function step(o)
+  local setpoint, kp, ki, dt, lag = o.setpoint, o.kp, o.ki, o.dt, o.lag
+  local pv, integral, out = 20, 0, 0
+  local n = 0
+  while n < 200 do
+    local err = setpoint - pv
+    integral = integral + err * dt
+    out = kp * err + ki * integral
+    if out > 100 then out = 100 end
+    if out < 0 then out = 0 end
+    pv = pv + (out - pv) * lag
+    n = n + 1
+  end
+  o.pv, o.integral, o.out = pv, integral, out
+end
+object = {setpoint = 50, pv = 0, kp = 0.8, ki = 0.2, dt = 0.1, lag = 0.05, integral = 0, out = 0, total = 0}
+)";
+
+// A three-point smoothing pass over a 64-element float vector into a second
+// one, the two end points copied: 62 averages of three element reads each.
+inline constexpr int kSmoothedPoints = 64;
+
+// The raw samples, the same in both languages: a ramp with a ripple.
+inline float SmoothingSample(int i)
+{
+    return static_cast<float>(i % 16) * 0.25f + static_cast<float>(i) * 0.5f;
+}
+
+inline std::string SmoothingSamples()
+{
+    std::string text;
+    for (int i = 0; i < kSmoothedPoints; ++i)
+    {
+        if (i > 0)
+            text += ',';
+        text += std::to_string(SmoothingSample(i));
+    }
+    return text;
+}
+
+inline std::string SmoothingProcedure()
+{
+    return "// var vector<float> raw[64] = " + SmoothingSamples() + R"(
+// var vector<float> smooth[64]
+int i;
+smooth[0] = raw[0];
+for (i = 1; i < 63; i = i + 1)
+  smooth[i] = (raw[i - 1] + raw[i] + raw[i + 1]) / 3;
+smooth[63] = raw[63];
+)";
+}
+
+inline std::string LuaSmoothing()
+{
+    return R"(
+function step(o)
+  local raw, smooth = o.raw, o.smooth
+  smooth[1] = raw[1]
+  for i = 2, 63 do
+    smooth[i] = (raw[i - 1] + raw[i] + raw[i + 1]) / 3
+  end
+  smooth[64] = raw[64]
+end
+object = {raw = {)" + SmoothingSamples() + R"(}, smooth = {}, total = 0}
+for i = 1, 64 do object.smooth[i] = 0 end
+)";
+}
 
 } // namespace tarvik::bench

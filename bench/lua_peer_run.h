@@ -4,11 +4,16 @@
 // after its own lua.h, so the same code binds to Lua 5.4 or to LuaJIT.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace tarvik::bench {
 
-// `prepare` runs on the fresh state before the text (LuaJIT's engine mode).
+// `prepare` runs on the fresh state before the text (LuaJIT's engine mode);
+// `items` is the work of one step, `result` a Lua expression of what the
+// steps made, read once they are done.
 template <typename Prepare>
-void RunLuaStep(benchmark::State& state, const char* text, Prepare prepare)
+void RunLuaStep(benchmark::State& state, const char* text, Prepare prepare, int items = 100,
+                const char* result = "object.total")
 {
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
@@ -27,10 +32,10 @@ void RunLuaStep(benchmark::State& state, const char* text, Prepare prepare)
         lua_rawgeti(lua, LUA_REGISTRYINDEX, object);
         lua_call(lua, 1, 0);
     }
-    lua_getglobal(lua, "object");
-    lua_getfield(lua, -1, "total");
-    benchmark::DoNotOptimize(lua_tonumber(lua, -1));
-    state.SetItemsProcessed(state.iterations() * 100);
+    const std::string read = std::string("return ") + result;
+    if (luaL_dostring(lua, read.c_str()) == 0)
+        benchmark::DoNotOptimize(lua_tonumber(lua, -1));
+    state.SetItemsProcessed(state.iterations() * items);
     lua_close(lua);
 }
 

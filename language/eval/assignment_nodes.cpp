@@ -18,7 +18,7 @@ float HSANAssign::Execute()
 
 float HSANAssignInt::Execute()
 {
-    const int32_t value = TruncateToInt32(second->Number());
+    const int32_t value = TruncateToInt32(Value());
     int32_t* storage = storage_ ? storage_ : static_cast<int32_t*>(currentEvaluationFrame.slots[slot_]);
     *storage = value;
     return 0.0f;
@@ -111,7 +111,15 @@ float HSANAssignObjectParameterResource::Execute()
 
 HSANAssignVector::HSANAssignVector(NumObj* vector) : vector_(vector), name_(ValueName(*vector)) {}
 
-NumObj& HSANAssignVector::Element()
+void HSANAssignVector::Fuse()
+{
+    if (!first)
+        return;
+    list_ = dynamic_cast<NumObjVectorNOL*>(vector_);
+    index_.SetUp(*first);
+}
+
+NumObj& HSANAssignVector::PlainElement()
 {
     int32_t index = EvaluateIndex(*first);
     if (index < 0 || index >= vector_->GetElementCount())

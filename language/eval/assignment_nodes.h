@@ -3,6 +3,7 @@
 // typed store. After the store they run on like every statement. Element
 // assignments check the index before the value is evaluated.
 #include "language/eval/statement_nodes.h"
+#include "language/eval/value_nodes.h"
 
 namespace tarvik {
 
@@ -21,13 +22,23 @@ private:
 };
 // Float and int stores go to the storage taken at build time, or (in a tree
 // built for sharing) to a slot of the running frame.
-class HSANAssignFloat final : public HSANCompute {
+// A value that is a typed operator over two leaves is computed in place
+// (FindComputation).
+class HSANAssignNumber : public HSANCompute {
+public:
+    void FindComputation() { computation_ = second ? second->Inline() : nullptr; }
+
+protected:
+    float Value() { return computation_ ? computation_->Compute() : second->Number(); }
+    const InlineNumber* computation_ = nullptr;
+};
+class HSANAssignFloat final : public HSANAssignNumber {
 public:
     explicit HSANAssignFloat(float* storage) : storage_(storage) {}
     explicit HSANAssignFloat(FrameSlot slot) : storage_(nullptr), slot_(slot.index) {}
     float Execute() override
     {
-        const float value = second->Number();
+        const float value = Value();
         float* storage = storage_ ? storage_ : static_cast<float*>(currentEvaluationFrame.slots[slot_]);
         *storage = value;
         return 0.0f;
@@ -37,7 +48,7 @@ private:
     float* storage_;
     uint32_t slot_ = 0;
 };
-class HSANAssignInt final : public HSANCompute {
+class HSANAssignInt final : public HSANAssignNumber {
 public:
     explicit HSANAssignInt(int32_t* storage) : storage_(storage) {}
     explicit HSANAssignInt(FrameSlot slot) : storage_(nullptr), slot_(slot.index) {}
@@ -119,10 +130,25 @@ TARVIK_MEMBER_ASSIGNMENT(HSANAssignObjectParameterResource)
 class HSANAssignVector : public HSANCompute {
 public:
     explicit HSANAssignVector(NumObj* vector);
+    // Called by the builder once the index is in place: the element is then
+    // found in the vector's list, and the index read in place where it can be.
+    void Fuse();
 
 protected:
-    NumObj& Element();
+    NumObj& Element()
+    {
+        if (!list_)
+            return PlainElement();
+        const int32_t index = index_.Read(*first);
+        const NumObjList& elements = list_->Elements();
+        if (index < 0 || index >= elements.Count())
+            ThrowIndexOutOfRange(name_, index);
+        return *elements.At(index);
+    }
+    NumObj& PlainElement();
     NumObj* vector_;
+    NumObjVectorNOL* list_ = nullptr;
+    IndexReader index_;
     std::string name_;
 };
 #define TARVIK_ELEMENT_ASSIGNMENT(Class, Base)           \

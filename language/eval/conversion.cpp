@@ -229,6 +229,9 @@ enum class IndexUse {
     result->first = Convert(node.child0.get(), context);
     if (index == IndexUse::Required && !result->first)
         return nullptr;
+    if (evaluationFusion && result->first)
+        if (auto* element = dynamic_cast<HSANVectorNOL*>(result.get()))
+            element->Fuse();
     return result;
 }
 
@@ -278,7 +281,7 @@ std::unique_ptr<HighSpeedAlphaNode> Choose(bool equal)
     result->second = Convert(node.child1.get(), context);
     // Numbers compare in the form that reads leaf operands in place.
     const bool numbers = dynamic_cast<HSANEqualTo*>(result.get()) || dynamic_cast<HSANNotEqualTo*>(result.get());
-    if (numbers && result->first && result->second) {
+    if (numbers && result->first && result->second && evaluationFusion) {
         if (equal)
             return TypedOperands<HSANEqualTo, NumbersEqual>(std::move(result->first), std::move(result->second));
         return TypedOperands<HSANNotEqualTo, NumbersNotEqual>(std::move(result->first), std::move(result->second));
@@ -433,10 +436,16 @@ std::unique_ptr<HSANCompute> BuildQueueAssignment(AlphaNode& node, NumObj& queue
         result->first = Convert(node.child0->child0.get(), context);
         if (!result->first)
             return PlainStatement();
+        if (evaluationFusion)
+            if (auto* element = dynamic_cast<HSANAssignVector*>(result.get()))
+                element->Fuse();
     }
     result->second = Convert(node.child1.get(), context);
     if (!result->second)
         return PlainStatement();
+    if (evaluationFusion)
+        if (auto* number = dynamic_cast<HSANAssignNumber*>(result.get()))
+            number->FindComputation();
     return result;
 }
 
@@ -591,13 +600,27 @@ template <class Operator, class Compute>
 {
     std::unique_ptr<HighSpeedAlphaNode> left = Convert(node.child0.get(), context);
     std::unique_ptr<HighSpeedAlphaNode> right = Convert(node.child1.get(), context);
-    if (!left || !right) {
+    if (!left || !right || !evaluationFusion) {
         auto result = std::make_unique<Operator>();
         result->first = std::move(left);
         result->second = std::move(right);
         return result;
     }
     return TypedOperands<Operator, Compute>(std::move(left), std::move(right));
+}
+
+// Division, in the form that reads its operands in place.
+[[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildDivide(AlphaNode& node, ProcedureContext& context)
+{
+    std::unique_ptr<HighSpeedAlphaNode> left = Convert(node.child0.get(), context);
+    std::unique_ptr<HighSpeedAlphaNode> right = Convert(node.child1.get(), context);
+    if (!left || !right || !evaluationFusion) {
+        auto result = std::make_unique<HSANDivide>();
+        result->first = std::move(left);
+        result->second = std::move(right);
+        return result;
+    }
+    return MakeTypedForms<HSANTypedDivide>(std::move(left), std::move(right));
 }
 
 template <class Loop>
@@ -622,6 +645,8 @@ template <class Loop>
     if (withElse && !result->second)
         result->second = BuildStatementList(nullptr, context);
     result->FindChains(*result);
+    if (evaluationFusion)
+        result->FindComputation(*result->condition);
     return result;
 }
 
@@ -635,6 +660,8 @@ template <class Loop>
     result->first = BuildStatementList(node.child0.get(), context);
     result->second = BuildStatementList(node.child1.get(), context);
     result->FindChains(*result);
+    if (evaluationFusion)
+        result->FindComputation(*result->condition);
     return result;
 }
 
@@ -768,7 +795,7 @@ std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& 
     case AlphaKind::LogicalAnd: return Operands<HSANLogicalAnd>(node, context);
     case AlphaKind::LogicalOr: return Operands<HSANLogicalOr>(node, context);
     case AlphaKind::Multiply: return NumberOperands<HSANMultiply, MultiplyNumbers>(node, context);
-    case AlphaKind::Divide: return Operands<HSANDivide>(node, context);
+    case AlphaKind::Divide: return BuildDivide(node, context);
     case AlphaKind::Exponent: return Operands<HSANExponent>(node, context);
     case AlphaKind::Negate: return Operands<HSANNegate>(node, context);
     case AlphaKind::Not: return Operands<HSANNot>(node, context);

@@ -57,6 +57,10 @@ public:
     // The node's number as a condition (NaN counts as zero); comparisons
     // answer it without making their 1.0 or 0.0 first.
     virtual bool Truth();
+    // The node's computation as a parent may run it in place, without a
+    // virtual call (operator_nodes.h); null for nodes that have none. Asked
+    // only while a tree is built.
+    virtual const class InlineNumber* Inline() const { return nullptr; }
 
     // GetNumber as parents call it: a node whose number sits in memory (a
     // float or int variable, a constant) is read in place, without a virtual

@@ -41,13 +41,37 @@ MaterialHandle HSANConstantText::GetResource()
     return ResourceFromText(text_, "Warning! Assigning a constant text to a resource is obsolete.");
 }
 
+float DivideByZeroResult()
+{
+    return GetEvaluationOptions().divideByZeroReturn;
+}
+
 float HSANDivide::GetNumber()
 {
     float divisor = second->Number();
     lastDivisor_ = divisor;
     if (divisor == 0.0f)
-        return GetEvaluationOptions().divideByZeroReturn;
+        return DivideByZeroResult();
     return first->Number() / divisor;
+}
+
+OperandForm FormOf(const HighSpeedAlphaNode& node)
+{
+    if (dynamic_cast<const HSANConstant*>(&node))
+        return OperandForm::Constant;
+    if (node.SlotLeaf() >= 0)
+        return node.SlotLeafIsInt() ? OperandForm::SlotInt : OperandForm::SlotFloat;
+    if (node.FloatLeaf())
+        return OperandForm::Float;
+    if (node.IntLeaf())
+        return OperandForm::Int;
+    // Only a fused element read reads in place; a plain one asks the vector.
+    if (evaluationFusion &&
+        (dynamic_cast<const HSANVectorNOLFloat*>(&node) || dynamic_cast<const HSANVectorNOLInt*>(&node)))
+        return OperandForm::Element;
+    if (evaluationFusion && node.Inline())
+        return OperandForm::Inline;
+    return OperandForm::Node;
 }
 
 float HSANExponent::GetNumber()

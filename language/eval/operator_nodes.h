@@ -2,6 +2,7 @@
 // Constants, arithmetic and logical operators, the typed comparisons and the
 // derivative nodes. Comparisons and logical operators give 1.0 or 0.0.
 #include "language/eval/high_speed_alpha_node.h"
+#include "language/eval/value_nodes.h"
 
 #include <memory>
 #include <type_traits>
@@ -46,12 +47,12 @@ public:
 };
 // Division by zero yields the "divide by zero return" option without
 // evaluating the left operand; the right operand is evaluated first.
-class HSANDivide final : public HighSpeedAlphaNode {
+class HSANDivide : public HighSpeedAlphaNode {
 public:
     float GetNumber() override;
     float LastDivisor() const { return lastDivisor_; }
 
-private:
+protected:
     float lastDivisor_ = 0.0f;
 };
 class HSANExponent final : public HighSpeedAlphaNode {
@@ -152,13 +153,84 @@ private:
 // itself, so that a run never touches the constant's node. Each form is
 // still its operator's class.
 // A shared tree's variables are read through the running frame (SlotFloat,
-// SlotInt).
-enum class OperandForm { Node, Float, Int, Constant, SlotFloat, SlotInt };
+// SlotInt); a float or int vector's element through the element node's own
+// read, without a virtual call (Element).
+// An operator over two such leaves is run in place by its parent (Inline).
+enum class OperandForm { Node, Float, Int, Constant, SlotFloat, SlotInt, Element, Inline };
 
+class InlineNumber;
 union OperandPlace {
     const void* storage;
     float value;
     uint32_t slot;
+    HSANVectorNOL* element;
+    const InlineNumber* computation;
+};
+
+// A leaf operand (any form but Node and Inline) read by a form known only
+// at run time: for nodes that take an operator's computation in place.
+struct LeafOperand {
+    OperandForm form = OperandForm::Node;
+    OperandPlace place{nullptr};
+    float Read() const
+    {
+        switch (form) {
+        case OperandForm::Float: return *static_cast<const float*>(place.storage);
+        case OperandForm::Int: return static_cast<float>(*static_cast<const int32_t*>(place.storage));
+        case OperandForm::Constant: return place.value;
+        case OperandForm::SlotFloat: return HighSpeedAlphaNode::ReadFloatSlot(place.slot);
+        case OperandForm::SlotInt: return HighSpeedAlphaNode::ReadIntSlot(place.slot);
+        default: return place.element->ElementNumber();
+        }
+    }
+};
+
+// The computation of a typed operator over two leaf operands, which its
+// parent (another operator, a condition, a float or int store) runs in place
+// of a virtual call to the operator node: the same reads in the same order
+// and the same float arithmetic.
+class InlineNumber {
+public:
+    enum class Op : uint8_t { Add, Subtract, Multiply, Equal, NotEqual, Greater, GreaterOrEqual, Less, LessOrEqual };
+    float Compute() const
+    {
+        const float l = left.Read();
+        const float r = right.Read();
+        switch (op) {
+        case Op::Add: return l + r;
+        case Op::Subtract: return l - r;
+        case Op::Multiply: return l * r;
+        default: return Compare(l, r) ? 1.0f : 0.0f;
+        }
+    }
+    bool Holds() const
+    {
+        const float l = left.Read();
+        const float r = right.Read();
+        switch (op) {
+        case Op::Add: return IsTrue(l + r);
+        case Op::Subtract: return IsTrue(l - r);
+        case Op::Multiply: return IsTrue(l * r);
+        default: return Compare(l, r);
+        }
+    }
+
+    Op op = Op::Add;
+    LeafOperand left;
+    LeafOperand right;
+
+private:
+    bool Compare(float l, float r) const
+    {
+        switch (op) {
+        case Op::Equal: return l == r;
+        case Op::NotEqual: return l != r;
+        case Op::Greater: return l > r;
+        case Op::GreaterOrEqual: return l >= r;
+        case Op::Less: return l < r;
+        default: return l <= r;
+        }
+    }
 };
 
 template <OperandForm Form>
@@ -174,8 +246,32 @@ inline float ReadOperand(HighSpeedAlphaNode* node, OperandPlace place)
         return HighSpeedAlphaNode::ReadFloatSlot(place.slot);
     else if constexpr (Form == OperandForm::SlotInt)
         return HighSpeedAlphaNode::ReadIntSlot(place.slot);
+    else if constexpr (Form == OperandForm::Element)
+        return place.element->ElementNumber();
+    else if constexpr (Form == OperandForm::Inline)
+        return place.computation->Compute();
     else
         return node->GetNumber();
+}
+
+// Where an operand of that form is read.
+template <OperandForm Form>
+OperandPlace PlaceOf(HighSpeedAlphaNode& node)
+{
+    OperandPlace place{nullptr};
+    if constexpr (Form == OperandForm::Float)
+        place.storage = node.FloatLeaf();
+    else if constexpr (Form == OperandForm::Int)
+        place.storage = node.IntLeaf();
+    else if constexpr (Form == OperandForm::Constant)
+        place.value = *node.FloatLeaf();
+    else if constexpr (Form == OperandForm::SlotFloat || Form == OperandForm::SlotInt)
+        place.slot = static_cast<uint32_t>(node.SlotLeaf());
+    else if constexpr (Form == OperandForm::Element)
+        place.element = static_cast<HSANVectorNOL*>(&node);
+    else if constexpr (Form == OperandForm::Inline)
+        place.computation = node.Inline();
+    return place;
 }
 
 template <class Operator, class Compute, OperandForm Left, OperandForm Right>
@@ -183,12 +279,24 @@ class HSANTypedOperands final : public Operator {
 public:
     HSANTypedOperands(std::unique_ptr<HighSpeedAlphaNode> left, std::unique_ptr<HighSpeedAlphaNode> right)
     {
-        left_ = Place<Left>(*left);
-        right_ = Place<Right>(*right);
+        left_ = PlaceOf<Left>(*left);
+        right_ = PlaceOf<Right>(*right);
         this->first = std::move(left);
         this->second = std::move(right);
+        if constexpr (IsLeaf(Left) && IsLeaf(Right)) {
+            inline_.op = Compute::op;
+            inline_.left = LeafOperand{Left, left_};
+            inline_.right = LeafOperand{Right, right_};
+        }
     }
     float GetNumber() override { return static_cast<float>(Result()); }
+    const InlineNumber* Inline() const override
+    {
+        if constexpr (IsLeaf(Left) && IsLeaf(Right))
+            return evaluationFusion ? &inline_ : nullptr;
+        else
+            return nullptr;
+    }
     bool Truth() override
     {
         if constexpr (std::is_same_v<decltype(Result()), bool>)
@@ -203,41 +311,54 @@ private:
         const float l = ReadOperand<Left>(this->first.get(), left_);
         return Compute()(l, ReadOperand<Right>(this->second.get(), right_));
     }
-    template <OperandForm Form>
-    static OperandPlace Place(const HighSpeedAlphaNode& node)
+    static constexpr bool IsLeaf(OperandForm form) { return form != OperandForm::Node && form != OperandForm::Inline; }
+    OperandPlace left_{nullptr};
+    OperandPlace right_{nullptr};
+    InlineNumber inline_;
+};
+
+// The "divide by zero return" option.
+float DivideByZeroResult();
+
+// Division over operands read by their forms: the divisor first, kept as the
+// last divisor, the dividend only when the divisor is not zero.
+template <OperandForm Left, OperandForm Right>
+class HSANTypedDivide final : public HSANDivide {
+public:
+    HSANTypedDivide(std::unique_ptr<HighSpeedAlphaNode> left, std::unique_ptr<HighSpeedAlphaNode> right)
     {
-        OperandPlace place{nullptr};
-        if constexpr (Form == OperandForm::Float)
-            place.storage = node.FloatLeaf();
-        else if constexpr (Form == OperandForm::Int)
-            place.storage = node.IntLeaf();
-        else if constexpr (Form == OperandForm::Constant)
-            place.value = *node.FloatLeaf();
-        else if constexpr (Form == OperandForm::SlotFloat || Form == OperandForm::SlotInt)
-            place.slot = static_cast<uint32_t>(node.SlotLeaf());
-        return place;
+        left_ = PlaceOf<Left>(*left);
+        right_ = PlaceOf<Right>(*right);
+        first = std::move(left);
+        second = std::move(right);
     }
+    float GetNumber() override
+    {
+        const float divisor = ReadOperand<Right>(second.get(), right_);
+        lastDivisor_ = divisor;
+        if (divisor == 0.0f)
+            return DivideByZeroResult();
+        return ReadOperand<Left>(first.get(), left_) / divisor;
+    }
+    bool Truth() override { return IsTrue(HSANTypedDivide::GetNumber()); }
+
+private:
     OperandPlace left_{nullptr};
     OperandPlace right_{nullptr};
 };
 
-// The operator of `Operator`'s class over the two operands, in the form
-// that fits their leaves.
-template <class Operator, class Compute>
-std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlphaNode> left,
-                                                  std::unique_ptr<HighSpeedAlphaNode> right)
+// The form in which a parent reads that operand.
+OperandForm FormOf(const HighSpeedAlphaNode& node);
+
+// The node `Node<L, R>` of the operands' forms over the two operands.
+template <template <OperandForm, OperandForm> class Node>
+std::unique_ptr<HighSpeedAlphaNode> MakeTypedForms(std::unique_ptr<HighSpeedAlphaNode> left,
+                                                   std::unique_ptr<HighSpeedAlphaNode> right)
 {
-    auto form = [](const HighSpeedAlphaNode& node) {
-        if (dynamic_cast<const HSANConstant*>(&node))
-            return OperandForm::Constant;
-        if (node.SlotLeaf() >= 0)
-            return node.SlotLeafIsInt() ? OperandForm::SlotInt : OperandForm::SlotFloat;
-        return node.FloatLeaf() ? OperandForm::Float : node.IntLeaf() ? OperandForm::Int : OperandForm::Node;
-    };
-    const OperandForm l = form(*left);
-    const OperandForm r = form(*right);
+    const OperandForm l = FormOf(*left);
+    const OperandForm r = FormOf(*right);
     auto make = [&]<OperandForm L, OperandForm R>() -> std::unique_ptr<HighSpeedAlphaNode> {
-        return std::make_unique<HSANTypedOperands<Operator, Compute, L, R>>(std::move(left), std::move(right));
+        return std::make_unique<Node<L, R>>(std::move(left), std::move(right));
     };
     auto withLeft = [&]<OperandForm L>() {
         switch (r) {
@@ -246,6 +367,8 @@ std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlpha
         case OperandForm::Constant: return make.template operator()<L, OperandForm::Constant>();
         case OperandForm::SlotFloat: return make.template operator()<L, OperandForm::SlotFloat>();
         case OperandForm::SlotInt: return make.template operator()<L, OperandForm::SlotInt>();
+        case OperandForm::Element: return make.template operator()<L, OperandForm::Element>();
+        case OperandForm::Inline: return make.template operator()<L, OperandForm::Inline>();
         default: return make.template operator()<L, OperandForm::Node>();
         }
     };
@@ -255,31 +378,52 @@ std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlpha
     case OperandForm::Constant: return withLeft.template operator()<OperandForm::Constant>();
     case OperandForm::SlotFloat: return withLeft.template operator()<OperandForm::SlotFloat>();
     case OperandForm::SlotInt: return withLeft.template operator()<OperandForm::SlotInt>();
+    case OperandForm::Element: return withLeft.template operator()<OperandForm::Element>();
+    case OperandForm::Inline: return withLeft.template operator()<OperandForm::Inline>();
     default: return withLeft.template operator()<OperandForm::Node>();
     }
+}
+
+template <class Operator, class Compute>
+struct TypedOperandsOf {
+    template <OperandForm L, OperandForm R>
+    using Node = HSANTypedOperands<Operator, Compute, L, R>;
+};
+
+// The operator of `Operator`'s class over the two operands, in the form
+// that fits their leaves.
+template <class Operator, class Compute>
+std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlphaNode> left,
+                                                  std::unique_ptr<HighSpeedAlphaNode> right)
+{
+    return MakeTypedForms<TypedOperandsOf<Operator, Compute>::template Node>(std::move(left), std::move(right));
 }
 
 // The computations of the typed forms; comparisons give their truth, which
 // as a number is 1.0 or 0.0.
 struct AddNumbers {
+    static constexpr InlineNumber::Op op = InlineNumber::Op::Add;
     float operator()(float l, float r) const { return l + r; }
 };
 struct SubtractNumbers {
+    static constexpr InlineNumber::Op op = InlineNumber::Op::Subtract;
     float operator()(float l, float r) const { return l - r; }
 };
 struct MultiplyNumbers {
+    static constexpr InlineNumber::Op op = InlineNumber::Op::Multiply;
     float operator()(float l, float r) const { return l * r; }
 };
-#define TARVIK_COMPARE_NUMBERS(Name, op)                                      \
+#define TARVIK_COMPARE_NUMBERS(Name, code, sign)                              \
     struct Name {                                                             \
-        bool operator()(float l, float r) const { return l op r; }           \
+        static constexpr InlineNumber::Op op = InlineNumber::Op::code;        \
+        bool operator()(float l, float r) const { return l sign r; }         \
     };
-TARVIK_COMPARE_NUMBERS(NumbersEqual, ==)
-TARVIK_COMPARE_NUMBERS(NumbersNotEqual, !=)
-TARVIK_COMPARE_NUMBERS(NumbersGreater, >)
-TARVIK_COMPARE_NUMBERS(NumbersGreaterOrEqual, >=)
-TARVIK_COMPARE_NUMBERS(NumbersLess, <)
-TARVIK_COMPARE_NUMBERS(NumbersLessOrEqual, <=)
+TARVIK_COMPARE_NUMBERS(NumbersEqual, Equal, ==)
+TARVIK_COMPARE_NUMBERS(NumbersNotEqual, NotEqual, !=)
+TARVIK_COMPARE_NUMBERS(NumbersGreater, Greater, >)
+TARVIK_COMPARE_NUMBERS(NumbersGreaterOrEqual, GreaterOrEqual, >=)
+TARVIK_COMPARE_NUMBERS(NumbersLess, Less, <)
+TARVIK_COMPARE_NUMBERS(NumbersLessOrEqual, LessOrEqual, <=)
 #undef TARVIK_COMPARE_NUMBERS
 
 } // namespace tarvik

@@ -95,7 +95,7 @@ float HSANComputeForLoop::Execute()
 {
     EvaluationScope::LoopStarts();
     first->Number();
-    while (condition->Test()) {
+    while (TestCondition(*condition)) {
         if (Run(secondChain_, *second) != 0.0f)
             return 1.0f;
         step->GetNumber();

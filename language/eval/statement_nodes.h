@@ -3,6 +3,7 @@
 // return, break, trace and the included procedure. Each runs its own work in
 // Execute; HSANCompute::GetNumber walks the chain.
 #include "language/eval/high_speed_alpha_node.h"
+#include "language/eval/operator_nodes.h"
 #include "language/procedures/procedure_services.h"
 
 #include <algorithm>
@@ -79,7 +80,21 @@ protected:
     HSANCompute* secondChain_ = nullptr;
 };
 
-class HSANComputeIf : public HSANCompute, public HSANBodies {
+// A condition as ifs and loops test it: a comparison or arithmetic of two
+// leaves in place (FindComputation), any other through its node.
+class HSANCondition {
+public:
+    void FindComputation(const HighSpeedAlphaNode& condition) { computation_ = condition.Inline(); }
+
+protected:
+    bool TestCondition(HighSpeedAlphaNode& condition) const
+    {
+        return computation_ ? computation_->Holds() : condition.Test();
+    }
+    const InlineNumber* computation_ = nullptr;
+};
+
+class HSANComputeIf : public HSANCompute, public HSANBodies, public HSANCondition {
 public:
     HSANComputeIf(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
     float Execute() override;
@@ -88,7 +103,7 @@ public:
     std::unique_ptr<HighSpeedAlphaNode> condition;
 
 protected:
-    bool Holds() { return condition->Test(); }
+    bool Holds() { return TestCondition(*condition); }
     float RunFirst() { return Run(firstChain_, *first); }
     float RunSecond() { return Run(secondChain_, *second); }
     LoopWatch watch_;
@@ -109,7 +124,7 @@ public:
     float Execute() override;
 };
 // first = initialisation, second = body, condition, step.
-class HSANComputeForLoop final : public HSANCompute, public HSANBodies {
+class HSANComputeForLoop final : public HSANCompute, public HSANBodies, public HSANCondition {
 public:
     HSANComputeForLoop(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
     float Execute() override;

@@ -2,6 +2,7 @@
 
 #include "core/base/float_to_int.h"
 #include "core/exception_code.h"
+#include "language/eval/operator_nodes.h"
 #include "language/eval/resource_lookup.h"
 #include "language/procedures/procedure_context.h"
 #include "language/values/object_values.h"
@@ -118,9 +119,60 @@ MaterialHandle HSANQueueResource::GetResource()
     return index < 0 ? MaterialHandle() : queue_->GetIndexedResource(index);
 }
 
+bool IndexReader::SetLeaf(const HighSpeedAlphaNode& leaf)
+{
+    if (const int32_t slot = leaf.SlotLeaf(); slot >= 0) {
+        form_ = leaf.SlotLeafIsInt() ? Form::SlotInt : Form::SlotFloat;
+        slot_ = static_cast<uint32_t>(slot);
+    } else if (leaf.FloatLeaf()) {
+        form_ = Form::Float;
+        storage_ = leaf.FloatLeaf();
+    } else if (leaf.IntLeaf()) {
+        form_ = Form::Int;
+        storage_ = leaf.IntLeaf();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void IndexReader::SetUp(const HighSpeedAlphaNode& index)
+{
+    *this = IndexReader();
+    if (SetLeaf(index))
+        return;
+    // A variable plus or minus a constant, or a constant plus a variable.
+    const bool add = dynamic_cast<const HSANAdd*>(&index) != nullptr;
+    if (!add && !dynamic_cast<const HSANSubtract*>(&index))
+        return;
+    const HighSpeedAlphaNode* left = index.first.get();
+    const HighSpeedAlphaNode* right = index.second.get();
+    if (!left || !right)
+        return;
+    auto constant = [](const HighSpeedAlphaNode* node) { return dynamic_cast<const HSANConstant*>(node); };
+    if (constant(right) && SetLeaf(*left)) {
+        step_ = add ? Step::Add : Step::Subtract;
+        constant_ = *right->FloatLeaf();
+    } else if (add && constant(left) && SetLeaf(*right)) {
+        // Addition of two floats gives the same float either way round.
+        step_ = Step::Add;
+        constant_ = *left->FloatLeaf();
+    } else {
+        *this = IndexReader();
+    }
+}
+
 HSANVectorNOL::HSANVectorNOL(NumObj* vector) : vector_(vector), name_(ValueName(*vector)) {}
 
-NumObj& HSANVectorNOL::Element()
+void HSANVectorNOL::Fuse()
+{
+    if (!first)
+        return;
+    list_ = dynamic_cast<NumObjVectorNOL*>(vector_);
+    index_.SetUp(*first);
+}
+
+NumObj& HSANVectorNOL::PlainElement()
 {
     int32_t index = EvaluateIndex(*first);
     currentIndex = index;
@@ -136,19 +188,9 @@ float HSANVectorNOL::GetNumber()
     return Element().GetFloat();
 }
 
-float HSANVectorNOLFloat::GetNumber()
-{
-    return *static_cast<const float*>(ValueStorage(Element()));
-}
-
 std::string HSANVectorNOL::GetString()
 {
     return Element().GetString();
-}
-
-float HSANVectorNOLInt::GetNumber()
-{
-    return static_cast<float>(*static_cast<const int32_t*>(ValueStorage(Element())));
 }
 
 Location3D HSANVectorNOLLocation3D::GetLocation3D()

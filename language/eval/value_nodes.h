@@ -2,7 +2,9 @@
 // Nodes that read variables: plain values through their storage, single
 // characters of a text, elements of vectors and queues, members of objects,
 // components of a Location3D and new objects.
+#include "core/base/float_to_int.h"
 #include "language/eval/high_speed_alpha_node.h"
+#include "language/values/object_values.h"
 
 #include <type_traits>
 
@@ -13,6 +15,12 @@ class NumObjQueue;
 class NumObjObject;
 class NumObjLocation3D;
 class ProcedureContext;
+
+// Whether the builder fuses what it knows at build time (element reads and
+// stores straight into the vector's list, index and operand reads in place,
+// typed division). Off, it builds the plain nodes, whose results the fused
+// ones must give to the bit; the comparison test builds both.
+inline bool evaluationFusion = true;
 
 // Readers through the storage taken at build time, or (float and int, in a
 // tree built for sharing) through a slot of the running frame.
@@ -52,6 +60,43 @@ using HSANInt = HSANLong;
 [[noreturn]] void ThrowIndexOutOfRange(const std::string& name, int32_t index);
 // The index expression's value truncated toward zero.
 int32_t EvaluateIndex(HighSpeedAlphaNode& index);
+
+// An index expression as an element node reads it: a float or int variable
+// (in place or through a frame slot), possibly plus or minus a constant
+// ("v[i - 1]"), is read where it lies, with the float arithmetic of the
+// operator node it stands for; any other expression through its node. The
+// index node itself stays the element node's `first`.
+class IndexReader {
+public:
+    // Looks at the built index node; a reader not set up asks the node.
+    void SetUp(const HighSpeedAlphaNode& index);
+    int32_t Read(HighSpeedAlphaNode& index) const
+    {
+        float value;
+        switch (form_) {
+        case Form::Float: value = *static_cast<const float*>(storage_); break;
+        case Form::Int: value = static_cast<float>(*static_cast<const int32_t*>(storage_)); break;
+        case Form::SlotFloat: value = HighSpeedAlphaNode::ReadFloatSlot(slot_); break;
+        case Form::SlotInt: value = HighSpeedAlphaNode::ReadIntSlot(slot_); break;
+        default: return EvaluateIndex(index);
+        }
+        if (step_ == Step::Add)
+            value = value + constant_;
+        else if (step_ == Step::Subtract)
+            value = value - constant_;
+        return TruncateToInt32(value);
+    }
+
+private:
+    enum class Form : uint8_t { Node, Float, Int, SlotFloat, SlotInt };
+    enum class Step : uint8_t { None, Add, Subtract };
+    bool SetLeaf(const HighSpeedAlphaNode& leaf);
+    Form form_ = Form::Node;
+    Step step_ = Step::None;
+    float constant_ = 0.0f;
+    uint32_t slot_ = 0;
+    const void* storage_ = nullptr;
+};
 
 // A value answered through the value object's own operations.
 class HSANNumObj : public HighSpeedAlphaNode {
@@ -139,21 +184,48 @@ public:
     explicit HSANVectorNOL(NumObj* vector);
     float GetNumber() override;
     std::string GetString() override;
+    // Called by the builder once the index is in place: the element is then
+    // found in the vector's list without a call into the vector, and the
+    // index read in place where it can be.
+    void Fuse();
+    // The element's number as a float or int element vector gives it, read
+    // without a virtual call (typed operators call it for their operands).
+    float ElementNumber()
+    {
+        const void* storage = ValueStorage(Element());
+        return intElements_ ? static_cast<float>(*static_cast<const int32_t*>(storage))
+                            : *static_cast<const float*>(storage);
+    }
 
 protected:
-    NumObj& Element();
+    NumObj& Element()
+    {
+        if (!list_)
+            return PlainElement();
+        const int32_t index = index_.Read(*first);
+        currentIndex = index;
+        const NumObjList& elements = list_->Elements();
+        if (index < 0 || index >= elements.Count())
+            ThrowIndexOutOfRange(name_, index);
+        return *elements.At(index);
+    }
+    NumObj& PlainElement();
     NumObj* vector_;
+    // The vector as its own class, when fused (null: through NumObj's table).
+    NumObjVectorNOL* list_ = nullptr;
+    IndexReader index_;
+    bool intElements_ = false;
     std::string name_;
 };
 class HSANVectorNOLFloat final : public HSANVectorNOL {
 public:
     using HSANVectorNOL::HSANVectorNOL;
-    float GetNumber() override;
+    float GetNumber() override { return *static_cast<const float*>(ValueStorage(Element())); }
 };
 class HSANVectorNOLInt final : public HSANVectorNOL {
 public:
-    using HSANVectorNOL::HSANVectorNOL;
-    float GetNumber() override;
+    explicit HSANVectorNOLInt(NumObj* vector) : HSANVectorNOL(vector) { intElements_ = true; }
+    float GetNumber() override { return static_cast<float>(*static_cast<const int32_t*>(ValueStorage(Element()))); }
 };
 class HSANVectorNOLLocation3D final : public HSANVectorNOL {
 public:

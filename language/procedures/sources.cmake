@@ -9,6 +9,7 @@ list(APPEND LANGUAGE_SOURCES
 list(APPEND LANGUAGE_TEST_SOURCES
   tests/procedures_cases_test.cpp
   tests/eval_nodes_test.cpp
+  tests/eval_fusion_test.cpp
   tests/procedures_test.cpp)
 
 # Stored procedures and function libraries come from files the user hands us.

@@ -1,0 +1,377 @@
+// The builder fuses what it knows when it builds a tree: element reads and
+// stores straight into the vector's list, index reads in place ("v[i - 1]"),
+// operators over leaves run by their parents, conditions and number stores
+// that compute in place, typed division. Built plain (the fusion off), the
+// same procedure must give the same results to the bit: values, results,
+// failures and their texts, and the state the nodes keep (the element
+// nodes' current index, the last divisor).
+#include "core/base/clock.h"
+#include "core/exception_code.h"
+#include "language/eval/call_nodes.h"
+#include "language/eval/operator_nodes.h"
+#include "language/eval/statement_nodes.h"
+#include "language/eval/value_nodes.h"
+#include "language/functions/function_library.h"
+#include "language/procedures/procedure.h"
+#include "language/procedures/procedure_script.h"
+#include "language/values/object_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+uint32_t Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Every number of the script's variables, vector elements included, as bits.
+void AddValues(const NumObjList& list, std::vector<uint32_t>& out)
+{
+    for (const auto& value : list.Values()) {
+        switch (value->Kind()) {
+        case KindFloat: out.push_back(Bits(*static_cast<const float*>(value->Storage()))); break;
+        case KindLong:
+        case KindInt: out.push_back(static_cast<uint32_t>(*static_cast<const int32_t*>(value->Storage()))); break;
+        case KindVector:
+            for (int k = 0; k < value->GetElementCount(); ++k)
+                out.push_back(Bits(value->GetElement(k)->GetFloat()));
+            break;
+        default: break;
+        }
+    }
+}
+
+// The state the nodes keep, in tree order.
+void AddNodeState(const HighSpeedAlphaNode* node, std::vector<uint32_t>& out)
+{
+    if (!node)
+        return;
+    if (const auto* indexed = dynamic_cast<const HSANIndexedNO*>(node))
+        out.push_back(static_cast<uint32_t>(indexed->currentIndex));
+    if (const auto* divide = dynamic_cast<const HSANDivide*>(node))
+        out.push_back(Bits(divide->LastDivisor()));
+    if (const auto* test = dynamic_cast<const HSANComputeIf*>(node))
+        AddNodeState(test->condition.get(), out);
+    if (const auto* loop = dynamic_cast<const HSANComputeForLoop*>(node)) {
+        AddNodeState(loop->condition.get(), out);
+        AddNodeState(loop->step.get(), out);
+    }
+    if (const auto* call = dynamic_cast<const HSANFunctionCall*>(node))
+        for (const HSANParameter* argument = call->argumentChain.get(); argument;
+             argument = argument->nextArgument.get())
+            AddNodeState(argument->first.get(), out);
+    AddNodeState(node->first.get(), out);
+    AddNodeState(node->second.get(), out);
+    if (const auto* statement = dynamic_cast<const HSANCompute*>(node))
+        AddNodeState(statement->next.get(), out);
+}
+
+struct Snapshot {
+    bool compiled = false;
+    std::vector<std::string> compileMessages;
+    std::vector<std::string> runs; // failure of each run, or its result
+    std::vector<uint32_t> values;
+    std::vector<uint32_t> nodes;
+};
+
+std::string RunText(const ScriptOutcome& outcome)
+{
+    if (outcome.failed)
+        return "failed " + std::to_string(outcome.error.code) + " " + std::to_string(outcome.error.value) + " " +
+               std::to_string(Bits(outcome.error.number)) + " " + outcome.error.text;
+    return "result " + std::to_string(Bits(outcome.result));
+}
+
+// Compiles the text with the fusion on or off and runs it `runs` times.
+Snapshot RunWith(bool fused, const std::string& text, int runs = 2)
+{
+    const bool kept = evaluationFusion;
+    evaluationFusion = fused;
+    Snapshot snapshot;
+    ProcedureScript script;
+    std::string problem;
+    EXPECT_TRUE(script.Read(text, problem)) << problem;
+    for (int run = 0; run < runs; ++run) {
+        const ScriptOutcome outcome = script.Run();
+        snapshot.compiled = outcome.compiled;
+        snapshot.compileMessages = outcome.compileMessages;
+        snapshot.runs.push_back(RunText(outcome));
+        if (!outcome.compiled)
+            break;
+    }
+    AddValues(script.Variables(), snapshot.values);
+    AddValues(script.GetProcedure().locals, snapshot.values);
+    if (HighSpeedAlphaNode* program = script.GetProcedure().program.get()) {
+        AddNodeState(program, snapshot.nodes);
+        // The reset pass walks the fused tree as the plain one.
+        program->Reset();
+    }
+    evaluationFusion = kept;
+    return snapshot;
+}
+
+// An object with the number variables of kNumbers, whose procedure shares
+// its tree with every other of the same text.
+class Sharer final : public ProcedureOwner {
+public:
+    explicit Sharer(const std::string& text)
+    {
+        dynamics.AddLocalFloat("f")->SetFloat(2.5f);
+        dynamics.AddLocalFloat("g")->SetFloat(-1.75f);
+        dynamics.AddLocalFloat("h");
+        dynamics.AddLocalInt("i")->SetFloat(3);
+        dynamics.AddLocalInt("j")->SetFloat(-2);
+        dynamics.AddLocalInt("k");
+        dynamics.AddLocalFloat("r");
+        procedure.Bind(this, true, 1, 0, 0);
+        procedure.SetText(text);
+    }
+    int32_t GetItemNumber() const override { return 1; }
+    NumObjList* GetStaticVariables() override { return &statics; }
+    NumObjList* GetDynamicVariables() override { return &dynamics; }
+    PortListView* GetPortList() override { return nullptr; }
+
+    NumObjList statics{ScopeStatic};
+    NumObjList dynamics{ScopeDynamic};
+    ProcedureForSimObj procedure;
+};
+
+// Two objects of one text run in turn: the second reads its variables
+// through its frame in the tree the first built.
+Snapshot RunShared(bool fused, const std::string& text, bool& shared)
+{
+    const bool kept = evaluationFusion;
+    evaluationFusion = fused;
+    GetFunctionLibrary().CreateBuiltIns();
+    Snapshot snapshot;
+    std::vector<std::unique_ptr<Sharer>> sharers;
+    sharers.push_back(std::make_unique<Sharer>(text));
+    sharers.push_back(std::make_unique<Sharer>(text));
+    snapshot.compiled = sharers[0]->procedure.Compile() && sharers[1]->procedure.Compile();
+    for (int run = 0; run < 2 && snapshot.compiled; ++run)
+        for (auto& sharer : sharers) {
+            ScriptOutcome outcome;
+            try {
+                outcome.result = sharer->procedure.Run();
+            } catch (const ExceptionCode& error) {
+                outcome.failed = true;
+                outcome.error = error;
+            }
+            snapshot.runs.push_back(RunText(outcome));
+        }
+    for (auto& sharer : sharers) {
+        AddValues(sharer->dynamics, snapshot.values);
+        if (auto* hold = dynamic_cast<HSANSharedTree*>(sharer->procedure.program.get())) {
+            shared = true;
+            AddNodeState(hold->Tree(), snapshot.nodes);
+        }
+    }
+    evaluationFusion = kept;
+    return snapshot;
+}
+
+void ExpectSame(const std::string& text, int runs = 2)
+{
+    const Snapshot plain = RunWith(false, text, runs);
+    const Snapshot fused = RunWith(true, text, runs);
+    ASSERT_TRUE(plain.compiled) << text << (plain.compileMessages.empty() ? "" : plain.compileMessages[0]);
+    EXPECT_EQ(fused.compiled, plain.compiled) << text;
+    EXPECT_EQ(fused.runs, plain.runs) << text;
+    EXPECT_EQ(fused.values, plain.values) << text;
+    EXPECT_EQ(fused.nodes, plain.nodes) << text;
+}
+
+void ExpectSameShared(const std::string& text)
+{
+    bool plainShared = false;
+    bool fusedShared = false;
+    const Snapshot plain = RunShared(false, text, plainShared);
+    const Snapshot fused = RunShared(true, text, fusedShared);
+    ASSERT_TRUE(plain.compiled) << text;
+    EXPECT_TRUE(plainShared && fusedShared) << text;
+    EXPECT_EQ(fused.runs, plain.runs) << text;
+    EXPECT_EQ(fused.values, plain.values) << text;
+    EXPECT_EQ(fused.nodes, plain.nodes) << text;
+}
+
+const char* const kVariables = "// var float f = 2.5\n// var float g = -1.75\n// var float h = 0\n"
+                               "// var int i = 3\n// var int j = -2\n// var int k\n// var float r\n"
+                               "// var vector<float> v[6] = 0.5,1.5,-2.25,3,4.75,-6\n"
+                               "// var vector<int> w[6] = 1,-2,3,-4,5,0\n"
+                               "// var vector<double> d[3] = 0.1,0.2,0.3\n";
+
+// The same without vectors, for trees that can be shared.
+const char* const kNumbers = "// var float f = 2.5\n// var float g = -1.75\n// var float h = 0\n"
+                             "// var int i = 3\n// var int j = -2\n// var int k\n// var float r\n";
+
+TEST(EvaluationFusion, HandPickedCasesAgreeWithThePlainNodes)
+{
+    const char* const cases[] = {
+        // Element reads by every index form, in range and out of it (code 5
+        // with the index as the failure's number, the current index kept).
+        "r = v[i] + v[i - 1] + v[i + 1] + v[2 + i] + w[j + 3];",
+        "r = v[f] + w[f + 0.4] + v[g + 2] + w[h];",   // float indexes truncate toward zero
+        "r = v[i + 3];",                              // 6: one past the end
+        "r = w[j];",                                  // -2
+        "r = v[0 - 1];",
+        "r = v[f - 3];",                              // -0.5 truncates to 0, in range
+        "r = v[w[2]] * w[v[3]];",                     // elements as indexes
+        "r = d[1] + d[i - 1];",                       // other element kinds convert
+        // Stores with the int and float conversions at the edges.
+        "w[i] = 0 - 3.9; w[i - 1] = 3.9; v[i + 1] = w[i] * 0.5; k = v[1] * 2.7; k = 0 - v[4];",
+        "w[i + 4] = 1;",                              // out of range: the value is not evaluated
+        "v[j] = r / 0;",
+        // Division keeps its divisor, and by zero skips the dividend.
+        "r = (v[1] + w[0]) / w[5]; r = r + v[2] / w[1]; r = f / (i - 3) + g / 4;",
+        // Operators over leaves run in place by their parents.
+        "r = f * g + i * j; r = r - (f - g) * (i + j); k = i + 1; k = k * j - f;",
+        "r = (f < g) + (i >= j) * 2 + (v[1] == 1.5) * 4 + (w[1] != -2) * 8 + (h <= 0) * 16 + (g > f) * 32;",
+        "h = 0 / 0; r = (h == h) + (h != h) * 2 + (h < 1) * 4; if (h) r = r + 100; if (h + 1) r = r + 1000;",
+        "if (v[i] > w[i]) r = 1; else r = 2; if (i - 3) r = r + 10; if (f * 0) r = r + 100;",
+        // Loops whose conditions, bodies and steps run in place.
+        "for (k = 0; k < 6; k = k + 1) v[k] = (v[k - 1 + (k == 0)] + v[k] + w[k]) / 3;",
+        "k = 0; while (k < 10) { r = r + v[k]; k = k + 1; }",  // runs past the end: code 5 at k = 6
+        "k = 5; do { w[k] = w[k] + k; k = k - 1; } while (k >= 0);",
+        "for (i = 1; i < 5; i = i + 1) { v[i] = (v[i - 1] + v[i] + v[i + 1]) / 3; w[i] = v[i] * 10; }",
+        "k = 0; while (k < 3) { k = k + 1; if (v[k] > 1) return v[k]; }",
+        "r = _max(v[i], w[i - 1]) + _sqrt(v[4] * 2) + _min(f, v[j + 3]);",
+    };
+    for (const char* body : cases)
+        ExpectSame(std::string(kVariables) + body + "\n");
+
+    const char* const shared[] = {
+        "r = f * g + i * j; k = i - 1; if (f > g) r = r + 1; if (i - 3) r = r + 10;",
+        "for (k = 0; k < 4; k = k + 1) r = r + f * k; while (j < 3) j = j + 1; h = 0 / 0; if (h < 1) r = 7;",
+        "k = f * 2.7; i = 0 - f * 1.5; r = (k == 6) + (i != -3) * 2 + f / (i - i);",
+    };
+    for (const char* body : shared)
+        ExpectSameShared(std::string(kNumbers) + body + "\n");
+}
+
+// Random expressions over leaves, elements and operators, as values,
+// indexes, conditions and loop bodies.
+class Generator {
+public:
+    // Without elements, a program's tree can be shared.
+    Generator(uint32_t seed, bool elements) : random_(seed), elements_(elements) {}
+
+    std::string Program()
+    {
+        std::string text = elements_ ? kVariables : kNumbers;
+        const int statements = 1 + Draw(4);
+        for (int s = 0; s < statements; ++s)
+            text += Statement();
+        return text;
+    }
+
+private:
+    int Draw(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
+
+    std::string Leaf()
+    {
+        static const char* const leaves[] = {"f", "g", "h", "i", "j", "k", "r", "2", "0.5", "3", "0", "1.25"};
+        return leaves[Draw(12)];
+    }
+    std::string Index()
+    {
+        static const char* const indexes[] = {"i", "j", "k", "f", "i - 1", "i + 1", "1 + i", "j + 3", "k - 2",
+                                              "g + 2", "2", "i * 0.5"};
+        if (Draw(8) == 0)
+            return Expression(1);
+        return indexes[Draw(12)];
+    }
+    std::string Element()
+    {
+        if (!elements_)
+            return Draw(2) ? "f" : "j";
+        return std::string(Draw(2) ? "v[" : "w[") + Index() + "]";
+    }
+    std::string Expression(int depth)
+    {
+        if (depth <= 0 || Draw(3) == 0)
+            return Draw(3) == 0 ? Element() : Leaf();
+        static const char* const operators[] = {" + ", " - ", " * ", " / ", " < ", " > ",
+                                                " <= ", " >= ", " == ", " != "};
+        return "(" + Expression(depth - 1) + operators[Draw(10)] + Expression(depth - 1) + ")";
+    }
+    std::string Statement()
+    {
+        switch (Draw(7)) {
+        case 0: return "r = " + Expression(3) + ";\n";
+        case 1: return "k = " + Expression(2) + ";\n";
+        case 2: return Element() + " = " + Expression(2) + ";\n";
+        case 3: return "if (" + Expression(2) + ") r = r + " + Expression(1) + "; else k = k - 1;\n";
+        case 4: return "for (k = 0; k < " + std::to_string(2 + Draw(6)) + "; k = k + 1) " + Element() + " = " +
+                       Expression(2) + ";\n";
+        case 5: return "k = 0; while (" + Expression(1) + " < " + std::to_string(3 + Draw(4)) +
+                       ") { k = k + 1; r = r + " + Expression(2) + "; if (k > 8) return k; }\n";
+        default: return "k = 0; do { r = r + " + Element() + "; k = k + 1; } while (k < " +
+                        std::to_string(1 + Draw(5)) + ");\n";
+        }
+    }
+
+    std::mt19937 random_;
+    bool elements_;
+};
+
+TEST(EvaluationFusion, GeneratedProgramsAgreeWithThePlainNodes)
+{
+    Generator generator(20270101, true);
+    for (int n = 0; n < 600; ++n) {
+        ExpectSame(generator.Program());
+        if (HasFailure())
+            return;
+    }
+    // Trees shared by two procedures read their numbers through the frame.
+    Generator numbers(20270102, false);
+    for (int n = 0; n < 300; ++n) {
+        ExpectSameShared(numbers.Program());
+        if (HasFailure())
+            return;
+    }
+}
+
+// Each reading of the ticks advances time by one second.
+class RacingClock final : public Clock {
+public:
+    uint32_t TickMilliseconds() override { return ticks += 1000; }
+    int64_t PerformanceCounter() override { return ticks; }
+    int64_t PerformanceFrequency() override { return 1000; }
+    std::time_t Now() override { return 0; }
+    uint32_t ticks = 0;
+};
+
+// A loop whose condition and body run in place still stops as a runaway,
+// with the same message.
+TEST(EvaluationFusion, FusedLoopsStopAsRunaways)
+{
+    const char* const loops[] = {
+        "while (v[0] < 1) v[1] = v[1] + 1;",
+        "for (k = 0; k < 1; k = k * 1) w[1] = w[1] + k;",
+        "do { k = k + 1; } while (k != 0 - 1);",
+    };
+    for (const char* loop : loops) {
+        RacingClock clock;
+        Clock* previous = SetClock(&clock);
+        const Snapshot plain = RunWith(false, std::string(kVariables) + loop + "\n", 1);
+        clock.ticks = 0;
+        const Snapshot fused = RunWith(true, std::string(kVariables) + loop + "\n", 1);
+        SetClock(previous);
+        ASSERT_EQ(plain.runs.size(), 1u);
+        EXPECT_NE(plain.runs[0].find("Procedure stopped after running longer than 30 seconds"), std::string::npos)
+            << plain.runs[0];
+        EXPECT_EQ(fused.runs, plain.runs) << loop;
+    }
+}
+
+} // namespace
+} // namespace tarvik
