@@ -18,9 +18,7 @@ float HSANAssign::Execute()
 
 float HSANAssignInt::Execute()
 {
-    const int32_t value = TruncateToInt32(Value());
-    int32_t* storage = storage_ ? storage_ : static_cast<int32_t*>(currentEvaluationFrame.slots[slot_]);
-    *storage = value;
+    *Target() = TruncateToInt32(Value());
     return 0.0f;
 }
 

@@ -5,6 +5,8 @@
 #include "language/eval/statement_nodes.h"
 #include "language/eval/value_nodes.h"
 
+#include <typeinfo>
+
 namespace tarvik {
 
 class NumObj;
@@ -32,32 +34,67 @@ protected:
     float Value() { return computation_ ? computation_->Compute() : second->Number(); }
     const InlineNumber* computation_ = nullptr;
 };
-class HSANAssignFloat final : public HSANAssignNumber {
+class HSANAssignFloat : public HSANAssignNumber {
 public:
     explicit HSANAssignFloat(float* storage) : storage_(storage) {}
     explicit HSANAssignFloat(FrameSlot slot) : storage_(nullptr), slot_(slot.index) {}
     float Execute() override
     {
-        const float value = Value();
-        float* storage = storage_ ? storage_ : static_cast<float*>(currentEvaluationFrame.slots[slot_]);
-        *storage = value;
+        *Target() = Value();
         return 0.0f;
     }
+
+protected:
+    HSANAssignFloat(const HSANAssignFloat& plain) : HSANAssignNumber(), storage_(plain.storage_), slot_(plain.slot_) {}
+    float* Target() const { return storage_ ? storage_ : static_cast<float*>(currentEvaluationFrame.slots[slot_]); }
 
 private:
     float* storage_;
     uint32_t slot_ = 0;
 };
-class HSANAssignInt final : public HSANAssignNumber {
+class HSANAssignInt : public HSANAssignNumber {
 public:
     explicit HSANAssignInt(int32_t* storage) : storage_(storage) {}
     explicit HSANAssignInt(FrameSlot slot) : storage_(nullptr), slot_(slot.index) {}
     float Execute() override;
 
+protected:
+    HSANAssignInt(const HSANAssignInt& plain) : HSANAssignNumber(), storage_(plain.storage_), slot_(plain.slot_) {}
+    int32_t* Target() const
+    {
+        return storage_ ? storage_ : static_cast<int32_t*>(currentEvaluationFrame.slots[slot_]);
+    }
+
 private:
     int32_t* storage_;
     uint32_t slot_ = 0;
 };
+
+// A float or int store whose value is a typed operator of class `Operation`:
+// the operator's computation runs inline in the store (the value node is
+// still the store's `second`, and still computes the same float).
+template <class Operation>
+class HSANAssignFloatOf final : public HSANAssignFloat {
+public:
+    explicit HSANAssignFloatOf(const HSANAssignFloat& plain) : HSANAssignFloat(plain) {}
+    float Execute() override
+    {
+        *Target() = static_cast<Operation*>(second.get())->Operation::GetNumber();
+        return 0.0f;
+    }
+};
+template <class Operation>
+class HSANAssignIntOf final : public HSANAssignInt {
+public:
+    explicit HSANAssignIntOf(const HSANAssignInt& plain) : HSANAssignInt(plain) {}
+    float Execute() override
+    {
+        *Target() = TruncateToInt32(static_cast<Operation*>(second.get())->Operation::GetNumber());
+        return 0.0f;
+    }
+};
+
+
 class HSANAssignString final : public HSANCompute {
 public:
     explicit HSANAssignString(NumObj* destination) : destination_(destination) {}
@@ -146,6 +183,9 @@ protected:
         return *elements.At(index);
     }
     NumObj& PlainElement();
+    // The element store of `plain` (its index node is moved over by the caller).
+    HSANAssignVector(const HSANAssignVector& plain)
+        : HSANCompute(), vector_(plain.vector_), list_(plain.list_), index_(plain.index_), name_(plain.name_) {}
     NumObj* vector_;
     NumObjVectorNOL* list_ = nullptr;
     IndexReader index_;
@@ -157,8 +197,18 @@ protected:
         using Base::Base;                                \
         float Execute() override;                        \
     };
-TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorFloat, HSANAssignVector)
-TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorInt, HSANAssignVector)
+// Float and int elements; a value that is a typed operator may run inline
+// in the store (HSANAssignVectorFloatOf, HSANAssignVectorIntOf).
+class HSANAssignVectorFloat : public HSANAssignVector {
+public:
+    using HSANAssignVector::HSANAssignVector;
+    float Execute() override;
+};
+class HSANAssignVectorInt : public HSANAssignVector {
+public:
+    using HSANAssignVector::HSANAssignVector;
+    float Execute() override;
+};
 TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorLong, HSANAssignVector)
 TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorString, HSANAssignVector)
 TARVIK_ELEMENT_ASSIGNMENT(HSANAssignVectorObject, HSANAssignVector)
@@ -197,5 +247,63 @@ TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueString, HSANAssignTypedQueue)
 TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueLocation3D, HSANAssignTypedQueue)
 TARVIK_ELEMENT_ASSIGNMENT(HSANAssignQueueResource, HSANAssignTypedQueue)
 #undef TARVIK_ELEMENT_ASSIGNMENT
+
+template <class Operation>
+class HSANAssignVectorFloatOf final : public HSANAssignVectorFloat {
+public:
+    explicit HSANAssignVectorFloatOf(const HSANAssignVectorFloat& plain) : HSANAssignVectorFloat(plain) {}
+    float Execute() override
+    {
+        NumObj& element = Element();
+        element.SetFloat(static_cast<Operation*>(second.get())->Operation::GetNumber());
+        return 0.0f;
+    }
+};
+template <class Operation>
+class HSANAssignVectorIntOf final : public HSANAssignVectorInt {
+public:
+    explicit HSANAssignVectorIntOf(const HSANAssignVectorInt& plain) : HSANAssignVectorInt(plain) {}
+    float Execute() override
+    {
+        NumObj& element = Element();
+        *static_cast<int32_t*>(ValueStorage(element)) =
+            TruncateToInt32(static_cast<Operation*>(second.get())->Operation::GetNumber());
+        return 0.0f;
+    }
+};
+
+// The store `store` of a number computed by `Operation`, as one node, or
+// null for other stores (the caller moves the store's index and value over).
+template <class Operation>
+std::unique_ptr<HSANCompute> FuseStoreOf(const HSANCompute& store)
+{
+    const std::type_info& type = typeid(store);
+    if (type == typeid(HSANAssignFloat))
+        return std::make_unique<HSANAssignFloatOf<Operation>>(static_cast<const HSANAssignFloat&>(store));
+    if (type == typeid(HSANAssignInt))
+        return std::make_unique<HSANAssignIntOf<Operation>>(static_cast<const HSANAssignInt&>(store));
+    if (type == typeid(HSANAssignVectorFloat))
+        return std::make_unique<HSANAssignVectorFloatOf<Operation>>(static_cast<const HSANAssignVectorFloat&>(store));
+    if (type == typeid(HSANAssignVectorInt))
+        return std::make_unique<HSANAssignVectorIntOf<Operation>>(static_cast<const HSANAssignVectorInt&>(store));
+    return nullptr;
+}
+
+template <class Operator, class Compute, OperandForm Left, OperandForm Right>
+std::unique_ptr<HSANCompute> HSANTypedOperands<Operator, Compute, Left, Right>::FuseNumberStore(
+    const HSANCompute& store)
+{
+    // Arithmetic only: comparisons as stored values are rare.
+    if constexpr (std::is_same_v<decltype(Compute()(0.0f, 0.0f)), float>)
+        return FuseStoreOf<HSANTypedOperands>(store);
+    else
+        return nullptr;
+}
+
+template <OperandForm Left, OperandForm Right>
+std::unique_ptr<HSANCompute> HSANTypedDivide<Left, Right>::FuseNumberStore(const HSANCompute& store)
+{
+    return FuseStoreOf<HSANTypedDivide>(store);
+}
 
 } // namespace tarvik

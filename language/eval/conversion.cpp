@@ -443,9 +443,15 @@ std::unique_ptr<HSANCompute> BuildQueueAssignment(AlphaNode& node, NumObj& queue
     result->second = Convert(node.child1.get(), context);
     if (!result->second)
         return PlainStatement();
-    if (evaluationFusion)
+    if (evaluationFusion) {
+        if (std::unique_ptr<HSANCompute> fused = result->second->FuseNumberStore(*result)) {
+            fused->first = std::move(result->first);
+            fused->second = std::move(result->second);
+            return fused;
+        }
         if (auto* number = dynamic_cast<HSANAssignNumber*>(result.get()))
             number->FindComputation();
+    }
     return result;
 }
 

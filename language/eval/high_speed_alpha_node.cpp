@@ -147,6 +147,11 @@ void ThrowWrongKind(const char* text)
 
 HighSpeedAlphaNode::~HighSpeedAlphaNode() = default;
 
+std::unique_ptr<HSANCompute> HighSpeedAlphaNode::FuseNumberStore(const HSANCompute&)
+{
+    return nullptr;
+}
+
 float HighSpeedAlphaNode::GetNumber()
 {
     ThrowWrongKind("Looking for a value and found something else.");

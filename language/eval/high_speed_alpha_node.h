@@ -17,6 +17,7 @@
 namespace tarvik {
 
 class ProcedureContext;
+class HSANCompute;
 
 // What the slot nodes of a shared evaluation tree bind through: the storage
 // table and the context of the object whose procedure runs the tree. Objects
@@ -61,6 +62,10 @@ public:
     // virtual call (operator_nodes.h); null for nodes that have none. Asked
     // only while a tree is built.
     virtual const class InlineNumber* Inline() const { return nullptr; }
+    // The float or int store `store` (whose value this node is) as one node
+    // that computes this node's number inline, or null. Asked only while a
+    // tree is built.
+    virtual std::unique_ptr<HSANCompute> FuseNumberStore(const HSANCompute& store);
 
     // GetNumber as parents call it: a node whose number sits in memory (a
     // float or int variable, a constant) is read in place, without a virtual

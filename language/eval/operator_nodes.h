@@ -167,70 +167,24 @@ union OperandPlace {
     const InlineNumber* computation;
 };
 
-// A leaf operand (any form but Node and Inline) read by a form known only
-// at run time: for nodes that take an operator's computation in place.
-struct LeafOperand {
-    OperandForm form = OperandForm::Node;
-    OperandPlace place{nullptr};
-    float Read() const
-    {
-        switch (form) {
-        case OperandForm::Float: return *static_cast<const float*>(place.storage);
-        case OperandForm::Int: return static_cast<float>(*static_cast<const int32_t*>(place.storage));
-        case OperandForm::Constant: return place.value;
-        case OperandForm::SlotFloat: return HighSpeedAlphaNode::ReadFloatSlot(place.slot);
-        case OperandForm::SlotInt: return HighSpeedAlphaNode::ReadIntSlot(place.slot);
-        default: return place.element->ElementNumber();
-        }
-    }
-};
-
-// The computation of a typed operator over two leaf operands, which its
-// parent (another operator, a condition, a float or int store) runs in place
-// of a virtual call to the operator node: the same reads in the same order
-// and the same float arithmetic.
+// The computation of a typed operator over two leaf operands (any form but
+// Node and Inline), which its parent (another operator, a condition, a
+// float or int store) runs through one direct function of the operator and
+// the forms, in place of the node's virtual call and its reads: the same
+// reads in the same order and the same float arithmetic.
 class InlineNumber {
 public:
-    enum class Op : uint8_t { Add, Subtract, Multiply, Equal, NotEqual, Greater, GreaterOrEqual, Less, LessOrEqual };
-    float Compute() const
-    {
-        const float l = left.Read();
-        const float r = right.Read();
-        switch (op) {
-        case Op::Add: return l + r;
-        case Op::Subtract: return l - r;
-        case Op::Multiply: return l * r;
-        default: return Compare(l, r) ? 1.0f : 0.0f;
-        }
-    }
-    bool Holds() const
-    {
-        const float l = left.Read();
-        const float r = right.Read();
-        switch (op) {
-        case Op::Add: return IsTrue(l + r);
-        case Op::Subtract: return IsTrue(l - r);
-        case Op::Multiply: return IsTrue(l * r);
-        default: return Compare(l, r);
-        }
-    }
+    float Compute() const { return compute_(*this); }
+    bool Holds() const { return holds_(*this); }
 
-    Op op = Op::Add;
-    LeafOperand left;
-    LeafOperand right;
+    template <class Operation, OperandForm Left, OperandForm Right>
+    void Set(OperandPlace left, OperandPlace right);
 
 private:
-    bool Compare(float l, float r) const
-    {
-        switch (op) {
-        case Op::Equal: return l == r;
-        case Op::NotEqual: return l != r;
-        case Op::Greater: return l > r;
-        case Op::GreaterOrEqual: return l >= r;
-        case Op::Less: return l < r;
-        default: return l <= r;
-        }
-    }
+    float (*compute_)(const InlineNumber&) = nullptr;
+    bool (*holds_)(const InlineNumber&) = nullptr;
+    OperandPlace left_{nullptr};
+    OperandPlace right_{nullptr};
 };
 
 template <OperandForm Form>
@@ -252,6 +206,25 @@ inline float ReadOperand(HighSpeedAlphaNode* node, OperandPlace place)
         return place.computation->Compute();
     else
         return node->GetNumber();
+}
+
+template <class Operation, OperandForm Left, OperandForm Right>
+void InlineNumber::Set(OperandPlace left, OperandPlace right)
+{
+    left_ = left;
+    right_ = right;
+    compute_ = [](const InlineNumber& n) {
+        const float l = ReadOperand<Left>(nullptr, n.left_);
+        return static_cast<float>(Operation()(l, ReadOperand<Right>(nullptr, n.right_)));
+    };
+    holds_ = [](const InlineNumber& n) {
+        const float l = ReadOperand<Left>(nullptr, n.left_);
+        const auto result = Operation()(l, ReadOperand<Right>(nullptr, n.right_));
+        if constexpr (std::is_same_v<decltype(result), const bool>)
+            return result;
+        else
+            return IsTrue(result);
+    };
 }
 
 // Where an operand of that form is read.
@@ -283,11 +256,8 @@ public:
         right_ = PlaceOf<Right>(*right);
         this->first = std::move(left);
         this->second = std::move(right);
-        if constexpr (IsLeaf(Left) && IsLeaf(Right)) {
-            inline_.op = Compute::op;
-            inline_.left = LeafOperand{Left, left_};
-            inline_.right = LeafOperand{Right, right_};
-        }
+        if constexpr (IsLeaf(Left) && IsLeaf(Right))
+            inline_.template Set<Compute, Left, Right>(left_, right_);
     }
     float GetNumber() override { return static_cast<float>(Result()); }
     const InlineNumber* Inline() const override
@@ -297,6 +267,8 @@ public:
         else
             return nullptr;
     }
+    // Defined with the stores (assignment_nodes.h), which the builder sees.
+    std::unique_ptr<HSANCompute> FuseNumberStore(const HSANCompute& store) override;
     bool Truth() override
     {
         if constexpr (std::is_same_v<decltype(Result()), bool>)
@@ -341,6 +313,8 @@ public:
         return ReadOperand<Left>(first.get(), left_) / divisor;
     }
     bool Truth() override { return IsTrue(HSANTypedDivide::GetNumber()); }
+    // Defined with the stores (assignment_nodes.h), which the builder sees.
+    std::unique_ptr<HSANCompute> FuseNumberStore(const HSANCompute& store) override;
 
 private:
     OperandPlace left_{nullptr};
@@ -402,28 +376,24 @@ std::unique_ptr<HighSpeedAlphaNode> TypedOperands(std::unique_ptr<HighSpeedAlpha
 // The computations of the typed forms; comparisons give their truth, which
 // as a number is 1.0 or 0.0.
 struct AddNumbers {
-    static constexpr InlineNumber::Op op = InlineNumber::Op::Add;
     float operator()(float l, float r) const { return l + r; }
 };
 struct SubtractNumbers {
-    static constexpr InlineNumber::Op op = InlineNumber::Op::Subtract;
     float operator()(float l, float r) const { return l - r; }
 };
 struct MultiplyNumbers {
-    static constexpr InlineNumber::Op op = InlineNumber::Op::Multiply;
     float operator()(float l, float r) const { return l * r; }
 };
-#define TARVIK_COMPARE_NUMBERS(Name, code, sign)                              \
+#define TARVIK_COMPARE_NUMBERS(Name, op)                                      \
     struct Name {                                                             \
-        static constexpr InlineNumber::Op op = InlineNumber::Op::code;        \
-        bool operator()(float l, float r) const { return l sign r; }         \
+        bool operator()(float l, float r) const { return l op r; }           \
     };
-TARVIK_COMPARE_NUMBERS(NumbersEqual, Equal, ==)
-TARVIK_COMPARE_NUMBERS(NumbersNotEqual, NotEqual, !=)
-TARVIK_COMPARE_NUMBERS(NumbersGreater, Greater, >)
-TARVIK_COMPARE_NUMBERS(NumbersGreaterOrEqual, GreaterOrEqual, >=)
-TARVIK_COMPARE_NUMBERS(NumbersLess, Less, <)
-TARVIK_COMPARE_NUMBERS(NumbersLessOrEqual, LessOrEqual, <=)
+TARVIK_COMPARE_NUMBERS(NumbersEqual, ==)
+TARVIK_COMPARE_NUMBERS(NumbersNotEqual, !=)
+TARVIK_COMPARE_NUMBERS(NumbersGreater, >)
+TARVIK_COMPARE_NUMBERS(NumbersGreaterOrEqual, >=)
+TARVIK_COMPARE_NUMBERS(NumbersLess, <)
+TARVIK_COMPARE_NUMBERS(NumbersLessOrEqual, <=)
 #undef TARVIK_COMPARE_NUMBERS
 
 } // namespace tarvik
