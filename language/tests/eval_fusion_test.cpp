@@ -14,6 +14,7 @@
 #include "language/functions/function_library.h"
 #include "language/procedures/procedure.h"
 #include "language/procedures/procedure_script.h"
+#include "language/tests/racing_clock.h"
 #include "language/values/object_values.h"
 
 #include <gtest/gtest.h>
@@ -339,16 +340,6 @@ TEST(EvaluationFusion, GeneratedProgramsAgreeWithThePlainNodes)
             return;
     }
 }
-
-// Each reading of the ticks advances time by one second.
-class RacingClock final : public Clock {
-public:
-    uint32_t TickMilliseconds() override { return ticks += 1000; }
-    int64_t PerformanceCounter() override { return ticks; }
-    int64_t PerformanceFrequency() override { return 1000; }
-    std::time_t Now() override { return 0; }
-    uint32_t ticks = 0;
-};
 
 // A loop whose condition and body run in place still stops as a runaway,
 // with the same message.

@@ -10,6 +10,7 @@
 #include "language/functions/function.h"
 #include "language/parser/alpha_node.h"
 #include "language/procedures/procedure_script.h"
+#include "language/tests/racing_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,6 @@
 
 namespace tarvik {
 namespace {
-
-// Each reading of the ticks advances time by one second.
-class RacingClock final : public Clock {
-public:
-    uint32_t TickMilliseconds() override { return ticks += 1000; }
-    int64_t PerformanceCounter() override { return ticks; }
-    int64_t PerformanceFrequency() override { return 1000; }
-    std::time_t Now() override { return 0; }
-    uint32_t ticks = 0;
-};
 
 TEST(EvaluationNodes, RunawayLoopStopsWithTheProcedureAndLine)
 {

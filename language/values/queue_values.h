@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "language/values/numobj.h"
 #include "language/values/object_values.h"
@@ -229,10 +230,48 @@ public:
     using NumObjQueue::PushFront;
 };
 
-class NumObjQueueLocation3D final : public NumObjQueueOf<Location3D> {
+// Queues of whole records (locations, resources): a record of the queue's
+// own type is pushed as it is, anything else as a default record. The
+// operations of each record type are its final class's.
+template <class Record>
+class NumObjQueueOfRecords : public NumObjQueueOf<Record> {
+public:
+    void PushBack(const MaterialId& value) override { Push<true>(value); }
+    void PushBack(const Location3D& value) override { Push<true>(value); }
+    void PushBack(const std::string& value) override { Push<true>(value); }
+    void DoPushBack(float value) override { Push<true>(value); }
+    void PushFront(const MaterialId& value) override { Push<false>(value); }
+    void PushFront(const Location3D& value) override { Push<false>(value); }
+    void PushFront(const std::string& value) override { Push<false>(value); }
+    void DoPushFront(float value) override { Push<false>(value); }
+    using NumObjQueue::PushBack;
+    using NumObjQueue::PushFront;
+
+protected:
+    using NumObjQueueOf<Record>::NumObjQueueOf;
+
+private:
+    template <bool Back, class Value>
+    void Push(const Value& value)
+    {
+        auto& elements = this->Elements();
+        if constexpr (std::is_same_v<Value, Record>) {
+            if constexpr (Back)
+                elements.push_back(value);
+            else
+                elements.push_front(value);
+        } else if constexpr (Back) {
+            elements.emplace_back();
+        } else {
+            elements.emplace_front();
+        }
+    }
+};
+
+class NumObjQueueLocation3D final : public NumObjQueueOfRecords<Location3D> {
 public:
     explicit NumObjQueueLocation3D(std::string name)
-        : NumObjQueueOf(std::move(name), nullptr, KindQueueLocation3D) {}
+        : NumObjQueueOfRecords(std::move(name), nullptr, KindQueueLocation3D) {}
 
     void Save(Archive& archive) const override;
     void Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind) override;
@@ -244,22 +283,12 @@ public:
     void SetIndexedValue(int index, const MaterialId& value) override;
     void SetIndexedValue(int index, const Location3D& value) override;
     void SetIndexedValue(int index, const VariableReference& value) override;
-    void PushBack(const MaterialId&) override { Elements().emplace_back(); }
-    void PushBack(const Location3D& value) override { Elements().push_back(value); }
-    void PushBack(const std::string&) override { Elements().emplace_back(); }
-    void DoPushBack(float) override { Elements().emplace_back(); }
-    void PushFront(const MaterialId&) override { Elements().emplace_front(); }
-    void PushFront(const Location3D& value) override { Elements().push_front(value); }
-    void PushFront(const std::string&) override { Elements().emplace_front(); }
-    void DoPushFront(float) override { Elements().emplace_front(); }
-    using NumObjQueue::PushBack;
-    using NumObjQueue::PushFront;
 };
 
-class NumObjQueueResource final : public NumObjQueueOf<MaterialId> {
+class NumObjQueueResource final : public NumObjQueueOfRecords<MaterialId> {
 public:
     explicit NumObjQueueResource(std::string name)
-        : NumObjQueueOf(std::move(name), nullptr, KindQueueResource) {}
+        : NumObjQueueOfRecords(std::move(name), nullptr, KindQueueResource) {}
 
     void Save(Archive& archive) const override;
     void Load(Archive& archive, ObjectTable* context, bool noDefaultUnit, float version, bool& sameKind) override;
@@ -271,16 +300,6 @@ public:
     void SetIndexedValue(int index, const MaterialId& value) override;
     void SetIndexedValue(int index, const Location3D& value) override;
     void SetIndexedValue(int index, const VariableReference& value) override;
-    void PushBack(const MaterialId& value) override { Elements().push_back(value); }
-    void PushBack(const Location3D&) override { Elements().emplace_back(); }
-    void PushBack(const std::string&) override { Elements().emplace_back(); }
-    void DoPushBack(float) override { Elements().emplace_back(); }
-    void PushFront(const MaterialId& value) override { Elements().push_front(value); }
-    void PushFront(const Location3D&) override { Elements().emplace_front(); }
-    void PushFront(const std::string&) override { Elements().emplace_front(); }
-    void DoPushFront(float) override { Elements().emplace_front(); }
-    using NumObjQueue::PushBack;
-    using NumObjQueue::PushFront;
 };
 
 // Kind 13: owned values of one element kind, each named "x" with the queue's unit.
