@@ -293,6 +293,12 @@ public:
                     stamp_[a] = query_;
                     if (a == ip || a == iv || a == iq || a == before)
                         continue;
+                    // Both ends beyond the band on one side: no crossing.
+                    const Vec2& from = nodes_[a].position;
+                    const Vec2& to = nodes_[a].next->position;
+                    const double sFrom = dx * from.y - dy * from.x + k, sTo = dx * to.y - dy * to.x + k;
+                    if ((sFrom > margin && sTo > margin) || (sFrom < -margin && sTo < -margin))
+                        continue;
                     hit = SegmentIntersect2D(p->position, q->position, nodes_[a].position, nodes_[a].next->position,
                                              nullptr, nullptr);
                     if (hit)
