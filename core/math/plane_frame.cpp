@@ -285,8 +285,8 @@ public:
             band.Cut(-dy, dx, k + margin);
             band.Cut(dy, -dx, -k + margin);
             grid_.ForEachCell(band, [&](size_t cell) {
-                for (size_t k = 0; k < cells_[cell].size() && !hit; ++k) {
-                    const uint32_t entry = cells_[cell][k];
+                for (size_t j = 0; j < cells_[cell].size() && !hit; ++j) {
+                    const uint32_t entry = cells_[cell][j];
                     const uint32_t a = entry >> 1;
                     if (!(entry & 1) || stamp_[a] == query_)
                         continue;
@@ -324,8 +324,8 @@ public:
         }
         bool inside = false;
         grid_.ForEachCell(reach, [&](size_t cell) {
-            for (size_t k = 0; k < cells_[cell].size() && !inside; ++k) {
-                const uint32_t entry = cells_[cell][k];
+            for (size_t j = 0; j < cells_[cell].size() && !inside; ++j) {
+                const uint32_t entry = cells_[cell][j];
                 const uint32_t w = entry >> 1;
                 if ((entry & 1) || w == ip || w == iv || w == iq)
                     continue;
