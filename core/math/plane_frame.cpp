@@ -226,8 +226,10 @@ public:
         const double width = maxX - minX, height = maxY - minY;
         extent_ = width + height; // bounds the L1 distance of any two vertices
         // The bounds on rounding hold while no product of two differences
-        // can overflow a float.
-        if (!(width > 0.0) || !(height > 0.0) || !(magnitude < 1e9 * extent_) || !(magnitude < 1e18))
+        // can overflow a float, and the regions' double arithmetic stays far
+        // finer than them while the ring is not tiny beside its distance
+        // from the origin.
+        if (!(width > 0.0) || !(height > 0.0) || !(magnitude < 1e6 * extent_) || !(magnitude < 1e18))
             return;
         // About four vertices per cell, the cells as square as the bounds allow.
         const double side = std::sqrt(width * height / (0.25 * static_cast<double>(n)));
