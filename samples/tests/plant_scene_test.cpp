@@ -17,6 +17,8 @@
 #include <wx/image.h>
 
 #include "sceneeditor/scene_names.h"
+#include "app/central_command.h"
+#include "app/document.h"
 #include "app/document/simulation_document.h"
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
@@ -472,14 +474,33 @@ TEST_F(PlantScene, EquipmentTexturesAndLightsComeBackFromTheSavedPlant)
     }
 }
 
-// Over a run the pump fills the tank; the run switch stops it, and it stays
-// stopped (the tag no longer undoes the switch) while the level falls; a
-// click on the pump in 3D starts it again.
-TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
+// The ground floor's scene variable that the tank sets through "ex3d.".
+IntegerVariable* HighLevelVariable()
 {
-    auto* pump = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantDisplayNames::Pump, 0));
-    auto* tank = dynamic_cast<SimObj*>(system->FindItemByName("T101 Feed tank", 0));
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+        if (!area.IsEmpty() && area->GetName() == Names::GroundFloor)
+            for (const VariableReference& variable : area->GetVariables())
+                if (auto* named = dynamic_cast<IntegerVariable*>(variable.Get()))
+                    if (named->name == SamplePlantEquipmentNames::HighLevel)
+                        return named;
+    return nullptr;
+}
+
+// Over a run the pump fills the tank, the tank's scene variable rises with
+// the level and the lamp over it shows; the run switch stops the pump, and it
+// stays stopped (the tag no longer undoes the switch) while the level falls
+// and the lamp goes out; a click on the pump in 3D calls its change-over by
+// its scene name, which starts it again once the scene runs the call.
+void RunTheSwitchAndTheClick(SimulationObjectSystem& system)
+{
+    auto* pump = dynamic_cast<SimObj*>(system.FindItemByName(SamplePlantDisplayNames::Pump, 0));
+    auto* tank = dynamic_cast<SimObj*>(system.FindItemByName("T101 Feed tank", 0));
     ASSERT_TRUE(pump && tank);
+    IntegerVariable* high = HighLevelVariable();
+    ASSERT_NE(high, nullptr);
+    PortalShape* lamp = SamplePlantShape(system, SamplePlantEquipmentNames::Lamp);
+    ASSERT_TRUE(lamp && lamp->GetNodes() && lamp->GetNodes()->exteriorNode);
+    const auto lampShown = [&] { return !lamp->GetNodes()->exteriorNode->hidden; };
     SimulationExecutive& executive = GetSimulationExecutive();
     executive.SetRunMode(0);
     ASSERT_TRUE(executive.Build(false));
@@ -493,12 +514,18 @@ TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
         for (int i = 0; i < passes; ++i)
             executive.RunStep();
     };
-    run(3);
+    run(1);
+    EXPECT_LT(level(), 3.5f);
+    EXPECT_EQ(high->value, 0);
+    EXPECT_FALSE(lampShown()) << "the level is not high yet";
+    run(5);
     EXPECT_EQ(running(), 1.0f);
     const float filled = level();
-    EXPECT_GT(filled, 3.0f) << "the running pump fills the tank";
+    EXPECT_GT(filled, 3.5f) << "the running pump fills the tank";
+    EXPECT_EQ(high->value, 1) << "the tank sets the floor's variable by its scene name";
+    EXPECT_TRUE(lampShown()) << "the lamp follows the floor's variable";
     // The tank's shell in 3D shows the level on its plate.
-    auto* shell = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantEquipmentNames::Tank, 0));
+    auto* shell = dynamic_cast<SimObj*>(system.FindItemByName(SamplePlantEquipmentNames::Tank, 0));
     ASSERT_NE(shell, nullptr);
     EXPECT_NEAR(shell->FindVariable("Level")->GetFloat(), filled, 0.5f);
 
@@ -512,15 +539,54 @@ TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
     run(5);
     EXPECT_EQ(running(), 0.0f) << "the switch holds";
     EXPECT_LT(level(), filled - 1.0f) << "the stopped pump lets the level fall";
+    EXPECT_EQ(high->value, 0);
+    EXPECT_FALSE(lampShown()) << "the lamp goes out with the level";
 
-    auto* casing = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantEquipmentNames::Pump, 0));
+    // The click schedules the change-over through the scene; the scene's
+    // tick runs it, and the pump changes over at its next pass.
+    auto* casing = dynamic_cast<SimObj*>(system.FindItemByName(SamplePlantEquipmentNames::Pump, 0));
     ASSERT_NE(casing, nullptr);
-    executive.RunHandler(casing->programBlocks->DefaultBlock().list.Find(ProcedureKind::LeftClick3D));
+    ProcedureForSimObj* click = casing->programBlocks->DefaultBlock().list.Find(ProcedureKind::LeftClick3D);
+    ASSERT_NE(click, nullptr);
+    EXPECT_NE(click->text.find("pc_ex3d."), std::string::npos) << click->text;
+    NumObj* toggle = system.globalDynamic.Find(SamplePlantEquipmentNames::PumpToggle);
+    ASSERT_NE(toggle, nullptr);
+    TheSceneEngine.Tick();
+    executive.RunHandler(click);
+    EXPECT_EQ(toggle->GetFloat(), 0.0f) << "the call waits for the scene";
+    for (int i = 0; i < 50 && toggle->GetFloat() == 0.0f; ++i) {
+        usleep(20000);
+        TheSceneEngine.Tick();
+    }
+    EXPECT_EQ(toggle->GetFloat(), 1.0f) << "the scene ran the change-over";
     run(2);
     EXPECT_EQ(running(), 1.0f) << "the click in 3D started the pump";
     const float low = level();
     run(3);
     EXPECT_GT(level(), low);
+}
+
+TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
+{
+    RunTheSwitchAndTheClick(*system);
+}
+
+// Opened as studio opens a file, through the document's load: the scene and
+// its item links are read before the build compiles the procedures, so the
+// scene names resolve, and the run shows them at work.
+TEST_F(PlantScene, TheDocumentsLoadBuildsTheProceduresThatReachTheSceneByName)
+{
+    SimulationDocument document;
+    g_TarvikDoc = &document;
+    g_CentralCommand.document = &document;
+    g_CentralCommand.SetSimulationFile((folder / "plant.sos").string());
+    document.Load();
+    g_CentralCommand.document = nullptr;
+    g_TarvikDoc = nullptr;
+    for (const MessageLocation& message : GetMessageLog().Messages())
+        EXPECT_EQ(message.text.find("Unable to make sense"), std::string::npos) << message.text;
+    ASSERT_NE(HighLevelVariable(), nullptr);
+    RunTheSwitchAndTheClick(*system);
 }
 
 class PlantFrame : public PlantScene {
