@@ -7,7 +7,9 @@
 //
 // Link record, in the order the values appear:
 //   string name
-//   long 1 and string item path, or long 0 (no item, or an item without path)
+//   long 1 and string item path, or long 0 (no item, or an item without path);
+//                   an item below the world root has the path "-w-", " \ ",
+//                   and its key (see StoredItemPath)
 //   string remembered path                          (read above 2.205)
 //   long value                                      (read above 2.219)
 //   long pickable                                   (read above 2.235)
@@ -61,7 +63,11 @@ public:
     // children, within 800 units; distance is the largest float without a hit.
     ItemLink* Pick(const Vec3& origin, const Vec3& direction, float& distance);
 
-    void Save(Archive& archive) const;
+    // The item is stored by its StoredItemPath. With worldKeys off an item
+    // below the world root is stored without a path, as files always had it:
+    // a walking area's anchor is bound again by its walk data when a walk
+    // starts, which also hands the area its walk graph.
+    void Save(Archive& archive, bool worldKeys = true) const;
     // Records nested deeper than MaxLinkDepth mark the archive failed.
     void Load(Archive& archive, float version);
 
