@@ -993,9 +993,6 @@ TEST_F(Document, AFileThatFailedToLoadIsNotReplacedUnasked)
     SetConfigurationFileChooser(previous);
 }
 
-// A 3D scene section that cannot be read from its first value, in a plain or
-// a compressed file: the load says so in a box, and the file is replaced only
-// when the user confirms it; the other name is the default answer.
 // Drops the procedures' lines that reach the 3D scene by name: a plant
 // loaded without its scene cannot build with them.
 void DropSceneNameLines()
@@ -1020,6 +1017,9 @@ void DropSceneNameLines()
     }
 }
 
+// A 3D scene section that cannot be read from its first value, in a plain or
+// a compressed file: the load says so in a box, and the file is replaced only
+// when the user confirms it; the other name is the default answer.
 TEST_F(Document, AnUnreadableSceneIsSaidAndItsFileIsNotReplacedUnasked)
 {
     ConfigurationFileChooser previous = SetConfigurationFileChooser(&AnsweringChooser);
