@@ -363,7 +363,7 @@ void ItemLocation::Save(Archive& archive) const
 {
     if (const EngineItem* item = itemLink.GetItem()) {
         archive.WriteLong(1);
-        archive.WriteString(item->GetPath());
+        archive.WriteString(StoredItemPath(*item));
     } else if (!walkingArea.IsEmpty()) {
         archive.WriteLong(2);
         walkingArea.Save(archive);

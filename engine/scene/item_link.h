@@ -17,7 +17,7 @@
 //   long child count, then each child's record      (read above 2.229)
 // Files below 2.181 carry an old block after the item path (read, dropped).
 //
-// Location record: long 1 and the item path; or long 2 and the walking-area
+// Location record: long 1 and the item's stored path; or long 2 and the walking-area
 // reference; or long 0. Placement record: Vec3 position, long link field,
 // float first angle, float second angle.
 #include "core/math/vector.h"

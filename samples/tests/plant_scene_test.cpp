@@ -623,9 +623,9 @@ PortalShape* LevelPlate(SimulationObjectSystem& system)
 // the shape hangs below the world root: the site's ground at the root, the
 // ground floor two levels below it, the pump (from a link below another
 // link) further down, and the tank's level plate, the shape of a display
-// element. Saved without the world's keys, as older programs save, or read
-// without them, the links come back without their shapes and the rest of the
-// plant loads as before.
+// element; and so does a scene location at the pump. Saved without the
+// world's keys, as older programs save, or read without them, the links come
+// back without their shapes and the rest of the plant loads as before.
 TEST_F(PlantScene, ItemLinksKeepTheirShapesOverASaveAndALoad)
 {
     using Equipment = SamplePlantEquipmentNames;
@@ -653,6 +653,11 @@ TEST_F(PlantScene, ItemLinksKeepTheirShapesOverASaveAndALoad)
     below->SetName("On the pump");
     onGround->AddChild(below);
     below->Attach(pump);
+    // A scene location at the pump keeps it the same way.
+    auto* atPump = new LocationVariable;
+    atPump->name = "At the pump";
+    atPump->location = ItemLocation(pump);
+    TheSceneEngine.GetVariables().push_back(VariableReference(atPump));
 
     SimulationExecutive& executive = GetSimulationExecutive();
     const std::string saved = (folder / "linked.sos").string();
@@ -701,6 +706,13 @@ TEST_F(PlantScene, ItemLinksKeepTheirShapesOverASaveAndALoad)
             ASSERT_NE(shape, nullptr) << link->GetName();
             EXPECT_EQ(link->GetItem(), c.kept ? shape : nullptr) << link->GetName();
         }
+        const LocationVariable* location = nullptr;
+        for (const VariableReference& reference : TheSceneEngine.GetVariables())
+            if (auto* variable = dynamic_cast<const LocationVariable*>(reference.Get()))
+                if (variable->name == "At the pump")
+                    location = variable;
+        ASSERT_NE(location, nullptr);
+        EXPECT_EQ(location->location.itemLink.GetItem(), c.kept ? SamplePlantShape(*system, Equipment::Pump) : nullptr);
         // The sample's own links to its equipment, the same way.
         const ItemLink* tank = LinkNamed(*AreaNamed(Names::GroundFloor), "T101");
         ASSERT_NE(tank, nullptr);
