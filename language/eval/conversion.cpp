@@ -105,6 +105,16 @@ std::unique_ptr<HighSpeedAlphaNode> Condition(AlphaNode* node, ProcedureContext&
     return condition;
 }
 
+// An operand of an operator. One that the syntax node lacks (a damaged
+// stored tree) becomes the stand-in that fails when it is evaluated, so the
+// operator never reaches for a missing node.
+std::unique_ptr<HighSpeedAlphaNode> Operand(AlphaNode* node, ProcedureContext& context)
+{
+    if (!node)
+        return std::make_unique<HighSpeedAlphaNode>();
+    return Convert(node, context);
+}
+
 // A statement with its parts, without its successors; null when reported.
 // `isStatement` tells whether the result is an HSANCompute.
 std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& context, bool& isStatement);
@@ -277,8 +287,8 @@ std::unique_ptr<HighSpeedAlphaNode> Choose(bool equal)
                                                                     bool equal)
 {
     std::unique_ptr<HighSpeedAlphaNode> result = MakeEquality(node, equal);
-    result->first = Convert(node.child0.get(), context);
-    result->second = Convert(node.child1.get(), context);
+    result->first = Operand(node.child0.get(), context);
+    result->second = Operand(node.child1.get(), context);
     // Numbers compare in the form that reads leaf operands in place.
     const bool numbers = dynamic_cast<HSANEqualTo*>(result.get()) || dynamic_cast<HSANNotEqualTo*>(result.get());
     if (numbers && result->first && result->second && evaluationFusion) {
@@ -591,12 +601,13 @@ template <class Statement>
     return statement;
 }
 
-template <class Operator>
+// `Unary`: the operator reads `first` only (a second child is still converted).
+template <class Operator, bool Unary = false>
 [[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> Operands(AlphaNode& node, ProcedureContext& context)
 {
     auto result = std::make_unique<Operator>();
-    result->first = Convert(node.child0.get(), context);
-    result->second = Convert(node.child1.get(), context);
+    result->first = Operand(node.child0.get(), context);
+    result->second = Unary ? Convert(node.child1.get(), context) : Operand(node.child1.get(), context);
     return result;
 }
 
@@ -604,8 +615,8 @@ template <class Operator>
 template <class Operator, class Compute>
 [[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> NumberOperands(AlphaNode& node, ProcedureContext& context)
 {
-    std::unique_ptr<HighSpeedAlphaNode> left = Convert(node.child0.get(), context);
-    std::unique_ptr<HighSpeedAlphaNode> right = Convert(node.child1.get(), context);
+    std::unique_ptr<HighSpeedAlphaNode> left = Operand(node.child0.get(), context);
+    std::unique_ptr<HighSpeedAlphaNode> right = Operand(node.child1.get(), context);
     if (!left || !right || !evaluationFusion) {
         auto result = std::make_unique<Operator>();
         result->first = std::move(left);
@@ -618,8 +629,8 @@ template <class Operator, class Compute>
 // Division, in the form that reads its operands in place.
 [[gnu::noinline]] std::unique_ptr<HighSpeedAlphaNode> BuildDivide(AlphaNode& node, ProcedureContext& context)
 {
-    std::unique_ptr<HighSpeedAlphaNode> left = Convert(node.child0.get(), context);
-    std::unique_ptr<HighSpeedAlphaNode> right = Convert(node.child1.get(), context);
+    std::unique_ptr<HighSpeedAlphaNode> left = Operand(node.child0.get(), context);
+    std::unique_ptr<HighSpeedAlphaNode> right = Operand(node.child1.get(), context);
     if (!left || !right || !evaluationFusion) {
         auto result = std::make_unique<HSANDivide>();
         result->first = std::move(left);
@@ -803,8 +814,8 @@ std::unique_ptr<HighSpeedAlphaNode> BuildOne(AlphaNode& node, ProcedureContext& 
     case AlphaKind::Multiply: return NumberOperands<HSANMultiply, MultiplyNumbers>(node, context);
     case AlphaKind::Divide: return BuildDivide(node, context);
     case AlphaKind::Exponent: return Operands<HSANExponent>(node, context);
-    case AlphaKind::Negate: return Operands<HSANNegate>(node, context);
-    case AlphaKind::Not: return Operands<HSANNot>(node, context);
+    case AlphaKind::Negate: return Operands<HSANNegate, true>(node, context);
+    case AlphaKind::Not: return Operands<HSANNot, true>(node, context);
     case AlphaKind::EqualTo: return BuildEquality(node, context, true);
     case AlphaKind::NotEqualTo: return BuildEquality(node, context, false);
     case AlphaKind::GreaterThan: return NumberOperands<HSANGreaterThan, NumbersGreater>(node, context);

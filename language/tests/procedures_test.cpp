@@ -2,6 +2,7 @@
 // resolution through ports, the scene and included templates (with fakes of
 // the layers that own them).
 #include "core/archive/archive.h"
+#include "language/eval/value_nodes.h"
 #include "language/functions/function_library.h"
 #include "language/parser/compile_procedure.h"
 #include "language/procedures/procedure.h"
@@ -666,6 +667,72 @@ TEST_F(ProcedureTest, StoredTreesNestedTooDeeplyAreRefused)
             EXPECT_EQ(Texts(loaded.messages), std::vector<std::string>{kNestedTooDeeply});
             EXPECT_EQ(loaded.Run(), 0.0f);
         }
+    }
+}
+
+// A stored tree of "x = <operator>" whose operator lacks one operand, as a
+// damaged file may hold it.
+void StoreLopsidedOperator(std::stringbuf& buffer, int32_t kind, bool withLeft)
+{
+    auto root = std::make_unique<AlphaNode>();
+    root->kind = AlphaKind::Assign;
+    root->child0 = std::make_unique<AlphaNode>();
+    root->child0->kind = AlphaKind::VariableUse;
+    root->child0->name = "x";
+    root->child1 = std::make_unique<AlphaNode>();
+    root->child1->kind = kind;
+    auto operand = std::make_unique<AlphaNode>();
+    operand->kind = AlphaKind::Constant;
+    operand->value = 2.0f;
+    (withLeft ? root->child1->child0 : root->child1->child1) = std::move(operand);
+    Archive writer(&buffer, true);
+    writer.Write(static_cast<int16_t>(1)); // tree form
+    writer.Write(static_cast<int16_t>(1)); // with a tree
+    WriteAlphaTree(*root, writer);
+    writer.Write(std::string_view(""));
+    writer.Write(static_cast<int32_t>(0));
+}
+
+// An operator missing an operand fails when it runs, as a missing condition
+// does, instead of reaching for the operand; fused or plain alike.
+TEST_F(ProcedureTest, StoredOperatorsMissingAnOperandFailWhenTheyRun)
+{
+    NumObj* x = dynamics.AddLocalFloat("x");
+    const int32_t kinds[] = {AlphaKind::Add,        AlphaKind::Subtract,   AlphaKind::Multiply,
+                             AlphaKind::Divide,     AlphaKind::Exponent,   AlphaKind::LogicalAnd,
+                             AlphaKind::LogicalOr,  AlphaKind::EqualTo,    AlphaKind::NotEqualTo,
+                             AlphaKind::LessThan,   AlphaKind::GreaterThan, AlphaKind::Negate};
+    for (bool fused : {true, false}) {
+        const bool kept = evaluationFusion;
+        evaluationFusion = fused;
+        for (int32_t kind : kinds)
+            for (bool withLeft : {true, false}) {
+                if (kind == AlphaKind::Negate && withLeft)
+                    continue; // a negation needs its left operand only
+                SCOPED_TRACE(testing::Message() << "kind " << kind << (withLeft ? ", left only" : ", right only")
+                                                << (fused ? ", fused" : ", plain"));
+                std::stringbuf buffer;
+                StoreLopsidedOperator(buffer, kind, withLeft);
+                Archive reader(&buffer, false);
+                ProcedureForSimObj loaded;
+                loaded.Bind(this, true, 12, 0, 0);
+                loaded.Load(CurrentFileVersion, reader);
+                ASSERT_TRUE(loaded.Compile()) << ::testing::PrintToString(Texts(loaded.messages));
+                x->SetFloat(5.0f);
+                // A logical operator that the one operand decides never reads the other.
+                const bool decided = (kind == AlphaKind::LogicalOr && withLeft);
+                try {
+                    loaded.Run();
+                    EXPECT_TRUE(decided);
+                    EXPECT_EQ(x->GetFloat(), 1.0f);
+                } catch (const ExceptionCode& error) {
+                    EXPECT_FALSE(decided);
+                    EXPECT_EQ(error.code, 6);
+                    EXPECT_EQ(error.text, "Looking for a value and found something else.");
+                    EXPECT_EQ(x->GetFloat(), 5.0f);
+                }
+            }
+        evaluationFusion = kept;
     }
 }
 
