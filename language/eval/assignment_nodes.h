@@ -172,7 +172,7 @@ public:
     void Fuse();
 
 protected:
-    NumObj& Element()
+    [[gnu::always_inline]] NumObj& Element()
     {
         if (!list_)
             return PlainElement();

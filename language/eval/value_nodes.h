@@ -198,7 +198,7 @@ public:
     }
 
 protected:
-    NumObj& Element()
+    [[gnu::always_inline]] NumObj& Element()
     {
         if (!list_)
             return PlainElement();
