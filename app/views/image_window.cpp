@@ -11,7 +11,6 @@
 
 #include "app/central_command.h"
 #include "app/shell_state.h"
-#include "app/tarvik_app.h"
 #include "app/views/window_bitmaps.h"
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_view.h"
@@ -349,14 +348,24 @@ void wxDibWnd::PaintTo(wxDC& target)
     target.Blit(0, 0, std::min(size.x, shown.x), std::min(size.y, shown.y), &source, 0, 0, wxCOPY);
 }
 
+namespace {
+
+NameBoxFontSetter nameBoxFont = nullptr;
+
+} // namespace
+
+void SetNameBoxFont(NameBoxFontSetter setFont)
+{
+    nameBoxFont = setFont;
+}
+
 void wxDibWnd::DrawNameBox(wxDC& dc)
 {
     wxString name = object_ ? wxString::From8BitData(object_->GetName().c_str()) : wxString("?? unknown ??");
-    const wxFont& font = g_DefaultFont.IsOk() ? g_DefaultFont : *wxNORMAL_FONT;
-    if (wxTarvikApp* app = GetTarvikApp())
-        app->SetDCFontScaled(dc, font);
+    if (nameBoxFont)
+        nameBoxFont(dc);
     else
-        dc.SetFont(font);
+        dc.SetFont(*wxNORMAL_FONT);
     wxCoord textWidth = 0, textHeight = 0;
     dc.GetTextExtent(name, &textWidth, &textHeight);
     const int width = std::max(12, static_cast<int>(textWidth) + 4);
