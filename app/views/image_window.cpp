@@ -11,6 +11,7 @@
 
 #include "app/central_command.h"
 #include "app/shell_state.h"
+#include "app/views/handle_window.h"
 #include "app/views/window_bitmaps.h"
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_view.h"
@@ -22,11 +23,8 @@ namespace tarvik {
 
 namespace {
 
-// The icon as the pictures and the drawing data see it. Until the window is
-// created the handle owns it; from then on its parent does and the handle only
-// watches it. A click on the icon may rebuild the picture and so drop the
-// handle from inside the icon's own handler: the window then hides at once
-// and goes when the event is over.
+// The icon as the pictures and the drawing data see it (handle_window.h says
+// who owns the window when).
 class ImageWindowHandle final : public ItemWindow {
 public:
     ImageWindowHandle(const MaterialId& picture, int32_t itemId, SOBDrawingData* drawing)
@@ -35,22 +33,7 @@ public:
     }
     ~ImageWindowHandle() override
     {
-        wxDibWnd* w = alive_.get();
-        if (!w)
-            return;
-        if (!w->IsCreated()) {
-            delete w;
-            return;
-        }
-        w->Detach();
-        w->Hide();
-        if (wxTheApp)
-            wxTheApp->CallAfter([ref = wxWeakRef<wxDibWnd>(w)] {
-                if (ref)
-                    ref->Destroy();
-            });
-        else
-            w->Destroy();
+        ReleaseHandleWindow(alive_.get());
     }
     ImageWindowHandle(const ImageWindowHandle&) = delete;
     ImageWindowHandle& operator=(const ImageWindowHandle&) = delete;
