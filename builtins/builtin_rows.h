@@ -29,7 +29,6 @@ template <class Self, class Base>
 class RowBuiltIn : public SimulationBuiltIn<Self, Base> {
 public:
     RowBuiltIn() : SimulationBuiltIn<Self, Base>(Self::kRow.prototype, Self::kRow.help) {}
-    RowBuiltIn(const char* prototype, const char* help) : SimulationBuiltIn<Self, Base>(prototype, help) {}
 };
 
 } // namespace tarvik

@@ -285,9 +285,12 @@ public:
 
 class LoopItemAnimation final : public AnimationBuiltIn<LoopItemAnimation, float> {
 public:
-    static constexpr BuiltInRow kRow{"_LoopItemAnimation(item, speed)", "Starts an animation loop.",
-                                     "Invalid 1st parameter in _LoopItemAnimation(link_3d or light expected).", "speed",
-                                     1.0f};
+    static constexpr BuiltInRow kRow{
+        .prototype = "_LoopItemAnimation(item, speed)",
+        .help = "Starts an animation loop.",
+        .error = "Invalid 1st parameter in _LoopItemAnimation(link_3d or light expected).",
+        .number = "speed",
+        .initial = 1.0f};
     explicit LoopItemAnimation(ProcedureContext* = nullptr) {}
     static void Apply(NodeModifierAnimation& modifier, float speed)
     {

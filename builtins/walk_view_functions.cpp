@@ -297,8 +297,11 @@ void BackTo2D(const Rect& rect, int32_t mark, int32_t itemId)
     }
 }
 
+// The row setting of a way back to 2D that refreshes the views afterwards.
+constexpr int32_t kRefreshViews = 1;
+
 // Closes a 3D window (`Self::Window()`, closed by `Self::Close`) and shows its
-// place in 2D again; a nonzero row setting refreshes the views afterwards.
+// place in 2D again.
 template <class Self>
 class SwitchTo2DBuiltIn : public RowBuiltIn<Self, WindowFunction> {
 public:
@@ -313,7 +316,7 @@ public:
         const int32_t mark = window.GetReplacedViewWindowMark();
         Self::Close(window);
         BackTo2D(rect, mark, itemId_);
-        if (Self::kRow.setting != 0)
+        if (Self::kRow.setting == kRefreshViews)
             ViewWindowShell().LiveRefresh();
         return 0.0f;
     }
@@ -332,7 +335,8 @@ public:
 
 class Switch3DExWindowTo2D final : public SwitchTo2DBuiltIn<Switch3DExWindowTo2D> {
 public:
-    static constexpr BuiltInRow kRow{"_Switch3DExWindowTo2D(item)", kSwitchTo2DHelp, nullptr, nullptr, 0.0f, 1};
+    static constexpr BuiltInRow kRow{.prototype = "_Switch3DExWindowTo2D(item)", .help = kSwitchTo2DHelp,
+                                     .setting = kRefreshViews};
     explicit Switch3DExWindowTo2D(ProcedureContext* = nullptr) {}
     static Walk3DExViews& Window() { return Ex(); }
     static void Close(Walk3DExViews& ex) { ex.Close(); }
@@ -342,8 +346,11 @@ const char kPositionHelpEnd[] =
     "\n\nA return value of zero is normal, an non-zero value indicates that the function failed, probably because "
     "the first value, id, does not match an area.";
 
-// Puts the walker at the location; a nonzero row setting keeps the head's
-// orientation. The help text ends with the family's note on the result.
+// The row setting of a viewer position that keeps the head's orientation.
+constexpr int32_t kKeepHeading = 1;
+
+// Puts the walker at the location. The help text ends with the family's note
+// on the result.
 template <class Self>
 class ViewerPositionBuiltIn : public LocationBuiltIn<Self> {
 public:
@@ -353,7 +360,7 @@ public:
         const Location3D* location = this->Location();
         if (!location)
             return 0.0f;
-        WalkView().SetViewerPosition(*location, Self::kRow.setting != 0);
+        WalkView().SetViewerPosition(*location, Self::kRow.setting == kKeepHeading);
         return 1.0f;
     }
 
@@ -374,8 +381,9 @@ public:
 class Set3DViewerPositionOnly final : public ViewerPositionBuiltIn<Set3DViewerPositionOnly> {
 public:
     static constexpr BuiltInRow kRow{
-        "_Set3DViewerPositionOnly(3D location)",
-        "Sets the avatar position in the 3D world. It doesn't change the head orientation.", nullptr, nullptr, 0.0f, 1};
+        .prototype = "_Set3DViewerPositionOnly(3D location)",
+        .help = "Sets the avatar position in the 3D world. It doesn't change the head orientation.",
+        .setting = kKeepHeading};
     explicit Set3DViewerPositionOnly(ProcedureContext* = nullptr) {}
 };
 
