@@ -268,13 +268,7 @@ void BM_EngineFrameAgainstPlainGL(benchmark::State& state)
         };
         const Vec3 direction = toCamera(f.lights[0].direction, 0.0f);
         const Vec3 point = toCamera(f.lights[1].position, 1.0f);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, Width, Height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
+        bench::BeginPlainFrame(framebuffer, Width, Height);
         if (cull) {
             glEnable(GL_CULL_FACE);
             glFrontFace(static_cast<GLenum>(frontFace));

@@ -64,6 +64,19 @@ struct PlainProgram {
     }
 };
 
+// A plain frame's start: the view's framebuffer cleared, depth tested as the
+// engine tests it (less or equal), no blending.
+inline void BeginPlainFrame(GLuint framebuffer, int width, int height)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+}
+
 // The engine keeps a cache of the GL state it set; a plain program drawing
 // in the same context puts back what it changed (outside the timing), or the
 // engine's next frame would draw under the plain program's culling, blending

@@ -779,13 +779,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
     const auto plainFrame = [&](const std::vector<PlainNode>& nodes) {
         const Matrix4& viewMatrix = view.GetViewMatrix();
         const Matrix4 projection = GLDevice::RemapDepth(view.Projection().matrix);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, Width, Height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
+        bench::BeginPlainFrame(framebuffer, Width, Height);
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
         glCullFace(GL_BACK);
@@ -857,13 +851,7 @@ void BM_LitPlantWalkAgainstPlainGL(benchmark::State& state)
     const auto plainFrame = [&](const std::vector<PlainNode>& nodes) {
         const Matrix4 viewProjection = view.GetViewMatrix() * GLDevice::RemapDepth(view.Projection().matrix);
         const Vec3 eye = view.GetCamera().GetPosition();
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, Width, Height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
+        bench::BeginPlainFrame(framebuffer, Width, Height);
         glFrontFace(GL_CCW);
         glCullFace(GL_BACK);
         bool culling = true;
