@@ -329,6 +329,7 @@ struct PlainBatch {
 struct PlainNode {
     GLuint array = 0;
     const Matrix4* world = nullptr;
+    Vec3 centre;            // the shape's, in the world
     GLuint block = 0;       // lit: the node's uniform block
     size_t program = 0;     // lit: which program
     std::vector<PlainBatch> batches;
@@ -546,6 +547,7 @@ std::vector<PlainNode> PlainNodes(EngineSlot* top, GLuint white, const GFXView& 
                 continue;
             PlainNode plain;
             plain.world = &node->matrix;
+            plain.centre = shape->GetWorldCenter();
             bool specular = false;
             for (const DrawBatch& batch : node->GetBatches()) {
                 if (batch.count == 0 || !MaterialOf(batch))
@@ -618,6 +620,21 @@ std::vector<PlainNode> PlainNodes(EngineSlot* top, GLuint white, const GFXView& 
     }
     glBindVertexArray(0);
     return nodes;
+}
+
+// The nodes nearest the eye first, so that the depth test spares the most
+// shading: the best order a plain program can pick (the list is kept, so a
+// frame makes no allocation).
+const std::vector<const PlainNode*>& NearestFirst(const std::vector<PlainNode>& nodes, const Vec3& eye)
+{
+    static std::vector<const PlainNode*> order;
+    order.clear();
+    for (const PlainNode& node : nodes)
+        order.push_back(&node);
+    std::sort(order.begin(), order.end(), [&eye](const PlainNode* a, const PlainNode* b) {
+        return a->centre.Distance(eye) < b->centre.Distance(eye);
+    });
+    return order;
 }
 
 // The texture of the batches without one: one white texel. The engine
@@ -714,6 +731,7 @@ void WalkAgainst(benchmark::State& state, GFXViewGL& view, NodeSets& sets, Bound
     }
     size_t index = 0;
     bool walkFirst = true;
+    double drawn = 0.0, boundDrawn = 0.0;
     for (auto _ : state) {
         StandAt(path[index]);
         index = (index + 1) % path.size();
@@ -729,9 +747,16 @@ void WalkAgainst(benchmark::State& state, GFXViewGL& view, NodeSets& sets, Bound
             w = walk.Time(WalkFrame);
         }
         walkFirst = !walkFirst;
+        drawn += view.GetFrameDrawnNodes();
+        boundDrawn += static_cast<double>(nodes->size());
         state.SetIterationTime(w);
     }
     bench::ReportSides(state, "walk", walk, bound);
+    // Mesh nodes a frame: the walk view's (after its culling) and the bound's.
+    if (state.iterations() > 0) {
+        state.counters["drawn"] = drawn / static_cast<double>(state.iterations());
+        state.counters["bound_drawn"] = boundDrawn / static_cast<double>(state.iterations());
+    }
     state.counters["triangles"] = static_cast<double>(sets.triangles);
     state.counters["steps"] = static_cast<double>(path.size());
     for (size_t k : {size_t{0}, path.size() / 4 + 10, path.size() / 2 + 20, path.size() - 1}) {
@@ -787,7 +812,8 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         glUniformMatrix4fv(projectionAt, 1, GL_FALSE, &projection.m[0][0]);
         glActiveTexture(GL_TEXTURE0);
         GLuint bound = 0;
-        for (const PlainNode& node : nodes) {
+        for (const PlainNode* each : NearestFirst(nodes, view.GetCamera().GetPosition())) {
+            const PlainNode& node = *each;
             const Matrix4 m = *node.world * viewMatrix;
             glUniformMatrix4fv(worldView, 1, GL_FALSE, &m.m[0][0]);
             glBindVertexArray(node.array);
@@ -865,7 +891,8 @@ void BM_LitPlantWalkAgainstPlainGL(benchmark::State& state)
         glActiveTexture(GL_TEXTURE0);
         GLuint bound = 0;
         size_t current = programs.entries.size();
-        for (const PlainNode& node : nodes) {
+        for (const PlainNode* each : NearestFirst(nodes, eye)) {
+            const PlainNode& node = *each;
             const LitPrograms::Entry& e = programs.entries[node.program];
             if (node.program != current) {
                 glUseProgram(e.program.name);
