@@ -21,9 +21,12 @@
 //   batch's material colours. The bench stops where the walk view would draw
 //   a batch otherwise (a light map, vertex colours, an alpha test, a shade
 //   stage, a spot light).
-// The bounds draw the shapes that the walk view draws: those in the subtree
-// of the slot of the camera's location, then those of the item drawn with
-// every frame (the ground), as often as the walk view draws them. The plant's
+// The bounds draw the shapes that the walk view draws, in its order: those in
+// the subtree of the slot of the camera's location (a slot's children that go
+// first, then the others, then its own items), then those of the item drawn
+// with every frame (the ground), as often as the walk view draws them. The
+// order matters: drawn in another order, the plain program shaded up to twice
+// the fragments that the depth test spares the walk view. The plant's
 // world is built as the sample's maker builds it. The walk view is a window:
 // run under Xvfb (xvfb-run -a bench/plant_walk_bench).
 #include "sceneeditor/scene_names.h"
@@ -329,7 +332,6 @@ struct PlainBatch {
 struct PlainNode {
     GLuint array = 0;
     const Matrix4* world = nullptr;
-    Vec3 centre;            // the shape's, in the world
     GLuint block = 0;       // lit: the node's uniform block
     size_t program = 0;     // lit: which program
     std::vector<PlainBatch> batches;
@@ -376,19 +378,26 @@ GLuint TextureOf(const DrawBatch& batch, GLuint white)
     return texture ? texture->GetName() : white;
 }
 
+// The shapes of the slot's subtree in the order the engine draws a slot:
+// its children that go first, then the others, each with its own subtree,
+// then the slot's own items.
+void CollectShapes(EngineSlot* slot, std::vector<PortalShape*>& shapes)
+{
+    if (!slot)
+        return;
+    for (bool first : {true, false})
+        for (EngineSlot* child : slot->GetChildren())
+            if (child->IsFirstPass() == first)
+                CollectShapes(child, shapes);
+    for (EngineItem* item : slot->GetItems())
+        if (auto* shape = dynamic_cast<PortalShape*>(item))
+            shapes.push_back(shape);
+}
+
 std::vector<PortalShape*> ShapesBelow(EngineSlot* top)
 {
     std::vector<PortalShape*> shapes;
-    for (std::vector<EngineSlot*> pending{top}; !pending.empty();) {
-        EngineSlot* slot = pending.back();
-        pending.pop_back();
-        if (!slot)
-            continue;
-        for (EngineItem* item : slot->GetItems())
-            if (auto* shape = dynamic_cast<PortalShape*>(item))
-                shapes.push_back(shape);
-        pending.insert(pending.end(), slot->GetChildren().begin(), slot->GetChildren().end());
-    }
+    CollectShapes(top, shapes);
     return shapes;
 }
 
@@ -547,7 +556,6 @@ std::vector<PlainNode> PlainNodes(EngineSlot* top, GLuint white, const GFXView& 
                 continue;
             PlainNode plain;
             plain.world = &node->matrix;
-            plain.centre = shape->GetWorldCenter();
             bool specular = false;
             for (const DrawBatch& batch : node->GetBatches()) {
                 if (batch.count == 0 || !MaterialOf(batch))
@@ -620,21 +628,6 @@ std::vector<PlainNode> PlainNodes(EngineSlot* top, GLuint white, const GFXView& 
     }
     glBindVertexArray(0);
     return nodes;
-}
-
-// The nodes nearest the eye first, so that the depth test spares the most
-// shading: the best order a plain program can pick (the list is kept, so a
-// frame makes no allocation).
-const std::vector<const PlainNode*>& NearestFirst(const std::vector<PlainNode>& nodes, const Vec3& eye)
-{
-    static std::vector<const PlainNode*> order;
-    order.clear();
-    for (const PlainNode& node : nodes)
-        order.push_back(&node);
-    std::sort(order.begin(), order.end(), [&eye](const PlainNode* a, const PlainNode* b) {
-        return a->centre.Distance(eye) < b->centre.Distance(eye);
-    });
-    return order;
 }
 
 // The texture of the batches without one: one white texel. The engine
@@ -720,6 +713,7 @@ void WalkAgainst(benchmark::State& state, GFXViewGL& view, NodeSets& sets, Bound
     const auto plain = [&] { boundFrame(*nodes); };
     const auto timedBound = [&] {
         const bench::KeptGLState kept;
+        glFinish();
         bound.Time(plain);
     };
     StandAt(path.front());
@@ -812,8 +806,7 @@ void BM_PlantWalkAgainstPlainGL(benchmark::State& state)
         glUniformMatrix4fv(projectionAt, 1, GL_FALSE, &projection.m[0][0]);
         glActiveTexture(GL_TEXTURE0);
         GLuint bound = 0;
-        for (const PlainNode* each : NearestFirst(nodes, view.GetCamera().GetPosition())) {
-            const PlainNode& node = *each;
+        for (const PlainNode& node : nodes) {
             const Matrix4 m = *node.world * viewMatrix;
             glUniformMatrix4fv(worldView, 1, GL_FALSE, &m.m[0][0]);
             glBindVertexArray(node.array);
@@ -891,8 +884,7 @@ void BM_LitPlantWalkAgainstPlainGL(benchmark::State& state)
         glActiveTexture(GL_TEXTURE0);
         GLuint bound = 0;
         size_t current = programs.entries.size();
-        for (const PlainNode* each : NearestFirst(nodes, eye)) {
-            const PlainNode& node = *each;
+        for (const PlainNode& node : nodes) {
             const LitPrograms::Entry& e = programs.entries[node.program];
             if (node.program != current) {
                 glUseProgram(e.program.name);
