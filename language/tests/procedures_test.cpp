@@ -619,6 +619,17 @@ TEST_F(ProcedureTest, ParenthesesAndLongListsDoNotNest)
     EXPECT_EQ(x->GetFloat(), 100000.0f);
 }
 
+// The procedure record of an object's procedure in tree form.
+void StoreTree(std::stringbuf& buffer, const AlphaNode& root)
+{
+    Archive writer(&buffer, true);
+    writer.Write(static_cast<int16_t>(1)); // tree form
+    writer.Write(static_cast<int16_t>(1)); // with a tree
+    WriteAlphaTree(root, writer);
+    writer.Write(std::string_view(""));
+    writer.Write(static_cast<int32_t>(0));
+}
+
 // A stored tree of `depth` negations of 1 assigned to x, as an object's
 // procedure in tree form stores it.
 void StoreNegations(std::stringbuf& buffer, int depth)
@@ -637,12 +648,7 @@ void StoreNegations(std::stringbuf& buffer, int depth)
     *slot = std::make_unique<AlphaNode>();
     (*slot)->kind = AlphaKind::Constant;
     (*slot)->value = 1.0f;
-    Archive writer(&buffer, true);
-    writer.Write(static_cast<int16_t>(1)); // tree form
-    writer.Write(static_cast<int16_t>(1)); // with a tree
-    WriteAlphaTree(*root, writer);
-    writer.Write(std::string_view(""));
-    writer.Write(static_cast<int32_t>(0));
+    StoreTree(buffer, *root);
 }
 
 TEST_F(ProcedureTest, StoredTreesNestedTooDeeplyAreRefused)
@@ -685,12 +691,7 @@ void StoreLopsidedOperator(std::stringbuf& buffer, int32_t kind, bool withLeft)
     operand->kind = AlphaKind::Constant;
     operand->value = 2.0f;
     (withLeft ? root->child1->child0 : root->child1->child1) = std::move(operand);
-    Archive writer(&buffer, true);
-    writer.Write(static_cast<int16_t>(1)); // tree form
-    writer.Write(static_cast<int16_t>(1)); // with a tree
-    WriteAlphaTree(*root, writer);
-    writer.Write(std::string_view(""));
-    writer.Write(static_cast<int32_t>(0));
+    StoreTree(buffer, *root);
 }
 
 // An operator missing an operand fails when it runs, as a missing condition
