@@ -434,11 +434,47 @@ TEST_F(ShapeEditing, ALightIsAddedAndDragged)
     g_shownPane = PaneLights;
     ASSERT_EQ(Panes().ActivePane(), Panes().FindPane(PaneLights));
     PanesAside();
-    // A poly object is seen from outside: its exterior list is shown. The
-    // sample draws its shapes unlit (its materials take no light), so the
-    // light's place is what the drag is checked by.
+    // A poly object is seen from outside: its exterior list is shown.
     EXPECT_EQ(SelectedLight.side, 1);
     ClickControl(PaneLights, "ID_EDITOR3D_LIGHTS_DEFAULT_BUTTON");
+    // The shading of the crate's face towards the camera, as the X server
+    // shows the view.
+    const wxPoint face = PixelOf(crate->GetWorldCenter()) + wxPoint(0, 10);
+    const auto shading = [&] {
+        // The canvas presents a frame when it is painted; until then the
+        // server shows the window's background.
+        const wxRect canvas = output->GetCanvas()->GetScreenRect();
+        wxImage shown;
+        RunEventsUntil([&] {
+            output->Refresh(false);
+            Settle(2);
+            shown = CaptureScreenRect(wxRect(canvas.GetPosition() + face - wxPoint(15, 15), wxSize(31, 31)));
+            const wxColour background = output->GetCanvas()->GetBackgroundColour();
+            int same = 0;
+            for (int y = 0; shown.IsOk() && y < shown.GetHeight(); ++y)
+                for (int x = 0; x < shown.GetWidth(); ++x)
+                    same += std::abs(shown.GetRed(x, y) - background.Red()) < 3 &&
+                            std::abs(shown.GetGreen(x, y) - background.Green()) < 3;
+            return shown.IsOk() && same < shown.GetWidth() * shown.GetHeight() / 2;
+        }, 5000);
+        double sum = 0.0;
+        for (int y = 0; y < shown.GetHeight(); ++y)
+            for (int x = 0; x < shown.GetWidth(); ++x)
+                sum += (shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y)) / 3.0;
+        return shown.IsOk() ? sum / (shown.GetWidth() * shown.GetHeight()) : -1.0;
+    };
+    const double defaultShading = shading();
+    ASSERT_GE(defaultShading, 0.0) << "the screen could not be read";
+    // Without them only the view's own light shades the crate, and dimmer.
+    for (size_t n = crate->exteriorLights.size(); n > 0; --n) {
+        auto* list = dynamic_cast<wxListBox*>(Control(PaneLights, "ID_EDITOR3D_LIGHTS_LIST"));
+        ASSERT_NE(list, nullptr);
+        if (list->GetSelection() == wxNOT_FOUND)
+            ClickAt(list, wxPoint(10, 8));
+        ClickControl(PaneLights, "ID_EDITOR3D_LIGHTS_REMOVE_BUTTON");
+    }
+    ASSERT_TRUE(crate->exteriorLights.empty());
+    const double unlitShading = shading();
     const size_t lights = crate->exteriorLights.size();
     ClickControl(PaneLights, "ID_EDITOR3D_LIGHTS_ADD_BUTTON");
     ASSERT_EQ(crate->exteriorLights.size(), lights + 1);
@@ -453,6 +489,12 @@ TEST_F(ShapeEditing, ALightIsAddedAndDragged)
     ASSERT_NE(light, nullptr);
     EXPECT_GT(light->position.Distance(start), 1.0f) << "the light follows the drag";
     EXPECT_NEAR(light->position.y, start.y, 1e-2f) << "at its own height";
+    // Out of the crate and before its face, the light brightens the face.
+    const double litShading = shading();
+    std::printf("the crate's face: %.1f with its default lights, %.1f without, %.1f with the new light before it\n",
+                defaultShading, unlitShading, litShading);
+    EXPECT_GT(defaultShading, unlitShading + 12.0) << "the default lights shade the face";
+    EXPECT_GT(litShading, unlitShading + 12.0) << "the view's shading follows the new light";
     auto* list = dynamic_cast<wxListBox*>(Control(PaneLights, "ID_EDITOR3D_LIGHTS_LIST"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetSelection(), SelectedLight.index);

@@ -352,8 +352,8 @@ TEST_F(PolyEditor, ARingPickedInTheTopViewIsRefinedAndASegmentIsAdded)
     output->SetActiveView(1);
     output->GetPerspectiveView()->Reset();
     output->GetPerspectiveView()->UpdateCamera();
-    SaveScreen("o3_poly_object_editor.png");
-    SaveFrame("o3_poly_object_added_segment.png");
+    SaveScreen("editor_poly_object_editor.png");
+    SaveFrame("editor_poly_object_added_segment.png");
     output->SetActiveView(0);
     Settle();
 }
@@ -471,7 +471,7 @@ TEST_F(PolyEditor, EditRingHandsThePickedRingToThePolygonEditorAndBack)
 int main(int argc, char** argv)
 {
     tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_o3_poly_editor_";
+    program.folderPrefix = "tarvik_editor_poly_object_pane_";
     program.samplePlant = &tarvik::g_plantFile;
     program.beforeStart = [] {
         tarvik::InstallSimulationDocument();

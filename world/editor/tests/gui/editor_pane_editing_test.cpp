@@ -167,7 +167,7 @@ TEST_F(PaneEditing, AProcessAreaIsDrawnFromTheEmptyPaneInTheTopView)
         ClickAt(canvas, corner);
         expectedCorners.push_back(WorldAt(corner));
     }
-    SaveScreen("o2_drawing.png");
+    SaveScreen("editor_drawing.png");
     ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
 
     ASSERT_EQ(ShapeOfItem(&g_room), area);
@@ -256,7 +256,7 @@ TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
     EXPECT_NEAR(after, 20.5f * 30.0f, 1e-2f); // feet, the default unit
     ASSERT_NE(area->ExteriorMesh(), nullptr);
     EXPECT_GT(area->ExteriorMesh()->GetVertexCount(), 0u);
-    SaveScreen("o2_editor_panes.png");
+    SaveScreen("editor_editor_panes.png");
 }
 
 TEST_F(PaneEditing, EditPolygonPaneMovesAPickedVertexAndDoneEndsTheLock)
@@ -446,7 +446,7 @@ TEST_F(PaneEditing, ThePolyObjectButtonMakesABoxWhoseWidthIsTypedInThePlacementP
             answered = true;
             boxOffered = dialog->GetSelectedKind() == KindBox && dialog->OkButton()->IsEnabled();
             dialog->Update();
-            SaveWindow(dialog, "o2_new_poly_object.png");
+            SaveWindow(dialog, "editor_new_poly_object.png");
             wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
             ok.SetEventObject(dialog->OkButton());
             dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
@@ -514,7 +514,7 @@ TEST_F(PaneEditing, ThePolyObjectButtonMakesABoxWhoseWidthIsTypedInThePlacementP
         EXPECT_NEAR(maxZ - minZ, 225.0f, 1e-2f);
     }
     EXPECT_GT(box->ExteriorMesh()->GetVertexCount(), 0u);
-    SaveScreen("o2_box_poly_object.png");
+    SaveScreen("editor_box_poly_object.png");
     Document().SetMode(ModeDefault);
     Settle();
 }
@@ -594,7 +594,7 @@ TEST(NewPolyObjectDialog, OpensWithABoxAndOnlyOkEndsIt)
 int main(int argc, char** argv)
 {
     tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_o2_editing_";
+    program.folderPrefix = "tarvik_editor_pane_editing_";
     program.samplePlant = &tarvik::g_plantFile;
     program.beforeStart = [] {
         tarvik::InstallSimulationDocument();
