@@ -138,6 +138,11 @@ inline void ClickControl(int pane, const char* name)
     ClickAt(control, wxPoint(std::min(8, control->GetSize().x / 2), control->GetSize().y / 2));
 }
 
+inline void ClickControl(int pane, const std::string& name)
+{
+    ClickControl(pane, name.c_str());
+}
+
 // A press at `from`, a drag in eight steps to `to` and the release.
 inline void DragOn(wxWindow* window, const wxPoint& from, const wxPoint& to)
 {

@@ -54,38 +54,10 @@ namespace {
 
 using namespace editor_program;
 
-// The frame's pane tool, as a click on it sends it.
-void UseTool(int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(GetMainFrameOrNull());
-    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
-    Settle();
-}
-
-template <class Control>
-Control* InPane(int pane, const char* name)
-{
-    wxToolWindow* window = Panes().FindPane(pane);
-    return window ? dynamic_cast<Control*>(window->FindWindow(XRCID(name))) : nullptr;
-}
-
 // The plant has one stairway, "ST1 Stairway".
 PortalStairway* PlantStairway()
 {
-    std::vector<EngineSlot*> pending{TheSceneEngine.GetWorldRoot()};
-    while (!pending.empty()) {
-        EngineSlot* slot = pending.back();
-        pending.pop_back();
-        if (!slot)
-            continue;
-        for (EngineItem* item : slot->GetItems())
-            if (auto* stairway = dynamic_cast<PortalStairway*>(item))
-                return stairway;
-        for (EngineSlot* child : slot->GetChildren())
-            pending.push_back(child);
-    }
-    return nullptr;
+    return FindSceneShape<PortalStairway>([](PortalStairway&) { return true; });
 }
 
 // The rows of the stairway's walk surface, as the walk view builds it.
@@ -120,7 +92,11 @@ protected:
         ASSERT_TRUE(output->IsShown());
         stairs = PlantStairway();
         ASSERT_NE(stairs, nullptr);
-        SelectIn3D(stairs);
+        // Picked in the perspective view, as the user picks it.
+        if (Document().selectedItem != stairs) {
+            Command(6149); // View > Perspective view
+            ASSERT_TRUE(PickInView(stairs, TransformCoord(stairs->GetCenter(), stairs->GetWorldMatrix())));
+        }
         ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeStairway));
         UseTool(6140); // Stairway
         pane = Panes().FindPane(PaneStairway);

@@ -228,11 +228,9 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
     ASSERT_EQ(output->GetActiveView(), 1);
     wxWindow* canvas = output->GetCanvas();
     const wxSize size = canvas->GetClientSize();
-    // A placed polygonal shape under the pointer: the first click selects it.
-    // The storey's centre is tried first, then points across the view.
-    Document().selectedItem = nullptr;
-    Document().SetMode(ModeProcessArea);
-    Settle();
+    // A placed polygonal shape under the pointer: a click selects it (or
+    // keeps the storey). The storey's centre is tried first, then points
+    // across the view.
     std::vector<wxPoint> candidates;
     const Vec2 centre = output->WorldToScreen(storey->GetWorldCenter());
     if (centre.x >= 0.0f)
@@ -250,25 +248,17 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
             shape = hit;
             break;
         }
-        Document().selectedItem = nullptr;
-        Document().SetMode(ModeProcessArea);
-        Settle();
+        wxMilliSleep(600); // no double click
     }
     ASSERT_NE(shape, nullptr);
     ASSERT_EQ(output->GetActiveView(), 1);
     PortalPositionable* placement = PlacementOf(shape);
-    // Without a window manager panes stand where they were put; those over
-    // the drag's way step aside so that the view gets the pointer.
-    const wxRect way(canvas->ClientToScreen(at) - wxPoint(10, 10), wxSize(110, 20));
-    auto activate = [&way](int id) {
-        wxToolWindow* pane = Panes().FindPane(id);
-        pane->Show();
-        Panes().ActivatePane(pane);
-        for (int other = 0; other < PaneCount; ++other)
-            if (wxToolWindow* window = Panes().FindPane(other);
-                window && window->IsShown() && window->GetScreenRect().Intersects(way))
-                window->Hide();
-        Settle();
+    // Each pane from its tool, as the user chooses it; the panes stand
+    // beside the frame, clear of the view.
+    auto activate = [](int id) {
+        const int tool = id == PanePlacement ? 6135 : id == PaneTextures ? 6133 : 6137;
+        UseTool(tool);
+        ASSERT_EQ(Panes().ActivePane(), Panes().FindPane(id));
     };
 
     // Placement: the shape moves, the pane follows, and its Undo puts it back.
@@ -287,8 +277,6 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
     EXPECT_NE(x->GetValue(), "stale");
     EXPECT_NE(z->GetValue(), "stale");
     EXPECT_TRUE(ControllerTabPlacement::IsPlacementActive());
-    Panes().FindPane(PanePlacement)->Show();
-    Settle();
     ClickControl(PanePlacement, "ID_EDITOR3D_PLACEMENT_UNDO_BUTTON");
     EXPECT_LT((placement->position - start).Length(), 1e-3f);
 
@@ -328,9 +316,9 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
             if (wallFound) {
                 onWall = p;
             } else {
-                // Another shape stood in front: select ours again.
-                Document().selectedItem = shape;
-                Document().SetMode(ModeProcessArea);
+                // Another shape stood in front: a click selects ours again.
+                wxMilliSleep(600);
+                ClickAt(canvas, at);
                 activate(PaneConnections);
             }
         }
@@ -355,14 +343,11 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
 // a corner outside 0..100 keeps the dialog open, and Cancel adds nothing.
 TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
 {
-    Document().selectedItem = storey;
-    Document().SetMode(ModeProcessArea);
-    Document().UpdateSelection(storey);
-    Settle();
+    ASSERT_EQ(Document().selectedItem, storey);
+    UseTool(6137); // Connections
     wxToolWindow* pane = Panes().FindPane(PaneConnections);
     ASSERT_NE(pane, nullptr);
-    pane->Show();
-    Panes().ActivatePane(pane);
+    ASSERT_EQ(Panes().ActivePane(), pane);
     auto* panel = dynamic_cast<wxConnectionsDialog*>(pane->panel);
     ASSERT_NE(panel, nullptr);
     // The wall is picked by a click on it in the view; the pane shows it.
