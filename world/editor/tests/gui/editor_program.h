@@ -344,11 +344,18 @@ inline void SaveScreen(const std::string& name)
     wxMainFrame* frame = GetMainFrameOrNull();
     if (!frame)
         return;
+    // The frame and the pane in front, the one the user works with (the
+    // shown panes stand stacked beside the frame; the others' client areas
+    // would be copied over it).
     std::vector<wxWindow*> windows{frame};
-    if (PaneManager* panes = EditorPanes())
-        for (int id = 0; id < PaneCount; ++id)
+    if (PaneManager* panes = EditorPanes()) {
+        wxToolWindow* front = panes->ActivePane();
+        for (int id = 0; id < PaneCount && !front; ++id)
             if (wxToolWindow* pane = panes->FindPane(id); pane && pane->IsShownOnScreen())
-                windows.push_back(pane);
+                front = pane;
+        if (front && front->IsShownOnScreen())
+            windows.push_back(front);
+    }
     wxRect all;
     for (wxWindow* window : windows)
         all.Union(wxRect(window->GetScreenPosition(), window->GetClientSize()));
