@@ -151,24 +151,9 @@ protected:
         ASSERT_NE(EditorDocumentPointer, nullptr);
         output = TheEditorHost.outputWindow;
         ASSERT_NE(output, nullptr);
-        // The 3D view stands where the picture is, and alone, so that the
-        // screen shows what it draws.
-        wxWindow* parent = output->GetParent();
-        for (wxWindow* sibling : parent->GetChildren())
-            if (sibling != output && sibling->IsShown()) {
-                sibling->Hide();
-                hidden.push_back(sibling);
-            }
-        output->SetSize(parent->GetClientSize());
-        output->Show();
-        output->Raise();
-        Settle();
-    }
-    void TearDown() override
-    {
-        for (wxWindow* sibling : hidden)
-            sibling->Show();
-        Settle();
+        // The frame's "Toggle" puts the 3D view in the picture's place.
+        Show3DView();
+        ASSERT_TRUE(output->IsShown());
     }
 
     // The box made through the Empty pane and the new-poly-object dialog.
@@ -231,7 +216,6 @@ protected:
     }
 
     wxOutputWnd* output = nullptr;
-    std::vector<wxWindow*> hidden;
 };
 
 TEST_F(PolyEditor, ARingPickedInTheTopViewIsRefinedAndASegmentIsAdded)
