@@ -597,6 +597,8 @@ TEST_F(ZonesAndTabs, ADoorCutIntoAClickedWallIsWalkedThrough)
         return end;
     };
 
+    // A message box that the walks might raise ends instead of hanging the run.
+    ModalWatchdog walks(120000);
     // Through the new door and out into the yard beyond the wall.
     WalkerAt end = walkLeftFrom(doorZ, "editor_walk_new_door.png", 20000);
     EXPECT_EQ(end.on, yard);
@@ -607,6 +609,7 @@ TEST_F(ZonesAndTabs, ADoorCutIntoAClickedWallIsWalkedThrough)
     EXPECT_EQ(end.on, storey);
     EXPECT_GT(end.at.x, wallX);
     EXPECT_LT(end.at.x, wallX + 100.0f) << "he walked up to the wall";
+    walks.Stop();
     if (Panes().FindPane(PaneWalkPosition)->IsShown())
         ClickControl(PaneWalkPosition, "ID_EDITOR3D_GET_WALK_POSITION_CANCEL_BUTTON");
 }
