@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace tarvik {
 
@@ -149,7 +150,11 @@ void ScanlineSlicer::FileNodes()
         }
         return;
     }
-    std::vector<uint32_t> bits(n), order(n), nextBits(n), nextOrder(n);
+    std::vector<uint32_t> scratch(4 * n); // one block for the keys, the order and their copies
+    uint32_t* bits = scratch.data();
+    uint32_t* order = bits + n;
+    uint32_t* nextBits = order + n;
+    uint32_t* nextOrder = nextBits + n;
     for (size_t i = 0; i < n; ++i) {
         bits[i] = OrderedBits(pool_[i].point.x);
         order[i] = static_cast<uint32_t>(i);
@@ -167,12 +172,12 @@ void ScanlineSlicer::FileNodes()
             nextBits[to] = bits[i];
             nextOrder[to] = order[i];
         }
-        bits.swap(nextBits);
-        order.swap(nextOrder);
+        std::swap(bits, nextBits);
+        std::swap(order, nextOrder);
     }
     std::vector<SliceNode*> lastOn(scanlines_.size(), nullptr);
-    for (const uint32_t i : order)
-        link(&pool_[i], lastOn[static_cast<size_t>(pool_[i].scanline)]);
+    for (size_t k = 0; k < n; ++k)
+        link(&pool_[order[k]], lastOn[static_cast<size_t>(pool_[order[k]].scanline)]);
 }
 
 void ScanlineSlicer::Unfile(SliceNode* node)
@@ -198,20 +203,21 @@ void ScanlineSlicer::BuildNodes()
             return;
     // Each point's scanline first, to count the crossings: the pool is
     // reserved whole, since the ring links point into it.
-    std::vector<int> lineOf(n);
-    std::vector<char> onLineOf(n);
+    std::vector<int> lineOf(n); // the scanline, negated and less one when on it
     for (size_t h = 0; h < n; ++h) {
         bool onLine = false;
-        lineOf[h] = ScanlineOf(polygon_.points[h], onLine);
-        onLineOf[h] = onLine;
+        const int s = ScanlineOf(polygon_.points[h], onLine);
+        lineOf[h] = onLine ? -s - 1 : s;
     }
+    auto line = [&](size_t h) { return lineOf[h] < 0 ? -lineOf[h] - 1 : lineOf[h]; };
+    auto onLineOf = [&](size_t h) { return lineOf[h] < 0; };
     size_t total = n;
     for (size_t h = 1; h <= n; ++h) {
-        const int p = lineOf[h - 1], t = lineOf[h % n];
+        const int p = line(h - 1), t = line(h % n);
         if (p < t)
-            total += static_cast<size_t>(std::max(0, (onLineOf[h % n] ? t - 1 : t) - p));
+            total += static_cast<size_t>(std::max(0, (onLineOf(h % n) ? t - 1 : t) - p));
         else if (p > t)
-            total += static_cast<size_t>(std::max(0, (onLineOf[h - 1] ? p - 1 : p) - t));
+            total += static_cast<size_t>(std::max(0, (onLineOf(h - 1) ? p - 1 : p) - t));
     }
     pool_.clear();
     pool_.reserve(total);
@@ -223,15 +229,15 @@ void ScanlineSlicer::BuildNodes()
         last = node;
     };
 
-    bool prevOnLine = onLineOf[0];
-    int prevIndex = lineOf[0];
+    bool prevOnLine = onLineOf(0);
+    int prevIndex = line(0);
     SliceNode* first = NewNode(polygon_.points[0], prevIndex, prevOnLine ? SliceNode::OnLine : SliceNode::Vertex);
     last = first;
 
     for (size_t h = 1; h <= n; ++h) {
         const Vec2& q = polygon_.points[h % n];
-        const bool onLine = onLineOf[h % n];
-        const int t = lineOf[h % n];
+        const bool onLine = onLineOf(h % n);
+        const int t = line(h % n);
         if (t != prevIndex) {
             const Vec2 v = last->point;
             auto crossing = [&](int s) {
