@@ -22,7 +22,25 @@ int32_t& PortNumberCounter() {
     return counter;
 }
 
+namespace {
+// What an item's block holds beside the item: its program-block map and the
+// map's node with the default block (a tree node links three nodes and a colour).
+constexpr size_t kCarvedRoom = PartBlock::SlotSize(sizeof(ProgramBlockMap)) +
+                               PartBlock::SlotSize(sizeof(std::pair<const ScenarioKey, ProgramBlock>) +
+                                                   4 * sizeof(void*));
+} // namespace
+
+void* SimObj::operator new(size_t size) {
+    return PartBlock::OpenWithFirst(size, kCarvedRoom);
+}
+
+void SimObj::operator delete(void* part) noexcept {
+    PartBlock::CloseIfFirst(part); // a constructor that threw left it open
+    PartBlock::Free(part);
+}
+
 SimObj::SimObj() : programBlocks(std::make_unique<ProgramBlockMap>(this)) {
+    PartBlock::CloseIfFirst(this);
     typeId = kTypeSimObj;
     drawing.SetOwner(this);
 }
@@ -472,7 +490,10 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
     const int16_t n = ar.ReadShort();
     RemoveAllPorts();
     // The count is the file's, unchecked: room is made ahead for a few dozen ports at most.
-    ports.reserve(static_cast<size_t>(std::clamp<int16_t>(n, 0, kPortsReservedOnLoad)));
+    const size_t expected = static_cast<size_t>(std::clamp<int16_t>(n, 0, kPortsReservedOnLoad));
+    ports.reserve(expected);
+    // The listed ports share one block; ports made later have their own.
+    PartBlock::Scope portBlock(expected * PartBlock::SlotSize(sizeof(Port)));
     PortTypeTable& table = GetPortTypeTable();
     for (int16_t i = 0; i < n && ar.Good(); ++i) {
         std::unique_ptr<Port> port = table.ReadPort(version, this, ar);

@@ -34,6 +34,11 @@ public:
     SimObj();
     ~SimObj() override;
 
+    // An item, its program-block map and default block are one block; the
+    // block stays open for the map while the constructor runs.
+    static void* operator new(size_t size);
+    static void operator delete(void* part) noexcept;
+
     void ResetStatistics() override;
     void CopyDefinitionFrom(SimObjBase* other, SimulationObjectSystem* system) override;
     bool NeedsBuild() override { return needsBuild || changed; }

@@ -1,0 +1,100 @@
+#include "simulation/objects/part_block.h"
+
+#include <cstdlib>
+
+namespace tarvik {
+
+namespace {
+// A block starts with its count of live parts (the open block counts one
+// more, for whoever may still carve from it); each part is preceded by a
+// word naming its block, or null for a part of its own from the heap.
+struct BlockHead {
+    size_t live;
+};
+static_assert(sizeof(BlockHead) == 8);
+
+struct OpenBlock {
+    BlockHead* head = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+    const void* first = nullptr; // the part that opened the block, if one did
+};
+thread_local OpenBlock t_open;
+
+void Release(BlockHead* head) noexcept {
+    if (--head->live == 0)
+        std::free(head);
+}
+
+void* FromHeap(size_t size) {
+    void* raw = std::malloc(8 + size);
+    if (!raw)
+        throw std::bad_alloc();
+    *static_cast<BlockHead**>(raw) = nullptr;
+    return static_cast<char*>(raw) + 8;
+}
+} // namespace
+
+void* PartBlock::Allocate(size_t size) {
+    const size_t slot = SlotSize(size);
+    OpenBlock& open = t_open;
+    if (open.head && static_cast<size_t>(open.end - open.next) >= slot) {
+        char* at = open.next;
+        open.next += slot;
+        *reinterpret_cast<BlockHead**>(at) = open.head;
+        ++open.head->live;
+        return at + kHeader;
+    }
+    return FromHeap(size);
+}
+
+void PartBlock::Free(void* part) noexcept {
+    if (!part)
+        return;
+    char* at = static_cast<char*>(part) - kHeader;
+    BlockHead* head = *reinterpret_cast<BlockHead**>(at);
+    if (head)
+        Release(head);
+    else
+        std::free(at);
+}
+
+bool PartBlock::Open(size_t room) {
+    if (t_open.head || room == 0)
+        return false;
+    auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + room));
+    if (!head)
+        return false; // the parts come from the heap one by one
+    head->live = 1;
+    char* start = reinterpret_cast<char*>(head + 1);
+    t_open = {head, start, start + room};
+    return true;
+}
+
+void* PartBlock::OpenWithFirst(size_t size, size_t room) {
+    if (t_open.head || !Open(SlotSize(size) + room))
+        return Allocate(size);
+    void* first = Allocate(size);
+    t_open.first = first;
+    return first;
+}
+
+void PartBlock::CloseIfFirst(const void* part) noexcept {
+    if (part && t_open.head && t_open.first == part)
+        Close();
+}
+
+void PartBlock::Close() noexcept {
+    OpenBlock& open = t_open;
+    if (!open.head)
+        return;
+    BlockHead* head = open.head;
+    open = {};
+    Release(head);
+}
+
+bool PartBlock::IsCarved(const void* part) {
+    return part && *reinterpret_cast<BlockHead* const*>(static_cast<const char*>(part) - kHeader) != nullptr;
+}
+
+} // namespace tarvik
