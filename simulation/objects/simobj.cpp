@@ -462,6 +462,17 @@ void SimObj::FetchParts() const {
     __builtin_prefetch(programBlocks.get());
 }
 
+void SimObj::FetchPartContents() const {
+    for (const NumObjList* list : {&staticVariables, &dynamicVariables})
+        for (const auto& value : list->Values())
+            __builtin_prefetch(value.get());
+    for (const auto& port : ports) {
+        __builtin_prefetch(port.get());
+        __builtin_prefetch(reinterpret_cast<const char*>(port.get()) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(port.get()) + 128);
+    }
+}
+
 void SimObj::Save(Archive& ar, const void* exportContext) {
     // The item, its variables, ports and program blocks live in blocks of
     // their own: each block is asked for at once, so that a large

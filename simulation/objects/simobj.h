@@ -78,6 +78,8 @@ public:
     // Asks for the blocks that hang off the item (its variable and port
     // lists, its program blocks) ahead of a pass over many items.
     void FetchParts() const;
+    // Asks for what those lists hold: the ports and the variables.
+    void FetchPartContents() const;
 
     // The run-time records each run of one of the item's procedures here.
     void RecordRun(const ProcedureForSimObj* procedure, double seconds);

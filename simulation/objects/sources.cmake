@@ -21,4 +21,5 @@ list(APPEND SIMULATION_TEST_SOURCES
   tests/procedures_test.cpp
   tests/drawing_test.cpp
   tests/program_block_test.cpp
+  tests/part_block_test.cpp
 )

@@ -139,6 +139,7 @@ void SimulationObjectSystem::RegisterNewItem(SimObjBase* item) {
     item->ClaimId(newId, this);
     auto [it, inserted] = items_.try_emplace(newId, item);
     if (inserted) {
+        itemListValid_ = false;
         byId_.emplace(newId, item);
         IndexName(item);
     }
@@ -154,10 +155,13 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
     // without a walk down the tree.
     if (items_.empty() || items_.rbegin()->first < raw->id) {
         items_.emplace_hint(items_.end(), raw->id, std::move(item));
+        if (itemListValid_)
+            itemList_.push_back(raw);
     } else {
         auto [it, inserted] = items_.try_emplace(raw->id, std::move(item));
         if (!inserted)
             return false;
+        itemListValid_ = false;
     }
     byId_.emplace(raw->id, raw);
     IndexName(raw);
@@ -178,28 +182,34 @@ std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* i
         throw -1;
     std::unique_ptr<SimObjBase> owned = std::move(it->second);
     items_.erase(it);
+    itemListValid_ = false;
     byId_.erase(item->id);
     UnindexName(item, item->GetName());
     return owned;
 }
 
 std::vector<SimObjBase*> SimulationObjectSystem::ItemList() const {
-    std::vector<SimObjBase*> list;
-    list.reserve(items_.size());
-    for (const auto& [id, item] : items_)
-        list.push_back(item.get());
-    return list;
+    if (!itemListValid_) {
+        itemList_.clear();
+        itemList_.reserve(items_.size());
+        for (const auto& [id, item] : items_)
+            itemList_.push_back(item.get());
+        itemListValid_ = true;
+    }
+    return itemList_;
 }
 
 void SimulationObjectSystem::FetchAhead(const std::vector<SimObjBase*>& items, size_t at) {
-    if (at + 2 < items.size()) {
-        // The identity, the variable lists and the drawing: what every pass reads first.
-        const char* item = reinterpret_cast<const char*>(items[at + 2]);
-        for (size_t offset = 0; offset < sizeof(SimObjBase); offset += 64)
+    if (at + 3 < items.size()) {
+        // The item itself: what every pass reads first, and the list heads.
+        const char* item = reinterpret_cast<const char*>(items[at + 3]);
+        for (size_t offset = 0; offset < sizeof(SimObj); offset += 64)
             __builtin_prefetch(item + offset);
     }
+    if (at + 2 < items.size() && items[at + 2]->IsKindOf(kTypeSimObj))
+        static_cast<const SimObj*>(items[at + 2])->FetchParts();
     if (at + 1 < items.size() && items[at + 1]->IsKindOf(kTypeSimObj))
-        static_cast<const SimObj*>(items[at + 1])->FetchParts();
+        static_cast<const SimObj*>(items[at + 1])->FetchPartContents();
 }
 
 void SimulationObjectSystem::IndexName(SimObjBase* item) {
@@ -480,6 +490,7 @@ int SimulationObjectSystem::Clear() {
     // destroyed in id order, as every traversal of the items goes.
     std::map<int32_t, std::unique_ptr<SimObjBase>> doomed = std::move(items_);
     items_.clear();
+    itemListValid_ = false;
     byId_.clear();
     byName_.clear();
     for (auto& [id, item] : doomed) {
