@@ -173,7 +173,7 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
 
 void SimulationObjectSystem::ReserveItems(size_t count) {
     byId_.reserve(byId_.size() + count);
-    byName_.reserve(byName_.size() + count);
+    byName_.Reserve(count);
 }
 
 std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* item) {
@@ -213,18 +213,11 @@ void SimulationObjectSystem::FetchAhead(const std::vector<SimObjBase*>& items, s
 }
 
 void SimulationObjectSystem::IndexName(SimObjBase* item) {
-    byName_[item->GetName()].emplace(item->id, item);
+    byName_.Insert(item->GetName(), item->id, item);
 }
 
 void SimulationObjectSystem::UnindexName(SimObjBase* item, const std::string& itemName) {
-    auto it = byName_.find(itemName);
-    if (it == byName_.end())
-        return;
-    auto entry = it->second.find(item->id);
-    if (entry != it->second.end() && entry->second == item)
-        it->second.erase(entry);
-    if (it->second.empty())
-        byName_.erase(it);
+    byName_.Erase(itemName, item->id, item);
 }
 
 void SimulationObjectSystem::OnItemRenamed(SimObjBase* item, const std::string& oldName) {
@@ -248,11 +241,7 @@ SimObjBase* SimulationObjectSystem::FindItem(int32_t id) const {
 SimObjBase* SimulationObjectSystem::FindItemByName(const std::string& itemName, int32_t afterId) const {
     if (afterId != 0 && !FindItem(afterId))
         return nullptr;
-    auto it = byName_.find(itemName);
-    if (it == byName_.end())
-        return nullptr;
-    auto entry = it->second.upper_bound(afterId);
-    return entry == it->second.end() ? nullptr : entry->second;
+    return byName_.FirstAfter(itemName, afterId);
 }
 
 SimObjBase* SimulationObjectSystem::FindItemByLinkId(int32_t value) const {
@@ -337,14 +326,14 @@ bool SimulationObjectSystem::IsInArea(const SimObjBase* item, const SimObjBase* 
 bool SimulationObjectSystem::IsTopLevelNameFree(const SimObjBase* item) const {
     if (!item)
         return false;
-    auto it = byName_.find(item->GetName());
-    if (it == byName_.end())
-        return true;
-    for (const auto& [id, other] : it->second)
+    bool free = true;
+    byName_.ForEach(item->GetName(), [&](int32_t, const SimObjBase* other) {
         if (other != item && other->processAreaId == 0 &&
             (other->IsKindOf(kTypeSimObj) || other->IsKindOf(kTypeProcessArea)))
-            return false;
-    return true;
+            free = false;
+        return !free;
+    });
+    return free;
 }
 
 std::vector<NODrawingData*> SimulationObjectSystem::GetDisplayGroup(const std::string& groupName) const {
@@ -492,7 +481,7 @@ int SimulationObjectSystem::Clear() {
     items_.clear();
     itemListValid_ = false;
     byId_.clear();
-    byName_.clear();
+    byName_.Clear();
     for (auto& [id, item] : doomed) {
         if (services)
             services->ForgetItem(item.get());
@@ -618,15 +607,12 @@ int SimulationObjectSystem::FindTextInItems(const std::string& text, std::vector
         std::string fullName = GetItemFullName(item.get());
         // Of objects that share a full name only the first is searched.
         bool shadowed = false;
-        if (auto named = byName_.find(item->GetName()); named != byName_.end())
-            for (auto& [otherId, other] : named->second) {
-                if (otherId >= id)
-                    break;
-                if (other->IsKindOf(kTypeSimObj) && GetItemFullName(other) == fullName) {
-                    shadowed = true;
-                    break;
-                }
-            }
+        byName_.ForEach(item->GetName(), [&](int32_t otherId, SimObjBase* other) {
+            if (otherId >= id)
+                return true;
+            shadowed = other->IsKindOf(kTypeSimObj) && GetItemFullName(other) == fullName;
+            return shadowed;
+        });
         if (!shadowed) {
             found += hits;
             withHits.push_back({std::move(fullName), std::move(lines)});

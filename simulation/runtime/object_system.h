@@ -7,6 +7,7 @@
 #include "language/values/numobj_list.h"
 #include "language/values/scope_chain.h"
 #include "simulation/objects/drawing_data.h"
+#include "simulation/runtime/item_name_index.h"
 
 #include <cstdint>
 #include <map>
@@ -240,7 +241,7 @@ private:
     mutable bool itemListValid_ = false;
     std::unordered_map<int32_t, SimObjBase*> byId_;       // constant-time FindItem
     // Ids of the items of each name, ascending, so that look-up by name does not scan.
-    std::unordered_map<std::string, std::map<int32_t, SimObjBase*>> byName_;
+    ItemNameIndex byName_;
     std::unique_ptr<PlugReserved> reservedPlug_;
     bool libraryBuilt_ = false;
     std::vector<std::unique_ptr<SimObjBase>> typeLibrary_;

@@ -1,0 +1,85 @@
+// The name index against a plain map of names to ordered ids, through long
+// runs of inserts, erases and look-ups over a few names (so that names share
+// slots and runs of the table shift back over removed entries) and many.
+#include "simulation/runtime/item_name_index.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+// Stand-ins for items: only their addresses are compared.
+SimObjBase* ItemAt(std::vector<char>& items, int32_t id) {
+    return reinterpret_cast<SimObjBase*>(items.data() + id);
+}
+
+TEST(ItemNameIndex, AgreesWithAnOrderedMapOfNames) {
+    for (const int names : {3, 40, 5000}) {
+        std::mt19937 random(static_cast<uint32_t>(names));
+        std::vector<char> items(4000);
+        ItemNameIndex index;
+        std::map<std::string, std::map<int32_t, SimObjBase*>> plain;
+        auto nameOf = [&](uint32_t n) { return n % 7 == 0 ? std::string() : "item" + std::to_string(n % names); };
+        for (int step = 0; step < 20000; ++step) {
+            const std::string name = nameOf(random());
+            const int32_t id = static_cast<int32_t>(random() % 3999) + 1;
+            switch (random() % 4) {
+            case 0:
+            case 1:
+                index.Insert(name, id, ItemAt(items, id));
+                plain[name].emplace(id, ItemAt(items, id));
+                break;
+            case 2: {
+                // Sometimes the wrong item under the id: nothing goes.
+                SimObjBase* item = ItemAt(items, random() % 5 == 0 ? id - 1 : id);
+                index.Erase(name, id, item);
+                auto named = plain.find(name);
+                if (named != plain.end()) {
+                    auto held = named->second.find(id);
+                    if (held != named->second.end() && held->second == item)
+                        named->second.erase(held);
+                    if (named->second.empty())
+                        plain.erase(named);
+                }
+                break;
+            }
+            default: {
+                const int32_t after = random() % 3 == 0 ? 0 : id;
+                SimObjBase* expected = nullptr;
+                if (auto named = plain.find(name); named != plain.end())
+                    if (auto it = named->second.upper_bound(after); it != named->second.end())
+                        expected = it->second;
+                ASSERT_EQ(index.FirstAfter(name, after), expected) << names << " names, step " << step;
+            }
+            }
+        }
+        // Every name, in id order, and a visit that stops.
+        for (uint32_t n = 0; n < static_cast<uint32_t>(names) + 7; ++n) {
+            const std::string name = nameOf(n);
+            std::vector<std::pair<int32_t, SimObjBase*>> seen, expected;
+            index.ForEach(name, [&](int32_t id, SimObjBase* item) {
+                seen.emplace_back(id, item);
+                return false;
+            });
+            if (auto named = plain.find(name); named != plain.end())
+                expected.assign(named->second.begin(), named->second.end());
+            ASSERT_EQ(seen, expected) << name;
+            int visits = 0;
+            index.ForEach(name, [&](int32_t, SimObjBase*) { return ++visits == 1; });
+            EXPECT_EQ(visits, expected.empty() ? 0 : 1);
+        }
+        index.Clear();
+        EXPECT_EQ(index.FirstAfter(nameOf(1), 0), nullptr);
+        index.Reserve(100);
+        index.Insert("again", 5, ItemAt(items, 5));
+        EXPECT_EQ(index.FirstAfter("again", 0), ItemAt(items, 5));
+    }
+}
+
+} // namespace
+} // namespace tarvik
