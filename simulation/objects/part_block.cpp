@@ -1,6 +1,16 @@
 #include "simulation/objects/part_block.h"
 
+#include <atomic>
 #include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A freed part, and the room a block was not filled with, stay unreadable,
+// so that the address checker still sees a use after free inside a block.
+#define TARVIK_POISON(at, size) ASAN_POISON_MEMORY_REGION(at, size)
+#else
+#define TARVIK_POISON(at, size) ((void)(at), (void)(size))
+#endif
 
 namespace tarvik {
 
@@ -9,7 +19,7 @@ namespace {
 // more, for whoever may still carve from it); each part is preceded by a
 // word naming its block, or null for a part of its own from the heap.
 struct BlockHead {
-    size_t live;
+    std::atomic<size_t> live; // parts of one item may be freed on another thread than it was made on
 };
 static_assert(sizeof(BlockHead) == 8);
 
@@ -22,7 +32,7 @@ struct OpenBlock {
 thread_local OpenBlock t_open;
 
 void Release(BlockHead* head) noexcept {
-    if (--head->live == 0)
+    if (head->live.fetch_sub(1, std::memory_order_acq_rel) == 1)
         std::free(head);
 }
 
@@ -42,21 +52,23 @@ void* PartBlock::Allocate(size_t size) {
         char* at = open.next;
         open.next += slot;
         *reinterpret_cast<BlockHead**>(at) = open.head;
-        ++open.head->live;
+        open.head->live.fetch_add(1, std::memory_order_relaxed);
         return at + kHeader;
     }
     return FromHeap(size);
 }
 
-void PartBlock::Free(void* part) noexcept {
+void PartBlock::Free(void* part, size_t size) noexcept {
     if (!part)
         return;
     char* at = static_cast<char*>(part) - kHeader;
     BlockHead* head = *reinterpret_cast<BlockHead**>(at);
-    if (head)
+    if (head) {
+        TARVIK_POISON(part, size);
         Release(head);
-    else
+    } else {
         std::free(at);
+    }
 }
 
 bool PartBlock::Open(size_t room) {
@@ -65,7 +77,7 @@ bool PartBlock::Open(size_t room) {
     auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + room));
     if (!head)
         return false; // the parts come from the heap one by one
-    head->live = 1;
+    new (&head->live) std::atomic<size_t>(1);
     char* start = reinterpret_cast<char*>(head + 1);
     t_open = {head, start, start + room};
     return true;
@@ -89,6 +101,7 @@ void PartBlock::Close() noexcept {
     if (!open.head)
         return;
     BlockHead* head = open.head;
+    TARVIK_POISON(open.next, static_cast<size_t>(open.end - open.next));
     open = {};
     Release(head);
 }

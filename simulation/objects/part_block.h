@@ -21,7 +21,8 @@ public:
     // A part of `size` bytes: carved from the block open on this thread when
     // it has room, else from the heap.
     static void* Allocate(size_t size);
-    static void Free(void* part) noexcept;
+    // Frees a part of `size` bytes made by Allocate (null is ignored).
+    static void Free(void* part, size_t size) noexcept;
 
     // Opens a block of `room` bytes for the parts made on this thread until
     // Close. Refused (false) while another block is open, or for no room.
@@ -67,6 +68,7 @@ struct PartAllocator {
     PartAllocator(const PartAllocator<U>&) noexcept {}
     T* allocate(size_t n)
     {
+        static_assert(alignof(T) <= 8, "parts are carved at 8-byte steps");
         if (n == 1)
             return static_cast<T*>(PartBlock::Allocate(sizeof(T)));
         return static_cast<T*>(::operator new(n * sizeof(T)));
@@ -74,7 +76,7 @@ struct PartAllocator {
     void deallocate(T* p, size_t n) noexcept
     {
         if (n == 1)
-            PartBlock::Free(p);
+            PartBlock::Free(p, sizeof(T));
         else
             ::operator delete(p);
     }

@@ -36,7 +36,7 @@ public:
 
     // The ports a file lists for an item share the item's port block.
     static void* operator new(size_t size) { return PartBlock::Allocate(size); }
-    static void operator delete(void* part) noexcept { PartBlock::Free(part); }
+    static void operator delete(void* part, size_t size) noexcept { PartBlock::Free(part, size); }
 
     // Whether this port may connect to a partner of type `type` and direction `dir`.
     bool IsCompatible(int32_t type, int32_t dir) const;

@@ -115,7 +115,7 @@ public:
 
     // The map and its default block are carved from their item's block.
     static void* operator new(size_t size) { return PartBlock::Allocate(size); }
-    static void operator delete(void* part) noexcept { PartBlock::Free(part); }
+    static void operator delete(void* part, size_t size) noexcept { PartBlock::Free(part, size); }
 
     void BindSystem(SimulationObjectSystem* system);
     bool CompileAll(int32_t kind, bool force, std::vector<MessageLocation>& messages);

@@ -34,10 +34,13 @@ void* SimObj::operator new(size_t size) {
     return PartBlock::OpenWithFirst(size, kCarvedRoom);
 }
 
-void SimObj::operator delete(void* part) noexcept {
+void SimObj::operator delete(void* part, size_t size) noexcept {
     PartBlock::CloseIfFirst(part); // a constructor that threw left it open
-    PartBlock::Free(part);
+    PartBlock::Free(part, size);
 }
+
+static_assert(alignof(SimObj) <= 8 && alignof(Port) <= 8 && alignof(ProgramBlockMap) <= 8,
+              "parts are carved at 8-byte steps");
 
 SimObj::SimObj() : programBlocks(std::make_unique<ProgramBlockMap>(this)) {
     PartBlock::CloseIfFirst(this);

@@ -37,7 +37,7 @@ public:
     // An item, its program-block map and default block are one block; the
     // block stays open for the map while the constructor runs.
     static void* operator new(size_t size);
-    static void operator delete(void* part) noexcept;
+    static void operator delete(void* part, size_t size) noexcept;
 
     void ResetStatistics() override;
     void CopyDefinitionFrom(SimObjBase* other, SimulationObjectSystem* system) override;

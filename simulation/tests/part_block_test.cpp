@@ -35,15 +35,15 @@ TEST(PartBlocks, CarvedAndOwnPartsAllocateAndFree) {
         EXPECT_FALSE(PartBlock::IsCarved(c));
         EXPECT_EQ(static_cast<char*>(b) - static_cast<char*>(a), static_cast<ptrdiff_t>(PartBlock::SlotSize(24)));
         EXPECT_FALSE(PartBlock::Open(64)); // one block at a time
-        PartBlock::Free(a);
-        PartBlock::Free(c);
+        PartBlock::Free(a, 24);
+        PartBlock::Free(c, 24);
         // b outlives the scope; the block goes with it.
-        PartBlock::Free(b);
+        PartBlock::Free(b, 20);
     }
     void* alone = PartBlock::Allocate(8);
     EXPECT_FALSE(PartBlock::IsCarved(alone));
-    PartBlock::Free(alone);
-    PartBlock::Free(nullptr);
+    PartBlock::Free(alone, 8);
+    PartBlock::Free(nullptr, 0);
 }
 
 class CarvedItems : public ExecutiveTest {
