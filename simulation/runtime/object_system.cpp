@@ -140,7 +140,7 @@ void SimulationObjectSystem::RegisterNewItem(SimObjBase* item) {
     auto [it, inserted] = items_.try_emplace(newId, item);
     if (inserted) {
         itemListValid_ = false;
-        byId_.emplace(newId, item);
+        byId_.Insert(newId, item);
         IndexName(item);
     }
     item->PrepareBuild(this);
@@ -163,7 +163,7 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
             return false;
         itemListValid_ = false;
     }
-    byId_.emplace(raw->id, raw);
+    byId_.Insert(raw->id, raw);
     IndexName(raw);
     // An id at the 32-bit top wraps as stored numbers do.
     if (raw->id >= nextId_)
@@ -172,7 +172,7 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
 }
 
 void SimulationObjectSystem::ReserveItems(size_t count) {
-    byId_.reserve(byId_.size() + count);
+    byId_.Reserve(count);
     byName_.Reserve(count);
 }
 
@@ -183,7 +183,7 @@ std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* i
     std::unique_ptr<SimObjBase> owned = std::move(it->second);
     items_.erase(it);
     itemListValid_ = false;
-    byId_.erase(item->id);
+    byId_.Erase(item->id);
     UnindexName(item, item->GetName());
     return owned;
 }
@@ -221,8 +221,7 @@ void SimulationObjectSystem::UnindexName(SimObjBase* item, const std::string& it
 }
 
 void SimulationObjectSystem::OnItemRenamed(SimObjBase* item, const std::string& oldName) {
-    auto it = byId_.find(item->id);
-    if (it == byId_.end() || it->second != item)
+    if (byId_.Find(item->id) != item)
         return;
     UnindexName(item, oldName);
     IndexName(item);
@@ -234,8 +233,7 @@ ProcedureOwner* SimulationObjectSystem::FindOwner(int32_t itemNumber) {
 }
 
 SimObjBase* SimulationObjectSystem::FindItem(int32_t id) const {
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    return byId_.Find(id);
 }
 
 SimObjBase* SimulationObjectSystem::FindItemByName(const std::string& itemName, int32_t afterId) const {
@@ -480,7 +478,7 @@ int SimulationObjectSystem::Clear() {
     std::map<int32_t, std::unique_ptr<SimObjBase>> doomed = std::move(items_);
     items_.clear();
     itemListValid_ = false;
-    byId_.clear();
+    byId_.Clear();
     byName_.Clear();
     for (auto& [id, item] : doomed) {
         if (services)

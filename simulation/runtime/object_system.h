@@ -7,6 +7,7 @@
 #include "language/values/numobj_list.h"
 #include "language/values/scope_chain.h"
 #include "simulation/objects/drawing_data.h"
+#include "simulation/runtime/item_id_index.h"
 #include "simulation/runtime/item_name_index.h"
 
 #include <cstdint>
@@ -239,7 +240,7 @@ private:
     // nodes waits on memory at every node.
     mutable std::vector<SimObjBase*> itemList_;
     mutable bool itemListValid_ = false;
-    std::unordered_map<int32_t, SimObjBase*> byId_;       // constant-time FindItem
+    ItemIdIndex byId_;                                     // constant-time FindItem
     // Ids of the items of each name, ascending, so that look-up by name does not scan.
     ItemNameIndex byName_;
     std::unique_ptr<PlugReserved> reservedPlug_;

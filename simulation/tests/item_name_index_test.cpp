@@ -1,6 +1,7 @@
-// The name index against a plain map of names to ordered ids, through long
-// runs of inserts, erases and look-ups over a few names (so that names share
-// slots and runs of the table shift back over removed entries) and many.
+// The name and id indexes against plain maps, through long runs of inserts,
+// erases and look-ups over few keys and many (so that keys share slots and
+// runs of the table shift back over removed entries).
+#include "simulation/runtime/item_id_index.h"
 #include "simulation/runtime/item_name_index.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,41 @@ TEST(ItemNameIndex, AgreesWithAnOrderedMapOfNames) {
         index.Reserve(100);
         index.Insert("again", 5, ItemAt(items, 5));
         EXPECT_EQ(index.FirstAfter("again", 0), ItemAt(items, 5));
+    }
+}
+
+TEST(ItemIdIndex, AgreesWithAMapOfIds) {
+    std::vector<char> items(1 << 16);
+    for (const int32_t spread : {50, 5000, 1 << 30}) {
+        std::mt19937 random(static_cast<uint32_t>(spread));
+        ItemIdIndex index;
+        std::map<int32_t, SimObjBase*> plain;
+        for (int step = 0; step < 30000; ++step) {
+            // Ids near the top of the range and below zero too, as wrapped ids are.
+            const int32_t id = static_cast<int32_t>(random() % static_cast<uint32_t>(spread)) - (spread > 5000 ? spread / 2 : 0);
+            SimObjBase* item = ItemAt(items, static_cast<int32_t>(random() % 60000) + 1);
+            switch (random() % 3) {
+            case 0:
+                index.Insert(id, item);
+                plain.emplace(id, item);
+                break;
+            case 1:
+                index.Erase(id);
+                plain.erase(id);
+                break;
+            default: {
+                auto it = plain.find(id);
+                ASSERT_EQ(index.Find(id), it == plain.end() ? nullptr : it->second) << spread << ", step " << step;
+            }
+            }
+        }
+        for (const auto& [id, item] : plain)
+            ASSERT_EQ(index.Find(id), item);
+        index.Clear();
+        EXPECT_EQ(index.Find(plain.empty() ? 1 : plain.begin()->first), nullptr);
+        index.Insert(7, ItemAt(items, 7));
+        index.Insert(7, ItemAt(items, 8)); // the first item keeps its id
+        EXPECT_EQ(index.Find(7), ItemAt(items, 7));
     }
 }
 
