@@ -1,6 +1,7 @@
 #include "simulation/objects/part_block.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -16,12 +17,18 @@ namespace tarvik {
 
 namespace {
 // A block starts with its count of live parts (the open block counts one
-// more, for whoever may still carve from it); each part is preceded by a
-// word naming its block, or null for a part of its own from the heap.
-struct BlockHead {
+// more, for whoever may still carve from it), padded so that each slot's
+// header begins on a multiple of 16 and its part 8 further on.
+struct alignas(16) BlockHead {
     std::atomic<size_t> live; // parts of one item may be freed on another thread than it was made on
 };
-static_assert(sizeof(BlockHead) == 8);
+static_assert(sizeof(BlockHead) == 16);
+
+constexpr size_t kAlignment = 16;
+
+bool IsCarvedAddress(const void* part) {
+    return (reinterpret_cast<uintptr_t>(part) & (kAlignment - 1)) == 8;
+}
 
 struct OpenBlock {
     BlockHead* head = nullptr;
@@ -37,11 +44,10 @@ void Release(BlockHead* head) noexcept {
 }
 
 void* FromHeap(size_t size) {
-    void* raw = std::malloc(8 + size);
+    void* raw = std::aligned_alloc(kAlignment, (size + kAlignment - 1) & ~(kAlignment - 1));
     if (!raw)
         throw std::bad_alloc();
-    *static_cast<BlockHead**>(raw) = nullptr;
-    return static_cast<char*>(raw) + 8;
+    return raw;
 }
 } // namespace
 
@@ -61,20 +67,19 @@ void* PartBlock::Allocate(size_t size) {
 void PartBlock::Free(void* part, size_t size) noexcept {
     if (!part)
         return;
-    char* at = static_cast<char*>(part) - kHeader;
-    BlockHead* head = *reinterpret_cast<BlockHead**>(at);
-    if (head) {
-        TARVIK_POISON(part, size);
-        Release(head);
-    } else {
-        std::free(at);
+    if (!IsCarvedAddress(part)) {
+        std::free(part);
+        return;
     }
+    BlockHead* head = *reinterpret_cast<BlockHead**>(static_cast<char*>(part) - kHeader);
+    TARVIK_POISON(part, size);
+    Release(head);
 }
 
 bool PartBlock::Open(size_t room) {
     if (t_open.head || room == 0)
         return false;
-    auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + room));
+    auto* head = static_cast<BlockHead*>(std::aligned_alloc(kAlignment, sizeof(BlockHead) + RoundUp(room)));
     if (!head)
         return false; // the parts come from the heap one by one
     new (&head->live) std::atomic<size_t>(1);
@@ -107,7 +112,7 @@ void PartBlock::Close() noexcept {
 }
 
 bool PartBlock::IsCarved(const void* part) {
-    return part && *reinterpret_cast<BlockHead* const*>(static_cast<const char*>(part) - kHeader) != nullptr;
+    return part && IsCarvedAddress(part);
 }
 
 } // namespace tarvik

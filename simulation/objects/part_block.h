@@ -16,7 +16,7 @@ namespace tarvik {
 class PartBlock {
 public:
     // The room a part of `size` bytes takes in a block.
-    static constexpr size_t SlotSize(size_t size) { return kHeader + RoundUp(size); }
+    static constexpr size_t SlotSize(size_t size) { return RoundUp(kHeader + size); }
 
     // A part of `size` bytes: carved from the block open on this thread when
     // it has room, else from the heap.
@@ -54,8 +54,11 @@ public:
     static bool IsCarved(const void* part);
 
 private:
+    // A carved part is preceded by one word naming its block and lies 8 past
+    // a multiple of 16; a part of its own from the heap lies on a multiple of
+    // 16 and carries nothing, so that it costs what a plain allocation does.
     static constexpr size_t kHeader = 8;
-    static constexpr size_t RoundUp(size_t size) { return (size + 7) & ~size_t{7}; }
+    static constexpr size_t RoundUp(size_t size) { return (size + 15) & ~size_t{15}; }
 };
 
 // A standard allocator over part blocks, for the single nodes of node-based

@@ -1,5 +1,7 @@
 #include "simulation/runtime/item_name_index.h"
 
+#include "simulation/objects/simobj_base.h"
+
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -10,20 +12,32 @@ size_t ItemNameIndex::HashOf(const std::string& name) {
     return std::hash<std::string_view>{}(name);
 }
 
+const std::string& ItemNameIndex::Entry::Name() const {
+    return first ? first->GetName() : more->begin()->second->GetName();
+}
+
 size_t ItemNameIndex::SlotOf(const std::string& name, size_t hash) const {
     const size_t mask = slots_.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Entry& entry = slots_[slot];
-        if (!entry.used || (entry.hash == hash && entry.name == name))
+        if (!entry.Used() || (entry.hash == hash && entry.Name() == name))
             return slot;
     }
+}
+
+size_t ItemNameIndex::FreeSlotOf(size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    size_t slot = hash & mask;
+    while (slots_[slot].Used())
+        slot = (slot + 1) & mask;
+    return slot;
 }
 
 const ItemNameIndex::Entry* ItemNameIndex::Find(const std::string& name) const {
     if (used_ == 0)
         return nullptr;
     const Entry& entry = slots_[SlotOf(name, HashOf(name))];
-    return entry.used ? &entry : nullptr;
+    return entry.Used() ? &entry : nullptr;
 }
 
 void ItemNameIndex::Grow(size_t capacity) {
@@ -34,8 +48,8 @@ void ItemNameIndex::Grow(size_t capacity) {
         return;
     std::vector<Entry> old = std::exchange(slots_, std::vector<Entry>(size));
     for (Entry& entry : old)
-        if (entry.used)
-            slots_[SlotOf(entry.name, entry.hash)] = std::move(entry);
+        if (entry.Used())
+            slots_[FreeSlotOf(entry.hash)] = std::move(entry);
 }
 
 void ItemNameIndex::Reserve(size_t count) {
@@ -51,10 +65,10 @@ void ItemNameIndex::Insert(const std::string& name, int32_t id, SimObjBase* item
     Grow(used_ + 1);
     const size_t hash = HashOf(name);
     Entry& entry = slots_[SlotOf(name, hash)];
-    if (!entry.used) {
-        entry.used = true;
+    if (!item)
+        return;
+    if (!entry.Used()) {
         entry.hash = hash;
-        entry.name = name;
         entry.firstId = id;
         entry.first = item;
         ++used_;
@@ -71,22 +85,30 @@ void ItemNameIndex::Insert(const std::string& name, int32_t id, SimObjBase* item
 }
 
 void ItemNameIndex::Erase(const std::string& name, int32_t id, const SimObjBase* item) {
-    if (used_ == 0)
+    if (used_ == 0 || !item)
         return;
-    const size_t slot = SlotOf(name, HashOf(name));
-    Entry& entry = slots_[slot];
-    if (!entry.used)
-        return;
-    if (!entry.more) {
-        if (entry.firstId == id && entry.first == item)
+    // The item may carry its new name already: its entry is the one of the
+    // old name's hash that holds it under its id.
+    const size_t hash = HashOf(name);
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = hash & mask; slots_[slot].Used(); slot = (slot + 1) & mask) {
+        Entry& entry = slots_[slot];
+        if (entry.hash != hash)
+            continue;
+        if (!entry.more) {
+            if (entry.firstId != id || entry.first != item)
+                continue;
+            RemoveAt(slot);
+            return;
+        }
+        auto held = entry.more->find(id);
+        if (held == entry.more->end() || held->second != item)
+            continue;
+        entry.more->erase(held);
+        if (entry.more->empty())
             RemoveAt(slot);
         return;
     }
-    auto held = entry.more->find(id);
-    if (held != entry.more->end() && held->second == item)
-        entry.more->erase(held);
-    if (entry.more->empty())
-        RemoveAt(slot);
 }
 
 void ItemNameIndex::RemoveAt(size_t slot) {
@@ -96,7 +118,7 @@ void ItemNameIndex::RemoveAt(size_t slot) {
     slots_[slot] = Entry();
     --used_;
     size_t hole = slot;
-    for (size_t next = (hole + 1) & mask; slots_[next].used; next = (next + 1) & mask) {
+    for (size_t next = (hole + 1) & mask; slots_[next].Used(); next = (next + 1) & mask) {
         const size_t home = slots_[next].hash & mask;
         const bool stays = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
         if (stays)

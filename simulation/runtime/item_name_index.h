@@ -1,10 +1,12 @@
 #pragma once
 // The items of each name, in ascending id order, for look-up by name without
-// a scan. One flat table: a name's entry holds its hash, the name and, for the
-// usual name held by one item, that item itself, so that indexing a loaded
+// a scan. One flat table: a name's entry holds its hash and, for the usual
+// name held by one item, that item itself, so that indexing a loaded
 // configuration waits on memory once per item rather than once per node of
 // a hash chain and an ordered map. Names held by several items keep them in
-// an ordered map of their own.
+// an ordered map of their own. The name itself is read from the items, which
+// tell the index of every rename (after the item took its new name, so an
+// entry is taken out by its hash and item, not by comparing names).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,15 +46,16 @@ public:
 private:
     struct Entry {
         size_t hash = 0;
-        std::string name;
         int32_t firstId = 0;
         SimObjBase* first = nullptr; // the one item, while the name has one; else null
         std::unique_ptr<std::map<int32_t, SimObjBase*>> more; // every item, once it has several
-        bool used = false;
+        bool Used() const { return first || more; }
+        const std::string& Name() const;
     };
     static size_t HashOf(const std::string& name);
     const Entry* Find(const std::string& name) const;
     size_t SlotOf(const std::string& name, size_t hash) const; // its slot, or the free one it would take
+    size_t FreeSlotOf(size_t hash) const;
     void Grow(size_t capacity);
     void RemoveAt(size_t slot);
 

@@ -3,10 +3,12 @@
 // runs of the table shift back over removed entries).
 #include "simulation/runtime/item_id_index.h"
 #include "simulation/runtime/item_name_index.h"
+#include "simulation/objects/simobj_base.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,34 +24,59 @@ SimObjBase* ItemAt(std::vector<char>& items, int32_t id) {
 TEST(ItemNameIndex, AgreesWithAnOrderedMapOfNames) {
     for (const int names : {3, 40, 5000}) {
         std::mt19937 random(static_cast<uint32_t>(names));
-        std::vector<char> items(4000);
+        auto nameOf = [&](uint32_t n) { return n % 7 == 0 ? std::string() : "item" + std::to_string(n % names); };
+        // The index reads names from the items: each item has one, renamed now and then.
+        std::vector<std::unique_ptr<SimObjBase>> items(1200);
+        for (size_t id = 1; id < items.size(); ++id) {
+            items[id] = std::make_unique<SimObjBase>();
+            items[id]->SetName(nameOf(random()));
+        }
         ItemNameIndex index;
         std::map<std::string, std::map<int32_t, SimObjBase*>> plain;
-        auto nameOf = [&](uint32_t n) { return n % 7 == 0 ? std::string() : "item" + std::to_string(n % names); };
+        std::vector<bool> indexed(items.size(), false);
+        auto unindex = [&](const std::string& name, int32_t id, SimObjBase* item) {
+            index.Erase(name, id, item);
+            auto named = plain.find(name);
+            if (named == plain.end())
+                return;
+            auto held = named->second.find(id);
+            if (held != named->second.end() && held->second == item)
+                named->second.erase(held);
+            if (named->second.empty())
+                plain.erase(named);
+        };
         for (int step = 0; step < 20000; ++step) {
-            const std::string name = nameOf(random());
-            const int32_t id = static_cast<int32_t>(random() % 3999) + 1;
-            switch (random() % 4) {
+            const int32_t id = static_cast<int32_t>(random() % (items.size() - 2)) + 2;
+            SimObjBase* item = items[static_cast<size_t>(id)].get();
+            switch (random() % 5) {
             case 0:
             case 1:
-                index.Insert(name, id, ItemAt(items, id));
-                plain[name].emplace(id, ItemAt(items, id));
+                index.Insert(item->GetName(), id, item);
+                plain[item->GetName()].emplace(id, item);
+                indexed[static_cast<size_t>(id)] = true;
                 break;
-            case 2: {
+            case 2:
                 // Sometimes the wrong item under the id: nothing goes.
-                SimObjBase* item = ItemAt(items, random() % 5 == 0 ? id - 1 : id);
-                index.Erase(name, id, item);
-                auto named = plain.find(name);
-                if (named != plain.end()) {
-                    auto held = named->second.find(id);
-                    if (held != named->second.end() && held->second == item)
-                        named->second.erase(held);
-                    if (named->second.empty())
-                        plain.erase(named);
+                if (random() % 5 == 0) {
+                    unindex(item->GetName(), id, items[static_cast<size_t>(id) - 1].get());
+                } else {
+                    unindex(item->GetName(), id, item);
+                    indexed[static_cast<size_t>(id)] = false;
                 }
+                break;
+            case 3: {
+                // A rename as the system is told of it: the item has its new name first.
+                if (!indexed[static_cast<size_t>(id)])
+                    break;
+                const std::string old = item->GetName();
+                item->SetName(nameOf(random()));
+                unindex(old, id, item);
+                index.Insert(item->GetName(), id, item);
+                plain[item->GetName()].emplace(id, item);
                 break;
             }
             default: {
+                const std::string name = nameOf(random());
                 const int32_t after = random() % 3 == 0 ? 0 : id;
                 SimObjBase* expected = nullptr;
                 if (auto named = plain.find(name); named != plain.end())
@@ -75,10 +102,10 @@ TEST(ItemNameIndex, AgreesWithAnOrderedMapOfNames) {
             EXPECT_EQ(visits, expected.empty() ? 0 : 1);
         }
         index.Clear();
-        EXPECT_EQ(index.FirstAfter(nameOf(1), 0), nullptr);
+        EXPECT_EQ(index.FirstAfter(items[1]->GetName(), 0), nullptr);
         index.Reserve(100);
-        index.Insert("again", 5, ItemAt(items, 5));
-        EXPECT_EQ(index.FirstAfter("again", 0), ItemAt(items, 5));
+        index.Insert(items[1]->GetName(), 1, items[1].get());
+        EXPECT_EQ(index.FirstAfter(items[1]->GetName(), 0), items[1].get());
     }
 }
 
