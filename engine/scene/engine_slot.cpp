@@ -9,6 +9,7 @@
 #include "engine/scene/version_gate.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -339,6 +340,70 @@ void EngineSlot::RenderAll(ViewSurface* view, int arg)
         RenderItems(view, arg);
 }
 
+namespace {
+
+// The walk waits on memory: every child slot is its own heap block, reached
+// through a list node of its own, and so is its first item's list node. While
+// one child is culled and queued, the walk asks for the list node three
+// children ahead, the slot two ahead and the item list of the next one, each
+// found through what the step before brought in.
+void PrefetchSlot(const EngineSlot* slot)
+{
+    const char* bytes = reinterpret_cast<const char*>(slot);
+    for (size_t offset = 0; offset < sizeof(EngineSlot); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
+template <class Iterator>
+Iterator Step(Iterator it, Iterator end)
+{
+    return it == end ? end : std::next(it);
+}
+
+// First-pass children in order, then the others in order. The second lap
+// runs only when the first met a child that waits for it, so that a plain
+// subtree is walked once.
+template <class Children>
+void RenderChildrenCulled(const Children& children, ViewSurface* view, int arg)
+{
+    const auto end = children.end();
+    auto it = children.begin();
+    auto one = Step(it, end);
+    auto two = Step(one, end);
+    auto three = Step(two, end);
+    if (two != end)
+        PrefetchSlot(*two);
+    if (three != end)
+        __builtin_prefetch(&*three);
+    bool later = false;
+    while (it != end) {
+        EngineSlot* child = *it;
+        if (one != end && !(*one)->GetItems().empty())
+            __builtin_prefetch(&(*one)->GetItems().front());
+        if (three != end) {
+            PrefetchSlot(*three);
+            if (auto four = std::next(three); four != end)
+                __builtin_prefetch(&*four);
+        }
+        if (child->IsFirstPass())
+            child->RenderCulled(view, arg);
+        else
+            later = true;
+        it = one;
+        one = two;
+        two = three;
+        three = Step(three, end);
+    }
+    if (!later)
+        return;
+    for (EngineSlot* child : children) {
+        if (!child->IsFirstPass())
+            child->RenderCulled(view, arg);
+    }
+}
+
+} // namespace
+
 void EngineSlot::RenderCulled(ViewSurface* view, int arg)
 {
     if ((!subtreeBox.valid && parent) || suppressed)
@@ -346,25 +411,11 @@ void EngineSlot::RenderCulled(ViewSurface* view, int arg)
     if (view->CullBox(subtreeBox))
         return;
     if (!view->CullBox(itemsBox)) {
-        for (EngineSlot* child : children) {
-            if (child->firstPass)
-                child->RenderCulled(view, arg);
-        }
-        for (EngineSlot* child : children) {
-            if (!child->firstPass)
-                child->RenderCulled(view, arg);
-        }
+        RenderChildrenCulled(children, view, arg);
         RenderItems(view, arg);
         return;
     }
-    for (EngineSlot* child : protruding) {
-        if (child->firstPass)
-            child->RenderCulled(view, arg);
-    }
-    for (EngineSlot* child : protruding) {
-        if (!child->firstPass)
-            child->RenderCulled(view, arg);
-    }
+    RenderChildrenCulled(protruding, view, arg);
 }
 
 void EngineSlot::MakeUniqueNames()
