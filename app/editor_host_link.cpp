@@ -147,7 +147,8 @@ void InstallEditorHost(bool editorLayout)
     static EditorHostWorld world;
     SetEditorLayout(editorLayout);
     // A link or world that was installed before start-up (a test's) stays.
-    if (typeid(Engine()) == typeid(EngineLink))
+    const EngineLink& current = Engine();
+    if (typeid(current) == typeid(EngineLink))
         InstallEngineLink(MakeEditorHostLink());
     if (DisplayWorld* previous = InstallDisplayWorld(&world))
         InstallDisplayWorld(previous);

@@ -60,12 +60,12 @@ private:
     int32_t margin = 20;
     int32_t barWidth = 12;
     int32_t barSpacing = 20;
-    int32_t minWidth = 250;
+    [[maybe_unused]] int32_t minWidth = 250;
     wxColour background;
     wxRect titleRect, subtitleRect, statusRect;
     std::string statusText;
     wxString title, subtitle;
-    int32_t lineCount = 3;
+    [[maybe_unused]] int32_t lineCount = 3;
     std::vector<SplashStep> steps;
 
     wxDECLARE_EVENT_TABLE();

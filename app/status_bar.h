@@ -19,10 +19,10 @@ public:
     void SetProgressValue(float) {}
 
 private:
-    int32_t value0_ = 0;
-    float scale_ = 1.0f;
-    int32_t value1_ = 0;
-    int32_t value2_ = 0;
+    [[maybe_unused]] int32_t value0_ = 0;
+    [[maybe_unused]] float scale_ = 1.0f;
+    [[maybe_unused]] int32_t value1_ = 0;
+    [[maybe_unused]] int32_t value2_ = 0;
 };
 
 } // namespace tarvik

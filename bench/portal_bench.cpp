@@ -1,9 +1,10 @@
 // Floor generation of an outline of 100 or 1,000 vertices with ten square
-// holes, beside the bound measured in the same run: the same pieces (the
-// outline in its plane frame with the holes cut out, made once) cut into the
-// same grid cells (the same origin and cell as the generator's step), each
-// cell ear-clipped by a plain transcription of the clipping's steps, and a
-// plain write of as many 32-byte vertices as the generator emits. And shape-record save and load of
+// holes, beside the bound measured in the same run: the holes cut out of the
+// outline in its plane frame (sampled once) by the generator's own cut, the
+// pieces cut into the same grid cells (the same origin and cell as the
+// generator's step), each cell ear-clipped by a plain transcription of the
+// clipping's steps, and a plain write of as many 32-byte vertices as the
+// generator emits. And shape-record save and load of
 // 1,000 shapes (a flat test shape, and the portal world's process areas,
 // stairways, areas and pipes) beside plain archive writes and reads of the
 // same values. And
@@ -103,6 +104,8 @@ struct Floor {
         cell = 1.04f * extent / static_cast<float>(GridCells);
         floor->cutTriangles = cuts;
         floor->CutPieces(outline, m, pieces);
+        frame = m;
+        plane = outline;
     }
 
     void Generate()
@@ -118,8 +121,21 @@ struct Floor {
     std::unique_ptr<FlatShape> shape;
     std::vector<PlanarTriangle> cuts;
     std::deque<ClosedPolygon> pieces;
+    Matrix4 frame;
+    ClosedPolygon plane; // the sampled outline in its plane frame
     float originX = 0, originY = 0, cell = 1;
 };
+
+// The openings cut out of the outline: the generator's own cut (its
+// openings joined into quadrilaterals, pieces clear of an opening passed
+// through), since a triangle-by-triangle cut makes other pieces and so other
+// triangles. It runs on the same slicer as the grid cut.
+void CutPieces(const Floor& floor, std::deque<ClosedPolygon>& pieces)
+{
+    MeshGeneratorFloor* generator = MeshGeneratorFloor::GetInstance();
+    generator->cutTriangles = floor.cuts;
+    generator->CutPieces(floor.plane, floor.frame, pieces);
+}
 
 void BM_FloorGeneration(benchmark::State& state)
 {
@@ -186,8 +202,10 @@ void BM_FloorBound(benchmark::State& state)
     std::vector<unsigned char> buffer;
     size_t vertices = 0;
     for (auto _ : state) {
+        std::deque<ClosedPolygon> pieces;
+        CutPieces(floor, pieces);
         std::deque<Triangle2> triangles;
-        for (const ClosedPolygon& piece : floor.pieces) {
+        for (const ClosedPolygon& piece : pieces) {
             std::deque<ClosedPolygon> cells;
             piece.CutIntoGrid(floor.originX, floor.originY, floor.cell, cells);
             for (const ClosedPolygon& cell : cells)
@@ -204,15 +222,19 @@ void BM_FloorBound(benchmark::State& state)
             }
         benchmark::DoNotOptimize(buffer.data());
     }
-    // The plain clipping must cut the triangles the generator cuts.
+    // The plain steps must cut the triangles the generator cuts from its own
+    // pieces.
     std::deque<Triangle2> plain, ours;
-    for (const ClosedPolygon& piece : floor.pieces) {
+    std::deque<ClosedPolygon> pieces;
+    CutPieces(floor, pieces);
+    for (const ClosedPolygon& piece : pieces) {
         std::deque<ClosedPolygon> cells;
         piece.CutIntoGrid(floor.originX, floor.originY, floor.cell, cells);
         for (const ClosedPolygon& cell : cells)
             PlainEarClip(cell, plain);
-        piece.TriangulateOnGrid(floor.originX, floor.originY, floor.cell, ours);
     }
+    for (const ClosedPolygon& piece : floor.pieces)
+        piece.TriangulateOnGrid(floor.originX, floor.originY, floor.cell, ours);
     state.counters["same_triangles"] = plain == ours ? 1.0 : 0.0;
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["ns_per_vertex"] =

@@ -57,21 +57,14 @@
 #include "world/model/portal_shape.h"
 #include "world/model/shape_handle.h"
 
-namespace tarvik {
+#include "world/editor/tests/gui/editor_program.h"
 
-std::string g_plantFile;
-
-class EditorViewApp : public ThrowingAssertApp {
-protected:
-    std::vector<std::string> Arguments() const override { return {"studio", g_plantFile, "/editor"}; }
-};
-
-} // namespace tarvik
-
-wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorViewApp);
+wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp);
 
 namespace tarvik {
 namespace {
+
+using namespace editor_program;
 
 using Names = SamplePlantSceneNames;
 using Colours = SamplePlantSceneColours;
@@ -84,14 +77,6 @@ wxMainFrame& Frame()
 wxOutputWnd& Output()
 {
     return *TheEditorHost.outputWindow;
-}
-
-void Command(int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&Frame());
-    Frame().ProcessWindowEvent(event);
-    Settle();
 }
 
 SimObjBase* Item(const char* name)
@@ -297,8 +282,21 @@ TEST(EditorView, SelectingGroundFloorIn2DSelectsItsAreaIn3D)
     if (placed(floor)) {
         ClickIcon(floor);
     } else {
-        picture->SelectObject(floor->id);
-        Settle();
+        // Then the author clicks a unit of the floor, the feed pump, whose
+        // 3D anchor the editor selects, and picks the floor around it in the
+        // 3D view with the pick pane, whose button makes the floor the
+        // program's selection too.
+        SimObjBase* pump = Item(SamplePlantDisplayNames::Pump);
+        ASSERT_NE(pump, nullptr);
+        ClickIcon(pump);
+        EXPECT_EQ(g_CentralCommand.selectedObject, pump);
+        EXPECT_EQ(EditorDocumentPointer->selectedItem, ShapeOfItem(pump)) << "the pump's item is selected in 3D";
+        Command(kIdToggle3DView);
+        ASSERT_TRUE(OutputShown());
+        const float level = TransformCoord(floorShape->GetFloorPoint(true), floorShape->GetWorldMatrix()).y;
+        ASSERT_TRUE(PickInView(floorShape, Vec3(100.0f, level, 0.0f)));
+        Command(kIdToggle3DView);
+        ASSERT_TRUE(PictureShown());
     }
     EXPECT_EQ(g_CentralCommand.selectedObject, floor);
     CEditorDocument& document = *EditorDocumentPointer;

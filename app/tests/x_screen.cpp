@@ -85,6 +85,20 @@ bool ResizeOnServer(const wxTopLevelWindow& window, int width, int height)
     });
 }
 
+bool CloseOnServer(const wxTopLevelWindow& window)
+{
+    return OnServerWindow(window, [](Display* display, Window target) {
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = target;
+        close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, target, False, NoEventMask, &close);
+    });
+}
+
 bool Xdotool(const std::string& arguments)
 {
     return std::system(("xdotool " + arguments).c_str()) == 0;

@@ -25,6 +25,8 @@ bool FocusOnServer(const wxTopLevelWindow& window);
 bool MinimiseOnServer(const wxTopLevelWindow& window, bool minimise);
 // Resizes the window as a user dragging its border would.
 bool ResizeOnServer(const wxTopLevelWindow& window, int width, int height);
+// Asks the window to close, as a window manager's close button does.
+bool CloseOnServer(const wxTopLevelWindow& window);
 // Runs xdotool with the arguments (keydown Up, mousemove 10 20 ...); false
 // when it failed. Its key and pointer events go through the XTEST extension.
 bool Xdotool(const std::string& arguments);

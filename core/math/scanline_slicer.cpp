@@ -3,7 +3,9 @@
 #include "core/base/float_to_int.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace tarvik {
 
@@ -42,10 +44,7 @@ void ScanlineSlicer::SetScanlines(float y0, float step)
 
 void ScanlineSlicer::MakeScanlines(size_t count)
 {
-    scanlines_.clear();
-    scanlines_.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        scanlines_.push_back(Scanline{0.0f, SliceNodeMap(&memory_)});
+    scanlines_.assign(count, Scanline{});
 }
 
 void ScanlineSlicer::SetTwoBands()
@@ -99,12 +98,98 @@ SliceNode* ScanlineSlicer::NewNode(const Vec2& p, int scanline, int kind)
     return &node;
 }
 
-void ScanlineSlicer::Register(SliceNode* node)
+namespace {
+
+// Orders floats as < does, with -0 and 0 as one value (the points are finite).
+uint32_t OrderedBits(float x)
 {
-    // upper_bound: a new node goes after the nodes already filed at its x.
-    auto& nodes = scanlines_[static_cast<size_t>(node->scanline)].nodes;
-    node->entry = nodes.emplace_hint(nodes.upper_bound(node->point.x), node->point.x, node);
-    node->filed = true;
+    if (x == 0.0f)
+        x = 0.0f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
+} // namespace
+
+// Files every node on its scanline in x order, equal x in the order made.
+// A few nodes are sorted by insertion, more by a stable radix sort of the x
+// bits, after which each node is appended to its own scanline.
+void ScanlineSlicer::FileNodes()
+{
+    const size_t n = pool_.size();
+    auto link = [this](SliceNode* node, SliceNode*& left) {
+        node->left = left;
+        node->filed = true;
+        if (left)
+            left->right = node;
+        else
+            scanlines_[static_cast<size_t>(node->scanline)].first = node;
+        left = node;
+    };
+    if (n <= 64) {
+        struct Key {
+            uint64_t place; // scanline, then x
+            SliceNode* node;
+        };
+        Key keys[64];
+        for (size_t i = 0; i < n; ++i) {
+            const Key key{static_cast<uint64_t>(static_cast<uint32_t>(pool_[i].scanline)) << 32 |
+                              OrderedBits(pool_[i].point.x),
+                          &pool_[i]};
+            size_t j = i;
+            for (; j > 0 && keys[j - 1].place > key.place; --j)
+                keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+        SliceNode* left = nullptr;
+        for (size_t i = 0; i < n; ++i) {
+            if (left && left->scanline != keys[i].node->scanline)
+                left = nullptr;
+            link(keys[i].node, left);
+        }
+        return;
+    }
+    std::vector<uint32_t> scratch(4 * n); // one block for the keys, the order and their copies
+    uint32_t* bits = scratch.data();
+    uint32_t* order = bits + n;
+    uint32_t* nextBits = order + n;
+    uint32_t* nextOrder = nextBits + n;
+    for (size_t i = 0; i < n; ++i) {
+        bits[i] = OrderedBits(pool_[i].point.x);
+        order[i] = static_cast<uint32_t>(i);
+    }
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t count[257] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++count[((bits[i] >> shift) & 0xFFu) + 1];
+        if (count[((bits[0] >> shift) & 0xFFu) + 1] == n)
+            continue; // one digit for all: the order stands
+        for (size_t d = 1; d < 257; ++d)
+            count[d] += count[d - 1];
+        for (size_t i = 0; i < n; ++i) {
+            const size_t to = count[(bits[i] >> shift) & 0xFFu]++;
+            nextBits[to] = bits[i];
+            nextOrder[to] = order[i];
+        }
+        std::swap(bits, nextBits);
+        std::swap(order, nextOrder);
+    }
+    std::vector<SliceNode*> lastOn(scanlines_.size(), nullptr);
+    for (size_t k = 0; k < n; ++k)
+        link(&pool_[order[k]], lastOn[static_cast<size_t>(pool_[order[k]].scanline)]);
+}
+
+void ScanlineSlicer::Unfile(SliceNode* node)
+{
+    if (node->left)
+        node->left->right = node->right;
+    else
+        scanlines_[static_cast<size_t>(node->scanline)].first = node->right;
+    if (node->right)
+        node->right->left = node->left;
+    node->left = node->right = nullptr;
+    node->filed = false;
 }
 
 void ScanlineSlicer::BuildNodes()
@@ -116,6 +201,27 @@ void ScanlineSlicer::BuildNodes()
     for (const Vec2& p : polygon_.points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
             return;
+    // Each point's scanline first, to count the crossings: the pool is
+    // reserved whole, since the ring links point into it.
+    std::vector<int> lineOf(n); // the scanline, negated and less one when on it
+    for (size_t h = 0; h < n; ++h) {
+        bool onLine = false;
+        const int s = ScanlineOf(polygon_.points[h], onLine);
+        lineOf[h] = onLine ? -s - 1 : s;
+    }
+    auto line = [&](size_t h) { return lineOf[h] < 0 ? -lineOf[h] - 1 : lineOf[h]; };
+    auto onLineOf = [&](size_t h) { return lineOf[h] < 0; };
+    size_t total = n;
+    for (size_t h = 1; h <= n; ++h) {
+        const int p = line(h - 1), t = line(h % n);
+        if (p < t)
+            total += static_cast<size_t>(std::max(0, (onLineOf(h % n) ? t - 1 : t) - p));
+        else if (p > t)
+            total += static_cast<size_t>(std::max(0, (onLineOf(h - 1) ? p - 1 : p) - t));
+    }
+    pool_.clear();
+    pool_.reserve(total);
+
     SliceNode* last = nullptr;
     auto link = [&](SliceNode* node) {
         node->previous = last;
@@ -123,25 +229,22 @@ void ScanlineSlicer::BuildNodes()
         last = node;
     };
 
-    bool prevOnLine = false;
-    int prevIndex = ScanlineOf(polygon_.points[0], prevOnLine);
+    bool prevOnLine = onLineOf(0);
+    int prevIndex = line(0);
     SliceNode* first = NewNode(polygon_.points[0], prevIndex, prevOnLine ? SliceNode::OnLine : SliceNode::Vertex);
-    Register(first);
     last = first;
 
     for (size_t h = 1; h <= n; ++h) {
         const Vec2& q = polygon_.points[h % n];
-        bool onLine = false;
-        const int t = ScanlineOf(q, onLine);
+        const bool onLine = onLineOf(h % n);
+        const int t = line(h % n);
         if (t != prevIndex) {
             const Vec2 v = last->point;
             auto crossing = [&](int s) {
                 const float ys = scanlines_[static_cast<size_t>(s)].y;
                 const float dy = q.y - v.y;
                 const float k = std::fabs(dy) > 1e-8f ? (ys - v.y) / dy : 0.0f;
-                SliceNode* node = NewNode({(1.0f - k) * v.x + k * q.x, ys}, s, SliceNode::OnLine);
-                Register(node);
-                link(node);
+                link(NewNode({(1.0f - k) * v.x + k * q.x, ys}, s, SliceNode::OnLine));
             };
             if (prevIndex < t) {
                 for (int s = prevIndex + 1; s <= (onLine ? t - 1 : t); ++s)
@@ -152,9 +255,7 @@ void ScanlineSlicer::BuildNodes()
             }
         }
         if (h < n) {
-            SliceNode* node = NewNode(q, t, onLine ? SliceNode::OnLine : SliceNode::Vertex);
-            Register(node);
-            link(node);
+            link(NewNode(q, t, onLine ? SliceNode::OnLine : SliceNode::Vertex));
         } else {
             last->next = first;
             first->previous = last;
@@ -162,6 +263,7 @@ void ScanlineSlicer::BuildNodes()
         prevIndex = t;
         prevOnLine = onLine;
     }
+    FileNodes();
     ClassifyCrossings();
 }
 
@@ -231,7 +333,7 @@ void ScanlineSlicer::ClassifyCrossings()
                 return 0;
             return 1;
         };
-        for (auto& [x, node] : scanlines_[static_cast<size_t>(b)].nodes) {
+        for (SliceNode* node = scanlines_[static_cast<size_t>(b)].first; node; node = node->right) {
             if (node->kind != SliceNode::OnLine || node->classified)
                 continue;
             if (side(node->previous) == 0 || side(node->next) == 0) {
@@ -252,32 +354,26 @@ void ScanlineSlicer::ClassifyCrossings()
 ScanlineSlicer::Entry ScanlineSlicer::FindNode(int s, const SliceNode* node)
 {
     // A node is filed only on its own scanline.
-    if (node->filed && node->scanline == s)
-        return node->entry;
-    return scanlines_[static_cast<size_t>(s)].nodes.end();
+    return node->filed && node->scanline == s ? const_cast<SliceNode*>(node) : nullptr;
 }
 
-SliceNode* ScanlineSlicer::NextExitRight(int s, Entry from)
+SliceNode* ScanlineSlicer::NextExitRight(int, Entry from)
 {
-    auto& nodes = scanlines_[static_cast<size_t>(s)].nodes;
-    if (from == nodes.end())
+    if (!from)
         return nullptr;
-    for (auto it = std::next(from); it != nodes.end(); ++it)
-        if (it->second->kind == SliceNode::Exit || it->second->kind == SliceNode::OnLine)
-            return it->second;
+    for (SliceNode* node = from->right; node; node = node->right)
+        if (node->kind == SliceNode::Exit || node->kind == SliceNode::OnLine)
+            return node;
     return nullptr;
 }
 
-SliceNode* ScanlineSlicer::PreviousEntryLeft(int s, Entry from)
+SliceNode* ScanlineSlicer::PreviousEntryLeft(int, Entry from)
 {
-    auto& nodes = scanlines_[static_cast<size_t>(s)].nodes;
-    if (from == nodes.end())
+    if (!from)
         return nullptr;
-    for (auto it = from; it != nodes.begin();) {
-        --it;
-        if (it->second->kind == SliceNode::Entry || it->second->kind == SliceNode::OnLine)
-            return it->second;
-    }
+    for (SliceNode* node = from->left; node; node = node->left)
+        if (node->kind == SliceNode::Entry || node->kind == SliceNode::OnLine)
+            return node;
     return nullptr;
 }
 
@@ -296,17 +392,14 @@ void Detach(SliceNode* node)
 
 void ScanlineSlicer::DropBelowOnly(int s)
 {
-    auto& nodes = scanlines_[static_cast<size_t>(s)].nodes;
-    for (auto it = nodes.begin(); it != nodes.end();) {
-        SliceNode* node = it->second;
-        if (!node->belowOnly) {
-            ++it;
-            continue;
+    for (SliceNode* node = scanlines_[static_cast<size_t>(s)].first; node;) {
+        SliceNode* right = node->right;
+        if (node->belowOnly) {
+            Detach(node);
+            node->next = nullptr;
+            Unfile(node);
         }
-        Detach(node);
-        node->next = nullptr;
-        node->filed = false;
-        it = nodes.erase(it);
+        node = right;
     }
 }
 
@@ -316,42 +409,43 @@ void ScanlineSlicer::ExtractBands(std::deque<ClosedPolygon>& rest, std::deque<Cl
     if (count == 0)
         return;
     int dropped = -1;
-    auto lower = [&](int pos) -> SliceNodeMap& {
+    // The leftmost node still filed on scanline pos, once the band below is
+    // done with its below-only nodes.
+    auto lower = [&](int pos) -> SliceNode* {
         if (dropped < pos) {
-            DropBelowOnly(pos); // the band below is done with them
+            DropBelowOnly(pos);
             dropped = pos;
         }
-        return scanlines_[static_cast<size_t>(pos)].nodes;
+        return scanlines_[static_cast<size_t>(pos)].first;
     };
     int pos = 0;
-    while (lower(pos).empty() && pos < count - 1)
+    while (!lower(pos) && pos < count - 1)
         ++pos;
     bool isFirstBand = true;
     // Every step either consumes a node or moves left along the upper
     // scanline, so a walk is bounded; the guard only keeps a corrupt ring finite.
     const size_t stepLimit = 4 * pool_.size() + 16;
     while (pos < count - 1) {
-        if (lower(pos).empty() || (scanlines_[static_cast<size_t>(pos + 1)].nodes.empty() && !twoBand_)) {
+        if (!lower(pos) || (!scanlines_[static_cast<size_t>(pos + 1)].first && !twoBand_)) {
             ++pos;
             isFirstBand = false;
             continue;
         }
         std::deque<ClosedPolygon>& out = (isFirstBand && firstBand) ? *firstBand : rest;
         ClosedPolygon& polygon = out.emplace_back();
-        SliceNode* c = lower(pos).begin()->second;
+        SliceNode* c = lower(pos);
         for (size_t steps = 0; c && steps < stepLimit; ++steps) {
             if (mode >= 0 && mode <= 2)
                 polygon.points.push_back(Mapped(c->point, mode));
             if (c->scanline == pos) {
                 const Entry entry = FindNode(pos, c);
-                if (entry == lower(pos).end())
+                if (!entry)
                     break;
                 Detach(c);
                 SliceNode* next = c->next;
                 if (!next && (c->kind == SliceNode::Entry || c->kind == SliceNode::OnLine))
                     next = NextExitRight(pos, entry);
-                lower(pos).erase(entry);
-                c->filed = false;
+                Unfile(c);
                 c->next = nullptr;
                 c = next;
             } else if (!c->next) {

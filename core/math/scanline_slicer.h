@@ -9,17 +9,11 @@
 #include "core/math/closed_polygon.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
-#include <map>
-#include <memory_resource>
 #include <vector>
 
 namespace tarvik {
-
-struct SliceNode;
-// A scanline's nodes by x; equal keys keep their insertion order. Their
-// memory is the slicer's, freed with it at once.
-using SliceNodeMap = std::pmr::multimap<float, SliceNode*>;
 
 struct SliceNode {
     // Kinds of node.
@@ -37,19 +31,23 @@ struct SliceNode {
     // dropped before the band above is walked.
     bool belowOnly = false;
     bool classified = false;
-    // Where the node is filed on its scanline, while it is.
-    SliceNodeMap::iterator entry;
+    // While filed, the node's neighbours on its scanline in x order (equal x
+    // in the order the nodes were made): one sort when the ring is built,
+    // then unlinked as the walk consumes them.
+    SliceNode* left = nullptr;
+    SliceNode* right = nullptr;
     bool filed = false;
 };
 
 struct Scanline {
     float y = 0.0f;
-    SliceNodeMap nodes;
+    SliceNode* first = nullptr; // the leftmost node filed on it
 };
 
 class ScanlineSlicer {
 public:
-    using Entry = SliceNodeMap::iterator;
+    // A filed node stands for its own place on its scanline; null is none.
+    using Entry = SliceNode*;
 
     explicit ScanlineSlicer(const ClosedPolygon& polygon) : polygon_(polygon) {}
     ScanlineSlicer(const ScanlineSlicer&) = delete;
@@ -67,7 +65,7 @@ public:
     void ClassifyCrossings();
     void ExtractBands(std::deque<ClosedPolygon>& rest, std::deque<ClosedPolygon>* firstBand, int mode);
 
-    // The entry of node on scanline s, or the end of its map when absent.
+    // The entry of node on scanline s, or null when it is not filed there.
     Entry FindNode(int s, const SliceNode* node);
     // Nearest entry after `from` whose node is of kind 2 or 3; null at the end.
     SliceNode* NextExitRight(int s, Entry from);
@@ -80,19 +78,19 @@ public:
 
 private:
     SliceNode* NewNode(const Vec2& p, int scanline, int kind);
-    void Register(SliceNode* node);
     void MakeScanlines(size_t count);
+    void FileNodes();
+    void Unfile(SliceNode* node);
     void ClassifyRun(SliceNode* start, int b, bool& expectEntry);
     void DropBelowOnly(int s);
 
     const ClosedPolygon& polygon_;
     float step_ = -1.0f;
     bool twoBand_ = false;
-    // Holds the scanlines' map nodes: a slicing makes and drops many.
-    std::byte firstBlock_[4096];
-    std::pmr::monotonic_buffer_resource memory_{firstBlock_, sizeof firstBlock_};
     std::vector<Scanline> scanlines_;
-    std::deque<SliceNode> pool_; // every node of this slicing; freed with the slicer
+    // Every node of this slicing, in the order made; reserved whole before
+    // the first is made, so that the ring's pointers stay valid.
+    std::vector<SliceNode> pool_;
 };
 
 // The polygon's points as a circular ring of nodes (scanline -1, kind 0) for

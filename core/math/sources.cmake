@@ -5,7 +5,7 @@ list(APPEND CORE_SOURCES
 list(APPEND CORE_TEST_SOURCES
   tests/math_vector_test.cpp tests/math_matrix_test.cpp tests/math_plane_test.cpp tests/math_polygon_test.cpp
   tests/math_slicer_test.cpp tests/math_triangulate_test.cpp tests/math_plane_frame_test.cpp
-  tests/math_oriented_box_test.cpp)
+  tests/math_oriented_box_test.cpp tests/math_slicer_compare_test.cpp)
 
 # The geometry sources are compiled into the fuzzer itself so that it sees their coverage.
 set(MATH_FUZZ_SOURCES "")

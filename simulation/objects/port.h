@@ -9,6 +9,7 @@
 #include "core/archive/archive.h"
 #include "language/procedures/procedure_context.h"
 #include "language/values/numobj_list.h"
+#include "simulation/objects/part_block.h"
 
 #include <cstdint>
 #include <list>
@@ -32,6 +33,10 @@ public:
     Port() = default;
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
+
+    // The ports a file lists for an item share the item's port block.
+    static void* operator new(size_t size) { return PartBlock::Allocate(size); }
+    static void operator delete(void* part, size_t size) noexcept { PartBlock::Free(part, size); }
 
     // Whether this port may connect to a partner of type `type` and direction `dir`.
     bool IsCompatible(int32_t type, int32_t dir) const;

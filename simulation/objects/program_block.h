@@ -10,6 +10,7 @@
 #include "core/archive/archive.h"
 #include "language/procedures/procedure.h"
 #include "language/procedures/procedure_kinds.h"
+#include "simulation/objects/part_block.h"
 
 #include <cstdint>
 #include <map>
@@ -109,6 +110,12 @@ class ProgramBlockMap {
 public:
     explicit ProgramBlockMap(SimObj* owner);
     ~ProgramBlockMap();
+    ProgramBlockMap(const ProgramBlockMap&) = delete;
+    ProgramBlockMap& operator=(const ProgramBlockMap&) = delete;
+
+    // The map and its default block are carved from their item's block.
+    static void* operator new(size_t size) { return PartBlock::Allocate(size); }
+    static void operator delete(void* part, size_t size) noexcept { PartBlock::Free(part, size); }
 
     void BindSystem(SimulationObjectSystem* system);
     bool CompileAll(int32_t kind, bool force, std::vector<MessageLocation>& messages);
@@ -142,7 +149,9 @@ public:
     void SaveLists(Archive& ar, const void* context) const;
     void LoadLists(Archive& ar, float version, SimulationObjectSystem* system);
 
-    std::map<ScenarioKey, ProgramBlock> blocks; // blocks live in the map's nodes
+    using BlockTable = std::map<ScenarioKey, ProgramBlock, std::less<ScenarioKey>,
+                                PartAllocator<std::pair<const ScenarioKey, ProgramBlock>>>;
+    BlockTable blocks; // blocks live in the map's nodes
     SimObj* owner = nullptr;
     SimulationObjectSystem* system = nullptr;
 

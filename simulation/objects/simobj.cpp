@@ -22,7 +22,28 @@ int32_t& PortNumberCounter() {
     return counter;
 }
 
+namespace {
+// What an item's block holds beside the item: its program-block map and the
+// map's node with the default block (a tree node links three nodes and a colour).
+constexpr size_t kCarvedRoom = PartBlock::SlotSize(sizeof(ProgramBlockMap)) +
+                               PartBlock::SlotSize(sizeof(std::pair<const ScenarioKey, ProgramBlock>) +
+                                                   4 * sizeof(void*));
+} // namespace
+
+void* SimObj::operator new(size_t size) {
+    return PartBlock::OpenWithFirst(size, kCarvedRoom);
+}
+
+void SimObj::operator delete(void* part, size_t size) noexcept {
+    PartBlock::CloseIfFirst(part); // a constructor that threw left it open
+    PartBlock::Free(part, size);
+}
+
+static_assert(alignof(SimObj) <= 8 && alignof(Port) <= 8 && alignof(ProgramBlockMap) <= 8,
+              "parts are carved at 8-byte steps");
+
 SimObj::SimObj() : programBlocks(std::make_unique<ProgramBlockMap>(this)) {
+    PartBlock::CloseIfFirst(this);
     typeId = kTypeSimObj;
     drawing.SetOwner(this);
 }
@@ -444,6 +465,17 @@ void SimObj::FetchParts() const {
     __builtin_prefetch(programBlocks.get());
 }
 
+void SimObj::FetchPartContents() const {
+    for (const NumObjList* list : {&staticVariables, &dynamicVariables})
+        for (const auto& value : list->Values())
+            __builtin_prefetch(value.get());
+    for (const auto& port : ports) {
+        __builtin_prefetch(port.get());
+        __builtin_prefetch(reinterpret_cast<const char*>(port.get()) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(port.get()) + 128);
+    }
+}
+
 void SimObj::Save(Archive& ar, const void* exportContext) {
     // The item, its variables, ports and program blocks live in blocks of
     // their own: each block is asked for at once, so that a large
@@ -472,7 +504,10 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
     const int16_t n = ar.ReadShort();
     RemoveAllPorts();
     // The count is the file's, unchecked: room is made ahead for a few dozen ports at most.
-    ports.reserve(static_cast<size_t>(std::clamp<int16_t>(n, 0, kPortsReservedOnLoad)));
+    const size_t expected = static_cast<size_t>(std::clamp<int16_t>(n, 0, kPortsReservedOnLoad));
+    ports.reserve(expected);
+    // The listed ports share one block; ports made later have their own.
+    PartBlock::Scope portBlock(expected * PartBlock::SlotSize(sizeof(Port)));
     PortTypeTable& table = GetPortTypeTable();
     for (int16_t i = 0; i < n && ar.Good(); ++i) {
         std::unique_ptr<Port> port = table.ReadPort(version, this, ar);

@@ -34,6 +34,11 @@ public:
     SimObj();
     ~SimObj() override;
 
+    // An item, its program-block map and default block are one block; the
+    // block stays open for the map while the constructor runs.
+    static void* operator new(size_t size);
+    static void operator delete(void* part, size_t size) noexcept;
+
     void ResetStatistics() override;
     void CopyDefinitionFrom(SimObjBase* other, SimulationObjectSystem* system) override;
     bool NeedsBuild() override { return needsBuild || changed; }
@@ -73,6 +78,8 @@ public:
     // Asks for the blocks that hang off the item (its variable and port
     // lists, its program blocks) ahead of a pass over many items.
     void FetchParts() const;
+    // Asks for what those lists hold: the ports and the variables.
+    void FetchPartContents() const;
 
     // The run-time records each run of one of the item's procedures here.
     void RecordRun(const ProcedureForSimObj* procedure, double seconds);

@@ -3,6 +3,7 @@ list(APPEND SIMULATION_SOURCES
   objects/simobj_base.cpp
   objects/simobj.cpp
   objects/program_block.cpp
+  objects/part_block.cpp
   objects/port.cpp
   objects/plugs.cpp
   objects/simio.cpp
@@ -20,4 +21,5 @@ list(APPEND SIMULATION_TEST_SOURCES
   tests/procedures_test.cpp
   tests/drawing_test.cpp
   tests/program_block_test.cpp
+  tests/part_block_test.cpp
 )

@@ -139,7 +139,8 @@ void SimulationObjectSystem::RegisterNewItem(SimObjBase* item) {
     item->ClaimId(newId, this);
     auto [it, inserted] = items_.try_emplace(newId, item);
     if (inserted) {
-        byId_.emplace(newId, item);
+        itemListValid_ = false;
+        byId_.Insert(newId, item);
         IndexName(item);
     }
     item->PrepareBuild(this);
@@ -154,12 +155,15 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
     // without a walk down the tree.
     if (items_.empty() || items_.rbegin()->first < raw->id) {
         items_.emplace_hint(items_.end(), raw->id, std::move(item));
+        if (itemListValid_)
+            itemList_.push_back(raw);
     } else {
         auto [it, inserted] = items_.try_emplace(raw->id, std::move(item));
         if (!inserted)
             return false;
+        itemListValid_ = false;
     }
-    byId_.emplace(raw->id, raw);
+    byId_.Insert(raw->id, raw);
     IndexName(raw);
     // An id at the 32-bit top wraps as stored numbers do.
     if (raw->id >= nextId_)
@@ -168,8 +172,8 @@ bool SimulationObjectSystem::RegisterLoadedItem(std::unique_ptr<SimObjBase> item
 }
 
 void SimulationObjectSystem::ReserveItems(size_t count) {
-    byId_.reserve(byId_.size() + count);
-    byName_.reserve(byName_.size() + count);
+    byId_.Reserve(count);
+    byName_.Reserve(count);
 }
 
 std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* item) {
@@ -178,48 +182,46 @@ std::unique_ptr<SimObjBase> SimulationObjectSystem::UnregisterItem(SimObjBase* i
         throw -1;
     std::unique_ptr<SimObjBase> owned = std::move(it->second);
     items_.erase(it);
-    byId_.erase(item->id);
+    itemListValid_ = false;
+    byId_.Erase(item->id);
     UnindexName(item, item->GetName());
     return owned;
 }
 
 std::vector<SimObjBase*> SimulationObjectSystem::ItemList() const {
-    std::vector<SimObjBase*> list;
-    list.reserve(items_.size());
-    for (const auto& [id, item] : items_)
-        list.push_back(item.get());
-    return list;
+    if (!itemListValid_) {
+        itemList_.clear();
+        itemList_.reserve(items_.size());
+        for (const auto& [id, item] : items_)
+            itemList_.push_back(item.get());
+        itemListValid_ = true;
+    }
+    return itemList_;
 }
 
 void SimulationObjectSystem::FetchAhead(const std::vector<SimObjBase*>& items, size_t at) {
-    if (at + 2 < items.size()) {
-        // The identity, the variable lists and the drawing: what every pass reads first.
-        const char* item = reinterpret_cast<const char*>(items[at + 2]);
-        for (size_t offset = 0; offset < sizeof(SimObjBase); offset += 64)
+    if (at + 3 < items.size()) {
+        // The item itself: what every pass reads first, and the list heads.
+        const char* item = reinterpret_cast<const char*>(items[at + 3]);
+        for (size_t offset = 0; offset < sizeof(SimObj); offset += 64)
             __builtin_prefetch(item + offset);
     }
+    if (at + 2 < items.size() && items[at + 2]->IsKindOf(kTypeSimObj))
+        static_cast<const SimObj*>(items[at + 2])->FetchParts();
     if (at + 1 < items.size() && items[at + 1]->IsKindOf(kTypeSimObj))
-        static_cast<const SimObj*>(items[at + 1])->FetchParts();
+        static_cast<const SimObj*>(items[at + 1])->FetchPartContents();
 }
 
 void SimulationObjectSystem::IndexName(SimObjBase* item) {
-    byName_[item->GetName()].emplace(item->id, item);
+    byName_.Insert(item->GetName(), item->id, item);
 }
 
 void SimulationObjectSystem::UnindexName(SimObjBase* item, const std::string& itemName) {
-    auto it = byName_.find(itemName);
-    if (it == byName_.end())
-        return;
-    auto entry = it->second.find(item->id);
-    if (entry != it->second.end() && entry->second == item)
-        it->second.erase(entry);
-    if (it->second.empty())
-        byName_.erase(it);
+    byName_.Erase(itemName, item->id, item);
 }
 
 void SimulationObjectSystem::OnItemRenamed(SimObjBase* item, const std::string& oldName) {
-    auto it = byId_.find(item->id);
-    if (it == byId_.end() || it->second != item)
+    if (byId_.Find(item->id) != item)
         return;
     UnindexName(item, oldName);
     IndexName(item);
@@ -231,18 +233,13 @@ ProcedureOwner* SimulationObjectSystem::FindOwner(int32_t itemNumber) {
 }
 
 SimObjBase* SimulationObjectSystem::FindItem(int32_t id) const {
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    return byId_.Find(id);
 }
 
 SimObjBase* SimulationObjectSystem::FindItemByName(const std::string& itemName, int32_t afterId) const {
     if (afterId != 0 && !FindItem(afterId))
         return nullptr;
-    auto it = byName_.find(itemName);
-    if (it == byName_.end())
-        return nullptr;
-    auto entry = it->second.upper_bound(afterId);
-    return entry == it->second.end() ? nullptr : entry->second;
+    return byName_.FirstAfter(itemName, afterId);
 }
 
 SimObjBase* SimulationObjectSystem::FindItemByLinkId(int32_t value) const {
@@ -327,14 +324,14 @@ bool SimulationObjectSystem::IsInArea(const SimObjBase* item, const SimObjBase* 
 bool SimulationObjectSystem::IsTopLevelNameFree(const SimObjBase* item) const {
     if (!item)
         return false;
-    auto it = byName_.find(item->GetName());
-    if (it == byName_.end())
-        return true;
-    for (const auto& [id, other] : it->second)
+    bool free = true;
+    byName_.ForEach(item->GetName(), [&](int32_t, const SimObjBase* other) {
         if (other != item && other->processAreaId == 0 &&
             (other->IsKindOf(kTypeSimObj) || other->IsKindOf(kTypeProcessArea)))
-            return false;
-    return true;
+            free = false;
+        return !free;
+    });
+    return free;
 }
 
 std::vector<NODrawingData*> SimulationObjectSystem::GetDisplayGroup(const std::string& groupName) const {
@@ -480,8 +477,9 @@ int SimulationObjectSystem::Clear() {
     // destroyed in id order, as every traversal of the items goes.
     std::map<int32_t, std::unique_ptr<SimObjBase>> doomed = std::move(items_);
     items_.clear();
-    byId_.clear();
-    byName_.clear();
+    itemListValid_ = false;
+    byId_.Clear();
+    byName_.Clear();
     for (auto& [id, item] : doomed) {
         if (services)
             services->ForgetItem(item.get());
@@ -607,15 +605,12 @@ int SimulationObjectSystem::FindTextInItems(const std::string& text, std::vector
         std::string fullName = GetItemFullName(item.get());
         // Of objects that share a full name only the first is searched.
         bool shadowed = false;
-        if (auto named = byName_.find(item->GetName()); named != byName_.end())
-            for (auto& [otherId, other] : named->second) {
-                if (otherId >= id)
-                    break;
-                if (other->IsKindOf(kTypeSimObj) && GetItemFullName(other) == fullName) {
-                    shadowed = true;
-                    break;
-                }
-            }
+        byName_.ForEach(item->GetName(), [&](int32_t otherId, SimObjBase* other) {
+            if (otherId >= id)
+                return true;
+            shadowed = other->IsKindOf(kTypeSimObj) && GetItemFullName(other) == fullName;
+            return shadowed;
+        });
         if (!shadowed) {
             found += hits;
             withHits.push_back({std::move(fullName), std::move(lines)});

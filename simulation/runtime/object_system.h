@@ -7,6 +7,8 @@
 #include "language/values/numobj_list.h"
 #include "language/values/scope_chain.h"
 #include "simulation/objects/drawing_data.h"
+#include "simulation/runtime/item_id_index.h"
+#include "simulation/runtime/item_name_index.h"
 
 #include <cstdint>
 #include <map>
@@ -155,8 +157,9 @@ public:
     // save makes two): the map is walked once, and a pass asks for the items
     // it visits next while it works on the present one.
     std::vector<SimObjBase*> ItemList() const;
-    // A pass asks for the lines of the item two ahead and, once those have
-    // arrived, for the blocks that hang off the item one ahead.
+    // A pass asks for the lines of the item three ahead, for the lists that
+    // hang off the item two ahead once its lines are in, and for what those
+    // lists hold (ports, variables) one ahead.
     static void FetchAhead(const std::vector<SimObjBase*>& items, size_t at);
     size_t ItemCount() const { return items_.size(); }
     PlugReserved* ReservedPlug() const { return reservedPlug_.get(); }
@@ -233,9 +236,13 @@ private:
     int32_t nextId_ = 1;
     std::vector<ItemDeletionObserver*> deletionObservers_; // not owned
     std::map<int32_t, std::unique_ptr<SimObjBase>> items_; // owns; ascending id order
-    std::unordered_map<int32_t, SimObjBase*> byId_;       // constant-time FindItem
+    // ItemList's answer, kept until the items change: a walk of the tree's
+    // nodes waits on memory at every node.
+    mutable std::vector<SimObjBase*> itemList_;
+    mutable bool itemListValid_ = false;
+    ItemIdIndex byId_;                                     // constant-time FindItem
     // Ids of the items of each name, ascending, so that look-up by name does not scan.
-    std::unordered_map<std::string, std::map<int32_t, SimObjBase*>> byName_;
+    ItemNameIndex byName_;
     std::unique_ptr<PlugReserved> reservedPlug_;
     bool libraryBuilt_ = false;
     std::vector<std::unique_ptr<SimObjBase>> typeLibrary_;

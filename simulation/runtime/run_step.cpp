@@ -96,21 +96,21 @@ void SimulationExecutive::RunProcedure(SimObj* item, ProcedureForSimObj* procedu
 template <bool Profiled>
 void SimulationExecutive::RunPass(int32_t& n, bool& burst, bool lastPass) {
     // The objects of a large configuration lie far apart in memory, and each
-    // run would wait for its own: while one runs, the procedure six ahead
-    // (the one line that holds its program), its program four ahead and the
-    // storage the program binds two ahead are fetched. Each is asked for
-    // about two runs before it is read, which is what one wait on memory
-    // takes. Only what is read before this entry runs is touched, as the
-    // plain loop would touch it.
+    // run would wait for its own: while one runs, the procedure 24 ahead
+    // (the one line that holds its program), its program 16 ahead and the
+    // storage the program binds 8 ahead are fetched. On 4 KiB pages each of
+    // these also waits for a walk of the page tables, which a fetch two runs
+    // ahead does not cover; eight runs are. Only what is read before this
+    // entry runs is touched, as the plain loop would touch it.
     auto runList = [this](const std::vector<PhaseEntry>& list) {
         const std::size_t count = list.size();
         for (std::size_t i = 0; i < count; ++i) {
-            if (i + 6 < count)
-                __builtin_prefetch(list[i + 6].procedure);
-            if (i + 4 < count && list[i + 4].procedure)
-                list[i + 4].procedure->PrefetchProgram();
-            if (i + 2 < count && list[i + 2].procedure)
-                list[i + 2].procedure->PrefetchBindings();
+            if (i + 24 < count)
+                __builtin_prefetch(list[i + 24].procedure);
+            if (i + 16 < count && list[i + 16].procedure)
+                list[i + 16].procedure->PrefetchProgram();
+            if (i + 8 < count && list[i + 8].procedure)
+                list[i + 8].procedure->PrefetchBindings();
             RunProcedure<Profiled>(list[i].item, list[i].procedure);
         }
     };

@@ -211,11 +211,28 @@ void PerspectiveView::ComputeCenter(Vec3& centerOut, float& baseDistanceOut) con
         baseDistanceOut = 1000.0f;
         return;
     }
+    // The whole selection, children and all, in view: the sphere round its
+    // box (the box's half diagonal) seen with a margin.
     EngineSlot* slot = selection->GetSlot();
+    float radius = std::max(selection->GetRadius(), 25.0f);
     if (slot && slot->GetSubtreeBox().valid)
-        baseDistanceOut = 2.0f * slot->GetSubtreeBox().Radius();
-    else
-        baseDistanceOut = std::max(2.0f * selection->GetRadius(), 50.0f);
+        radius = std::max(slot->GetSubtreeBox().halfSize.Length(), 25.0f);
+    const GFXView* shown = owner ? owner->GetCameraView() : nullptr;
+    const float aspect =
+        shown && shown->width > 0 && shown->height > 0 ? static_cast<float>(shown->width) / static_cast<float>(shown->height)
+                                                       : 1.0f;
+    baseDistanceOut = FramingDistance(radius, PerspectiveFieldOfView, aspect);
+}
+
+float FramingDistance(float radius, float fieldOfViewDegrees, float aspect)
+{
+    // The field of view is the vertical one; a narrow window is limited by
+    // its width instead.
+    const float halfHeight = DegreesToRadians(std::clamp(fieldOfViewDegrees, 5.0f, 170.0f)) * 0.5f;
+    const float halfWidth = std::atan(std::tan(halfHeight) * std::max(aspect, 0.05f));
+    const float half = std::min(halfHeight, halfWidth);
+    constexpr float Margin = 1.15f;
+    return Margin * std::max(radius, 0.0f) / std::sin(half);
 }
 
 void PerspectiveView::Reset()

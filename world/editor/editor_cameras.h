@@ -75,6 +75,11 @@ public:
     float fieldOfView = 45.0f; // degrees
 };
 
+// How far from the centre of a sphere of the radius the perspective camera
+// stands to show all of it with a margin, for the vertical field of view (in
+// degrees) and the window's width over height.
+float FramingDistance(float radius, float fieldOfViewDegrees, float aspect);
+
 class PerspectiveView {
 public:
     // Resets itself unless the camera is frozen.

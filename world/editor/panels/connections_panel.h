@@ -26,9 +26,18 @@ private:
     wxTextCtrl* fields[4] = {}; // along from, along to, up from, up to
 };
 
+// An opening whose sill is this low (a fraction of the wall's height) is a door.
+inline constexpr float DoorSillFraction = 0.02f;
+
 // Adds the rectangle a-b as an opening of the wall; x is the fraction along
-// the wall, y the fraction of its height up from the foot.
-bool AddWallOpening(PolygonalPortalShape& shape, int32_t wall, const Vec2& a, const Vec2& b);
+// the wall, y the fraction of its height up from the foot. A door (down to
+// the wall's foot) also gets a passage of the shape's walk data into the area
+// beyond the wall, the parent's or the one around it; `passage` tells whether
+// one was made (none when no area holds the ground beyond).
+bool AddWallOpening(PolygonalPortalShape& shape, int32_t wall, const Vec2& a, const Vec2& b,
+                    bool* passage = nullptr);
+// Takes every opening out of the wall, and the passages of its doors.
+void ClearWallOpenings(PolygonalPortalShape& shape, int32_t wall);
 
 class wxConnectionsDialog : public wxFormPanel {
 public:

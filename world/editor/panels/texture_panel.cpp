@@ -91,7 +91,7 @@ wxTextureDialog::wxTextureDialog(wxWindow* parent, CEditorDocument* document, bo
         shape->SyncFaceTextures();
         shape->Refresh();
     });
-    BindControl(wxEVT_BUTTON, "ID_EDITOR3D_TEXTURES_FIT_BUTTON", [this](wxCommandEvent&) { Fit(); });
+    BindControl(wxEVT_BUTTON, "ID_EDITOR3D_TEXTURES_FIT_BUTTON", [this](wxCommandEvent&) { FitTexture(); });
     BindControl(wxEVT_TEXT, "ID_EDITOR3D_TEXTURES_ROTATION_EDIT", [this](wxCommandEvent&) { OnRotation(); });
     BindControl(wxEVT_BUTTON, "ID_EDITOR3D_TEXTURES_TEX_LEN_U_INCREASE_BUTTON",
                 [this](wxCommandEvent&) { StepLength(true, true); });
@@ -189,7 +189,7 @@ void wxTextureDialog::StepLength(bool isU, bool increase)
     UpdateFromShape();
 }
 
-void wxTextureDialog::Fit()
+void wxTextureDialog::FitTexture()
 {
     PortalShape* shape = Selection();
     if (!shape)

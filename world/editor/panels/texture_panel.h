@@ -40,7 +40,8 @@ public:
     void SetShape(PortalStairway* stairway);
     void OnPaneActivated() override { UpdateFromShape(); }
 
-    void Fit();
+    // The "Fit" button; named apart from wxWindow::Fit, which sizers call.
+    void FitTexture();
     // Writes a length (isLength) or a shift, along U or V, where the shape keeps it.
     void SetPlacementValue(int side, float value, bool isLength, bool isU);
     // "+" and "-": the length scaled, or stepped by a tenth of the record's axis.

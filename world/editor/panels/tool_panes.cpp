@@ -8,6 +8,8 @@
 #include "world/model/portal_shape.h"
 #include "world/model/portal_stairway.h"
 
+#include <wx/display.h>
+#include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
@@ -190,10 +192,13 @@ void PaneManager::AddPane(wxToolWindow* pane)
 
 void PaneManager::CreatePanes(wxWindow* parent)
 {
-    // The panes stand in a column down the right-hand side of the frame, each
-    // a little lower than the one before; the drawing modes' panes, which are
+    // The panes stand in a column beside the frame's right-hand edge, each a
+    // little lower than the one before, where the screen has room for them
+    // there; else as far right as the screen lets them, over the frame's
+    // edge rather than its middle. The drawing modes' panes, which are
     // shown alone, stand at the top.
-    const wxPoint corner = parent ? parent->GetScreenRect().GetTopRight() + wxPoint(-300, 60) : wxPoint(40, 40);
+    const wxRect frame = parent ? parent->GetScreenRect() : wxRect(0, 0, 0, 0);
+    const wxRect screen = wxGetClientDisplayRect();
     for (int id = 0; id < PaneCount; ++id) {
         const bool modePane = id == PaneNewPolygon || id == PaneEditPolygon || id == PaneWalkPosition;
         auto* pane = new wxToolWindow(this, parent, id, modePane);
@@ -201,7 +206,12 @@ void PaneManager::CreatePanes(wxWindow* parent)
         pane->SetPanel(panel);
         if (id == PanePlaceholder)
             placeholderPanel = panel;
-        pane->Move(modePane ? corner : corner + wxPoint(-40 * (id % 4), 28 * (id % 8)));
+        const wxSize size = pane->GetSize();
+        const wxPoint step = modePane ? wxPoint(0, 0) : wxPoint(12 * (id % 4), 28 * (id % 8));
+        const int x = std::max(screen.GetLeft(), std::min(frame.GetRight() + 4 + step.x, screen.GetRight() + 1 - size.x));
+        const int y =
+            std::max(screen.GetTop(), std::min(frame.GetTop() + 60 + step.y, screen.GetBottom() + 1 - size.y));
+        pane->Move(parent ? wxPoint(x, y) : wxPoint(40, 40) + step);
         AddPane(pane);
     }
 }

@@ -188,6 +188,26 @@ TEST_F(EditorCameras, PerspectiveResetsOrbitTheDefaultCentreAndKeepTheEye)
     EXPECT_FLOAT_EQ(perspective.pitch, DegreesToRadians(340.0f));
 }
 
+// A reset frames the selection: the sphere round it fits the window both
+// ways with room to spare, and no more than about that far off.
+TEST(EditorCameraFraming, TheSelectionsSphereFitsTheViewWithAMargin)
+{
+    const struct {
+        float radius, fov, aspect;
+    } cases[] = {{100.0f, 45.0f, 1.0f}, {100.0f, 45.0f, 1.6f}, {250.0f, 60.0f, 0.5f}, {1.0f, 30.0f, 2.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.radius << " at " << c.fov << " degrees, aspect " << c.aspect);
+        const float d = FramingDistance(c.radius, c.fov, c.aspect);
+        const float seen = std::asin(c.radius / d); // the sphere's half angle from the eye
+        const float halfHeight = DegreesToRadians(c.fov) / 2.0f;
+        const float halfWidth = std::atan(std::tan(halfHeight) * c.aspect);
+        const float half = std::min(halfHeight, halfWidth);
+        EXPECT_LT(seen, half * 0.92f) << "a margin round the sphere";
+        EXPECT_GT(seen, half * 0.7f) << "not lost in the distance";
+    }
+    EXPECT_FLOAT_EQ(FramingDistance(0.0f, 45.0f, 1.0f), 0.0f);
+}
+
 TEST_F(EditorCameras, PerspectiveZoomStaysWithinItsLimits)
 {
     PerspectiveView perspective(&owner);

@@ -202,6 +202,16 @@ TEST(Connections, AnOpeningCutsItsWall)
         EXPECT_FLOAT_EQ(outline[1].y, -0.2f);
         EXPECT_FLOAT_EQ(outline[2].x, 0.5f);
         EXPECT_NE(area.ExteriorMesh()->GetVertexCount(), plain);
+
+        // A door of a shape that no area holds leads nowhere: no passage.
+        bool passage = true;
+        ASSERT_TRUE(AddWallOpening(area, 2, Vec2(0.4f, 0.0f), Vec2(0.6f, 0.7f), &passage));
+        EXPECT_FALSE(passage);
+        // Clearing a wall takes its openings away and rebuilds it.
+        ClearWallOpenings(area, 1);
+        EXPECT_TRUE(area.wallTextures[1].connections.empty());
+        EXPECT_EQ(area.wallTextures[2].connections.size(), 1u);
+        ClearWallOpenings(area, 7); // no such wall: nothing
     }
     TheEditorHost.StopEngine();
 }

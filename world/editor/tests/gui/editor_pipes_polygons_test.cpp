@@ -68,14 +68,6 @@ void ClickButton(int pane, const char* name)
     ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
 }
 
-void UseTool(int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(GetMainFrameOrNull());
-    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
-    Settle();
-}
-
 PortalEmpty* AnchorOf(ProcessArea& area)
 {
     TheEditorHost.EnsureProcessAreaAnchors({&area});

@@ -3,14 +3,26 @@
 // 3D editor's tests under Xvfb: the application that starts it over the
 // sample plant, and the small steps that drive it. Each test program
 // implements the application once: wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp).
+#include "app/central_command.h"
+#include "app/shell_state.h"
 #include "app/main_frame.h"
+#include "app/views/image_window.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/runtime/executive.h"
 #include "app/tests/gui_test_program.h"
 #include "engine/render/gl/view_gl.h"
 #include "app/tests/throwing_assert_app.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/output_window.h"
+#include "world/editor/panels/pick_panels.h"
 #include "world/editor/panels/tool_panes.h"
+#include "engine/scene/engine_slot.h"
+#include "engine/scene/scene_engine.h"
+#include "world/model/portal_shape.h"
+
+#include <gtest/gtest.h>
+#include <wx/xrc/xmlres.h>
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -21,6 +33,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,6 +96,205 @@ inline void ClickAt(wxWindow* window, const wxPoint& at)
     Settle(3);
 }
 
+// A tool of the frame's tool bar, as a click on it sends it.
+inline void UseTool(int id)
+{
+    wxCommandEvent tool(wxEVT_TOOL, id);
+    tool.SetEventObject(GetMainFrameOrNull());
+    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
+    Settle();
+}
+
+// A menu command of the frame, as the menu sends it.
+inline void Command(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(GetMainFrameOrNull());
+    GetMainFrameOrNull()->ProcessWindowEvent(event);
+    Settle();
+}
+
+// A control of a pane by its form name, or null.
+template <class Control = wxWindow>
+Control* InPane(int pane, const char* name)
+{
+    wxToolWindow* window = Panes().FindPane(pane);
+    return window ? dynamic_cast<Control*>(window->FindWindow(XRCID(name))) : nullptr;
+}
+
+// A click on a pane's control where the user would: the pane comes to the
+// front first, as a window manager brings it. The control must be shown and
+// enabled (else the test fails here).
+inline void ClickControl(int pane, const char* name)
+{
+    wxToolWindow* window = Panes().FindPane(pane);
+    ASSERT_NE(window, nullptr);
+    wxWindow* control = window->FindWindow(XRCID(name));
+    ASSERT_NE(control, nullptr) << name;
+    ASSERT_TRUE(control->IsShownOnScreen()) << name;
+    ASSERT_TRUE(control->IsEnabled()) << name;
+    window->Raise();
+    Settle();
+    ClickAt(control, wxPoint(std::min(8, control->GetSize().x / 2), control->GetSize().y / 2));
+}
+
+inline void ClickControl(int pane, const std::string& name)
+{
+    ClickControl(pane, name.c_str());
+}
+
+// A press at `from`, a drag in eight steps to `to` and the release.
+inline void DragOn(wxWindow* window, const wxPoint& from, const wxPoint& to)
+{
+    // A press soon after a click at the same place would be a double click.
+    wxMilliSleep(700);
+    Settle();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(window->ClientToScreen(from));
+    Settle(3);
+    mouse.MouseDown();
+    Settle(3);
+    for (int i = 1; i <= 8; ++i) {
+        mouse.MouseMove(window->ClientToScreen(from + (to - from) * i / 8));
+        Settle(2);
+    }
+    mouse.MouseUp();
+    Settle(3);
+}
+
+// The pixel of the output window's canvas where a world point shows in the
+// active view; (-1, -1) when it is out of view.
+inline wxPoint PixelOf(const Vec3& world)
+{
+    wxOutputWnd* output = TheEditorHost.outputWindow;
+    const Vec2 at = output->WorldToScreen(world);
+    if (at.x < 0.0f || at.y < 0.0f)
+        return wxPoint(-1, -1);
+    const wxSize size = output->GetCanvas()->GetClientSize();
+    return wxPoint(static_cast<int>(at.x * static_cast<float>(size.x)), static_cast<int>(at.y * static_cast<float>(size.y)));
+}
+
+// The first shape of the scene, parents before children, that `wanted` takes.
+template <class Shape = PortalShape, class Wanted>
+Shape* FindSceneShape(Wanted wanted)
+{
+    std::vector<EngineSlot*> pending{TheSceneEngine.GetWorldRoot()};
+    while (!pending.empty()) {
+        EngineSlot* slot = pending.front();
+        pending.erase(pending.begin());
+        if (!slot)
+            continue;
+        for (EngineItem* item : slot->GetItems())
+            if (auto* shape = dynamic_cast<Shape*>(item); shape && wanted(*shape))
+                return shape;
+        for (EngineSlot* child : slot->GetChildren())
+            pending.push_back(child);
+    }
+    return nullptr;
+}
+
+// The output window's last frame as the engine view drew it (empty without
+// an OpenGL view): the screen keeps stale pictures of GL windows under Xvfb.
+inline wxImage ViewFrame()
+{
+    wxOutputWnd* output = TheEditorHost.outputWindow;
+    output->Redraw();
+    auto* view = dynamic_cast<gl::GFXViewGL*>(output->GetView());
+    if (!view)
+        return wxImage();
+    const std::vector<unsigned char> pixels = view->ReadPixels();
+    wxImage picture(view->width, view->height);
+    for (int y = 0; y < view->height; ++y)
+        for (int x = 0; x < view->width; ++x) {
+            const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * view->width + x) * 4;
+            picture.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    return picture;
+}
+
+// A click on a unit's drawing in the editor layout's picture, as an author
+// selects it: the picture is shown for it ("Toggle" gives it back in the 3D
+// view's place) and the 3D view again after. The unit is the program's
+// selection and, through it, the editor's. False when the picture shows no
+// drawing of it.
+inline bool ClickUnitIn2D(const char* name)
+{
+    SimObjBase* unit = GetSimulationExecutive().system.FindItemByName(name, 0);
+    wxMainFrame* frame = GetMainFrameOrNull();
+    wxOutputWnd* output = TheEditorHost.outputWindow;
+    if (!unit || !frame || !output)
+        return false;
+    const bool threeD = output->IsShown();
+    if (threeD)
+        UseTool(6125); // Toggle
+    wxDibWnd* drawing = nullptr;
+    for (wxWindow* child : frame->pictureView->GetChildren())
+        if (auto* icon = dynamic_cast<wxDibWnd*>(child); icon && icon->IsShownOnScreen() && icon->GetObjectId() == unit->id)
+            drawing = icon;
+    if (drawing)
+        ClickAt(drawing, wxPoint(drawing->GetClientSize().x / 2, drawing->GetClientSize().y / 2));
+    if (threeD)
+        UseTool(6125);
+    if (!drawing) {
+        std::string shown;
+        for (wxWindow* child : frame->pictureView->GetChildren())
+            if (auto* icon = dynamic_cast<wxDibWnd*>(child); icon && icon->IsShownOnScreen())
+                if (SimObjBase* o = GetSimulationExecutive().system.FindItem(icon->GetObjectId()))
+                    shown += o->GetName() + "; ";
+        ADD_FAILURE() << "the picture shows no drawing of " << name << " but " << shown << " (3D " << threeD << ", picture " << frame->pictureView->IsShownOnScreen() << frame->pictureView->IsShown() << frame->IsShown() << g_ShellState.show3DPane << ", children " << frame->pictureView->GetChildren().size() << ")";
+    }
+    return drawing && g_CentralCommand.selectedObject == unit;
+}
+
+// Selects what lies under a world point of the perspective view as a user
+// does in any mode: the Pick tool, Shift with the pointer over it (the pane
+// highlights it) and the pane's Select button. False when the point is out
+// of view or something else took the highlight.
+inline bool PickInView(EngineItem* item, const Vec3& world)
+{
+    // The pick pane is offered only while a shape is selected: first a unit
+    // of the plant is, by a click on its drawing.
+    if (EditorDocumentPointer && EditorDocumentPointer->GetMode() == 0 && !ClickUnitIn2D("P101 Feed pump")) {
+        ADD_FAILURE() << "the pump's drawing selects nothing";
+        return false;
+    }
+    Command(6149); // View > Perspective view
+    UseTool(6146); // Pick
+    wxToolWindow* pane = Panes().FindPane(PanePick);
+    auto* pick = pane ? dynamic_cast<wxPickItemDialog*>(pane->panel) : nullptr;
+    wxOutputWnd* output = TheEditorHost.outputWindow;
+    if (!pick || output->GetActiveView() != 1) {
+        ADD_FAILURE() << "no pick pane, or not the perspective view";
+        return false;
+    }
+    const wxPoint pixel = PixelOf(world);
+    if (pixel.x < 0) {
+        ADD_FAILURE() << "the point is out of view";
+        return false;
+    }
+    wxWindow* canvas = output->GetCanvas();
+    wxUIActionSimulator user;
+    user.KeyDown(WXK_SHIFT);
+    Settle(3);
+    user.MouseMove(canvas->ClientToScreen(pixel + wxPoint(3, 2)));
+    Settle(3);
+    user.MouseMove(canvas->ClientToScreen(pixel));
+    RunEventsUntil([&] { return pick->GetHighlightedItem() == item; }, 2000);
+    user.KeyUp(WXK_SHIFT);
+    Settle(3);
+    if (pick->GetHighlightedItem() != item) {
+        ADD_FAILURE() << "the pointer highlights " << pick->GetHighlightedItem() << ", not " << item;
+        return false;
+    }
+    wxWindow* button = pane->FindWindow(XRCID("ID_EDITOR3D_PICK_SELECT_BUTTON"));
+    if (!button || !button->IsShownOnScreen())
+        return false;
+    pane->Raise();
+    Settle();
+    ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
+    return EditorDocumentPointer && EditorDocumentPointer->selectedItem == item;
+}
+
 // A picture of one window's client area into the build tree.
 inline void SaveWindow(wxWindow* window, const std::string& name)
 {
@@ -132,11 +344,18 @@ inline void SaveScreen(const std::string& name)
     wxMainFrame* frame = GetMainFrameOrNull();
     if (!frame)
         return;
+    // The frame and the pane in front, the one the user works with (the
+    // shown panes stand stacked beside the frame; the others' client areas
+    // would be copied over it).
     std::vector<wxWindow*> windows{frame};
-    if (PaneManager* panes = EditorPanes())
-        for (int id = 0; id < PaneCount; ++id)
+    if (PaneManager* panes = EditorPanes()) {
+        wxToolWindow* front = panes->ActivePane();
+        for (int id = 0; id < PaneCount && !front; ++id)
             if (wxToolWindow* pane = panes->FindPane(id); pane && pane->IsShownOnScreen())
-                windows.push_back(pane);
+                front = pane;
+        if (front && front->IsShownOnScreen())
+            windows.push_back(front);
+    }
     wxRect all;
     for (wxWindow* window : windows)
         all.Union(wxRect(window->GetScreenPosition(), window->GetClientSize()));

@@ -6,6 +6,7 @@
 // picks a face; saved and opened again, the changes are there. Pictures of
 // each pane stay in the build tree.
 #include "app/central_command.h"
+#include "app/editor_host_link.h"
 #include "app/main_frame.h"
 #include "app/tarvik_app.h"
 #include "app/tests/gui_test_program.h"
@@ -69,48 +70,7 @@ int g_shownPane = PanePlacement;
 
 wxWindow* Control(int pane, const std::string& name)
 {
-    wxToolWindow* window = Panes().FindPane(pane);
-    return window ? window->FindWindow(XRCID(name.c_str())) : nullptr;
-}
-
-void ClickControl(int pane, const std::string& name)
-{
-    wxToolWindow* window = Panes().FindPane(pane);
-    ASSERT_NE(window, nullptr);
-    wxWindow* control = window->FindWindow(XRCID(name.c_str()));
-    ASSERT_NE(control, nullptr) << name;
-    ASSERT_TRUE(control->IsShownOnScreen()) << name;
-    ASSERT_TRUE(control->IsEnabled()) << name;
-    // Panes may overlap: the user brings the pane to the front first.
-    window->Raise();
-    Settle();
-    ClickAt(control, wxPoint(std::min(8, control->GetSize().x / 2), control->GetSize().y / 2));
-}
-
-void UseTool(int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(GetMainFrameOrNull());
-    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
-    Settle();
-}
-
-// The output window's frame as the engine view drew it (empty without an
-// OpenGL view).
-wxImage ViewFrame()
-{
-    TheEditorHost.outputWindow->Redraw();
-    auto* view = dynamic_cast<gl::GFXViewGL*>(TheEditorHost.outputWindow->GetView());
-    if (!view)
-        return wxImage();
-    const std::vector<unsigned char> pixels = view->ReadPixels();
-    wxImage picture(view->width, view->height);
-    for (int y = 0; y < view->height; ++y)
-        for (int x = 0; x < view->width; ++x) {
-            const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * view->width + x) * 4;
-            picture.SetRGB(x, y, p[0], p[1], p[2]);
-        }
-    return picture;
+    return InPane(pane, name.c_str());
 }
 
 void SaveScreen(const std::string& name)
@@ -223,46 +183,8 @@ protected:
         return dynamic_cast<PortalPolyObject*>(ShapeOfItem(object));
     }
 
-    wxPoint PixelOf(const Vec3& world) const
-    {
-        const Vec2 at = output->WorldToScreen(world);
-        const wxSize size = output->GetCanvas()->GetClientSize();
-        return wxPoint(static_cast<int>(at.x * static_cast<float>(size.x)),
-                       static_cast<int>(at.y * static_cast<float>(size.y)));
-    }
-
-    // The panes stand aside, to the frame's right, so that the view gets
-    // the pointer where the drags go.
-    void PanesAside()
-    {
-        const wxRect view = output->GetCanvas()->GetScreenRect();
-        int y = 0;
-        for (int id = 0; id < PaneCount; ++id)
-            if (wxToolWindow* pane = Panes().FindPane(id); pane && pane->IsShown()) {
-                pane->Move(view.GetRight() + 1 - pane->GetSize().x / 4, y);
-                y = std::min(y + 40, 600);
-            }
-        Settle();
-    }
-
     // A real drag on the canvas.
-    void Drag(const wxPoint& from, const wxPoint& to)
-    {
-        wxMilliSleep(700); // a press soon after a click would be a double click
-        Settle();
-        wxWindow* canvas = output->GetCanvas();
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(canvas->ClientToScreen(from));
-        Settle(3);
-        mouse.MouseDown();
-        Settle(3);
-        for (int i = 1; i <= 8; ++i) {
-            mouse.MouseMove(canvas->ClientToScreen(from + (to - from) * i / 8));
-            Settle(2);
-        }
-        mouse.MouseUp();
-        Settle(3);
-    }
+    void Drag(const wxPoint& from, const wxPoint& to) { DragOn(output->GetCanvas(), from, to); }
 
     // The perspective camera turns to the selection, as it does when reset.
     void LookAtSelection()
@@ -307,7 +229,6 @@ TEST_F(ShapeEditing, APolyObjectIsScaledTurnedAndMovedWithAndWithoutItsChild)
     LookAtSelection();
     UseTool(6135); // Placement
     ASSERT_EQ(Panes().ActivePane(), Panes().FindPane(PanePlacement));
-    PanesAside();
     PortalPositionable* placement = PlacementOf(box);
     PortalPositionable* lidPlacement = PlacementOf(lid);
     ASSERT_NE(placement, nullptr);
@@ -405,7 +326,6 @@ TEST_F(ShapeEditing, ARoundPolyObjectIsSizedByItsDiameter)
     Select(drum, ModeEditPolyObject);
     UseTool(6135); // Placement
     g_shownPane = PanePlacement;
-    PanesAside();
     auto* label = dynamic_cast<wxStaticText*>(Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_PREDIM1_TEXT"));
     auto* second = Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM2_EDIT");
     auto* diameter = dynamic_cast<wxTextCtrl*>(Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM1_EDIT"));
@@ -433,12 +353,47 @@ TEST_F(ShapeEditing, ALightIsAddedAndDragged)
     UseTool(6134); // Lights
     g_shownPane = PaneLights;
     ASSERT_EQ(Panes().ActivePane(), Panes().FindPane(PaneLights));
-    PanesAside();
-    // A poly object is seen from outside: its exterior list is shown. The
-    // sample draws its shapes unlit (its materials take no light), so the
-    // light's place is what the drag is checked by.
+    // A poly object is seen from outside: its exterior list is shown.
     EXPECT_EQ(SelectedLight.side, 1);
     ClickControl(PaneLights, "ID_EDITOR3D_LIGHTS_DEFAULT_BUTTON");
+    // The shading of the crate's face towards the camera, as the X server
+    // shows the view.
+    const wxPoint face = PixelOf(crate->GetWorldCenter()) + wxPoint(0, 10);
+    const auto shading = [&] {
+        // The canvas presents a frame when it is painted; until then the
+        // server shows the window's background.
+        const wxRect canvas = output->GetCanvas()->GetScreenRect();
+        wxImage shown;
+        RunEventsUntil([&] {
+            output->Refresh(false);
+            Settle(2);
+            shown = CaptureScreenRect(wxRect(canvas.GetPosition() + face - wxPoint(15, 15), wxSize(31, 31)));
+            const wxColour background = output->GetCanvas()->GetBackgroundColour();
+            int same = 0;
+            for (int y = 0; shown.IsOk() && y < shown.GetHeight(); ++y)
+                for (int x = 0; x < shown.GetWidth(); ++x)
+                    same += std::abs(shown.GetRed(x, y) - background.Red()) < 3 &&
+                            std::abs(shown.GetGreen(x, y) - background.Green()) < 3;
+            return shown.IsOk() && same < shown.GetWidth() * shown.GetHeight() / 2;
+        }, 5000);
+        double sum = 0.0;
+        for (int y = 0; y < shown.GetHeight(); ++y)
+            for (int x = 0; x < shown.GetWidth(); ++x)
+                sum += (shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y)) / 3.0;
+        return shown.IsOk() ? sum / (shown.GetWidth() * shown.GetHeight()) : -1.0;
+    };
+    const double defaultShading = shading();
+    ASSERT_GE(defaultShading, 0.0) << "the screen could not be read";
+    // Without them only the view's own light shades the crate, and dimmer.
+    for (size_t n = crate->exteriorLights.size(); n > 0; --n) {
+        auto* list = dynamic_cast<wxListBox*>(Control(PaneLights, "ID_EDITOR3D_LIGHTS_LIST"));
+        ASSERT_NE(list, nullptr);
+        if (list->GetSelection() == wxNOT_FOUND)
+            ClickAt(list, wxPoint(10, 8));
+        ClickControl(PaneLights, "ID_EDITOR3D_LIGHTS_REMOVE_BUTTON");
+    }
+    ASSERT_TRUE(crate->exteriorLights.empty());
+    const double unlitShading = shading();
     const size_t lights = crate->exteriorLights.size();
     ClickControl(PaneLights, "ID_EDITOR3D_LIGHTS_ADD_BUTTON");
     ASSERT_EQ(crate->exteriorLights.size(), lights + 1);
@@ -453,6 +408,12 @@ TEST_F(ShapeEditing, ALightIsAddedAndDragged)
     ASSERT_NE(light, nullptr);
     EXPECT_GT(light->position.Distance(start), 1.0f) << "the light follows the drag";
     EXPECT_NEAR(light->position.y, start.y, 1e-2f) << "at its own height";
+    // Out of the crate and before its face, the light brightens the face.
+    const double litShading = shading();
+    std::printf("the crate's face: %.1f with its default lights, %.1f without, %.1f with the new light before it\n",
+                defaultShading, unlitShading, litShading);
+    EXPECT_GT(defaultShading, unlitShading + 12.0) << "the default lights shade the face";
+    EXPECT_GT(litShading, unlitShading + 12.0) << "the view's shading follows the new light";
     auto* list = dynamic_cast<wxListBox*>(Control(PaneLights, "ID_EDITOR3D_LIGHTS_LIST"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetSelection(), SelectedLight.index);
@@ -468,7 +429,6 @@ TEST_F(ShapeEditing, TheMainAndImagesPanesEditTheSelection)
     LookAtSelection();
     UseTool(6132); // Main
     g_shownPane = PaneMain;
-    PanesAside();
     auto* name = dynamic_cast<wxTextCtrl*>(Control(PaneMain, "ID_EDITOR3D_MAIN_NAME_EDIT"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetValue(), kCrate);
@@ -483,7 +443,6 @@ TEST_F(ShapeEditing, TheMainAndImagesPanesEditTheSelection)
     // The Images pane lists the faces; the keyboard picks the first wall.
     UseTool(6143); // Images
     g_shownPane = PaneImages;
-    PanesAside();
     auto* faces = dynamic_cast<wxListBox*>(Control(PaneImages, "ID_EDITOR3D_IMAGES_FACES_LIST"));
     ASSERT_NE(faces, nullptr);
     ASSERT_EQ(faces->GetCount(), 2 + crate->wallTextures.size());
@@ -537,7 +496,6 @@ TEST_F(ShapeEditing, TheMainPaneDividesTheHouseIntoItsStoreys)
     Select(house, ModeProcessArea);
     UseTool(6132); // Main
     g_shownPane = PaneMain;
-    PanesAside();
     auto* storeys = dynamic_cast<wxStaticText*>(Control(PaneMain, "ID_EDITOR3D_MAIN_STOREYS_TEXT"));
     ASSERT_NE(storeys, nullptr);
     EXPECT_EQ(storeys->GetLabel(), "2 child areas");
@@ -568,6 +526,8 @@ int main(int argc, char** argv)
     program.beforeStart = [] {
         tarvik::InstallSimulationDocument();
         tarvik::InstallPictureViews();
+        // The output window draws on the screen, as in the program itself.
+        tarvik::UseOnScreen3D(true);
     };
     program.afterTests = [](int result) {
         if (tarvik::EditorDocumentPointer)

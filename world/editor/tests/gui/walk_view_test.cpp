@@ -37,6 +37,8 @@
 #include "world/model/shape_handle.h"
 #include "world/tests/world_test_shape.h"
 
+#include "world/editor/tests/gui/walk_test_engine.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -592,21 +594,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    // A watchdog: a hung event loop fails the run instead of blocking it.
-    std::signal(SIGALRM, [](int) { _exit(124); });
-    alarm(120);
-    if (!tarvik::testing::StartToolkit())
-        return 2;
-
-    auto host = std::make_unique<gl::WxWindowHost>();
-    gl::GLWindowHost* previousHost = gl::SetGLWindowHost(host.get());
-    InstallObjectMaterials();
-    if (!StartEngine(0) || !HasVideoOutput())
-        return 4;
-    if (!GetUnitConverter().IsInitialized())
-        GetUnitConverter().Initialize();
-    InstallSimulationBuiltIns();
-    GetFunctionLibrary().CreateBuiltIns();
+    WalkTestEngine engine;
+    if (const int failed = engine.Start())
+        return failed;
     auto shell = std::make_unique<TestShell>();
     g_shell = shell.get();
     InstallWalkViewShell(std::move(shell));
@@ -632,12 +622,6 @@ int main(int argc, char** argv)
     g_frame->Destroy();
     Settle();
     InstallWalkViewShell(nullptr);
-    GetSimulationExecutive().system.Clear();
-    g_plant.ground.reset();
-    StopEngine();
-    DeleteNodeModifiers();
-    gl::SetGLWindowHost(previousHost);
-    host.reset(); // its context window goes before the toolkit's windows
-    tarvik::testing::EndToolkit();
+    engine.Stop([] { g_plant.ground.reset(); });
     return result;
 }

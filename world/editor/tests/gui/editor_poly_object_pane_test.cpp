@@ -62,20 +62,6 @@ wxWindow* Control(int pane, const std::string& name)
     return window ? window->FindWindow(XRCID(name.c_str())) : nullptr;
 }
 
-void ClickControl(int pane, const std::string& name)
-{
-    wxToolWindow* window = Panes().FindPane(pane);
-    ASSERT_NE(window, nullptr);
-    wxWindow* control = window->FindWindow(XRCID(name.c_str()));
-    ASSERT_NE(control, nullptr) << name;
-    ASSERT_TRUE(control->IsShownOnScreen()) << name;
-    ASSERT_TRUE(control->IsEnabled()) << name;
-    // Panes may overlap: the user brings the pane to the front first.
-    window->Raise();
-    Settle();
-    ClickAt(control, wxPoint(std::min(8, control->GetSize().x / 2), control->GetSize().y / 2));
-}
-
 void ClickPoly(const std::string& name) { ClickControl(PanePolyObject, kPrefix + name); }
 
 bool Checked(const std::string& name)
@@ -88,33 +74,6 @@ bool Enabled(const std::string& name)
 {
     wxWindow* control = Control(PanePolyObject, kPrefix + name);
     return control && control->IsEnabled();
-}
-
-// The frame's pane tool, as a click on it sends it.
-void UseTool(int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(GetMainFrameOrNull());
-    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
-    Settle();
-}
-
-// The output window's frame as the engine view drew it (empty without an
-// OpenGL view).
-wxImage ViewFrame()
-{
-    TheEditorHost.outputWindow->Redraw();
-    auto* view = dynamic_cast<gl::GFXViewGL*>(TheEditorHost.outputWindow->GetView());
-    if (!view)
-        return wxImage();
-    const std::vector<unsigned char> pixels = view->ReadPixels();
-    wxImage picture(view->width, view->height);
-    for (int y = 0; y < view->height; ++y)
-        for (int x = 0; x < view->width; ++x) {
-            const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * view->width + x) * 4;
-            picture.SetRGB(x, y, p[0], p[1], p[2]);
-        }
-    return picture;
 }
 
 void SaveFrame(const std::string& name)
@@ -192,24 +151,9 @@ protected:
         ASSERT_NE(EditorDocumentPointer, nullptr);
         output = TheEditorHost.outputWindow;
         ASSERT_NE(output, nullptr);
-        // The 3D view stands where the picture is, and alone, so that the
-        // screen shows what it draws.
-        wxWindow* parent = output->GetParent();
-        for (wxWindow* sibling : parent->GetChildren())
-            if (sibling != output && sibling->IsShown()) {
-                sibling->Hide();
-                hidden.push_back(sibling);
-            }
-        output->SetSize(parent->GetClientSize());
-        output->Show();
-        output->Raise();
-        Settle();
-    }
-    void TearDown() override
-    {
-        for (wxWindow* sibling : hidden)
-            sibling->Show();
-        Settle();
+        // The frame's "Toggle" puts the 3D view in the picture's place.
+        Show3DView();
+        ASSERT_TRUE(output->IsShown());
     }
 
     // The box made through the Empty pane and the new-poly-object dialog.
@@ -272,7 +216,6 @@ protected:
     }
 
     wxOutputWnd* output = nullptr;
-    std::vector<wxWindow*> hidden;
 };
 
 TEST_F(PolyEditor, ARingPickedInTheTopViewIsRefinedAndASegmentIsAdded)
@@ -352,8 +295,8 @@ TEST_F(PolyEditor, ARingPickedInTheTopViewIsRefinedAndASegmentIsAdded)
     output->SetActiveView(1);
     output->GetPerspectiveView()->Reset();
     output->GetPerspectiveView()->UpdateCamera();
-    SaveScreen("o3_poly_object_editor.png");
-    SaveFrame("o3_poly_object_added_segment.png");
+    SaveScreen("editor_poly_object_editor.png");
+    SaveFrame("editor_poly_object_added_segment.png");
     output->SetActiveView(0);
     Settle();
 }
@@ -471,7 +414,7 @@ TEST_F(PolyEditor, EditRingHandsThePickedRingToThePolygonEditorAndBack)
 int main(int argc, char** argv)
 {
     tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_o3_poly_editor_";
+    program.folderPrefix = "tarvik_editor_poly_object_pane_";
     program.samplePlant = &tarvik::g_plantFile;
     program.beforeStart = [] {
         tarvik::InstallSimulationDocument();

@@ -54,38 +54,10 @@ namespace {
 
 using namespace editor_program;
 
-// The frame's pane tool, as a click on it sends it.
-void UseTool(int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(GetMainFrameOrNull());
-    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
-    Settle();
-}
-
-template <class Control>
-Control* InPane(int pane, const char* name)
-{
-    wxToolWindow* window = Panes().FindPane(pane);
-    return window ? dynamic_cast<Control*>(window->FindWindow(XRCID(name))) : nullptr;
-}
-
 // The plant has one stairway, "ST1 Stairway".
 PortalStairway* PlantStairway()
 {
-    std::vector<EngineSlot*> pending{TheSceneEngine.GetWorldRoot()};
-    while (!pending.empty()) {
-        EngineSlot* slot = pending.back();
-        pending.pop_back();
-        if (!slot)
-            continue;
-        for (EngineItem* item : slot->GetItems())
-            if (auto* stairway = dynamic_cast<PortalStairway*>(item))
-                return stairway;
-        for (EngineSlot* child : slot->GetChildren())
-            pending.push_back(child);
-    }
-    return nullptr;
+    return FindSceneShape<PortalStairway>([](PortalStairway&) { return true; });
 }
 
 // The rows of the stairway's walk surface, as the walk view builds it.
@@ -120,7 +92,11 @@ protected:
         ASSERT_TRUE(output->IsShown());
         stairs = PlantStairway();
         ASSERT_NE(stairs, nullptr);
-        SelectIn3D(stairs);
+        // Picked in the perspective view, as the user picks it.
+        if (Document().selectedItem != stairs) {
+            Command(6149); // View > Perspective view
+            ASSERT_TRUE(PickInView(stairs, TransformCoord(stairs->GetCenter(), stairs->GetWorldMatrix())));
+        }
         ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeStairway));
         UseTool(6140); // Stairway
         pane = Panes().FindPane(PaneStairway);
@@ -184,7 +160,7 @@ TEST_F(StairwayPanes, TheStepCountScrollBarRebuildsTheStairsAndTheirWalkSurface)
     // More steps, more faces; the walk surface has a ramp at every new edge.
     EXPECT_GT(MeshVertices(*stairs), verticesBefore);
     EXPECT_EQ(WalkSurfaceRows(*stairs), 2u * static_cast<size_t>(steps));
-    SaveScreen("o3_stairway_pane.png");
+    SaveScreen("editor_stairway_pane.png");
 }
 
 // Clicks a control of the stairway pane where the user would.
@@ -234,7 +210,7 @@ TEST_F(StairwayPanes, TheTurnButtonsAndTheFlightLayout)
     ClickAt(width, wxPoint(width->GetSize().x / 4, width->GetSize().y / 2));
     ASSERT_TRUE(RunEventsUntil([&] { return stairs->width < 1.0f; }));
     EXPECT_FLOAT_EQ(stairs->width, stairway_panel::FractionOfPosition(width->GetThumbPosition()));
-    SaveScreen("o3_two_flights.png");
+    SaveScreen("editor_two_flights.png");
 
     // Back to a single flight: the hole covers the footprint again.
     ClickInStairwayPane("ID_EDITOR3D_STAIRWAY_SINGLE_FLIGHT_STAIRS_CHECK");
@@ -344,7 +320,7 @@ TEST_F(StairwayPanes, ShiftHighlightsTheItemUnderThePointerAndThePickPaneSelects
     moveOnto(onStairs, true);
     ASSERT_EQ(pick->GetHighlightedItem(), stairs);
     EXPECT_TRUE(stairs->highlighted);
-    SaveScreen("o3_pick_highlight.png");
+    SaveScreen("editor_pick_highlight.png");
 
     // The storey's floor beside the stairs: the storey takes the highlight.
     const Vec3 floor(100.0f, TransformCoord(storey->GetFloorPoint(true), storey->GetWorldMatrix()).y, 0.0f);
@@ -354,7 +330,7 @@ TEST_F(StairwayPanes, ShiftHighlightsTheItemUnderThePointerAndThePickPaneSelects
     EXPECT_FALSE(stairs->highlighted);
     // The top view shows the overlays: the storey's outline is drawn green.
     output->SetActiveView(0);
-    SaveScreen("o3_pick_highlight_top.png");
+    SaveScreen("editor_pick_highlight_top.png");
     output->SetActiveView(1);
 
     NotificationRecorder views;
@@ -390,7 +366,7 @@ TEST_F(StairwayPanes, TheWalkPositionPaneComesWithTheWalkToolAndCancelLeavesTheM
     ASSERT_NE(cancel, nullptr);
     walkPane->Raise();
     Settle();
-    SaveScreen("o3_walk_position_pane.png");
+    SaveScreen("editor_walk_position_pane.png");
     ClickAt(cancel, wxPoint(cancel->GetSize().x / 2, cancel->GetSize().y / 2));
     EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeDefault));
     EXPECT_FALSE(walkPane->IsShown());
@@ -403,7 +379,7 @@ TEST_F(StairwayPanes, TheWalkPositionPaneComesWithTheWalkToolAndCancelLeavesTheM
 int main(int argc, char** argv)
 {
     tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_o3_stairway_";
+    program.folderPrefix = "tarvik_editor_stairway_pane_";
     program.samplePlant = &tarvik::g_plantFile;
     program.beforeStart = [] {
         tarvik::InstallSimulationDocument();

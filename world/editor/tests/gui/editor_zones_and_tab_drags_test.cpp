@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/tests/gui_test_program.h"
 #include "app/views/install_views.h"
+#include "engine/render/gl/gl_window_host.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/exclusion_zones.h"
@@ -37,6 +38,7 @@
 #include "world/model/portal_stairway.h"
 
 #include "world/editor/tests/gui/editor_program.h"
+#include "world/editor/tests/gui/walk_input.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
@@ -64,72 +66,11 @@ namespace {
 
 using namespace editor_program;
 
-// The frame's pane tool, as a click on it sends it.
-void UseTool(int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(GetMainFrameOrNull());
-    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
-    Settle();
-}
-
-template <class Control>
-Control* InPane(int pane, const char* name)
-{
-    wxToolWindow* window = Panes().FindPane(pane);
-    return window ? dynamic_cast<Control*>(window->FindWindow(XRCID(name))) : nullptr;
-}
-
-void ClickButton(int pane, const char* name)
-{
-    wxToolWindow* window = Panes().FindPane(pane);
-    ASSERT_NE(window, nullptr);
-    wxWindow* button = window->FindWindow(XRCID(name));
-    ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->IsShownOnScreen()) << name;
-    ASSERT_TRUE(button->IsEnabled()) << name;
-    // Panes may overlap: the user brings the pane to the front first.
-    window->Raise();
-    Settle();
-    ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
-}
-
-// A press at `from`, a drag in steps to `to` and the release.
-void DragOn(wxWindow* window, const wxPoint& from, const wxPoint& to)
-{
-    // A press soon after a click at the same place would be a double click.
-    wxMilliSleep(700);
-    Settle();
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(window->ClientToScreen(from));
-    Settle(3);
-    mouse.MouseDown();
-    Settle(3);
-    for (int i = 1; i <= 8; ++i) {
-        const wxPoint at(from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8);
-        mouse.MouseMove(window->ClientToScreen(at));
-        Settle(2);
-    }
-    mouse.MouseUp();
-    Settle(3);
-}
-
 // The storey that holds the plant's stairway.
 PortalProcessArea* PlantStorey()
 {
-    std::vector<EngineSlot*> pending{TheSceneEngine.GetWorldRoot()};
-    while (!pending.empty()) {
-        EngineSlot* slot = pending.back();
-        pending.pop_back();
-        if (!slot)
-            continue;
-        for (EngineItem* item : slot->GetItems())
-            if (auto* stairway = dynamic_cast<PortalStairway*>(item))
-                return dynamic_cast<PortalProcessArea*>(stairway->GetParentItem());
-        for (EngineSlot* child : slot->GetChildren())
-            pending.push_back(child);
-    }
-    return nullptr;
+    PortalStairway* stairway = FindSceneShape<PortalStairway>([](PortalStairway&) { return true; });
+    return stairway ? dynamic_cast<PortalProcessArea*>(stairway->GetParentItem()) : nullptr;
 }
 
 class ZonesAndTabs : public ::testing::Test {
@@ -145,7 +86,13 @@ protected:
         storey = PlantStorey();
         ASSERT_NE(storey, nullptr);
         ASSERT_NE(ZonesOf(storey), nullptr);
-        SelectIn3D(storey);
+        // The storey's floor beside the stairs, picked in the perspective view.
+        if (Document().selectedItem != storey) {
+            Command(6149); // View > Perspective view
+            const float floor = TransformCoord(storey->GetFloorPoint(true), storey->GetWorldMatrix()).y;
+            ASSERT_TRUE(PickInView(storey, Vec3(100.0f, floor, 0.0f)));
+        }
+        Command(6149); // View > Perspective view
         panel = dynamic_cast<wxPlaceholderDialog*>(Panes().placeholderPanel);
         ASSERT_NE(panel, nullptr);
     }
@@ -180,7 +127,7 @@ TEST_F(ZonesAndTabs, ANewZoneIsDrawnInTheTopViewAndPreviewed)
 {
     OpenPlaceholderPane();
     const size_t before = Zones().size();
-    ClickButton(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_NEW_ZONE_BUTTON");
+    ClickControl(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_NEW_ZONE_BUTTON");
     EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
     EXPECT_TRUE(PolygonEditLock);
     EXPECT_TRUE(EditingZonePolygon);
@@ -200,7 +147,7 @@ TEST_F(ZonesAndTabs, ANewZoneIsDrawnInTheTopViewAndPreviewed)
         ClickAt(canvas, corner);
         expected.push_back(StoreyPointAt(corner));
     }
-    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
+    ClickControl(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
 
     // The storey's walk data has the zone, through the clicked points.
     ASSERT_EQ(Zones().size(), before + 1);
@@ -231,10 +178,10 @@ TEST_F(ZonesAndTabs, ANewZoneIsDrawnInTheTopViewAndPreviewed)
     ASSERT_NE(OpeningPreviewNode, nullptr);
     EXPECT_FALSE(OpeningPreviewNode->hidden);
     EXPECT_EQ(OpeningPreviewNode->GetVertexCount(), 12u);
-    SaveScreen("o3_zone_preview.png");
+    SaveScreen("editor_zone_preview.png");
 
     // A zone flag cuts the hole at the storey's next build and is kept.
-    ClickButton(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_HOLE_FLOOR_CHECK");
+    ClickControl(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_HOLE_FLOOR_CHECK");
     EXPECT_TRUE(Zones().back().holeToFloor);
 }
 
@@ -242,12 +189,12 @@ TEST_F(ZonesAndTabs, CancelGivesTheSelectionBackAndKeepsTheZones)
 {
     OpenPlaceholderPane();
     const size_t before = Zones().size();
-    ClickButton(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_NEW_ZONE_BUTTON");
+    ClickControl(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_NEW_ZONE_BUTTON");
     ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
     wxWindow* canvas = output->GetCanvas();
     ClickAt(canvas, wxPoint(40, 40));
     ClickAt(canvas, wxPoint(90, 40));
-    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_CANCEL_BUTTON");
+    ClickControl(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_CANCEL_BUTTON");
     EXPECT_EQ(Zones().size(), before);
     EXPECT_EQ(Document().selectedItem, storey);
     EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
@@ -263,12 +210,12 @@ TEST_F(ZonesAndTabs, AZoneEditedWithTheEditPaneStays)
     OpenPlaceholderPane();
     const size_t before = Zones().size();
     const std::deque<Vec2> outline = Zones().back().points;
-    ClickButton(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_EDIT_ZONE_BUTTON");
+    ClickControl(PanePlaceholder, "ID_EDITOR3D_PLACEHOLDER_EDIT_ZONE_BUTTON");
     ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeEditPolygon));
     EXPECT_EQ(output->GetActiveView(), 0);
     ASSERT_NE(panel->Edit().StandIn(), nullptr);
     EXPECT_EQ(panel->Edit().StandIn()->polygons.front().Count(), static_cast<int32_t>(outline.size()));
-    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_DONE_BUTTON");
+    ClickControl(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_DONE_BUTTON");
     ASSERT_EQ(Zones().size(), before);
     EXPECT_EQ(Zones().back().points, outline);
     EXPECT_EQ(Document().selectedItem, storey);
@@ -281,11 +228,9 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
     ASSERT_EQ(output->GetActiveView(), 1);
     wxWindow* canvas = output->GetCanvas();
     const wxSize size = canvas->GetClientSize();
-    // A placed polygonal shape under the pointer: the first click selects it.
-    // The storey's centre is tried first, then points across the view.
-    Document().selectedItem = nullptr;
-    Document().SetMode(ModeProcessArea);
-    Settle();
+    // A placed polygonal shape under the pointer: a click selects it (or
+    // keeps the storey). The storey's centre is tried first, then points
+    // across the view.
     std::vector<wxPoint> candidates;
     const Vec2 centre = output->WorldToScreen(storey->GetWorldCenter());
     if (centre.x >= 0.0f)
@@ -303,25 +248,17 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
             shape = hit;
             break;
         }
-        Document().selectedItem = nullptr;
-        Document().SetMode(ModeProcessArea);
-        Settle();
+        wxMilliSleep(600); // no double click
     }
     ASSERT_NE(shape, nullptr);
     ASSERT_EQ(output->GetActiveView(), 1);
     PortalPositionable* placement = PlacementOf(shape);
-    // Without a window manager panes stand where they were put; those over
-    // the drag's way step aside so that the view gets the pointer.
-    const wxRect way(canvas->ClientToScreen(at) - wxPoint(10, 10), wxSize(110, 20));
-    auto activate = [&way](int id) {
-        wxToolWindow* pane = Panes().FindPane(id);
-        pane->Show();
-        Panes().ActivatePane(pane);
-        for (int other = 0; other < PaneCount; ++other)
-            if (wxToolWindow* window = Panes().FindPane(other);
-                window && window->IsShown() && window->GetScreenRect().Intersects(way))
-                window->Hide();
-        Settle();
+    // Each pane from its tool, as the user chooses it; the panes stand
+    // beside the frame, clear of the view.
+    auto activate = [](int id) {
+        const int tool = id == PanePlacement ? 6135 : id == PaneTextures ? 6133 : 6137;
+        UseTool(tool);
+        ASSERT_EQ(Panes().ActivePane(), Panes().FindPane(id));
     };
 
     // Placement: the shape moves, the pane follows, and its Undo puts it back.
@@ -340,9 +277,7 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
     EXPECT_NE(x->GetValue(), "stale");
     EXPECT_NE(z->GetValue(), "stale");
     EXPECT_TRUE(ControllerTabPlacement::IsPlacementActive());
-    Panes().FindPane(PanePlacement)->Show();
-    Settle();
-    ClickButton(PanePlacement, "ID_EDITOR3D_PLACEMENT_UNDO_BUTTON");
+    ClickControl(PanePlacement, "ID_EDITOR3D_PLACEMENT_UNDO_BUTTON");
     EXPECT_LT((placement->position - start).Length(), 1e-3f);
 
     // Textures: a click picks the face under the pointer, on the side the
@@ -381,9 +316,9 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
             if (wallFound) {
                 onWall = p;
             } else {
-                // Another shape stood in front: select ours again.
-                Document().selectedItem = shape;
-                Document().SetMode(ModeProcessArea);
+                // Another shape stood in front: a click selects ours again.
+                wxMilliSleep(600);
+                ClickAt(canvas, at);
                 activate(PaneConnections);
             }
         }
@@ -398,7 +333,7 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
     EXPECT_NEAR(moved[0].x - opening[0].x, 80.0f / static_cast<float>(output->GetClientSize().x), 1e-3f);
     EXPECT_NEAR(moved[0].y, opening[0].y, 1e-4f);
     EXPECT_LT((placement->position - start).Length(), 1e-3f);
-    SaveScreen("o3_tab_drags.png");
+    SaveScreen("editor_tab_drags.png");
     openings.pop_back();
     shape->Refresh();
 }
@@ -408,14 +343,11 @@ TEST_F(ZonesAndTabs, ADragGoesToTheTabOfTheActivePane)
 // a corner outside 0..100 keeps the dialog open, and Cancel adds nothing.
 TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
 {
-    Document().selectedItem = storey;
-    Document().SetMode(ModeProcessArea);
-    Document().UpdateSelection(storey);
-    Settle();
+    ASSERT_EQ(Document().selectedItem, storey);
+    UseTool(6137); // Connections
     wxToolWindow* pane = Panes().FindPane(PaneConnections);
     ASSERT_NE(pane, nullptr);
-    pane->Show();
-    Panes().ActivatePane(pane);
+    ASSERT_EQ(Panes().ActivePane(), pane);
     auto* panel = dynamic_cast<wxConnectionsDialog*>(pane->panel);
     ASSERT_NE(panel, nullptr);
     // The wall is picked by a click on it in the view; the pane shows it.
@@ -475,7 +407,7 @@ TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
                     if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(XRCID(fields[i]))))
                         field->ChangeValue(a.corners[i]);
                 if (next == 1)
-                    SaveWindow(dialog, "o3_opening_entry.png");
+                    SaveWindow(dialog, "editor_opening_entry.png");
                 wxWindow* button = dialog->FindWindow(a.button);
                 ASSERT_NE(button, nullptr);
                 wxCommandEvent press(wxEVT_BUTTON, a.button);
@@ -486,7 +418,7 @@ TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
         });
         user.Start(300);
         ModalWatchdog watchdog(15000);
-        ClickButton(PaneConnections, "ID_EDITOR3D_CONNECTIONS_MANUAL_ENTRY_BUTTON");
+        ClickControl(PaneConnections, "ID_EDITOR3D_CONNECTIONS_MANUAL_ENTRY_BUTTON");
         RunEventsUntil([&] { return next >= script.size(); }, 8000);
         Settle();
         user.Stop();
@@ -520,13 +452,175 @@ TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
     storey->Refresh();
 }
 
+// A door cut through the Connections pane into a wall that the user clicks
+// is walked through: the Walk tool and a click in the top view open the walk
+// view inside the wall, and the arrow key held down through the X server
+// takes the walker out into the yard; further along the same wall, where
+// there is no door, the wall stops him.
+TEST_F(ZonesAndTabs, ADoorCutIntoAClickedWallIsWalkedThrough)
+{
+    ASSERT_EQ(Document().selectedItem, storey);
+    PortalShape* yard = storey->GetParentShape() ? storey->GetParentShape()->GetParentShape() : nullptr;
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(yard->IsGround());
+    // The storey's wall along -x, which the camera sees from outside.
+    const Matrix4 world = storey->GetWorldMatrix();
+    const OnePolygon& floorRing = storey->polygons.front();
+    int32_t wall = -1;
+    Vec3 a, b;
+    for (int32_t i = 0; i < floorRing.Count(); ++i) {
+        const Vec3 p = TransformCoord(floorRing.GetVertex(i).position, world);
+        const Vec3 q = TransformCoord(floorRing.GetVertex(i + 1).position, world);
+        if (std::fabs(p.x - q.x) < 1.0f && p.x < TransformCoord(storey->GetCenter(), world).x) {
+            wall = i;
+            a = p;
+            b = q;
+        }
+    }
+    ASSERT_GE(wall, 0);
+    const float wallX = a.x;
+    const float floorY = TransformCoord(storey->GetFloorPoint(true), world).y;
+    // The wall is picked by a click on it with the Connections pane active:
+    // where the view shows it, above the front wall, clear of the corners.
+    UseTool(6137); // Connections
+    wxToolWindow* pane = Panes().FindPane(PaneConnections);
+    ASSERT_TRUE(pane->IsShown());
+    ASSERT_EQ(Panes().ActivePane(), pane);
+    float doorZ = 0.0f;
+    wxPoint pixel(-1, -1);
+    // The wheel over the view steps the camera back until it sees the wall.
+    const wxPoint middle = output->GetCanvas()->GetScreenRect().GetPosition() + wxPoint(200, 200);
+    for (int zoom = 0; zoom < 10 && pixel.x < 0; ++zoom) {
+        if (zoom > 0) {
+            ASSERT_TRUE(Xdotool("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) + " click 5"));
+            RunEventsUntil([] { return false; }, 300);
+        }
+    for (float along = 0.8f; along > 0.45f && pixel.x < 0; along -= 0.05f)
+        for (float up = 0.95f; up > 0.2f && pixel.x < 0; up -= 0.1f) {
+            const float z = a.z + (b.z - a.z) * along;
+            const float height = storey->GetCeilingPoint(true).y - storey->GetFloorPoint(true).y;
+            const wxPoint p = PixelOf(Vec3(wallX, floorY + height * up, z));
+            Vec3 from, to;
+            FacePick hit;
+            if (p.x >= 0 && output->GetPickRay(p.x, p.y, from, to) && PickFace(*storey, from, to, hit) &&
+                hit.face == wall) {
+                pixel = p;
+                doorZ = z;
+            }
+        }
+    }
+    ASSERT_GE(pixel.x, 0) << "the wall is in view";
+    wxMilliSleep(600); // no double click
+    ClickAt(output->GetCanvas(), pixel);
+    ASSERT_EQ(Document().selectedItem, storey);
+    ASSERT_EQ(storey->currentFace, wall);
+
+    // Add opening...: along the wall around the door's place, from the foot up.
+    const float along = (doorZ - a.z) / (b.z - a.z);
+    const float half = 60.0f / std::fabs(b.z - a.z);
+    const std::string corners[4] = {std::to_string(100.0f * (along - half)), std::to_string(100.0f * (along + half)),
+                                    "0", "70"};
+    const char* const fields[4] = {"ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_LEFT_EDIT",
+                                   "ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_RIGHT_EDIT",
+                                   "ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_BOTTOM_EDIT",
+                                   "ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_TOP_EDIT"};
+    bool answered = false;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxManualConnectionEntryDialog*>(window);
+            if (!dialog || !dialog->IsModal() || answered)
+                continue;
+            answered = true;
+            for (int i = 0; i < 4; ++i)
+                if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(XRCID(fields[i]))))
+                    field->ChangeValue(corners[i]);
+            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+            press.SetEventObject(dialog->FindWindow(wxID_OK));
+            dialog->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(press);
+            return;
+        }
+    });
+    user.Start(300);
+    ModalWatchdog watchdog(15000);
+    const size_t before = storey->wallTextures[static_cast<size_t>(wall)].connections.size();
+    ClickControl(PaneConnections, "ID_EDITOR3D_CONNECTIONS_MANUAL_ENTRY_BUTTON");
+    RunEventsUntil([&] { return answered; }, 8000);
+    Settle();
+    user.Stop();
+    watchdog.Stop();
+    ASSERT_EQ(storey->wallTextures[static_cast<size_t>(wall)].connections.size(), before + 1);
+    SaveScreen("editor_new_door.png");
+
+    // The walk view from its tool: a click in the top view where the walker
+    // starts, 150 inside the wall; he looks along +z, so that Left takes
+    // him towards the wall.
+    const auto walkLeftFrom = [&](float z, const char* picture, long milliseconds) {
+        const Vec3 start(wallX + 150.0f, floorY, z);
+        UseTool(6128); // Walk
+        EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeGetWalkPosition));
+        EXPECT_EQ(output->GetActiveView(), 0);
+        const wxPoint at = PixelOf(start);
+        EXPECT_GE(at.x, 0) << "the start is in the top view";
+        ClickAt(output->GetCanvas(), at);
+        EXPECT_TRUE(RunEventsUntil([] { return TheEditorHost.walkWindow != nullptr; }, 10000));
+        wxWalkWnd* walk = TheEditorHost.walkWindow;
+        if (!walk || !walk->GetView())
+            return WalkerAt{};
+        // Bare Xvfb runs no window manager: the walk view is given the focus.
+        EXPECT_TRUE(FocusOnServer(*walk));
+        RunEventsUntil([] { return false; }, 1500);
+        EXPECT_TRUE(walk->IsMouseMode());
+        TurnTo(0.0f);
+        EXPECT_EQ(Walker().on, storey);
+        EXPECT_LT(Walker().at.Distance(Vec3(start.x, Walker().at.y, start.z)), 2.0f);
+        HoldKeyUntil("Left", [&](const WalkerAt& w) { return w.on == yard && w.at.x < wallX - 40.0f; },
+                     milliseconds);
+        const WalkerAt end = Walker();
+        // The walk view's last frame, as it drew it.
+        if (auto* drawn = dynamic_cast<gl::GFXViewGL*>(walk->GetView());
+            drawn && gl::GetGLWindowHost() && gl::GetGLWindowHost()->MakeContextCurrent()) {
+            const std::vector<unsigned char> pixels = drawn->ReadPixels();
+            wxImage frame(drawn->width, drawn->height);
+            if (pixels.size() == static_cast<size_t>(drawn->width) * drawn->height * 4)
+                for (int y = 0; y < drawn->height; ++y)
+                    for (int x = 0; x < drawn->width; ++x) {
+                        const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * drawn->width + x) * 4;
+                        frame.SetRGB(x, y, p[0], p[1], p[2]);
+                    }
+            EXPECT_TRUE(frame.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + picture, wxBITMAP_TYPE_PNG));
+        }
+        // Its close button, as the window manager would send it.
+        EXPECT_TRUE(CloseOnServer(*walk));
+        EXPECT_TRUE(RunEventsUntil([] { return TheEditorHost.walkWindow == nullptr; }, 5000));
+        Settle();
+        return end;
+    };
+
+    // A message box that the walks might raise ends instead of hanging the run.
+    ModalWatchdog walks(120000);
+    // Through the new door and out into the yard beyond the wall.
+    WalkerAt end = walkLeftFrom(doorZ, "editor_walk_new_door.png", 20000);
+    EXPECT_EQ(end.on, yard);
+    EXPECT_LT(end.at.x, wallX - 40.0f);
+    // Further along, where the wall has no door, he stays inside.
+    const float plainZ = doorZ + (doorZ > 0.5f * (a.z + b.z) ? -1.0f : 1.0f) * 0.5f * std::fabs(b.z - a.z);
+    end = walkLeftFrom(plainZ, "editor_walk_wall.png", 5000);
+    EXPECT_EQ(end.on, storey);
+    EXPECT_GT(end.at.x, wallX);
+    EXPECT_LT(end.at.x, wallX + 100.0f) << "he walked up to the wall";
+    walks.Stop();
+    if (Panes().FindPane(PaneWalkPosition)->IsShown())
+        ClickControl(PaneWalkPosition, "ID_EDITOR3D_GET_WALK_POSITION_CANCEL_BUTTON");
+}
+
 } // namespace
 } // namespace tarvik
 
 int main(int argc, char** argv)
 {
     tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_o3_zones_tabs_";
+    program.folderPrefix = "tarvik_editor_zones_tabs_";
     program.samplePlant = &tarvik::g_plantFile;
     program.beforeStart = [] {
         tarvik::InstallSimulationDocument();

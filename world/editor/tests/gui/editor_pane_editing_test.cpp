@@ -59,29 +59,6 @@ namespace {
 
 using namespace editor_program;
 
-void ClickButton(int pane, const char* name)
-{
-    wxToolWindow* window = Panes().FindPane(pane);
-    ASSERT_NE(window, nullptr);
-    wxWindow* button = window->FindWindow(XRCID(name));
-    ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->IsShownOnScreen()) << name;
-    ASSERT_TRUE(button->IsEnabled()) << name;
-    // Panes may overlap: the user brings the pane to the front first.
-    window->Raise();
-    Settle();
-    ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
-}
-
-// The frame's pane tool, as a click on it sends it.
-void UseTool(int id)
-{
-    wxCommandEvent tool(wxEVT_TOOL, id);
-    tool.SetEventObject(GetMainFrameOrNull());
-    GetMainFrameOrNull()->GetEventHandler()->ProcessEvent(tool);
-    Settle();
-}
-
 bool ToolEnabled(int id)
 {
     wxToolBar* toolbar = GetMainFrameOrNull()->GetToolBar();
@@ -144,7 +121,7 @@ TEST_F(PaneEditing, AProcessAreaIsDrawnFromTheEmptyPaneInTheTopView)
     EXPECT_EQ(Panes().ActivePane(), emptyPane);
     EXPECT_EQ(emptyPane->GetTitle(), "Empty <<<<<<<");
 
-    ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_PROCESS_AREA_BUTTON");
+    ClickControl(PaneEmpty, "ID_EDITOR3D_EMPTY_PROCESS_AREA_BUTTON");
     auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
@@ -167,8 +144,8 @@ TEST_F(PaneEditing, AProcessAreaIsDrawnFromTheEmptyPaneInTheTopView)
         ClickAt(canvas, corner);
         expectedCorners.push_back(WorldAt(corner));
     }
-    SaveScreen("o2_drawing.png");
-    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
+    SaveScreen("editor_drawing.png");
+    ClickControl(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_FINISH_BUTTON");
 
     ASSERT_EQ(ShapeOfItem(&g_room), area);
     ASSERT_FALSE(area->polygons.empty());
@@ -199,12 +176,12 @@ TEST_F(PaneEditing, CancelAbandonsASecondOutline)
     ASSERT_NE(empty, nullptr);
     SelectInModeZero(empty);
     UseTool(6141);
-    ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_PROCESS_AREA_BUTTON");
+    ClickControl(PaneEmpty, "ID_EDITOR3D_EMPTY_PROCESS_AREA_BUTTON");
     ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
     wxWindow* canvas = output->GetCanvas();
     ClickAt(canvas, wxPoint(40, 40));
     ClickAt(canvas, wxPoint(90, 40));
-    ClickButton(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_CANCEL_BUTTON");
+    ClickControl(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_CANCEL_BUTTON");
 
     EXPECT_EQ(ShapeOfItem(&g_store), empty);
     EXPECT_EQ(Document().selectedItem, empty);
@@ -256,7 +233,7 @@ TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
     EXPECT_NEAR(after, 20.5f * 30.0f, 1e-2f); // feet, the default unit
     ASSERT_NE(area->ExteriorMesh(), nullptr);
     EXPECT_GT(area->ExteriorMesh()->GetVertexCount(), 0u);
-    SaveScreen("o2_editor_panes.png");
+    SaveScreen("editor_editor_panes.png");
 }
 
 TEST_F(PaneEditing, EditPolygonPaneMovesAPickedVertexAndDoneEndsTheLock)
@@ -272,7 +249,7 @@ TEST_F(PaneEditing, EditPolygonPaneMovesAPickedVertexAndDoneEndsTheLock)
     EXPECT_EQ(pane->GetTitle(), "Edit polygon <<<<<<<");
 
     // Manual positions: the picked vertex follows the typed x.
-    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_OP_MANUAL_POS_EDITING_CHECK");
+    ClickControl(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_OP_MANUAL_POS_EDITING_CHECK");
     auto* panel = dynamic_cast<wxEditPolygonDialog*>(pane->panel);
     ASSERT_NE(panel, nullptr);
     OnePolygon& outline = area->polygons.front();
@@ -285,11 +262,11 @@ TEST_F(PaneEditing, EditPolygonPaneMovesAPickedVertexAndDoneEndsTheLock)
     Settle();
     EXPECT_FLOAT_EQ(outline.vertices[1].position.x, 90.0f); // 3 ft
     // Any other operation forgets the vertex and locks the inputs.
-    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_OP_MOVE_SINGLE_VERTEX_CHECK");
+    ClickControl(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_OP_MOVE_SINGLE_VERTEX_CHECK");
     EXPECT_EQ(panel->currentVertexPosition, nullptr);
     EXPECT_FALSE(x->IsEnabled());
 
-    ClickButton(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_DONE_BUTTON");
+    ClickControl(PaneEditPolygon, "ID_EDITOR3D_EDIT_EXISTING_POLYGON_DONE_BUTTON");
     EXPECT_FALSE(PolygonEditLock);
     EXPECT_EQ(Document().GetMode(), static_cast<unsigned>(ModeProcessArea));
     EXPECT_TRUE(GetMainFrameOrNull()->GetToolBar()->IsEnabled());
@@ -357,7 +334,7 @@ TEST_F(PaneEditing, AMaterialPickedInTheTexturesPaneGoesToTheFace)
         }
     });
     chooser.Start(300);
-    ClickButton(PaneTextures, "ID_EDITOR3D_TEXTURES_MATERIAL_BUTTON");
+    ClickControl(PaneTextures, "ID_EDITOR3D_TEXTURES_MATERIAL_BUTTON");
     RunEventsUntil([&] { return picked; }, 5000);
     chooser.Stop();
     Settle();
@@ -446,7 +423,7 @@ TEST_F(PaneEditing, ThePolyObjectButtonMakesABoxWhoseWidthIsTypedInThePlacementP
             answered = true;
             boxOffered = dialog->GetSelectedKind() == KindBox && dialog->OkButton()->IsEnabled();
             dialog->Update();
-            SaveWindow(dialog, "o2_new_poly_object.png");
+            SaveWindow(dialog, "editor_new_poly_object.png");
             wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
             ok.SetEventObject(dialog->OkButton());
             dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
@@ -455,7 +432,7 @@ TEST_F(PaneEditing, ThePolyObjectButtonMakesABoxWhoseWidthIsTypedInThePlacementP
     });
     user.Start(300);
     ModalWatchdog watchdog(15000);
-    ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON");
+    ClickControl(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON");
     RunEventsUntil([&] { return answered; }, 5000);
     user.Stop();
     watchdog.Stop();
@@ -514,7 +491,7 @@ TEST_F(PaneEditing, ThePolyObjectButtonMakesABoxWhoseWidthIsTypedInThePlacementP
         EXPECT_NEAR(maxZ - minZ, 225.0f, 1e-2f);
     }
     EXPECT_GT(box->ExteriorMesh()->GetVertexCount(), 0u);
-    SaveScreen("o2_box_poly_object.png");
+    SaveScreen("editor_box_poly_object.png");
     Document().SetMode(ModeDefault);
     Settle();
 }
@@ -594,7 +571,7 @@ TEST(NewPolyObjectDialog, OpensWithABoxAndOnlyOkEndsIt)
 int main(int argc, char** argv)
 {
     tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_o2_editing_";
+    program.folderPrefix = "tarvik_editor_pane_editing_";
     program.samplePlant = &tarvik::g_plantFile;
     program.beforeStart = [] {
         tarvik::InstallSimulationDocument();
