@@ -190,9 +190,28 @@ void GFXView::RenderScene()
 
 void GFXView::DrawRenderLists()
 {
-    for (size_t level = 0; level < opaque.used; ++level)
-        for (SceneNode* node : opaque.levels[level])
-            node->Render(this);
+    // Each node and the blocks it points to (lights, batches, groups,
+    // materials, its renderer) are separate heap blocks: the walk asks for
+    // them a few nodes ahead, one link of pointers at a time, so that their
+    // waits overlap the drawing.
+    for (size_t level = 0; level < opaque.used; ++level) {
+        const auto& nodes = opaque.levels[level];
+        const size_t count = nodes.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 6 < count) {
+                const char* bytes = reinterpret_cast<const char*>(nodes[i + 6]);
+                for (int line = 0; line < 6; ++line)
+                    __builtin_prefetch(bytes + line * 64);
+            }
+            if (i + 4 < count)
+                nodes[i + 4]->PrefetchForRender(0);
+            if (i + 2 < count)
+                nodes[i + 2]->PrefetchForRender(1);
+            if (i + 1 < count)
+                nodes[i + 1]->PrefetchForRender(2);
+            nodes[i]->Render(this);
+        }
+    }
     for (size_t level = 0; level < transparent.used; ++level) {
         auto& bucket = transparent.levels[level];
         std::sort(bucket.begin(), bucket.end(),

@@ -9,6 +9,7 @@
 #include "engine/scene/version_gate.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -23,8 +24,10 @@ EngineSlot::EngineSlot(EngineSlot* parent, bool ownsItems)
     suppressed = false;
     this->parent = parent;
     firstPass = true;
-    if (parent)
+    if (parent) {
         parent->children.push_back(this);
+        parent->walkOrderStale = true;
+    }
     visible = true;
     subtreeVisible = true;
     if (TheSceneEngine.GetWorldRoot())
@@ -36,6 +39,7 @@ EngineSlot::~EngineSlot()
     if (parent) {
         SetSubtreeVisible(false);
         parent->children.remove(this);
+        parent->walkOrderStale = true;
         parent->protruding.erase(this);
     }
     if (ownsItems) {
@@ -339,6 +343,104 @@ void EngineSlot::RenderAll(ViewSurface* view, int arg)
         RenderItems(view, arg);
 }
 
+namespace {
+
+// The walk waits on memory: every child slot is its own heap block, reached
+// through a list node of its own, and so are its first item and that item's
+// list node. While one child is culled and queued, the walk asks for the list
+// node three children ahead, the slot two ahead, its item list node and the
+// next child's item, each found through what the step before brought in.
+void PrefetchSlot(const EngineSlot* slot)
+{
+    const char* bytes = reinterpret_cast<const char*>(slot);
+    for (size_t offset = 0; offset < sizeof(EngineSlot); offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
+template <class Iterator>
+Iterator Step(Iterator it, Iterator end)
+{
+    return it == end ? end : std::next(it);
+}
+
+// First-pass children in order, then the others in order. The second lap
+// runs only when the first met a child that waits for it, so that a plain
+// subtree is walked once.
+template <class Children>
+void RenderInPasses(const Children& children, ViewSurface* view, int arg)
+{
+    const auto end = children.end();
+    auto it = children.begin();
+    auto one = Step(it, end);
+    auto two = Step(one, end);
+    auto three = Step(two, end);
+    if (two != end)
+        PrefetchSlot(*two);
+    if (three != end)
+        __builtin_prefetch(&*three);
+    bool later = false;
+    while (it != end) {
+        EngineSlot* child = *it;
+        if (two != end && !(*two)->GetItems().empty())
+            __builtin_prefetch(&(*two)->GetItems().front());
+        if (one != end && !(*one)->GetItems().empty())
+            __builtin_prefetch((*one)->GetItems().front());
+        if (three != end) {
+            PrefetchSlot(*three);
+            if (auto four = std::next(three); four != end)
+                __builtin_prefetch(&*four);
+        }
+        if (child->IsFirstPass())
+            child->RenderCulled(view, arg);
+        else
+            later = true;
+        it = one;
+        one = two;
+        two = three;
+        three = Step(three, end);
+    }
+    if (!later)
+        return;
+    for (EngineSlot* child : children) {
+        if (!child->IsFirstPass())
+            child->RenderCulled(view, arg);
+    }
+}
+
+} // namespace
+
+void EngineSlot::RenderChildrenCulled(ViewSurface* view, int arg)
+{
+    if (walkOrderStale) {
+        walkOrder.assign(children.begin(), children.end());
+        walkOrderStale = false;
+    }
+    // The same order as RenderInPasses; with the children's addresses
+    // at hand the slots are asked for four ahead, their item list nodes two
+    // ahead and the next child's item.
+    bool later = false;
+    for (size_t i = 0; i < walkOrder.size(); ++i) {
+        const size_t count = walkOrder.size();
+        if (i + 4 < count)
+            PrefetchSlot(walkOrder[i + 4]);
+        if (i + 2 < count && !walkOrder[i + 2]->items.empty())
+            __builtin_prefetch(&walkOrder[i + 2]->items.front());
+        if (i + 1 < count && !walkOrder[i + 1]->items.empty())
+            __builtin_prefetch(walkOrder[i + 1]->items.front());
+        EngineSlot* child = walkOrder[i];
+        if (child->firstPass)
+            child->RenderCulled(view, arg);
+        else
+            later = true;
+    }
+    if (!later)
+        return;
+    for (EngineSlot* child : walkOrder) {
+        if (!child->firstPass)
+            child->RenderCulled(view, arg);
+    }
+}
+
 void EngineSlot::RenderCulled(ViewSurface* view, int arg)
 {
     if ((!subtreeBox.valid && parent) || suppressed)
@@ -346,25 +448,11 @@ void EngineSlot::RenderCulled(ViewSurface* view, int arg)
     if (view->CullBox(subtreeBox))
         return;
     if (!view->CullBox(itemsBox)) {
-        for (EngineSlot* child : children) {
-            if (child->firstPass)
-                child->RenderCulled(view, arg);
-        }
-        for (EngineSlot* child : children) {
-            if (!child->firstPass)
-                child->RenderCulled(view, arg);
-        }
+        RenderChildrenCulled(view, arg);
         RenderItems(view, arg);
         return;
     }
-    for (EngineSlot* child : protruding) {
-        if (child->firstPass)
-            child->RenderCulled(view, arg);
-    }
-    for (EngineSlot* child : protruding) {
-        if (!child->firstPass)
-            child->RenderCulled(view, arg);
-    }
+    RenderInPasses(protruding, view, arg);
 }
 
 void EngineSlot::MakeUniqueNames()
@@ -387,7 +475,9 @@ void EngineSlot::AdoptChildrenOf(EngineSlot& other)
 {
     const std::vector<EngineSlot*> moving(other.children.begin(), other.children.end());
     other.children.clear();
+    other.walkOrderStale = true;
     other.protruding.clear();
+    walkOrderStale = true;
     for (EngineSlot* child : moving) {
         child->parent = this;
         children.push_back(child);
@@ -400,11 +490,13 @@ void EngineSlot::MoveBelow(EngineSlot* newParent)
         return;
     if (parent) {
         parent->children.remove(this);
+        parent->walkOrderStale = true;
         parent->protruding.erase(this);
     }
     parent = newParent;
     if (parent) {
         parent->children.push_back(this);
+        parent->walkOrderStale = true;
         if (subtreeVisible)
             SetSubtreeVisible(true);
     }

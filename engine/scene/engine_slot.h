@@ -17,6 +17,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tarvik {
 
@@ -99,6 +100,7 @@ private:
     friend class EngineItem;
     void RemoveItem(EngineItem* item);
     void RecomputeProtruding();
+    void RenderChildrenCulled(ViewSurface* view, int arg);
 
     EngineSlot* parent = nullptr;
     bool ownsItems = false;
@@ -108,6 +110,11 @@ private:
     OrientedBox itemsBox;
     OrientedBox subtreeBox;
     std::set<EngineSlot*> protruding;
+    // The children in list order, contiguous, for the culled walk, which
+    // would otherwise wait on one list node after another; copied again
+    // when the list has changed.
+    std::vector<EngineSlot*> walkOrder;
+    bool walkOrderStale = true;
     bool ownsItemsCopy = false; // set from the same argument; the slot operations do not read it
     bool visible = true;
     bool subtreeVisible = true;

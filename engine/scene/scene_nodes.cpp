@@ -52,6 +52,12 @@ bool SceneNode::Render(ViewSurface* view)
     return drawn;
 }
 
+void SceneNode::PrefetchForRender(int step) const
+{
+    if (step == 0)
+        __builtin_prefetch(renderer.get());
+}
+
 void SceneNode::Load(Archive& archive, float)
 {
     matrix.Load(archive);
@@ -66,6 +72,27 @@ SceneNodeTriMesh::SceneNodeTriMesh(EngineItem* owner) : SceneNode(owner)
 {
     if (TheObjectFactory)
         renderer = TheObjectFactory->CreateTriMeshRenderer();
+}
+
+void SceneNodeTriMesh::PrefetchForRender(int step) const
+{
+    SceneNode::PrefetchForRender(step);
+    if (step == 0) {
+        __builtin_prefetch(lights.data());
+        __builtin_prefetch(batches.data());
+        if (!streams.empty())
+            __builtin_prefetch(&*streams.begin());
+    } else if (step == 1) {
+        for (const DrawBatch& batch : batches)
+            __builtin_prefetch(batch.group);
+        if (!streams.empty())
+            __builtin_prefetch(streams.begin()->second.get());
+    } else if (step == 2) {
+        for (const DrawBatch& batch : batches) {
+            if (batch.group)
+                __builtin_prefetch(batch.group->material.get());
+        }
+    }
 }
 
 SceneNodeTriMesh::~SceneNodeTriMesh()

@@ -61,6 +61,11 @@ public:
     virtual bool Render(ViewSurface* view);
     virtual void Load(Archive& archive, float version);
     virtual void Save(Archive& archive) const;
+    // Asks the memory for what Render reads, one link of pointers further at
+    // each step (0: the blocks the node points to, 1: what those point to,
+    // 2: one further), so that a list of nodes can be prefetched ahead of
+    // drawing. Reads pointers only; changes nothing.
+    virtual void PrefetchForRender(int step) const;
 
     bool IsHidden() const { return useAltHidden ? hiddenAlt : hidden; }
     EngineItem* GetOwner() const { return owner; }
@@ -105,6 +110,7 @@ public:
 
     void Load(Archive& archive, float version) override;
     void Save(Archive& archive) const override;
+    void PrefetchForRender(int step) const override;
 
     // What the streams read of their node.
     uint32_t GetVertexCount() const override { return static_cast<uint32_t>(vertexCount); }

@@ -18,10 +18,21 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <typeinfo>
 
 namespace tarvik::gl {
 
 namespace {
+
+// dynamic_cast, answered without the run-time type search when the object
+// is exactly of the class asked for, which it is on every draw of a mesh.
+template <class To, class From>
+To* Cast(From* from)
+{
+    if (from && typeid(*from) == typeid(To))
+        return static_cast<To*>(from);
+    return dynamic_cast<To*>(from);
+}
 
 uint32_t FloatBits(float f)
 {
@@ -30,18 +41,18 @@ uint32_t FloatBits(float f)
 
 GLuint StreamBuffer(VertexStream* stream)
 {
-    auto* gl = dynamic_cast<VertexStreamGL*>(stream);
+    auto* gl = Cast<VertexStreamGL>(stream);
     return gl ? gl->GetBuffer() : 0;
 }
 
 const ObjectMaterial* EntryMaterial(const DrawBatch& entry)
 {
-    return entry.group ? dynamic_cast<const ObjectMaterial*>(entry.group->material.get()) : nullptr;
+    return entry.group ? Cast<const ObjectMaterial>(entry.group->material.get()) : nullptr;
 }
 
 GLuint TextureName(ObjectTexture* texture)
 {
-    auto* gl = dynamic_cast<ObjectTextureGL*>(texture);
+    auto* gl = Cast<ObjectTextureGL>(texture);
     return gl ? gl->GetName() : 0;
 }
 
@@ -86,7 +97,7 @@ int32_t NodeRendererTriMeshGL::CheckFVF(int32_t code)
 
 bool NodeRendererTriMeshGL::Render(SceneNode* base, ViewSurface* surface)
 {
-    auto* node = dynamic_cast<SceneNodeTriMesh*>(base);
+    auto* node = Cast<SceneNodeTriMesh>(base);
     auto* view = dynamic_cast<GFXView*>(surface);
     if (!node || !view || !gfx->IsDeviceReady())
         return true;

@@ -160,6 +160,38 @@ TEST_F(SlotTest, TraversalsDrawFirstPassChildrenFirstAndCullByBox)
     EXPECT_TRUE(log.empty());
 }
 
+// The culled walk keeps its own copy of the child list: every way the list
+// changes (a child made or deleted, moved below another slot, adopted) shows
+// in the next walk, in list order.
+TEST_F(SlotTest, TheCulledWalkFollowsTheChildListThroughChanges)
+{
+    std::vector<std::string> log;
+    auto* parent = new MarkerItem(Root(), &log, "parent", {}, 50.0f);
+    auto* other = new MarkerItem(Root(), &log, "other", {0, 0, 10}, 50.0f);
+    std::vector<MarkerItem*> children;
+    for (int i = 0; i < 7; ++i)
+        children.push_back(new MarkerItem(parent->GetSlot(), &log, "c" + std::to_string(i), {float(i), 0, 0}));
+    Root()->Refresh(true);
+    RecordingViewSurface view;
+    const auto walk = [&] {
+        log.clear();
+        Root()->RenderCulled(&view, 0);
+        return log;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(walk(), (Names{"c0", "c1", "c2", "c3", "c4", "c5", "c6", "parent", "other"}));
+
+    delete children[2];
+    new MarkerItem(parent->GetSlot(), &log, "c7", {7, 0, 0});
+    children[5]->GetSlot()->MoveBelow(other->GetSlot());
+    Root()->Refresh(true);
+    EXPECT_EQ(walk(), (Names{"c0", "c1", "c3", "c4", "c6", "c7", "parent", "c5", "other"}));
+
+    other->GetSlot()->AdoptChildrenOf(*parent->GetSlot());
+    Root()->Refresh(true);
+    EXPECT_EQ(walk(), (Names{"parent", "c5", "c0", "c1", "c3", "c4", "c6", "c7", "other"}));
+}
+
 TEST_F(SlotTest, FramesOfASubtree)
 {
     EXPECT_EQ(EngineSlot(nullptr, true).GetFirstFrame(), std::numeric_limits<uint32_t>::max());
