@@ -48,6 +48,7 @@
 #include "world/model/portal_stairway.h"
 #include "world/model/shape_handle.h"
 #include "world/model/shape_state.h"
+#include "world/editor/editor_host.h"
 
 namespace tarvik::testing {
 namespace {
@@ -138,6 +139,13 @@ protected:
             std::fprintf(stderr, "%s\n", message.GetText(true).c_str());
         ASSERT_TRUE(opened);
         system = &executive.system;
+        // What the document does after every load: the read shapes take
+        // their areas' lights, the scene's bounds are recomputed and the text
+        // planes show their elements. Without it a frame lights the stairs
+        // and the equipment by their own lights and leaves the plates blank.
+        TheEditorHost.ApplyParentLights();
+        TheEditorHost.ResetSceneSlots();
+        TheEditorHost.RefreshAllPolyObjectTexts();
     }
     void TearDown() override
     {
@@ -634,10 +642,7 @@ void ExpectShowsTexture(const Mean& got, PlantTexture texture)
 // Lit and textured: from inside and outside the frames show the pictures
 // of the faces' materials, the walls of the room shaded by their lamps so
 // that two walls meeting in a corner differ, and the equipment on the floor.
-// Off for now: once every node is lit, the frame drawn from the world root
-// shows the back wall near black and the stairs' sides unlit, unlike the walk
-// view, whose frames the walk test checks; the two must agree first.
-TEST_F(PlantFrame, DISABLED_TheRoomAndTheYardShowTheirTexturesShadedByTheirLamps)
+TEST_F(PlantFrame, TheRoomAndTheYardShowTheirTexturesShadedByTheirLamps)
 {
     const float floor = SamplePlantShape(*system, Names::GroundFloor)->GetFloorPoint(true).y;
     const float ceiling = SamplePlantShape(*system, Names::GroundFloor)->GetCeilingPoint(true).y;
@@ -677,7 +682,7 @@ TEST_F(PlantFrame, DISABLED_TheRoomAndTheYardShowTheirTexturesShadedByTheirLamps
 
     // Two walls meeting in a corner, seen from the room's middle.
     Look(middle, pi / 4.0f);
-    const Mean back = Around({300.0f, floor + 150.0f, 424.0f}), right = Around({424.0f, floor + 150.0f, 300.0f});
+    const Mean back = Around({360.0f, floor + 200.0f, 424.0f}), right = Around({424.0f, floor + 200.0f, 300.0f});
     EXPECT_GE(std::abs(back.Brightness() - right.Brightness()), 10.0)
         << back.Brightness() << " against " << right.Brightness();
 }

@@ -551,10 +551,7 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     const wxImage corner = OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_ground_floor_corner.png");
     const double right = BrightnessAround(corner, Vec3(424.0f, floor + 200.0f, 100.0f));
     const double back = BrightnessAround(corner, Vec3(360.0f, floor + 200.0f, 424.0f));
-    // The lamps are meant to shade the two walls apart by 10 of 255 at least;
-    // with the room's lamp and ambient share as they are now, they come out
-    // about 2 apart, so the difference is reported, not yet required.
-    std::printf("NOTE: the ground floor's corner walls: %.1f against %.1f\n", right, back);
+    EXPECT_GE(std::abs(right - back), 10.0) << "the corner's walls: " << right << " against " << back;
     EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 290.0f; }));
     EXPECT_TRUE(HoldKeyUntil("Left", [&](const WalkerAt& w) { return w.on == upper && w.at.x < -150.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
