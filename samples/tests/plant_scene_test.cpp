@@ -368,6 +368,69 @@ TEST_F(PlantScene, TheScenesWalkingAreasWalkTheirShapesFloorsAfterTheLoad)
     EXPECT_NEAR(walker.height, upper->GetFloorPoint(true).y + eye, 1e-2f);
 }
 
+// A trainee walks up the flight from any point of its width, straight or
+// slanting across it, and steps off its top end onto the upper floor, also
+// slanting off towards its sides; and comes down again the same ways. The
+// flight stands against the back wall, whose margin keeps walkers 25 off
+// its side there (u above 0.86).
+TEST_F(PlantScene, TheFlightIsClimbedAndLeftFromAnyPointOfItsWidth)
+{
+    auto* lower = Find<PortalProcessArea>(Names::GroundFloor);
+    auto* upper = Find<PortalProcessArea>(Names::UpperFloor);
+    auto* stairs = Find<PortalStairway>(Names::Stairway);
+    ASSERT_TRUE(lower && upper && stairs);
+    EXPECT_EQ(BindWalkingAreasToWorldItems(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot()), 3);
+    BuildWalkGraphs(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot());
+    WalkingArea* groundFloor = lower->GetShapeWalkingArea();
+    WalkingArea* upperFloor = upper->GetShapeWalkingArea();
+    WalkingArea* flight = stairs->GetShapeWalkingArea();
+    ASSERT_TRUE(groundFloor && upperFloor && flight);
+    const float eye = TheSceneEngine.GetWalkSettings().GetForwardSpeed();
+
+    // (u, v) in the flight's frame: u across its width, v from foot (0) to top (1).
+    const Matrix4& world = stairs->GetWorldMatrix();
+    const auto at = [&](float u, float v) { return (Vec3(u, 0.0f, v) * stairs->partFrames[3] * world).ToVec2XZ(); };
+    const Vec2 up = (at(0.5f, 1.0f) - at(0.5f, 0.0f)).Normalized();
+    const Vec2 across = (at(1.0f, 0.0f) - at(0.0f, 0.0f)).Normalized();
+    const struct {
+        const char* what;
+        float footU, topU;
+        float beyondTop, aside; // where the walk ends past the top end
+    } cases[] = {
+        {"up the middle", 0.5f, 0.5f, 40.0f, 0.0f},
+        {"along the open side", 0.04f, 0.04f, 40.0f, 0.0f},
+        {"along the side by the wall", 0.85f, 0.85f, 40.0f, 0.0f},
+        {"slanting across", 0.1f, 0.85f, 40.0f, 0.0f},
+        {"slanting back across", 0.85f, 0.1f, 40.0f, 0.0f},
+        {"off the top towards the wall", 0.5f, 0.7f, 60.0f, 20.0f},
+        {"off the top away from the wall", 0.5f, 0.2f, 60.0f, -120.0f},
+        {"off the open corner of the top", 0.3f, 0.05f, 40.0f, -20.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Up: from the floor before the foot to the upper floor past the top.
+        const Vec2 start = at(c.footU, 0.0f) - up * 60.0f;
+        const Vec2 end = at(c.topU, 1.0f) + up * c.beyondTop + across * c.aside;
+        Walker climb{groundFloor, start, 0.0f, {}};
+        groundFloor->GetWalkGraph()->EnterAt(0, 0);
+        climb.WalkTo(end);
+        EXPECT_EQ(climb.area, upperFloor) << "stopped at " << climb.at.x << ", " << climb.at.y;
+        EXPECT_LT(climb.at.Distance(end), 1e-2f) << "stopped at " << climb.at.x << ", " << climb.at.y;
+        EXPECT_EQ(climb.visited, (std::vector<WalkingArea*>{flight, upperFloor}));
+        EXPECT_NEAR(climb.height, upper->GetFloorPoint(true).y + eye, 1e-2f);
+        // Down the same way: onto the flight's top step, then straight for
+        // the floor before the foot.
+        Walker descend{upperFloor, end, 0.0f, {}};
+        upperFloor->GetWalkGraph()->EnterAt(0, 0);
+        descend.WalkTo(at(c.topU, 1.0f) - up * 20.0f);
+        EXPECT_EQ(descend.area, flight) << "stopped at " << descend.at.x << ", " << descend.at.y;
+        descend.WalkTo(start);
+        EXPECT_EQ(descend.area, groundFloor) << "stopped at " << descend.at.x << ", " << descend.at.y;
+        EXPECT_LT(descend.at.Distance(start), 1e-2f) << "stopped at " << descend.at.x << ", " << descend.at.y;
+        EXPECT_NEAR(descend.height, lower->GetFloorPoint(true).y + eye, 1e-2f);
+    }
+}
+
 // The equipment stands in the ground floor as poly objects of its own items,
 // each linked by the scene's item links to the unit it stands for; the
 // materials are lit and carry the sample's pictures; every polygonal shape
