@@ -310,7 +310,7 @@ TEST_F(ProcessAreaTest, NobodyStandsOnTheUpperFloorOverTheStairOpening)
         Vec2 p;
         bool floor;
     } cases[] = {
-        {{0.0f, 0.0f}, false},  {{95.0f, 100.0f}, false}, {{-95.0f, -150.0f}, false},
+        {{0.0f, 0.0f}, false},  {{70.0f, 195.0f}, false}, {{-95.0f, -150.0f}, false},
         {{130.0f, 0.0f}, true}, {{0.0f, 260.0f}, true},   {{-300.0f, -300.0f}, true},
     };
     for (const auto& c : cases) {
