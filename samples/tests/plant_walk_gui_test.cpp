@@ -8,6 +8,7 @@
 // turns the view and ESC acts by the scene's ESC mode. Screenshots of the
 // windows are kept in the build tree.
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +38,9 @@
 #include "app/views/picture_view.h"
 #include "core/archive/archive.h"
 #include "core/archive/block_compressor.h"
+#include "engine/gfx/input_device.h"
 #include "engine/render/gfx_view.h"
+#include "engine/render/node_modifiers.h"
 #include "engine/render/gl/gl_window_host.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/scene/scene_engine.h"
@@ -233,10 +236,34 @@ double ShareShownAsDrawn(const wxImage& screen, const wxImage& frame, int tolera
     return static_cast<double>(same) / (static_cast<double>(frame.GetWidth()) * frame.GetHeight());
 }
 
-// The canvas as the X server shows it, into the build tree.
+// The share of pixels in which two pictures of one size differ.
+double ShareChanged(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return 1.0;
+    const long n = static_cast<long>(a.GetWidth()) * a.GetHeight();
+    long changed = 0;
+    for (long i = 0; i < 3 * n; i += 3)
+        changed += std::memcmp(a.GetData() + i, b.GetData() + i, 3) != 0;
+    return n > 0 ? static_cast<double>(changed) / static_cast<double>(n) : 1.0;
+}
+
+// The canvas as the X server shows it once the picture has settled (two
+// reads a tenth of a second apart agree but for a flashing item or a
+// changing plate), into the build tree.
 wxImage OnScreen(wxWindow* canvas, const std::string& file)
 {
-    const wxImage shown = CaptureScreenRect(canvas->GetScreenRect());
+    wxImage shown = CaptureScreenRect(canvas->GetScreenRect());
+    wxStopWatch clock;
+    while (clock.Time() < 5000) {
+        wxStopWatch gap;
+        RunEventsUntil([&] { return gap.Time() >= 100; }, 1000);
+        const wxImage again = CaptureScreenRect(canvas->GetScreenRect());
+        const bool settled = ShareChanged(shown, again) < 0.02;
+        shown = again;
+        if (settled)
+            break;
+    }
     if (!shown.IsOk()) {
         ADD_FAILURE() << "the X server's picture could not be read";
         return shown;
@@ -404,17 +431,50 @@ WalkerAt Walker()
     return w;
 }
 
-// Holds the key down (an X keysym name) until the walker satisfies done or
-// the time is up, then lets go; the walker's state at the end.
-template <class Done>
-bool HoldKeyUntil(const char* key, Done done, long milliseconds = 30000)
+// Whether the walk view takes the keyboard: its canvas has the focus and the
+// window is the active one.
+bool WalkViewHasKeyboard()
 {
-    EXPECT_TRUE(Xdotool(std::string("keydown ") + key));
+    return WalkView() && WalkView()->GetCanvas()->HasFocus() && GetInputActive();
+}
+
+// Bare Xvfb runs no window manager: the walk view is given the focus through
+// the server, again until the toolkit says it has it (a window not yet
+// mapped on a loaded machine refuses the focus).
+bool GiveWalkViewTheKeyboard()
+{
+    wxStopWatch clock;
+    while (clock.Time() < 20000) {
+        if (WalkViewHasKeyboard())
+            return true;
+        if (WalkView()->IsShownOnScreen())
+            FocusOnServer(*WalkView());
+        RunEventsUntil(WalkViewHasKeyboard, 1000);
+    }
+    return WalkViewHasKeyboard();
+}
+
+// Whether the walker has come to rest: no walk key held, the walk done.
+bool WalkerAtRest()
+{
+    GFXView* view = WalkView() ? WalkView()->GetView() : nullptr;
+    NodeModifierWalk* walk = view ? view->GetWalkModifier() : nullptr;
+    return !walk || (walk->GetDirections() == 0 && !walk->IsActive());
+}
+
+// Holds the keys down (X keysym names, "Right Down" for two) until the
+// walker satisfies done or the time is up, then lets go and waits until the
+// walker has come to rest; whether done was reached.
+template <class Done>
+bool HoldKeyUntil(const char* keys, Done done, long milliseconds = 30000)
+{
+    EXPECT_TRUE(GiveWalkViewTheKeyboard());
+    EXPECT_TRUE(Xdotool(std::string("keydown ") + keys));
     const bool reached = RunEventsUntil([&] { return done(Walker()); }, milliseconds);
-    EXPECT_TRUE(Xdotool(std::string("keyup ") + key));
-    RunEventsUntil([] { return false; }, 200);
+    EXPECT_TRUE(Xdotool(std::string("keyup ") + keys));
+    EXPECT_TRUE(RunEventsUntil(WalkerAtRest, 10000)) << "the walker stops when the keys go up";
     const WalkerAt w = Walker();
-    std::fprintf(stderr, "after %s: on %s at %.0f %.0f %.0f\n", key,
+    std::fprintf(stderr, "after %s: on %s at %.0f %.0f %.0f\n", keys,
                  w.on && w.on->GetSimObject() ? w.on->GetSimObject()->GetName().c_str() : "-", w.at.x, w.at.y, w.at.z);
     return reached;
 }
@@ -437,7 +497,18 @@ void TurnTo(float yaw)
         if (pixels == 0)
             break;
         ASSERT_TRUE(Xdotool("mousemove_relative -- " + std::to_string(pixels) + " 0"));
-        RunEventsUntil([] { return false; }, 400);
+        // The turn comes with the next frames: until the yaw has moved and
+        // then held for a few frames' time.
+        RunEventsUntil([&] { return std::abs(WalkerYaw() - start) > 1e-4f; }, 3000);
+        float last = WalkerYaw();
+        wxStopWatch still;
+        RunEventsUntil([&] {
+            if (std::abs(WalkerYaw() - last) > 1e-5f) {
+                last = WalkerYaw();
+                still.Start();
+            }
+            return still.Time() > 150;
+        }, 3000);
         if (const float turned = WalkerYaw() - start; std::abs(turned) > 1e-4f)
             perPixel = turned / static_cast<float>(pixels);
     }
@@ -502,9 +573,7 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     ASSERT_TRUE(RunEventsUntil([] { return WalkView() != nullptr; }, 10000)) << LogText();
     wxWalkWnd* walk = WalkView();
     ASSERT_NE(walk->GetView(), nullptr);
-    // Bare Xvfb runs no window manager: the walk view is given the focus.
-    ASSERT_TRUE(FocusOnServer(*walk));
-    RunEventsUntil([] { return false; }, 1500);
+    ASSERT_TRUE(GiveWalkViewTheKeyboard());
     PortalShape* lower = SamplePlantShape(System(), Names::GroundFloor);
     PortalShape* upper = SamplePlantShape(System(), Names::UpperFloor);
     PortalShape* site = SamplePlantShape(System(), Names::Site);
@@ -541,7 +610,6 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
         << "the operator display shows it: " << shownBefore.ToStdString();
     ASSERT_TRUE(Xdotool("key Escape"));
     ASSERT_TRUE(RunEventsUntil([&] { return walk->IsMouseMode(); }, 3000));
-    RunEventsUntil([] { return false; }, 500);
     TurnTo(0.0f);
 
     // Across to the stairway's foot and up the flight to the upper floor.
@@ -552,7 +620,19 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     const double right = BrightnessAround(corner, Vec3(424.0f, floor + 200.0f, 100.0f));
     const double back = BrightnessAround(corner, Vec3(360.0f, floor + 200.0f, 424.0f));
     EXPECT_GE(std::abs(right - back), 10.0) << "the corner's walls: " << right << " against " << back;
-    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 290.0f; }));
+    // The flight climbs towards -x from its foot at x = 300, across z = 220
+    // to 400: up along its open side, wherever the walker comes to rest
+    // there, and off its top end onto the upper floor.
+    // (The walker may run on a little after the keys go up: it steps back.)
+    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 200.0f; }));
+    for (int attempt = 0; attempt < 4 && (Walker().at.z < 225.0f || Walker().at.z > 260.0f); ++attempt) {
+        if (Walker().at.z < 225.0f)
+            HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 230.0f; });
+        else
+            HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < 255.0f; });
+    }
+    EXPECT_GT(Walker().at.z, 222.0f);
+    EXPECT_LT(Walker().at.z, 265.0f) << "the walker climbs outside the flight's middle half";
     EXPECT_TRUE(HoldKeyUntil("Left", [&](const WalkerAt& w) { return w.on == upper && w.at.x < -150.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
         << Walker().at.x << ", " << Walker().at.y << ", " << Walker().at.z;
@@ -561,20 +641,18 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     // Back across the upper floor, to see its grating and the opening.
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -150.0f; }));
     EXPECT_EQ(Walker().on, upper);
-    RunEventsUntil([] { return false; }, 500);
     OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_upper_floor.png");
-    // To the head of the flight, in line with its middle (the walker may run
-    // on a little after the key goes up).
-    for (int attempt = 0; attempt < 5 && (Walker().at.z < 270.0f || Walker().at.z > 350.0f); ++attempt) {
-        if (Walker().at.z < 270.0f)
-            HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 280.0f; });
-        else
-            HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < 330.0f; });
-    }
+    // Over to the wall side of the flight's head, and down the flight
+    // slanting across it, to the ground floor beyond its foot.
+    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 330.0f; }));
+    EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > -120.0f; }));
+    EXPECT_TRUE(HoldKeyUntil("Right Down", [&](const WalkerAt& w) { return w.on == lower && w.at.x > 330.0f; }))
+        << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
+        << Walker().at.x << ", " << Walker().at.y << ", " << Walker().at.z;
+    EXPECT_EQ(Walker().on, lower);
+    EXPECT_NEAR(Walker().at.y, floor + EyeHeight(), 2.0f);
 
-    // Down again, back to the door and out into the yard.
-    EXPECT_TRUE(HoldKeyUntil("Right", [&](const WalkerAt& w) { return w.on == lower && w.at.x > 370.0f; }))
-        << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
+    // Back to the door and out into the yard.
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -300.0f; }));
     // The door is 120 wide; the walker comes to rest a little after the key goes up.
     // A loaded machine may let the walker run on past the door: it steps back.
@@ -587,7 +665,6 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     EXPECT_LT(std::abs(Walker().at.x), 50.0f);
     EXPECT_TRUE(HoldKeyUntil("Down", [&](const WalkerAt& w) { return w.on == site && w.at.z < -1000.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
-    RunEventsUntil([] { return false; }, 500);
     OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_yard.png");
     ASSERT_TRUE(Xdotool("mousemove 0 0"));
     CloseWalkView();
