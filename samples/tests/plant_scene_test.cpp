@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 
 #include "sceneeditor/scene_names.h"
@@ -644,8 +645,9 @@ protected:
                  std::abs(pixels[i + 2] - colour.b) <= tolerance;
         return static_cast<double>(n) / (Width * Height);
     }
-    // The colour drawn where the world point lands.
-    Rgb At(const Vec3& p)
+    // The pixel where the world point lands, expected in front of the eye
+    // and at least margin pixels inside the frame.
+    wxPoint Landing(const Vec3& p, int margin) const
     {
         const Matrix4 m = view->GetViewMatrix() * view->Projection().matrix;
         float c[4];
@@ -653,7 +655,14 @@ protected:
             c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
         const int x = static_cast<int>((c[0] / c[3] + 1.0f) * 0.5f * Width);
         const int y = static_cast<int>((1.0f - c[1] / c[3]) * 0.5f * Height);
-        EXPECT_TRUE(c[3] > 0.0f && x >= 0 && x < Width && y >= 0 && y < Height) << x << ", " << y;
+        EXPECT_TRUE(c[3] > 0.0f && x >= margin && x < Width - margin && y >= margin && y < Height - margin)
+            << x << ", " << y;
+        return {x, y};
+    }
+    // The colour drawn where the world point lands.
+    Rgb At(const Vec3& p)
+    {
+        const auto [x, y] = Landing(p, 0);
         const unsigned char* q =
             pixels.data() + (static_cast<size_t>(std::clamp(y, 0, Height - 1)) * Width + std::clamp(x, 0, Width - 1)) * 4;
         return {q[0], q[1], q[2]};
@@ -661,13 +670,7 @@ protected:
     // The mean colour of the 9 x 9 pixels around where the world point lands.
     Mean Around(const Vec3& p)
     {
-        const Matrix4 m = view->GetViewMatrix() * view->Projection().matrix;
-        float c[4];
-        for (int j = 0; j < 4; ++j)
-            c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
-        const int x = static_cast<int>((c[0] / c[3] + 1.0f) * 0.5f * Width);
-        const int y = static_cast<int>((1.0f - c[1] / c[3]) * 0.5f * Height);
-        EXPECT_TRUE(c[3] > 0.0f && x >= 4 && x < Width - 4 && y >= 4 && y < Height - 4) << x << ", " << y;
+        const auto [x, y] = Landing(p, 4);
         Mean mean;
         for (int dy = -4; dy <= 4; ++dy)
             for (int dx = -4; dx <= 4; ++dx) {

@@ -642,10 +642,11 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -150.0f; }));
     EXPECT_EQ(Walker().on, upper);
     OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_upper_floor.png");
-    // Over to the wall side of the flight's head, and down the flight
-    // slanting across it, to the ground floor beyond its foot.
+    // Over to the wall side of the flight's head (its top end is at x = -60),
+    // onto its top step and down the flight slanting across it, to the
+    // ground floor beyond its foot.
     EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 330.0f; }));
-    EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > -120.0f; }));
+    EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > -75.0f; }));
     EXPECT_TRUE(HoldKeyUntil("Right Down", [&](const WalkerAt& w) { return w.on == lower && w.at.x > 330.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
         << Walker().at.x << ", " << Walker().at.y << ", " << Walker().at.z;
