@@ -360,7 +360,10 @@ TEST_F(PlantScene, TheScenesWalkingAreasWalkTheirShapesFloorsAfterTheLoad)
     const Matrix4& world = stairs->GetWorldMatrix();
     const auto at = [&](float x, float z) { return (Vec3(x, 0.0f, z) * stairs->partFrames[3] * world).ToVec2XZ(); };
     const Vec2 foot = at(0.5f, 0.0f), top = at(0.5f, 1.0f), up = (top - foot).Normalized();
+    // To the floor before the foot, clear of the foot's connection
+    // (crossing its corner would step back onto the same floor).
     Walker walker{groundFloor, {0.0f, -300.0f}, 0.0f, {}};
+    walker.WalkTo({(foot - up * 60.0f).x, -300.0f});
     walker.WalkTo(foot - up * 60.0f);
     walker.WalkTo(top + up * 30.0f);
     EXPECT_LT(walker.at.Distance(top + up * 30.0f), 1e-2f);
