@@ -29,8 +29,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string output = argv[1];
-    SimulationExecutive executive;
-    executive.Install();
+    // The program's own executive: the scene names find the procedures'
+    // items through it, as they do in studio.
+    SimulationExecutive& executive = GetSimulationExecutive();
     executive.links = &ShellRuntimeLinks();
     executive.system.BuildTypeLibrary();
     ConnectProcedureMessages();

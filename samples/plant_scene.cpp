@@ -28,6 +28,7 @@
 #include "world/model/shape_walk.h"
 
 #include "samples/plant_textures.h"
+#include "sceneeditor/sim_item_links.h"
 #include "simulation/objects/display_element.h"
 #include "world/editor/primitives.h"
 #include "world/model/portal_poly_object.h"
@@ -50,10 +51,9 @@ constexpr int TextureEdge = 128;
 // The pump's change-over procedure, called by name from its 3D click.
 constexpr const char* ChangeOver = "ChangeOver";
 constexpr int32_t ChangeOverKind = 3;
-// Whether the procedures reach the scene through its name prefixes.
-constexpr bool SceneNamesResolve = false;
-// The level (m) over which the tank's lamp lights.
-constexpr float HighLevelMark = 4.5f;
+// The level (m) over which the tank's lamp lights: the plant runs above it,
+// and the level falls below it soon after the pump stops.
+constexpr float HighLevelMark = 3.5f;
 constexpr const char* SignText = "TARVIK SAMPLE PLANT";
 
 // A lit library material showing one of the sample's pictures. The ambient
@@ -517,11 +517,11 @@ bool AddSamplePlantEquipment(SimulationExecutive& executive)
     const MaterialId lampRed = PaintMaterial("Lamp red", 0xE02018);
     const float floor = lower->GetFloorPoint(true).y;
 
-    // A click on the pump's casing or skid in the walk view schedules the
-    // change-over that the pump carries out at its next pass.
+    // A click on the pump's casing or skid in the walk view calls, by its
+    // scene name, the part's change-over, which the pump carries out at its
+    // next pass.
     const std::string toggle = std::string("d_global.") + Equipment::PumpToggle + " = 1;\n";
-    const std::string click =
-        SceneNamesResolve ? std::string("_ScheduleProcCall(pc_ex3d.") + ChangeOver + ", 0);\n" : toggle;
+    const std::string click = std::string("_ScheduleProcCall(pc_ex3d.") + ChangeOver + ", 0);\n";
     const auto clickable = [&](SimObj* item) {
         SetProcedureText(item, ProcedureKind::LeftClick3D, click);
         ProcedureForSimObj* changeOver = item->programBlocks->DefaultBlock().list.FindOrCreate(ChangeOverKind, &system);
@@ -565,18 +565,18 @@ bool AddSamplePlantEquipment(SimulationExecutive& executive)
     PortalPolyObject* lampShape = Equip(lamp, lower, MakeCylinderRings(12, 2, 14.0f, 20.0f),
                                         Vec3(Places::TankX, floor + Places::TankHeight + 5.0f, Places::TankZ), lampRed,
                                         50.0f);
-    if (SceneNamesResolve) {
-        // The tank sets the ground floor's scene variable from its level (the
-        // tank is linked to the floor's area by its item link), and the lamp
-        // shows or hides itself by it.
-        const std::string high = std::string("ex3d.") + Equipment::HighLevel;
-        auto* unit = static_cast<SimObj*>(tankUnit);
-        ProcedureForSimObj* simulate = unit->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate);
-        simulate->SetText(simulate->text + "if (Level > " + std::to_string(HighLevelMark) + ") { " + high +
-                          " = 1; }\nif (Level <= " + std::to_string(HighLevelMark) + ") { " + high + " = 0; }\n");
-        unit->MarkChangedAndRecompile();
-        SetProcedureText(lamp, ProcedureKind::EndOfPass, "_Set3DExistence(" + high + ");\n");
-    }
+    // The tank sets the ground floor's scene variable from its level (the
+    // tank is linked to the floor's area by its item link), and the lamp
+    // shows or hides itself by it.
+    const std::string highLevel = std::string("ex3d.") + Equipment::HighLevel;
+    auto* tankItem = static_cast<SimObj*>(tankUnit);
+    ProcedureForSimObj* simulate = tankItem->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate);
+    simulate->SetText(simulate->text + "if (Level > " + std::to_string(HighLevelMark) + ") { " + highLevel +
+                      " = 1; }\nif (Level <= " + std::to_string(HighLevelMark) + ") { " + highLevel + " = 0; }\n");
+    tankItem->MarkChangedAndRecompile();
+    // A comparison, so that the built-in takes the variable's number (a
+    // scene variable handed on alone stays a reference).
+    SetProcedureText(lamp, ProcedureKind::EndOfPass, "_Set3DExistence(" + highLevel + " > 0);\n");
 
     // The ground floor's scene variable behind the lamp, and the links of the
     // equipment to the units (and of the lamp to itself).
@@ -592,6 +592,9 @@ bool AddSamplePlantEquipment(SimulationExecutive& executive)
                               std::pair<SimObjBase*, const char*>{heaterUnit, Equipment::Heater}})
         LinkToUnit(floorArea, unit->GetName().substr(0, unit->GetName().find(' ')),
                    SamplePlantShape(system, name), unit);
+    // The scene names find the items' areas through the links' maps, as
+    // after a load.
+    TheSimItemLinks.Rebuild();
 
     // The sign over the door, facing the yard.
     SimObj* sign = MakeItem(system, Names::Sign, siteArea);

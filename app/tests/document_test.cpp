@@ -30,10 +30,14 @@
 #include "app/tarvik_app.h"
 #include "core/archive/archive.h"
 #include "core/archive/block_compressor.h"
+#include "engine/render/engine_start.h"
+#include "engine/scene/scene_engine.h"
+#include "sceneeditor/scene_names.h"
 #include "libraries/library_entry.h"
 #include "libraries/library_set.h"
 #include "libraries/template_library.h"
 #include "language/procedures/procedure.h"
+#include "simulation/objects/program_block.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/objects/type_names.h"
 #include "simulation/runtime/config_file.h"
@@ -130,6 +134,10 @@ protected:
         previousClock = SetClock(&clock);
         previousNotice = SetUserNotice(&notice);
         InstallSimulationDocument();
+        // As studio starts: an engine (here the one without output) holds the
+        // scene that the plant's procedures reach by its names.
+        ASSERT_TRUE(StartEngine(2));
+        InstallSceneNames();
         document = std::make_unique<SimulationDocument>();
         g_TarvikDoc = document.get();
         g_UserOptions.ResetToDefaults();
@@ -148,6 +156,9 @@ protected:
         g_CentralCommand.document = nullptr;
         g_TarvikDoc = nullptr;
         document.reset();
+        GetSimulationExecutive().system.Clear();
+        TheSceneEngine.ClearScene();
+        StopEngine();
         GetMessageLog().ClearLog();
         g_UserOptions.ResetToDefaults();
         SetClock(previousClock);
@@ -982,6 +993,30 @@ TEST_F(Document, AFileThatFailedToLoadIsNotReplacedUnasked)
     SetConfigurationFileChooser(previous);
 }
 
+// Drops the procedures' lines that reach the 3D scene by name: a plant
+// loaded without its scene cannot build with them.
+void DropSceneNameLines()
+{
+    for (const auto& [id, item] : GetSimulationExecutive().system.Items()) {
+        if (!item->IsKindOf(kTypeSimObj))
+            continue;
+        auto* object = static_cast<SimObj*>(item.get());
+        ProgramBlock& block = object->programBlocks->DefaultBlock();
+        std::vector<Procedure*> procedures{&block.init, &block.balance, &block.simulate, &block.endOfPass};
+        for (const auto& procedure : block.list.Procedures())
+            procedures.push_back(procedure.get());
+        for (Procedure* procedure : procedures) {
+            std::istringstream lines(procedure->text);
+            std::string kept, line;
+            while (std::getline(lines, line))
+                if (line.find("ex3d.") == std::string::npos)
+                    kept += line + "\n";
+            procedure->SetText(kept);
+        }
+        object->MarkChangedAndRecompile();
+    }
+}
+
 // A 3D scene section that cannot be read from its first value, in a plain or
 // a compressed file: the load says so in a box, and the file is replaced only
 // when the user confirms it; the other name is the default answer.
@@ -989,6 +1024,7 @@ TEST_F(Document, AnUnreadableSceneIsSaidAndItsFileIsNotReplacedUnasked)
 {
     ConfigurationFileChooser previous = SetConfigurationFileChooser(&AnsweringChooser);
     Open(folder / "plant.sos");
+    DropSceneNameLines();
     std::string configuration;
     {
         std::stringbuf buffer;

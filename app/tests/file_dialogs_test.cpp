@@ -28,6 +28,10 @@
 #include "app/views/install_views.h"
 #include "core/archive/archive.h"
 #include "core/base/user_notice.h"
+#include "language/procedures/procedure.h"
+#include "simulation/objects/program_block.h"
+#include "simulation/objects/simobj.h"
+#include "simulation/objects/type_names.h"
 #include "simulation/runtime/config_file.h"
 #include "simulation/runtime/executive.h"
 
@@ -274,6 +278,30 @@ std::string FileBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Drops the procedures' lines that reach the 3D scene by name: a plant
+// loaded without its scene cannot build with them.
+void DropSceneNameLines()
+{
+    for (const auto& [id, item] : GetSimulationExecutive().system.Items()) {
+        if (!item->IsKindOf(kTypeSimObj))
+            continue;
+        auto* object = static_cast<SimObj*>(item.get());
+        ProgramBlock& block = object->programBlocks->DefaultBlock();
+        std::vector<Procedure*> procedures{&block.init, &block.balance, &block.simulate, &block.endOfPass};
+        for (const auto& procedure : block.list.Procedures())
+            procedures.push_back(procedure.get());
+        for (Procedure* procedure : procedures) {
+            std::istringstream lines(procedure->text);
+            std::string kept, line;
+            while (std::getline(lines, line))
+                if (line.find("ex3d.") == std::string::npos)
+                    kept += line + "\n";
+            procedure->SetText(kept);
+        }
+        object->MarkChangedAndRecompile();
+    }
+}
+
 // A configuration whose 3D scene cannot be read, opened through File/Open:
 // the load says so in a box, and a save over that file asks first in a box
 // whose default is another name; only "Replace the file" writes over it.
@@ -281,6 +309,7 @@ TEST(UnreadScene, TheLoadSaysSoAndASaveOverTheFileAsksFirst)
 {
     const fs::path home = GuiTestFolder();
     // The plant's configuration, with zeros where its scene belongs.
+    DropSceneNameLines();
     std::string bytes;
     {
         std::stringbuf buffer;

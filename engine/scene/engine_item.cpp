@@ -315,6 +315,47 @@ EngineItem* ResolveBelow(std::string_view path, const EngineSlot* start, int dep
 
 } // namespace
 
+namespace {
+
+WorldItemKeys* worldItemKeys = nullptr;
+
+// Whether the item's slot hangs (at any depth) below the world root.
+bool IsBelowWorldRoot(const EngineItem& item)
+{
+    const EngineSlot* worldRoot = TheSceneEngine.GetWorldRoot();
+    const EngineSlot* slot = item.GetSlot();
+    if (!worldRoot || !slot || slot == worldRoot)
+        return false;
+    for (int depth = 0; slot && depth <= MaxSlotDepth; ++depth) {
+        slot = slot->GetRawParent();
+        if (slot == worldRoot)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+WorldItemKeys* SetWorldItemKeys(WorldItemKeys* keys)
+{
+    WorldItemKeys* previous = worldItemKeys;
+    worldItemKeys = keys;
+    return previous;
+}
+
+std::string StoredItemPath(const EngineItem& item)
+{
+    std::string path = item.GetPath();
+    if (!path.empty() || !worldItemKeys || !IsBelowWorldRoot(item))
+        return path;
+    const std::string key = worldItemKeys->KeyOf(item);
+    if (key.empty())
+        return {};
+    path = WorldRootToken;
+    path += ItemPathSeparator;
+    return path + key;
+}
+
 EngineItem* ResolveItemPath(std::string_view path, const EngineSlot* start)
 {
     const EngineSlot* geometryRoot = TheSceneEngine.GetGeometryRoot();
@@ -322,6 +363,14 @@ EngineItem* ResolveItemPath(std::string_view path, const EngineSlot* start)
         return nullptr;
     if (start)
         return ResolveBelow(path, start, 0);
+    if (path.starts_with(WorldRootToken)) {
+        const std::string_view rest = path.substr(WorldRootToken.size());
+        if (!worldItemKeys || !rest.starts_with(ItemPathSeparator) || rest.size() == ItemPathSeparator.size())
+            return nullptr;
+        EngineItem* item = worldItemKeys->ItemOf(rest.substr(ItemPathSeparator.size()));
+        // Only an item that is still below the world root.
+        return item && IsBelowWorldRoot(*item) ? item : nullptr;
+    }
     if (!path.starts_with(GeometryRootToken))
         return nullptr;
     const std::string_view rest = path.substr(GeometryRootToken.size());

@@ -125,7 +125,32 @@ private:
 };
 
 // The item a path names, searched below start, or from the geometry root when
-// start is null; null for any mismatch.
+// start is null; null for any mismatch. With start null a stored path of an
+// item below the world root (StoredItemPath) is found through the world's keys.
 EngineItem* ResolveItemPath(std::string_view path, const EngineSlot* start = nullptr);
+
+// The items below the world root (the shapes of the simulation's items) have
+// no names of their own, so no item path. The layer that makes them gives
+// each a key that a stored link keeps, and finds the item again by it.
+class WorldItemKeys {
+public:
+    virtual ~WorldItemKeys() = default;
+    // Empty when the item has no key.
+    virtual std::string KeyOf(const EngineItem& item) const = 0;
+    // Null when no item has the key.
+    virtual EngineItem* ItemOf(std::string_view key) const = 0;
+};
+// Not owned; null removes the keys. Returns the keys installed before.
+WorldItemKeys* SetWorldItemKeys(WorldItemKeys* keys);
+
+// Begins the stored path of an item below the world root: "-w-", " \ ", key.
+// A program without the keys finds no item by such a path, as it finds none
+// by an empty one.
+inline constexpr std::string_view WorldRootToken = "-w-";
+
+// The path by which a link stores its item: the item path, or for an item
+// below the world root the world root's token and its key; empty when the
+// item has neither.
+std::string StoredItemPath(const EngineItem& item);
 
 } // namespace tarvik

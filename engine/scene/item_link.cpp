@@ -207,10 +207,10 @@ bool IntersectItemMesh(const EngineItem& item, const Vec3& origin, const Vec3& d
     return true;
 }
 
-void ItemLink::Save(Archive& archive) const
+void ItemLink::Save(Archive& archive, bool worldKeys) const
 {
     archive.WriteString(name);
-    const std::string path = item ? item->GetPath() : std::string();
+    const std::string path = !item ? std::string() : worldKeys ? StoredItemPath(*item) : item->GetPath();
     archive.WriteBool(!path.empty());
     if (!path.empty())
         archive.WriteString(path);
@@ -220,7 +220,7 @@ void ItemLink::Save(Archive& archive) const
     procedure.Save(archive);
     archive.WriteLong(static_cast<int32_t>(children.size()));
     for (const ItemLinkReference& child : children)
-        child->Save(archive);
+        child->Save(archive, worldKeys);
 }
 
 void ItemLink::Load(Archive& archive, float version)
@@ -363,7 +363,7 @@ void ItemLocation::Save(Archive& archive) const
 {
     if (const EngineItem* item = itemLink.GetItem()) {
         archive.WriteLong(1);
-        archive.WriteString(item->GetPath());
+        archive.WriteString(StoredItemPath(*item));
     } else if (!walkingArea.IsEmpty()) {
         archive.WriteLong(2);
         walkingArea.Save(archive);

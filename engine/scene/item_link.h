@@ -7,7 +7,9 @@
 //
 // Link record, in the order the values appear:
 //   string name
-//   long 1 and string item path, or long 0 (no item, or an item without path)
+//   long 1 and string item path, or long 0 (no item, or an item without path);
+//                   an item below the world root has the path "-w-", " \ ",
+//                   and its key (see StoredItemPath)
 //   string remembered path                          (read above 2.205)
 //   long value                                      (read above 2.219)
 //   long pickable                                   (read above 2.235)
@@ -15,7 +17,7 @@
 //   long child count, then each child's record      (read above 2.229)
 // Files below 2.181 carry an old block after the item path (read, dropped).
 //
-// Location record: long 1 and the item path; or long 2 and the walking-area
+// Location record: long 1 and the item's stored path; or long 2 and the walking-area
 // reference; or long 0. Placement record: Vec3 position, long link field,
 // float first angle, float second angle.
 #include "core/math/vector.h"
@@ -61,7 +63,11 @@ public:
     // children, within 800 units; distance is the largest float without a hit.
     ItemLink* Pick(const Vec3& origin, const Vec3& direction, float& distance);
 
-    void Save(Archive& archive) const;
+    // The item is stored by its StoredItemPath. With worldKeys off an item
+    // below the world root is stored without a path, as files always had it:
+    // a walking area's anchor is bound again by its walk data when a walk
+    // starts, which also hands the area its walk graph.
+    void Save(Archive& archive, bool worldKeys = true) const;
     // Records nested deeper than MaxLinkDepth mark the archive failed.
     void Load(Archive& archive, float version);
 

@@ -104,7 +104,7 @@ void WalkingArea::Save(Archive& archive) const
             link->Save(archive);
     }
     placement.Save(archive);
-    anchorLink.Save(archive);
+    anchorLink.Save(archive, false);
     archive.WriteLong(1);
     onEnter.Save(archive);
     archive.WriteLong(1);

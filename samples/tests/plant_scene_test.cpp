@@ -18,11 +18,15 @@
 #include <wx/image.h>
 
 #include "sceneeditor/scene_names.h"
+#include "app/central_command.h"
+#include "app/document.h"
 #include "app/document/simulation_document.h"
 #include "app/subsystem_links.h"
 #include "app/user_options.h"
 #include "engine/render/gl/testing/gl_test_engine.h"
+#include "engine/scene/engine_item.h"
 #include "engine/scene/engine_slot.h"
+#include "engine/scene/item_link.h"
 #include "engine/scene/vertex_stream.h"
 #include "engine/scene/scene_variable.h"
 #include "engine/scene/variable_list.h"
@@ -475,13 +479,13 @@ TEST_F(PlantScene, EquipmentTexturesAndLightsComeBackFromTheSavedPlant)
         EXPECT_GT(poly->ExteriorMesh()->GetVertexCount(), 0u);
         SimObjBase* target = system->FindItemByName(unit, 0);
         ASSERT_NE(target, nullptr);
-        // Shapes below the world root have no item path, so a link keeps
-        // its unit and procedure but not its item over a save.
+        // The link keeps its shape, its unit and its procedure over a save.
         const ItemLink* link = nullptr;
         for (const ItemLinkReference& candidate : floor->GetLinks())
             if (!candidate.IsEmpty() && candidate->GetName() == linkName)
                 link = candidate.Get();
         ASSERT_NE(link, nullptr) << "no item link on the ground floor";
+        EXPECT_EQ(link->GetItem(), poly);
         EXPECT_EQ(link->GetValue(), target->id);
         EXPECT_EQ(link->GetProcedure().objectId, target->id);
     }
@@ -547,14 +551,33 @@ TEST_F(PlantScene, EquipmentTexturesAndLightsComeBackFromTheSavedPlant)
     }
 }
 
-// Over a run the pump fills the tank; the run switch stops it, and it stays
-// stopped (the tag no longer undoes the switch) while the level falls; a
-// click on the pump in 3D starts it again.
-TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
+// The ground floor's scene variable that the tank sets through "ex3d.".
+IntegerVariable* HighLevelVariable()
 {
-    auto* pump = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantDisplayNames::Pump, 0));
-    auto* tank = dynamic_cast<SimObj*>(system->FindItemByName("T101 Feed tank", 0));
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+        if (!area.IsEmpty() && area->GetName() == Names::GroundFloor)
+            for (const VariableReference& variable : area->GetVariables())
+                if (auto* named = dynamic_cast<IntegerVariable*>(variable.Get()))
+                    if (named->name == SamplePlantEquipmentNames::HighLevel)
+                        return named;
+    return nullptr;
+}
+
+// Over a run the pump fills the tank, the tank's scene variable rises with
+// the level and the lamp over it shows; the run switch stops the pump, and it
+// stays stopped (the tag no longer undoes the switch) while the level falls
+// and the lamp goes out; a click on the pump in 3D calls its change-over by
+// its scene name, which starts it again once the scene runs the call.
+void RunTheSwitchAndTheClick(SimulationObjectSystem& system)
+{
+    auto* pump = dynamic_cast<SimObj*>(system.FindItemByName(SamplePlantDisplayNames::Pump, 0));
+    auto* tank = dynamic_cast<SimObj*>(system.FindItemByName("T101 Feed tank", 0));
     ASSERT_TRUE(pump && tank);
+    IntegerVariable* high = HighLevelVariable();
+    ASSERT_NE(high, nullptr);
+    PortalShape* lamp = SamplePlantShape(system, SamplePlantEquipmentNames::Lamp);
+    ASSERT_TRUE(lamp && lamp->GetNodes() && lamp->GetNodes()->exteriorNode);
+    const auto lampShown = [&] { return !lamp->GetNodes()->exteriorNode->hidden; };
     SimulationExecutive& executive = GetSimulationExecutive();
     executive.SetRunMode(0);
     ASSERT_TRUE(executive.Build(false));
@@ -568,12 +591,18 @@ TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
         for (int i = 0; i < passes; ++i)
             executive.RunStep();
     };
-    run(3);
+    run(1);
+    EXPECT_LT(level(), 3.5f);
+    EXPECT_EQ(high->value, 0);
+    EXPECT_FALSE(lampShown()) << "the level is not high yet";
+    run(5);
     EXPECT_EQ(running(), 1.0f);
     const float filled = level();
-    EXPECT_GT(filled, 3.0f) << "the running pump fills the tank";
+    EXPECT_GT(filled, 3.5f) << "the running pump fills the tank";
+    EXPECT_EQ(high->value, 1) << "the tank sets the floor's variable by its scene name";
+    EXPECT_TRUE(lampShown()) << "the lamp follows the floor's variable";
     // The tank's shell in 3D shows the level on its plate.
-    auto* shell = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantEquipmentNames::Tank, 0));
+    auto* shell = dynamic_cast<SimObj*>(system.FindItemByName(SamplePlantEquipmentNames::Tank, 0));
     ASSERT_NE(shell, nullptr);
     EXPECT_NEAR(shell->FindVariable("Level")->GetFloat(), filled, 0.5f);
 
@@ -587,15 +616,197 @@ TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
     run(5);
     EXPECT_EQ(running(), 0.0f) << "the switch holds";
     EXPECT_LT(level(), filled - 1.0f) << "the stopped pump lets the level fall";
+    EXPECT_EQ(high->value, 0);
+    EXPECT_FALSE(lampShown()) << "the lamp goes out with the level";
 
-    auto* casing = dynamic_cast<SimObj*>(system->FindItemByName(SamplePlantEquipmentNames::Pump, 0));
+    // The click schedules the change-over through the scene; the scene's
+    // tick runs it, and the pump changes over at its next pass.
+    auto* casing = dynamic_cast<SimObj*>(system.FindItemByName(SamplePlantEquipmentNames::Pump, 0));
     ASSERT_NE(casing, nullptr);
-    executive.RunHandler(casing->programBlocks->DefaultBlock().list.Find(ProcedureKind::LeftClick3D));
+    ProcedureForSimObj* click = casing->programBlocks->DefaultBlock().list.Find(ProcedureKind::LeftClick3D);
+    ASSERT_NE(click, nullptr);
+    EXPECT_NE(click->text.find("pc_ex3d."), std::string::npos) << click->text;
+    NumObj* toggle = system.globalDynamic.Find(SamplePlantEquipmentNames::PumpToggle);
+    ASSERT_NE(toggle, nullptr);
+    TheSceneEngine.Tick();
+    executive.RunHandler(click);
+    EXPECT_EQ(toggle->GetFloat(), 0.0f) << "the call waits for the scene";
+    for (int i = 0; i < 50 && toggle->GetFloat() == 0.0f; ++i) {
+        usleep(20000);
+        TheSceneEngine.Tick();
+    }
+    EXPECT_EQ(toggle->GetFloat(), 1.0f) << "the scene ran the change-over";
     run(2);
     EXPECT_EQ(running(), 1.0f) << "the click in 3D started the pump";
     const float low = level();
     run(3);
     EXPECT_GT(level(), low);
+}
+
+TEST_F(PlantScene, TheRunSwitchAndAClickOnThePumpStopAndStartIt)
+{
+    RunTheSwitchAndTheClick(*system);
+}
+
+// Opened as studio opens a file, through the document's load: the scene and
+// its item links are read before the build compiles the procedures, so the
+// scene names resolve, and the run shows them at work.
+TEST_F(PlantScene, TheDocumentsLoadBuildsTheProceduresThatReachTheSceneByName)
+{
+    SimulationDocument document;
+    g_TarvikDoc = &document;
+    g_CentralCommand.document = &document;
+    g_CentralCommand.SetSimulationFile((folder / "plant.sos").string());
+    document.Load();
+    g_CentralCommand.document = nullptr;
+    g_TarvikDoc = nullptr;
+    for (const MessageLocation& message : GetMessageLog().Messages())
+        EXPECT_EQ(message.text.find("Unable to make sense"), std::string::npos) << message.text;
+    ASSERT_NE(HighLevelVariable(), nullptr);
+    RunTheSwitchAndTheClick(*system);
+}
+
+WalkingArea* AreaNamed(const std::string& name)
+{
+    for (const WalkingAreaReference& area : TheSceneEngine.GetWalkingAreas())
+        if (!area.IsEmpty() && area->GetName() == name)
+            return area.Get();
+    return nullptr;
+}
+
+const ItemLink* LinkNamed(const WalkingArea& area, const std::string& name)
+{
+    for (const ItemLinkReference& link : area.GetLinks())
+        if (!link.IsEmpty() && link->GetName() == name)
+            return link.Get();
+    return nullptr;
+}
+
+// The shape of the tank's level plate, a display element's text plane.
+PortalShape* LevelPlate(SimulationObjectSystem& system)
+{
+    SimObjBase* tank = system.FindItemByName(SamplePlantEquipmentNames::Tank, 0);
+    if (!tank)
+        return nullptr;
+    for (const auto& element : tank->drawing.elements)
+        if (auto* handle = dynamic_cast<ShapeHandle*>(element->item3D.get()))
+            return handle->Get();
+    return nullptr;
+}
+
+// An item link keeps the shape it points at over a save and a load, wherever
+// the shape hangs below the world root: the site's ground at the root, the
+// ground floor two levels below it, the pump (from a link below another
+// link) further down, and the tank's level plate, the shape of a display
+// element; and so does a scene location at the pump. Saved without the
+// world's keys, as older programs save, or read without them, the links come
+// back without their shapes and the rest of the plant loads as before.
+TEST_F(PlantScene, ItemLinksKeepTheirShapesOverASaveAndALoad)
+{
+    using Equipment = SamplePlantEquipmentNames;
+    PortalShape* ground = SamplePlantShape(*system, Names::Site);
+    PortalShape* building = SamplePlantShape(*system, Names::House);
+    PortalShape* lower = SamplePlantShape(*system, Names::GroundFloor);
+    PortalShape* pump = SamplePlantShape(*system, Equipment::Pump);
+    PortalShape* plate = LevelPlate(*system);
+    WalkingArea* yard = AreaNamed(Names::Yard);
+    ASSERT_TRUE(ground && building && lower && pump && plate && yard);
+    ASSERT_EQ(ground->GetSlot()->GetRawParent(), TheSceneEngine.GetWorldRoot());
+    ASSERT_EQ(lower->GetSlot()->GetRawParent(), building->GetSlot());
+    ASSERT_EQ(building->GetSlot()->GetRawParent(), ground->GetSlot());
+    // Nothing below the world root has an item path of its own.
+    EXPECT_EQ(lower->GetPath(), "");
+
+    ItemLink* onGround = yard->AddLink("On the ground");
+    ItemLink* onFloor = yard->AddLink("On the floor");
+    ItemLink* onPlate = yard->AddLink("On the plate");
+    ASSERT_TRUE(onGround && onFloor && onPlate);
+    onGround->Attach(ground);
+    onFloor->Attach(lower);
+    onPlate->Attach(plate);
+    auto* below = new ItemLink();
+    below->SetName("On the pump");
+    onGround->AddChild(below);
+    below->Attach(pump);
+    // A scene location at the pump keeps it the same way.
+    auto* atPump = new LocationVariable;
+    atPump->name = "At the pump";
+    atPump->location = ItemLocation(pump);
+    TheSceneEngine.GetVariables().push_back(VariableReference(atPump));
+
+    SimulationExecutive& executive = GetSimulationExecutive();
+    const std::string saved = (folder / "linked.sos").string();
+    const std::string keyless = (folder / "keyless.sos").string();
+    ASSERT_TRUE(executive.Save(&saved, nullptr, 0, false));
+    WorldItemKeys* keys = SetWorldItemKeys(nullptr);
+    ASSERT_NE(keys, nullptr);
+    ASSERT_TRUE(executive.Save(&keyless, nullptr, 0, false));
+
+    struct Case {
+        const char* name;
+        const std::string* file;
+        bool withKeys;
+        bool kept;
+    } cases[] = {
+        {"saved and read with the keys", &saved, true, true},
+        {"saved with the keys, read without", &saved, false, false},
+        {"saved without the keys (an older file)", &keyless, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWorldItemKeys(c.withKeys ? keys : nullptr);
+        ASSERT_TRUE(executive.Open(*c.file, true, ""));
+        system = &executive.system;
+        ASSERT_TRUE(executive.Build(false)) << "the plant builds with its scene";
+        yard = AreaNamed(Names::Yard);
+        ASSERT_NE(yard, nullptr);
+        const ItemLink* ground2 = LinkNamed(*yard, "On the ground");
+        const ItemLink* floor2 = LinkNamed(*yard, "On the floor");
+        const ItemLink* plate2 = LinkNamed(*yard, "On the plate");
+        ASSERT_TRUE(ground2 && floor2 && plate2);
+        ASSERT_EQ(ground2->GetChildren().size(), 1u);
+        const ItemLink* pump2 = ground2->GetChildren().front().Get();
+        ASSERT_NE(pump2, nullptr);
+        EXPECT_EQ(pump2->GetName(), "On the pump");
+        const struct {
+            const ItemLink* link;
+            PortalShape* shape;
+        } expected[] = {
+            {ground2, SamplePlantShape(*system, Names::Site)},
+            {floor2, SamplePlantShape(*system, Names::GroundFloor)},
+            {pump2, SamplePlantShape(*system, Equipment::Pump)},
+            {plate2, LevelPlate(*system)},
+        };
+        for (const auto& [link, shape] : expected) {
+            ASSERT_NE(shape, nullptr) << link->GetName();
+            EXPECT_EQ(link->GetItem(), c.kept ? shape : nullptr) << link->GetName();
+        }
+        const LocationVariable* location = nullptr;
+        for (const VariableReference& reference : TheSceneEngine.GetVariables())
+            if (auto* variable = dynamic_cast<const LocationVariable*>(reference.Get()))
+                if (variable->name == "At the pump")
+                    location = variable;
+        ASSERT_NE(location, nullptr);
+        EXPECT_EQ(location->location.itemLink.GetItem(), c.kept ? SamplePlantShape(*system, Equipment::Pump) : nullptr);
+        // The sample's own links to its equipment, the same way.
+        const ItemLink* tank = LinkNamed(*AreaNamed(Names::GroundFloor), "T101");
+        ASSERT_NE(tank, nullptr);
+        EXPECT_EQ(tank->GetItem(), c.kept ? SamplePlantShape(*system, Equipment::Tank) : nullptr);
+    }
+    SetWorldItemKeys(keys);
+
+    // Stored keys that name no shape find none.
+    PortalShape* tankShape = SamplePlantShape(*system, Equipment::Tank);
+    ASSERT_NE(tankShape, nullptr);
+    const std::string tankId = std::to_string(tankShape->GetSimObject()->id);
+    const std::string w = std::string(WorldRootToken) + std::string(ItemPathSeparator);
+    EXPECT_EQ(ResolveItemPath(w + tankId), tankShape);
+    EXPECT_EQ(ResolveItemPath(w + tankId + ".0"), LevelPlate(*system));
+    for (const std::string& path :
+         {std::string(WorldRootToken), w, w + "0", w + "-" + tankId, w + "+" + tankId, w + tankId + " ", w + tankId + ".",
+          w + tankId + ".1", w + tankId + ".x", w + tankId + ".0.0", w + "99999999999", w + "2147483647",
+          std::string(WorldRootToken) + tankId, "-g-" + std::string(ItemPathSeparator) + tankId})
+        EXPECT_EQ(ResolveItemPath(path), nullptr) << path;
 }
 
 class PlantFrame : public PlantScene {

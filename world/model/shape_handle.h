@@ -32,6 +32,10 @@ PortalShape* ShapeOfItem(const SimObjBase* item);
 // ClearScene empties that, and the shapes' slots belong to their items.
 EngineSlot* ShapeParentSlotFor(const SimObjBase* item);
 
+// Installs the keys by which stored item links find the items' shapes below
+// the world root (world_item_keys.cpp); a second call changes nothing.
+void InstallWorldItemKeys();
+
 // Registers every shape class of the portal world with the record factory;
 // a second call changes nothing.
 void RegisterShapeClasses();
