@@ -621,23 +621,43 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     const double back = BrightnessAround(corner, Vec3(360.0f, floor + 200.0f, 424.0f));
     EXPECT_GE(std::abs(right - back), 10.0) << "the corner's walls: " << right << " against " << back;
     // The flight climbs towards -x from its foot at x = 300, across z = 220
-    // to 400: up along its open side, wherever the walker comes to rest
-    // there, and off its top end onto the upper floor.
-    // (The walker may run on a little after the keys go up: it steps back.)
-    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 200.0f; }));
-    for (int attempt = 0; attempt < 4 && (Walker().at.z < 225.0f || Walker().at.z > 260.0f); ++attempt) {
-        if (Walker().at.z < 225.0f)
-            HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 230.0f; });
-        else
-            HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < 255.0f; });
+    // to 400 (its middle half, 265 to 355, was once the only way on): up
+    // beside its open side and off its top end onto the upper floor. The
+    // walker runs on after the keys go up, the further the busier the
+    // machine: each step aims short by the last run-on.
+    float runOn = 0.0f;
+    for (int attempt = 0; attempt < 6 && (Walker().at.z < 225.0f || Walker().at.z > 260.0f); ++attempt) {
+        if (Walker().at.z < 242.0f) {
+            const float stop = std::max(242.0f - runOn, Walker().at.z + 1.0f);
+            HoldKeyUntil("Up", [&](const WalkerAt& w) { return w.at.z > stop; });
+            runOn = std::max(Walker().at.z - stop, 0.0f);
+        } else {
+            const float stop = std::min(242.0f + runOn, Walker().at.z - 1.0f);
+            HoldKeyUntil("Down", [&](const WalkerAt& w) { return w.at.z < stop; });
+            runOn = std::max(stop - Walker().at.z, 0.0f);
+        }
     }
-    EXPECT_GT(Walker().at.z, 222.0f);
-    EXPECT_LT(Walker().at.z, 265.0f) << "the walker climbs outside the flight's middle half";
-    EXPECT_TRUE(HoldKeyUntil("Left", [&](const WalkerAt& w) { return w.on == upper && w.at.x < -150.0f; }))
-        << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
+    // Where the walker goes while it is on the flight, between the storeys' eye heights.
+    const float upperEye = FloorHeight(Names::UpperFloor) + EyeHeight();
+    struct Across {
+        float least = 1e9f, most = -1e9f;
+        void Take(const WalkerAt& w, float lowerEye, float upperEye)
+        {
+            if (w.at.y > lowerEye + 5.0f && w.at.y < upperEye - 5.0f) {
+                least = std::min(least, w.at.z);
+                most = std::max(most, w.at.z);
+            }
+        }
+    } climbed, descended;
+    EXPECT_TRUE(HoldKeyUntil("Left", [&](const WalkerAt& w) {
+        climbed.Take(w, floor + EyeHeight(), upperEye);
+        return w.on == upper && w.at.x < -150.0f;
+    })) << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
         << Walker().at.x << ", " << Walker().at.y << ", " << Walker().at.z;
     EXPECT_EQ(Walker().on, upper);
-    EXPECT_NEAR(Walker().at.y, FloorHeight(Names::UpperFloor) + EyeHeight(), 2.0f);
+    EXPECT_NEAR(Walker().at.y, upperEye, 2.0f);
+    EXPECT_GT(climbed.least, 219.0f) << "the walker climbed on the flight";
+    EXPECT_LT(climbed.most, 265.0f) << "the walker climbed beside the flight's middle half";
     // Back across the upper floor, to see its grating and the opening.
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -150.0f; }));
     EXPECT_EQ(Walker().on, upper);
@@ -647,11 +667,16 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     // ground floor beyond its foot.
     EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 330.0f; }));
     EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > -75.0f; }));
-    EXPECT_TRUE(HoldKeyUntil("Right Down", [&](const WalkerAt& w) { return w.on == lower && w.at.x > 330.0f; }))
-        << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
+    EXPECT_TRUE(HoldKeyUntil("Right Down", [&](const WalkerAt& w) {
+        descended.Take(w, floor + EyeHeight(), upperEye);
+        return w.on == lower && w.at.x > 330.0f;
+    })) << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
         << Walker().at.x << ", " << Walker().at.y << ", " << Walker().at.z;
     EXPECT_EQ(Walker().on, lower);
     EXPECT_NEAR(Walker().at.y, floor + EyeHeight(), 2.0f);
+    EXPECT_GT(descended.most, 265.0f) << "the walker came onto the flight beside the wall";
+    EXPECT_LT(descended.least, 235.0f) << "and down it along its open side";
+    EXPECT_GT(descended.least, 210.0f) << "on the flight";
 
     // Back to the door and out into the yard.
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -300.0f; }));
