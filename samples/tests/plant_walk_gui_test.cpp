@@ -470,12 +470,28 @@ bool HoldKeyUntil(const char* keys, Done done, long milliseconds = 30000)
 {
     EXPECT_TRUE(GiveWalkViewTheKeyboard());
     EXPECT_TRUE(Xdotool(std::string("keydown ") + keys));
-    const bool reached = RunEventsUntil([&] { return done(Walker()); }, milliseconds);
+    // A window that lost the keyboard on the way has let the keys go: as a
+    // user would, the test gives it the keyboard back and presses them again.
+    int pressed = 1;
+    const bool reached = RunEventsUntil([&] {
+        if (done(Walker()))
+            return true;
+        if (!WalkViewHasKeyboard() && pressed < 5) {
+            Xdotool(std::string("keyup ") + keys);
+            GiveWalkViewTheKeyboard();
+            Xdotool(std::string("keydown ") + keys);
+            ++pressed;
+        }
+        return false;
+    }, milliseconds);
     EXPECT_TRUE(Xdotool(std::string("keyup ") + keys));
     EXPECT_TRUE(RunEventsUntil(WalkerAtRest, 10000)) << "the walker stops when the keys go up";
     const WalkerAt w = Walker();
     std::fprintf(stderr, "after %s: on %s at %.0f %.0f %.0f\n", keys,
                  w.on && w.on->GetSimObject() ? w.on->GetSimObject()->GetName().c_str() : "-", w.at.x, w.at.y, w.at.z);
+    if (!reached)
+        std::fprintf(stderr, "  not reached: pressed %d times, yaw %.3f, mouse mode %d, keyboard %d\n", pressed,
+                     WalkView()->GetView()->GetCamera().GetYaw(), WalkView()->IsMouseMode(), WalkViewHasKeyboard());
     return reached;
 }
 
@@ -614,7 +630,8 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
 
     // Across to the stairway's foot and up the flight to the upper floor.
     ASSERT_TRUE(WalkView());
-    EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > 370.0f; }));
+    // (Past the foot's connection, which ends at x = 320; the room's margin is at 375.)
+    EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > 350.0f; }));
     // The right wall and the back wall meet in the corner ahead, lit differently.
     const wxImage corner = OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_ground_floor_corner.png");
     const double right = BrightnessAround(corner, Vec3(424.0f, floor + 200.0f, 100.0f));
