@@ -115,7 +115,17 @@ wxMainFrame* GetMainFrameOrNull()
     return app ? app->GetMainFrame() : nullptr;
 }
 
-wxTarvikApp::wxTarvikApp() = default;
+wxTarvikApp::wxTarvikApp()
+{
+    // The items' name boxes draw in the display font at the screen's scale.
+    SetNameBoxFont([](wxDC& dc) {
+        const wxFont& font = g_DefaultFont.IsOk() ? g_DefaultFont : *wxNORMAL_FONT;
+        if (wxTarvikApp* app = GetTarvikApp())
+            app->SetDCFontScaled(dc, font);
+        else
+            dc.SetFont(font);
+    });
+}
 
 wxTarvikApp::~wxTarvikApp() = default;
 

@@ -11,7 +11,7 @@
 //   same lights (the view's first default light and each shape's own list).
 // And the time from StartEngine to the walk view's first frame, the plant's
 // meshes included.
-#include "needs_display.h"
+#include "gl_peer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -463,22 +463,6 @@ void WalkFrame()
     glFinish();
 }
 
-// The last frame of a view, kept beside the program to compare the two sides.
-void SavePicture(GFXView& view, const char* name)
-{
-    auto* glView = dynamic_cast<GFXViewGL*>(&view);
-    if (!glView)
-        return;
-    const std::vector<unsigned char> pixels = glView->ReadPixels();
-    wxImage picture(glView->width, glView->height);
-    for (int y = 0; y < glView->height; ++y)
-        for (int x = 0; x < glView->width; ++x) {
-            const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * glView->width + x) * 4;
-            picture.SetRGB(x, y, p[0], p[1], p[2]);
-        }
-    picture.SaveFile(name, wxBITMAP_TYPE_PNG);
-}
-
 // Frames of the two sides alternate, each timed on its own, so that the load
 // of a shared machine falls on both alike; the benchmark's time is the walk
 // view's, the bound's is a counter beside it, with their ratio.
@@ -593,15 +577,6 @@ out vec4 colour;
 void main() { colour = vec4(vColour, 1.0); }
 )";
 
-GLuint Compile(GLenum kind, const std::string& text)
-{
-    GLuint s = glCreateShader(kind);
-    const char* source = text.c_str();
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
 // The node's uniform block, std140.
 struct NodeBlock {
     float world[16];
@@ -649,8 +624,8 @@ void BM_WalkViewOffScreenAgainstPlainGL(benchmark::State& state)
         Program p;
         p.kinds = kinds;
         p.name = glCreateProgram();
-        p.vs = Compile(GL_VERTEX_SHADER, PeerVertexSource(lights));
-        p.fs = Compile(GL_FRAGMENT_SHADER, PeerFragment);
+        p.vs = bench::CompileShader(GL_VERTEX_SHADER, PeerVertexSource(lights));
+        p.fs = bench::CompileShader(GL_FRAGMENT_SHADER, PeerFragment);
         glAttachShader(p.name, p.vs);
         glAttachShader(p.name, p.fs);
         glLinkProgram(p.name);
@@ -751,9 +726,9 @@ void BM_WalkViewOffScreenAgainstPlainGL(benchmark::State& state)
         glFinish();
     };
     Alternate(state, WalkFrame, plainFrame);
-    SavePicture(*view, "editor_bench_plain_gl.png");
+    bench::SavePicture(*view, "editor_bench_plain_gl.png");
     WalkFrame();
-    SavePicture(*view, "editor_bench_walk_view.png");
+    bench::SavePicture(*view, "editor_bench_walk_view.png");
     for (PeerNode& node : nodes) {
         glDeleteVertexArrays(1, &node.array);
         glDeleteBuffers(1, &node.block);
@@ -882,16 +857,7 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 
 int main(int argc, char** argv)
 {
-    if (const int failed = tarvik::bench::RunWithDisplay(argc, argv, "1920x1600x24"))
-        return failed;
-    benchmark::Initialize(&argc, argv);
-    if (!tarvik::testing::StartToolkit())
-        return 2;
-    benchmark::RunSpecifiedBenchmarks();
-    Scene().TearDown();
-    benchmark::Shutdown();
-    tarvik::testing::EndToolkit();
-    return 0;
+    return tarvik::bench::RunWithToolkit(argc, argv, "1920x1600x24", [] { Scene().TearDown(); });
 }
 
 // --- Opening the 3D settings dialog, all ten pages filled, against a plain

@@ -1,8 +1,10 @@
 // VRML export of a plant of about 100,000 triangles (five grounds of 71 x 71
 // cells, both sides, no textures), beside the floor measured in the same run:
-// the same sorted, deduplicated point maps per face group of the points in
-// VRML's frame and the same numbers (points and indices, same formats) written with std::to_chars into one
-// buffer and one file write. And pipe mesh generation of 1,000 pipes of 20
+// per face group, the positions, normals and texture coordinates in VRML's
+// frame sorted with the export's own tolerance order, neighbours that it
+// cannot tell apart sharing a number, and the same numbers (points and
+// indices, same formats) written with std::to_chars into one buffer and one
+// file write. And pipe mesh generation of 1,000 pipes of 20
 // points beside a plain write of as many 32-byte vertices.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include "world/meshgen/pipe_generator.h"
 #include "world/model/portal_ground.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -93,12 +96,37 @@ void Append(std::string& out, float value)
     out.append(buffer, end.ptr);
 }
 
+// The tolerance order of the export's point lists, written out here so that
+// the floor pays no call for it: equal within 1e-8 in all three is equal;
+// else x decides unless within 1e-8, then y likewise, then z.
+bool ToleranceLess(const Vec3& a, const Vec3& b)
+{
+    constexpr float e = 1e-8f;
+    if (std::fabs(a.x - b.x) < e && std::fabs(a.y - b.y) < e && std::fabs(a.z - b.z) < e)
+        return false;
+    if (a.x < b.x)
+        return true;
+    if (std::fabs(a.x - b.x) >= e)
+        return false;
+    if (a.y < b.y)
+        return true;
+    if (std::fabs(a.y - b.y) >= e)
+        return false;
+    return a.z < b.z;
+}
+
 void BM_VRMLExportFloor(benchmark::State& state)
 {
     Engine engine;
     Plant plant;
     const std::string path = plant.folder + "/floor.wrl";
     std::string out;
+    struct Point {
+        Vec3 value;
+        int32_t vertex;
+    };
+    std::vector<Point> points;
+    std::vector<int32_t> numbers;
     for (auto _ : state) {
         out.clear();
         for (const auto& ground : plant.grounds)
@@ -106,40 +134,45 @@ void BM_VRMLExportFloor(benchmark::State& state)
                 VertexStream* stream = node->GetStreams().at(0).get();
                 const auto* v = static_cast<const MeshVertex*>(stream->LockVertices());
                 for (const auto& group : node->GetGroups()) {
-                    VRMLPointMap maps[3];
-                    // Into VRML's right-handed frame, as the export writes them.
-                    auto flip = [](const Vec3& p) { return Vec3(p.x, p.y, -p.z); };
-                    for (int32_t i = group->first; i < group->first + group->count; ++i) {
-                        maps[0].emplace(flip(v[i].position), 0);
-                        maps[1].emplace(flip(v[i].normal), 0);
-                        maps[2].emplace(Vec3(v[i].uv.x, v[i].uv.y, 0.0f), 0);
-                    }
+                    const int32_t count = group->count;
+                    numbers.resize(3 * static_cast<size_t>(count));
                     for (int list = 0; list < 3; ++list) {
-                        int32_t number = 0;
-                        bool first = true;
-                        for (auto& [value, index] : maps[list]) {
-                            if (!first)
-                                out += ", ";
-                            first = false;
-                            Append(out, value.x);
-                            out += ' ';
-                            Append(out, list == 2 ? 1.0f - value.y : value.y);
-                            if (list != 2) {
+                        // Into VRML's right-handed frame, as the export writes them.
+                        points.clear();
+                        for (int32_t i = 0; i < count; ++i) {
+                            const MeshVertex& m = v[group->first + i];
+                            const Vec3 value = list == 0   ? Vec3(m.position.x, m.position.y, -m.position.z)
+                                               : list == 1 ? Vec3(m.normal.x, m.normal.y, -m.normal.z)
+                                                           : Vec3(m.uv.x, m.uv.y, 0.0f);
+                            points.push_back({value, i});
+                        }
+                        std::sort(points.begin(), points.end(),
+                                  [](const Point& a, const Point& b) { return ToleranceLess(a.value, b.value); });
+                        // Neighbours that neither order before the other share a number.
+                        int32_t number = -1;
+                        for (size_t k = 0; k < points.size(); ++k) {
+                            const Point& p = points[k];
+                            if (k == 0 || ToleranceLess(points[k - 1].value, p.value)) {
+                                if (k > 0)
+                                    out += ", ";
+                                Append(out, p.value.x);
                                 out += ' ';
-                                Append(out, value.z);
+                                Append(out, list == 2 ? 1.0f - p.value.y : p.value.y);
+                                if (list != 2) {
+                                    out += ' ';
+                                    Append(out, p.value.z);
+                                }
+                                ++number;
                             }
-                            index = number++;
+                            numbers[static_cast<size_t>(list) * count + p.vertex] = number;
                         }
                         out += '\n';
                     }
                     for (int list = 0; list < 3; ++list) {
-                        for (int32_t i = 0; i < group->count; ++i) {
-                            const MeshVertex& m = v[group->first + i];
-                            const Vec3 key = list == 0   ? flip(m.position)
-                                             : list == 1 ? flip(m.normal)
-                                                         : Vec3(m.uv.x, m.uv.y, 0.0f);
+                        for (int32_t i = 0; i < count; ++i) {
                             char buffer[16];
-                            const auto end = std::to_chars(buffer, buffer + sizeof buffer, maps[list].find(key)->second);
+                            const auto end = std::to_chars(buffer, buffer + sizeof buffer,
+                                                           numbers[static_cast<size_t>(list) * count + i]);
                             out.append(buffer, end.ptr);
                             out += ", ";
                             if (i % 3 == 2)
@@ -156,6 +189,7 @@ void BM_VRMLExportFloor(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["triangles"] = static_cast<double>(plant.triangles);
+    state.counters["bytes"] = static_cast<double>(out.size());
 }
 
 std::vector<PipeInput> Pipes()

@@ -1,8 +1,11 @@
 // One frame off screen on Mesa (EGL, llvmpipe) of 2,000 tri-mesh items of 24
 // vertices, one texture and two lights, through the whole engine: a walk
-// view's RenderFrame on the OpenGL back end. Beside it, the peer: a plain GL
-// 3.3 program drawing the same vertex buffers with one hand-written shader,
-// the same transforms, the same two lights and the same texture.
+// view's RenderFrame on the OpenGL back end. Against it, frame by frame in
+// the same run, the peer: a plain GL 3.3 program drawing the same vertex
+// buffers with one hand-written shader, the same transforms, the same two
+// lights and the same texture. Wall and main-thread CPU time of both.
+#include "gl_peer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -158,39 +161,32 @@ Fixture& Scene()
     return fixture;
 }
 
-void BM_EngineFrame(benchmark::State& state)
-{
-    Fixture& f = Scene();
-    if (!f.ready) {
-        state.SkipWithError("no OpenGL back end");
-        return;
-    }
-    for (auto _ : state) {
-        f.view->RenderFrame(true);
-        glFinish();
-    }
-    state.counters["drawn"] = f.view->GetFrameDrawnNodes();
-}
-BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
+// The peer: one program for the two lights, lit as the engine lights them
+// (camera space; the ambient of the lights and the point light's fall-off
+// with distance), one vertex array per mesh over the engine's own buffers,
+// the same matrices, the same texture, back faces culled as the engine culls
+// them.
 const char* PeerVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec3 aNormal;
 layout(location = 5) in vec2 aTex;
 uniform mat4 uWorld, uView, uProjection;
-uniform vec3 uDirection, uPoint;
-uniform vec3 uDiffuse0, uDiffuse1, uAmbient;
+uniform vec3 uDirection, uPoint;         // camera space; the direction towards the scene, normalised
+uniform vec3 uDiffuse0, uDiffuse1, uAmbient0, uAmbient1, uAttenuation;
+uniform vec3 uMatDiffuse, uMatAmbient;
 out vec3 vColour;
 out vec2 vTex;
 void main() {
-  vec4 P = uView * uWorld * vec4(aPosition, 1.0);
+  mat4 worldView = uView * uWorld;
+  vec4 P = worldView * vec4(aPosition, 1.0);
   gl_Position = uProjection * P;
-  vec3 N = normalize(mat3(uView * uWorld) * aNormal);
+  vec3 N = normalize(mat3(worldView) * aNormal);
   vec3 D = uPoint - P.xyz;
   float d = length(D);
-  float a = 1.0 / (1.0 + d / 3500.0);
-  vec3 c = uAmbient + uDiffuse0 * max(dot(N, -uDirection), 0.0) + uDiffuse1 * max(dot(N, D / d), 0.0) * a;
-  vColour = clamp(c, 0.0, 1.0);
+  float a = 1.0 / max(uAttenuation.x + uAttenuation.y * d + uAttenuation.z * d * d, 1e-6);
+  vec3 ambient = uAmbient0 + uAmbient1 * a;
+  vec3 diffuse = uDiffuse0 * max(dot(N, -uDirection), 0.0) + uDiffuse1 * max(dot(N, D / d), 0.0) * a;
+  vColour = clamp(ambient * uMatAmbient + diffuse * uMatDiffuse, 0.0, 1.0);
   vTex = aTex;
 }
 )";
@@ -202,29 +198,21 @@ out vec4 colour;
 void main() { colour = vec4(vColour, 1.0) * texture(uTexture, vTex); }
 )";
 
-GLuint Compile(GLenum kind, const char* text)
-{
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
-// The peer: one program, one vertex array per mesh over the engine's own
-// buffers, the same matrices and lights as uniforms, the same texture.
-void BM_PlainGLFrame(benchmark::State& state)
+// The engine's frame and the peer's, alternating frame by frame in one run
+// (the side that goes first changing every round), each finished on the
+// device; wall and main-thread CPU time of both.
+void BM_EngineFrameAgainstPlainGL(benchmark::State& state)
 {
     Fixture& f = Scene();
     if (!f.ready) {
         state.SkipWithError("no OpenGL back end");
         return;
     }
-    GLuint program = glCreateProgram();
-    GLuint vs = Compile(GL_VERTEX_SHADER, PeerVertex);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, PeerFragment);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
+    bench::PlainProgram program;
+    if (!program.Make(PeerVertex, PeerFragment)) {
+        state.SkipWithError("the peer's program does not link");
+        return;
+    }
     std::vector<GLuint> arrays(f.items.size());
     glGenVertexArrays(static_cast<GLsizei>(arrays.size()), arrays.data());
     for (size_t i = 0; i < f.items.size(); ++i) {
@@ -238,40 +226,61 @@ void BM_PlainGLFrame(benchmark::State& state)
         glEnableVertexAttribArray(5);
         glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(24));
     }
+    glBindVertexArray(0);
     Material* material = TheMaterialContainer.Find(f.materialId);
     const GLuint texture = static_cast<ObjectTextureGL*>(material->GetTexture())->GetName();
-    GLuint framebuffer = f.view->GetFramebuffer();
-    const Matrix4& viewMatrix = f.view->GetViewMatrix();
-    const Matrix4 projection = GLDevice::RemapDepth(f.view->Projection().matrix);
-    glUseProgram(program);
-    const GLint world = glGetUniformLocation(program, "uWorld");
-    glUniformMatrix4fv(glGetUniformLocation(program, "uView"), 1, GL_FALSE, &viewMatrix.m[0][0]);
-    glUniformMatrix4fv(glGetUniformLocation(program, "uProjection"), 1, GL_FALSE, &projection.m[0][0]);
-    // Lights in camera space, as the engine lights them.
-    auto toCamera = [&](const Vec3& v, float w) {
-        float out[3];
-        for (int c = 0; c < 3; ++c)
-            out[c] = v.x * viewMatrix.m[0][c] + v.y * viewMatrix.m[1][c] + v.z * viewMatrix.m[2][c] + w * viewMatrix.m[3][c];
-        const float length = w == 0.0f ? std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]) : 1.0f;
-        return Vec3(out[0] / length, out[1] / length, out[2] / length);
-    };
-    const Vec3 direction = toCamera(f.lights[0].direction, 0.0f);
-    const Vec3 point = toCamera(f.lights[1].position, 1.0f);
-    glUniform3f(glGetUniformLocation(program, "uDirection"), direction.x, direction.y, direction.z);
-    glUniform3f(glGetUniformLocation(program, "uPoint"), point.x, point.y, point.z);
-    glUniform3f(glGetUniformLocation(program, "uDiffuse0"), 0.6f, 0.6f, 0.6f);
-    glUniform3f(glGetUniformLocation(program, "uDiffuse1"), 0.5f, 0.4f, 0.3f);
-    glUniform3f(glGetUniformLocation(program, "uAmbient"), 0.06f, 0.06f, 0.06f);
-    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
-    for (auto _ : state) {
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glViewport(0, 0, Width, Height);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        glUseProgram(program);
+    const MaterialParameters& surface = *material->parameters;
+    const GLuint framebuffer = f.view->GetFramebuffer();
+    // The engine culls the faces it names as the screen shows them; see how
+    // its last frame left the device.
+    f.view->RenderFrame(true);
+    glFinish();
+    const bool cull = glIsEnabled(GL_CULL_FACE);
+    GLint frontFace = GL_CCW;
+    glGetIntegerv(GL_FRONT_FACE, &frontFace);
+
+    const GLint world = program.At("uWorld"), viewAt = program.At("uView"), projectionAt = program.At("uProjection");
+    const GLint directionAt = program.At("uDirection"), pointAt = program.At("uPoint");
+    glUseProgram(program.name);
+    const auto v3 = [&](const char* name, const Vec4& c) { glUniform3f(program.At(name), c.x, c.y, c.z); };
+    v3("uDiffuse0", f.lights[0].diffuse);
+    v3("uDiffuse1", f.lights[1].diffuse);
+    v3("uAmbient0", f.lights[0].ambient);
+    v3("uAmbient1", f.lights[1].ambient);
+    glUniform3f(program.At("uAttenuation"), f.lights[1].attenuation0, f.lights[1].attenuation1,
+                f.lights[1].attenuation2);
+    v3("uMatDiffuse", surface.diffuse);
+    v3("uMatAmbient", surface.ambient);
+    glUniform1i(program.At("uTexture"), 0);
+    glUseProgram(0);
+
+    const auto plainFrame = [&] {
+        // The camera, and with it the lights in camera space, once a frame.
+        const Matrix4& viewMatrix = f.view->GetViewMatrix();
+        const Matrix4 projection = GLDevice::RemapDepth(f.view->Projection().matrix);
+        auto toCamera = [&](const Vec3& v, float w) {
+            float out[3];
+            for (int c = 0; c < 3; ++c)
+                out[c] = v.x * viewMatrix.m[0][c] + v.y * viewMatrix.m[1][c] + v.z * viewMatrix.m[2][c] +
+                         w * viewMatrix.m[3][c];
+            const float length = w == 0.0f ? std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]) : 1.0f;
+            return Vec3(out[0] / length, out[1] / length, out[2] / length);
+        };
+        const Vec3 direction = toCamera(f.lights[0].direction, 0.0f);
+        const Vec3 point = toCamera(f.lights[1].position, 1.0f);
+        bench::BeginPlainFrame(framebuffer, Width, Height);
+        if (cull) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(static_cast<GLenum>(frontFace));
+            glCullFace(GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        glUseProgram(program.name);
+        glUniformMatrix4fv(viewAt, 1, GL_FALSE, &viewMatrix.m[0][0]);
+        glUniformMatrix4fv(projectionAt, 1, GL_FALSE, &projection.m[0][0]);
+        glUniform3f(directionAt, direction.x, direction.y, direction.z);
+        glUniform3f(pointAt, point.x, point.y, point.z);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         for (size_t i = 0; i < f.items.size(); ++i) {
@@ -280,16 +289,48 @@ void BM_PlainGLFrame(benchmark::State& state)
             glDrawArrays(GL_TRIANGLES, 0, 24);
         }
         glFinish();
+    };
+    const auto engineFrame = [&] {
+        f.view->RenderFrame(true);
+        glFinish();
+    };
+
+    bench::SideTimes engine, bound;
+    const auto boundFrame = [&] {
+        const bench::KeptGLState kept;
+        return bound.Time(plainFrame);
+    };
+    engineFrame();
+    {
+        const bench::KeptGLState kept;
+        plainFrame();
     }
+    bool engineFirst = true;
+    for (auto _ : state) {
+        double w = 0.0;
+        if (engineFirst) {
+            w = engine.Time(engineFrame);
+            boundFrame();
+        } else {
+            boundFrame();
+            w = engine.Time(engineFrame);
+        }
+        engineFirst = !engineFirst;
+        state.SetIterationTime(w);
+    }
+    bench::ReportSides(state, "engine", engine, bound);
+    state.counters["drawn"] = f.view->GetFrameDrawnNodes();
+    {
+        const bench::KeptGLState kept;
+        plainFrame();
+        bench::SavePicture(*f.view, "gl_bench_plain_gl.png");
+    }
+    engineFrame();
+    bench::SavePicture(*f.view, "gl_bench_engine.png");
     glDeleteVertexArrays(static_cast<GLsizei>(arrays.size()), arrays.data());
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    glUseProgram(0);
-    glBindVertexArray(0);
-    state.counters["drawn"] = static_cast<double>(f.items.size());
+    program.Release();
 }
-BENCHMARK(BM_PlainGLFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EngineFrameAgainstPlainGL)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 } // namespace
 

@@ -4,8 +4,9 @@
 #include "core/math/closed_polygon.h"
 #include "core/math/matrix.h"
 
+#include "glu_triangles.h"
+
 #include <Eigen/Dense>
-#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -128,12 +129,6 @@ ClosedPolygon Star(int n)
     return star;
 }
 
-double TwiceArea(const Vec2& a, const Vec2& b, const Vec2& c)
-{
-    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-           (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
-}
-
 void Triangulate(benchmark::State& state)
 {
     const ClosedPolygon star = Star(static_cast<int>(state.range(0)));
@@ -145,9 +140,7 @@ void Triangulate(benchmark::State& state)
         benchmark::DoNotOptimize(triangles.size());
         state.PauseTiming();
         count = triangles.size();
-        area = 0.0;
-        for (const Triangle2& t : triangles)
-            area += TwiceArea(t.corner[0], t.corner[1], t.corner[2]) / 2.0;
+        area = bench::AreaOf(triangles);
         state.ResumeTiming();
     }
     state.counters["triangles"] = static_cast<double>(count);
@@ -156,57 +149,22 @@ void Triangulate(benchmark::State& state)
 }
 BENCHMARK(Triangulate)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 
-// The peer: GLU's tessellator on the same outline. The edge-flag callback
-// makes it emit separate triangles only (no fans or strips), as ours does;
-// the triangles are gathered into a deque of the same kind.
-struct GluOutput {
-    std::deque<Triangle2> triangles;
-    Vec2 corners[3];
-    int filled = 0;
-};
-
-void GLAPIENTRY GluBegin(GLenum, void*) {}
-void GLAPIENTRY GluEdgeFlag(GLboolean, void*) {}
-void GLAPIENTRY GluEnd(void*) {}
-void GLAPIENTRY GluVertex(void* vertex, void* data)
-{
-    auto* out = static_cast<GluOutput*>(data);
-    const GLdouble* xyz = static_cast<const GLdouble*>(vertex);
-    out->corners[out->filled++] = Vec2(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]));
-    if (out->filled == 3) {
-        out->triangles.emplace_back(out->corners[0], out->corners[1], out->corners[2]);
-        out->filled = 0;
-    }
-}
-
+// The peer: GLU's tessellator on the same outline, emitting separate
+// triangles only, as ours does.
 void GluTriangulate(benchmark::State& state)
 {
     const ClosedPolygon star = Star(static_cast<int>(state.range(0)));
-    std::vector<GLdouble> coordinates;
-    for (const Vec2& p : star.points)
-        coordinates.insert(coordinates.end(), {p.x, p.y, 0.0});
-    GLUtesselator* tess = gluNewTess();
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluBegin));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluEdgeFlag));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluVertex));
-    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluEnd));
-    gluTessNormal(tess, 0.0, 0.0, 1.0);
+    std::vector<GLdouble> coordinates = bench::GluCoordinates(star.points);
+    GLUtesselator* tess = bench::NewGluTriangleTess();
     size_t count = 0;
     double area = 0.0;
     for (auto _ : state) {
-        GluOutput out;
-        gluTessBeginPolygon(tess, &out);
-        gluTessBeginContour(tess);
-        for (size_t i = 0; i < star.points.size(); ++i)
-            gluTessVertex(tess, &coordinates[3 * i], &coordinates[3 * i]);
-        gluTessEndContour(tess);
-        gluTessEndPolygon(tess);
+        bench::GluOutput out;
+        bench::GluTessellate(tess, coordinates, out);
         benchmark::DoNotOptimize(out.triangles.size());
         state.PauseTiming();
         count = out.triangles.size();
-        area = 0.0;
-        for (const Triangle2& t : out.triangles)
-            area += TwiceArea(t.corner[0], t.corner[1], t.corner[2]) / 2.0;
+        area = bench::AreaOf(out.triangles);
         state.ResumeTiming();
     }
     gluDeleteTess(tess);

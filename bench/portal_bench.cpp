@@ -1,8 +1,9 @@
 // Floor generation of an outline of 100 or 1,000 vertices with ten square
-// holes, beside the bound measured in the same run: the grid triangulation of
-// the same pieces (the outline in its plane frame with the holes cut out, the
-// same origin and cell as the generator's step) and a plain write of as many
-// 32-byte vertices as the generator emits. And shape-record save and load of
+// holes, beside the bound measured in the same run: the same pieces (the
+// outline in its plane frame with the holes cut out, made once) cut into the
+// same grid cells (the same origin and cell as the generator's step), each
+// cell ear-clipped by a plain transcription of the clipping's steps, and a
+// plain write of as many 32-byte vertices as the generator emits. And shape-record save and load of
 // 1,000 shapes (a flat test shape, and the portal world's process areas,
 // stairways, areas and pipes) beside plain archive writes and reads of the
 // same values. And
@@ -136,6 +137,48 @@ void BM_FloorGeneration(benchmark::State& state)
     MeshGeneratorFloor::DestroyInstance();
 }
 
+// The ear clipping of one cell as the triangulation's steps read, with
+// nothing added: a ring of next and previous indices over the cell's points;
+// from the current corner, each candidate with a convex corner after it is
+// tested against every other vertex of the ring, and one that passes is
+// clipped; after n + 2 candidates without one, the candidate reached is.
+void PlainEarClip(const ClosedPolygon& cell, std::deque<Triangle2>& triangles)
+{
+    size_t n = cell.points.size();
+    if (n < 3)
+        return;
+    const std::vector<Vec2> p(cell.points.begin(), cell.points.end());
+    std::vector<uint32_t> next(n);
+    for (size_t i = 0; i < n; ++i)
+        next[i] = static_cast<uint32_t>((i + 1) % n);
+    auto isEar = [&](uint32_t a) {
+        const uint32_t b = next[a], c = next[b];
+        Matrix3 frame;
+        frame.WorldToAxes2D(p[a], p[b] - p[a], p[c] - p[a]);
+        for (uint32_t v = next[c]; v != a; v = next[v]) {
+            const Vec3 st = TransformByMatrix3(p[v].ToHomogeneous(), frame);
+            if (st.x >= 0.0f && st.y >= 0.0f && 1.0f - st.x - st.y >= 0.0f)
+                return false;
+        }
+        return true;
+    };
+    uint32_t current = 0;
+    while (n > 3) {
+        for (size_t i = 0;; ++i) {
+            const uint32_t a = current, b = next[a], c = next[b];
+            if (TurnAngle(p[b] - p[a], p[c] - p[b]) < 3.1415f - 1e-8f && isEar(a))
+                break;
+            if (i > n)
+                break;
+            current = next[current];
+        }
+        triangles.emplace_back(p[current], p[next[current]], p[next[next[current]]]);
+        next[current] = next[next[current]];
+        --n;
+    }
+    triangles.emplace_back(p[current], p[next[current]], p[next[next[current]]]);
+}
+
 void BM_FloorBound(benchmark::State& state)
 {
     Engine engine;
@@ -144,8 +187,12 @@ void BM_FloorBound(benchmark::State& state)
     size_t vertices = 0;
     for (auto _ : state) {
         std::deque<Triangle2> triangles;
-        for (const ClosedPolygon& piece : floor.pieces)
-            piece.TriangulateOnGrid(floor.originX, floor.originY, floor.cell, triangles);
+        for (const ClosedPolygon& piece : floor.pieces) {
+            std::deque<ClosedPolygon> cells;
+            piece.CutIntoGrid(floor.originX, floor.originY, floor.cell, cells);
+            for (const ClosedPolygon& cell : cells)
+                PlainEarClip(cell, triangles);
+        }
         vertices = triangles.size() * 3;
         buffer.resize(vertices * 32);
         unsigned char* out = buffer.data();
@@ -157,10 +204,37 @@ void BM_FloorBound(benchmark::State& state)
             }
         benchmark::DoNotOptimize(buffer.data());
     }
+    // The plain clipping must cut the triangles the generator cuts.
+    std::deque<Triangle2> plain, ours;
+    for (const ClosedPolygon& piece : floor.pieces) {
+        std::deque<ClosedPolygon> cells;
+        piece.CutIntoGrid(floor.originX, floor.originY, floor.cell, cells);
+        for (const ClosedPolygon& cell : cells)
+            PlainEarClip(cell, plain);
+        piece.TriangulateOnGrid(floor.originX, floor.originY, floor.cell, ours);
+    }
+    state.counters["same_triangles"] = plain == ours ? 1.0 : 0.0;
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["ns_per_vertex"] =
         benchmark::Counter(static_cast<double>(vertices), benchmark::Counter::kIsIterationInvariantRate |
                                                               benchmark::Counter::kInvert);
+    MeshGeneratorFloor::DestroyInstance();
+}
+
+// The grid cut alone, to show how the bound's time divides.
+void BM_FloorBoundGridCut(benchmark::State& state)
+{
+    Engine engine;
+    Floor floor(static_cast<int>(state.range(0)));
+    size_t count = 0;
+    for (auto _ : state) {
+        std::deque<ClosedPolygon> cells;
+        for (const ClosedPolygon& piece : floor.pieces)
+            piece.CutIntoGrid(floor.originX, floor.originY, floor.cell, cells);
+        count = cells.size();
+        benchmark::DoNotOptimize(cells.back());
+    }
+    state.counters["cells"] = static_cast<double>(count);
     MeshGeneratorFloor::DestroyInstance();
 }
 
@@ -605,6 +679,7 @@ BENCHMARK(BM_ShapeRecordPlainRead)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_FloorGeneration)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorBound)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorBoundGridCut)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // --- A plant of process areas, each a building of two storeys over an
 // octagon, four doors in the lower storey's walls and a stairway in it.

@@ -18,7 +18,8 @@
 #include "core/math/closed_polygon.h"
 #include "core/math/plane_frame.h"
 
-#include <GL/glu.h>
+#include "glu_triangles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -72,12 +73,6 @@ std::vector<Vec2> Spiral(int n)
 
 using Outline = std::vector<Vec2> (*)(int);
 
-double TwiceArea(const Vec2& a, const Vec2& b, const Vec2& c)
-{
-    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-           (static_cast<double>(c.x) - a.x) * (static_cast<double>(b.y) - a.y);
-}
-
 void Report(benchmark::State& state, size_t triangles, double area)
 {
     state.counters["triangles"] = static_cast<double>(triangles);
@@ -98,9 +93,7 @@ void Closed(benchmark::State& state, Outline outline)
         benchmark::DoNotOptimize(triangles.back());
         state.PauseTiming();
         count = triangles.size();
-        area = 0.0;
-        for (const Triangle2& t : triangles)
-            area += TwiceArea(t.corner[0], t.corner[1], t.corner[2]) / 2.0;
+        area = bench::AreaOf(triangles);
         state.ResumeTiming();
     }
     Report(state, count, area);
@@ -121,62 +114,26 @@ void Records(benchmark::State& state, Outline outline)
         state.PauseTiming();
         area = 0.0;
         for (size_t t = 0; t + 2 < out.size(); t += 3)
-            area += TwiceArea(out[t], out[t + 1], out[t + 2]) / 2.0;
+            area += bench::TwiceArea(out[t], out[t + 1], out[t + 2]) / 2.0;
         state.ResumeTiming();
     }
     Report(state, out.size() / 3, area);
 }
 
-// GLU emits separate triangles only (the edge-flag callback turns off fans
-// and strips), gathered into a deque as ours are.
-struct GluOutput {
-    std::deque<Triangle2> triangles;
-    Vec2 corners[3];
-    int filled = 0;
-};
-
-void GLAPIENTRY GluBegin(GLenum, void*) {}
-void GLAPIENTRY GluEdgeFlag(GLboolean, void*) {}
-void GLAPIENTRY GluEnd(void*) {}
-void GLAPIENTRY GluVertex(void* vertex, void* data)
-{
-    auto* out = static_cast<GluOutput*>(data);
-    const GLdouble* xyz = static_cast<const GLdouble*>(vertex);
-    out->corners[out->filled++] = Vec2(static_cast<float>(xyz[0]), static_cast<float>(xyz[1]));
-    if (out->filled == 3) {
-        out->triangles.emplace_back(out->corners[0], out->corners[1], out->corners[2]);
-        out->filled = 0;
-    }
-}
-
 void Glu(benchmark::State& state, Outline outline)
 {
     const std::vector<Vec2> points = outline(static_cast<int>(state.range(0)));
-    std::vector<GLdouble> coordinates;
-    for (const Vec2& p : points)
-        coordinates.insert(coordinates.end(), {p.x, p.y, 0.0});
-    GLUtesselator* tess = gluNewTess();
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluBegin));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluEdgeFlag));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluVertex));
-    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&GluEnd));
-    gluTessNormal(tess, 0.0, 0.0, 1.0);
+    std::vector<GLdouble> coordinates = bench::GluCoordinates({points.begin(), points.end()});
+    GLUtesselator* tess = bench::NewGluTriangleTess();
     size_t count = 0;
     double area = 0.0;
     for (auto _ : state) {
-        GluOutput out;
-        gluTessBeginPolygon(tess, &out);
-        gluTessBeginContour(tess);
-        for (size_t i = 0; i < points.size(); ++i)
-            gluTessVertex(tess, &coordinates[3 * i], &coordinates[3 * i]);
-        gluTessEndContour(tess);
-        gluTessEndPolygon(tess);
+        bench::GluOutput out;
+        bench::GluTessellate(tess, coordinates, out);
         benchmark::DoNotOptimize(out.triangles.size());
         state.PauseTiming();
         count = out.triangles.size();
-        area = 0.0;
-        for (const Triangle2& t : out.triangles)
-            area += TwiceArea(t.corner[0], t.corner[1], t.corner[2]) / 2.0;
+        area = bench::AreaOf(out.triangles);
         state.ResumeTiming();
     }
     gluDeleteTess(tess);

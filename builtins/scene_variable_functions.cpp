@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "builtins/builtin_rows.h"
 #include "builtins/builtin_support.h"
 #include "builtins/scene_variable_builtins.h"
 #include "builtins/scene_variable_support.h"
@@ -56,6 +58,26 @@ NodeModifierAnimation* ModifierOf(AnimationInterface* target)
     return static_cast<NodeModifierAnimation*>(target->currentAnimation);
 }
 
+// A member of a family on the scene variable of its first argument (`scene`)
+// with at most one number after it, of type `Number`.
+template <class Self, class Number>
+class SceneRowBuiltIn : public RowBuiltIn<Self, SceneVariableFunction> {
+public:
+    explicit SceneRowBuiltIn(const char* scene)
+    {
+        this->AddScene(scene);
+        if (!Self::kRow.number)
+            return;
+        if constexpr (std::is_same_v<Number, float>)
+            this->AddFloat(Self::kRow.number, &number_);
+        else
+            this->AddInteger(Self::kRow.number, &number_);
+    }
+
+protected:
+    Number number_ = static_cast<Number>(Self::kRow.initial);
+};
+
 void Schedule(const ProcedureHook& hook, int32_t delayMilliseconds)
 {
     TheSceneEngine.ScheduleCall(delayMilliseconds, hook);
@@ -100,27 +122,51 @@ SoundVariable* SoundArgument(HSANParameter* arguments, bool& present, const char
     return sound;
 }
 
-class PlaySoundVar final : public SceneBuiltIn<PlaySoundVar> {
+// A built-in on the sound variable of its first argument, with at most one
+// number after it.
+template <class Self, class Number = int32_t>
+class SoundBuiltIn : public SceneRowBuiltIn<Self, Number> {
 public:
-    explicit PlaySoundVar(ProcedureContext* = nullptr)
-        : SimulationBuiltIn("_PlaySoundVar(sound, loop)", "Plays a sound variable.")
-    {
-        AddScene("sound");
-        AddInteger("loop", &loop_);
-    }
+    SoundBuiltIn() : SceneRowBuiltIn<Self, Number>("sound") {}
     float Run() override
     {
         bool present;
-        SoundVariable* sound =
-            SoundArgument(arguments, present, "Invalid 1st parameter in _PlaySoundVar (sound_3d expected).");
-        if (sound)
-            sound->Play(loop_ != 0);
+        SoundVariable* sound = SoundArgument(this->arguments, present, Self::kRow.error);
+        return sound ? Self::Apply(*sound, this->number_) : 0.0f;
+    }
+};
+
+class PlaySoundVar final : public SoundBuiltIn<PlaySoundVar> {
+public:
+    static constexpr BuiltInRow kRow{"_PlaySoundVar(sound, loop)", "Plays a sound variable.",
+                                     "Invalid 1st parameter in _PlaySoundVar (sound_3d expected).", "loop"};
+    explicit PlaySoundVar(ProcedureContext* = nullptr) {}
+    static float Apply(SoundVariable& sound, int32_t loop)
+    {
+        sound.Play(loop != 0);
         return 0.0f;
     }
-
-private:
-    int32_t loop_ = 0;
 };
+
+// The sound variable of argument 0 and the variable of `kind` of argument 1:
+// false when either argument holds no scene variable, an error when either
+// is missing or of another kind, the sound's error first.
+template <class Second>
+bool SoundAndSecond(HSANParameter* arguments, int32_t kind, const char* soundError, const char* secondError,
+                    SoundVariable*& sound, Second*& second)
+{
+    Variable* first;
+    Variable* other;
+    if (!SceneArgument(arguments, 0, first) || !SceneArgument(arguments, 1, other))
+        return false;
+    sound = OfKind<SoundVariable>(first, KindSound);
+    if (!sound)
+        FailSceneCall(soundError);
+    second = OfKind<Second>(other, kind);
+    if (!second)
+        FailSceneCall(secondError);
+    return true;
+}
 
 class PlaySoundVarAndCallProc final : public SceneBuiltIn<PlaySoundVarAndCallProc> {
 public:
@@ -135,16 +181,11 @@ public:
     }
     float Run() override
     {
-        Variable* first;
-        Variable* second;
-        if (!SceneArgument(arguments, 0, first) || !SceneArgument(arguments, 1, second))
+        SoundVariable* sound;
+        ProcCallVariable* call;
+        if (!SoundAndSecond(arguments, KindProcCall, "Invalid 1st parameter in _PlaySoundVarAndCallProc(sound expected).",
+                            "Invalid 2nd parameter in _PlaySoundVarAndCallProc(proc_call expected).", sound, call))
             return 0.0f;
-        SoundVariable* sound = OfKind<SoundVariable>(first, KindSound);
-        if (!sound)
-            FailSceneCall("Invalid 1st parameter in _PlaySoundVarAndCallProc(sound expected).");
-        auto* call = OfKind<ProcCallVariable>(second, KindProcCall);
-        if (!call)
-            FailSceneCall("Invalid 2nd parameter in _PlaySoundVarAndCallProc(proc_call expected).");
         const int32_t length = TruncateToInt32(static_cast<double>(sound->GetLength()) * 1000.0);
         Schedule(call->hook, TruncateToInt32(static_cast<double>(length) + static_cast<double>(delta_) * 1000.0));
         sound->Play(false);
@@ -166,16 +207,11 @@ public:
     }
     float Run() override
     {
-        Variable* first;
-        Variable* second;
-        if (!SceneArgument(arguments, 0, first) || !SceneArgument(arguments, 1, second))
+        SoundVariable* sound;
+        LinkVariable* link;
+        if (!SoundAndSecond(arguments, KindLink, "Invalid 1st parameter in _PlaySoundVar3D (sound_3d expected).",
+                            "Invalid 2nd parameter in _PlaySoundVar3D (link_3d expected).", sound, link))
             return 0.0f;
-        SoundVariable* sound = OfKind<SoundVariable>(first, KindSound);
-        if (!sound)
-            FailSceneCall("Invalid 1st parameter in _PlaySoundVar3D (sound_3d expected).");
-        auto* link = OfKind<LinkVariable>(second, KindLink);
-        if (!link)
-            FailSceneCall("Invalid 2nd parameter in _PlaySoundVar3D (link_3d expected).");
         ItemLink* target = link->link.Get();
         if (EngineItem* item = target ? target->GetItem() : nullptr)
             sound->Play3D(*item, loop_ != 0);
@@ -188,58 +224,36 @@ private:
     int32_t loop_ = 0;
 };
 
-class StopSoundVar final : public SceneBuiltIn<StopSoundVar> {
+class StopSoundVar final : public SoundBuiltIn<StopSoundVar> {
 public:
-    explicit StopSoundVar(ProcedureContext* = nullptr)
-        : SimulationBuiltIn("_StopSoundVar(sound)", "Stops the playback of a sound variable.")
+    static constexpr BuiltInRow kRow{"_StopSoundVar(sound)", "Stops the playback of a sound variable.",
+                                     "Invalid 1st parameter in _StopSoundVar (sound_3d expected)."};
+    explicit StopSoundVar(ProcedureContext* = nullptr) {}
+    static float Apply(SoundVariable& sound, int32_t)
     {
-        AddScene("sound");
-    }
-    float Run() override
-    {
-        bool present;
-        if (SoundVariable* sound =
-                SoundArgument(arguments, present, "Invalid 1st parameter in _StopSoundVar (sound_3d expected)."))
-            sound->Stop();
+        sound.Stop();
         return 0.0f;
     }
 };
 
-class IsSoundVarPlaying final : public SceneBuiltIn<IsSoundVarPlaying> {
+class IsSoundVarPlaying final : public SoundBuiltIn<IsSoundVarPlaying> {
 public:
-    explicit IsSoundVarPlaying(ProcedureContext* = nullptr)
-        : SimulationBuiltIn("_IsSoundVarPlaying(sound)", "Checks wether the given sound variable is playing.")
-    {
-        AddScene("sound");
-    }
-    float Run() override
-    {
-        bool present;
-        SoundVariable* sound =
-            SoundArgument(arguments, present, "Invalid 1st parameter in _IsSoundVarPlaying (sound_3d expected).");
-        return sound && sound->IsPlaying() ? 1.0f : 0.0f;
-    }
+    static constexpr BuiltInRow kRow{"_IsSoundVarPlaying(sound)", "Checks wether the given sound variable is playing.",
+                                     "Invalid 1st parameter in _IsSoundVarPlaying (sound_3d expected)."};
+    explicit IsSoundVarPlaying(ProcedureContext* = nullptr) {}
+    static float Apply(SoundVariable& sound, int32_t) { return sound.IsPlaying() ? 1.0f : 0.0f; }
 };
 
-class SetSoundVarVolume final : public SceneBuiltIn<SetSoundVarVolume> {
+class SetSoundVarVolume final : public SoundBuiltIn<SetSoundVarVolume, float> {
 public:
-    explicit SetSoundVarVolume(ProcedureContext* = nullptr)
-        : SimulationBuiltIn("_SetSoundVarVolume(sound, vol_dB)", "Sets the volume of the given sound variable.")
+    static constexpr BuiltInRow kRow{"_SetSoundVarVolume(sound, vol_dB)", "Sets the volume of the given sound variable.",
+                                     "Invalid 1st parameter in _SetSoundVarVolume (sound_3d expected).", "vol_dB"};
+    explicit SetSoundVarVolume(ProcedureContext* = nullptr) {}
+    static float Apply(SoundVariable& sound, float volume)
     {
-        AddScene("sound");
-        AddFloat("vol_dB", &volume_);
-    }
-    float Run() override
-    {
-        bool present;
-        if (SoundVariable* sound = SoundArgument(
-                arguments, present, "Invalid 1st parameter in _SetSoundVarVolume (sound_3d expected)."))
-            sound->SetVolume(volume_);
+        sound.SetVolume(volume);
         return 0.0f;
     }
-
-private:
-    float volume_ = 0.0f;
 };
 
 // The modifier of argument 0's animation, or null when the call does nothing.
@@ -255,68 +269,60 @@ NodeModifierAnimation* ItemModifier(HSANParameter* arguments, const char* error)
     return target ? ModifierOf(target) : nullptr;
 }
 
-class LoopItemAnimation final : public SceneBuiltIn<LoopItemAnimation> {
+// A built-in on the animation of the link or light of its first argument,
+// with one number after it.
+template <class Self, class Number>
+class AnimationBuiltIn : public SceneRowBuiltIn<Self, Number> {
 public:
-    explicit LoopItemAnimation(ProcedureContext* = nullptr)
-        : SimulationBuiltIn("_LoopItemAnimation(item, speed)", "Starts an animation loop.")
-    {
-        AddScene("item");
-        AddFloat("speed", &speed_);
-    }
+    AnimationBuiltIn() : SceneRowBuiltIn<Self, Number>("item") {}
     float Run() override
     {
-        if (NodeModifierAnimation* modifier =
-                ItemModifier(arguments, "Invalid 1st parameter in _LoopItemAnimation(link_3d or light expected).")) {
-            modifier->speed = speed_ > 1e-8f ? speed_ : 1.0f;
-            modifier->PlayLoop();
-        }
+        if (NodeModifierAnimation* modifier = ItemModifier(this->arguments, Self::kRow.error))
+            Self::Apply(*modifier, this->number_);
         return 0.0f;
     }
-
-private:
-    float speed_ = 1.0f;
 };
 
-class ItemTimeDecrease final : public SceneBuiltIn<ItemTimeDecrease> {
+class LoopItemAnimation final : public AnimationBuiltIn<LoopItemAnimation, float> {
 public:
-    explicit ItemTimeDecrease(ProcedureContext* = nullptr)
-        : SimulationBuiltIn("_ItemTimeDecrease(item, destin_time)",
-                       "Starts an animation which decreases the current time value to the given one.")
+    static constexpr BuiltInRow kRow{
+        .prototype = "_LoopItemAnimation(item, speed)",
+        .help = "Starts an animation loop.",
+        .error = "Invalid 1st parameter in _LoopItemAnimation(link_3d or light expected).",
+        .number = "speed",
+        .initial = 1.0f};
+    explicit LoopItemAnimation(ProcedureContext* = nullptr) {}
+    static void Apply(NodeModifierAnimation& modifier, float speed)
     {
-        AddScene("item");
-        AddInteger("destin_time", &time_);
+        modifier.speed = speed > 1e-8f ? speed : 1.0f;
+        modifier.PlayLoop();
     }
-    float Run() override
-    {
-        if (NodeModifierAnimation* modifier =
-                ItemModifier(arguments, "Invalid 1st parameter in _ItemTimeDecrease (link_3d or light expected)."))
-            modifier->PlayBackwardTo(static_cast<uint32_t>(time_)); // -1: the first frame
-        return 0.0f;
-    }
-
-private:
-    int32_t time_ = 0;
 };
 
-class ItemTimeIncrease final : public SceneBuiltIn<ItemTimeIncrease> {
+class ItemTimeDecrease final : public AnimationBuiltIn<ItemTimeDecrease, int32_t> {
 public:
-    explicit ItemTimeIncrease(ProcedureContext* = nullptr)
-        : SimulationBuiltIn("_ItemTimeIncrease(item, destin_time)",
-                       "Starts an animation which increases the current time value to the given one.")
+    static constexpr BuiltInRow kRow{"_ItemTimeDecrease(item, destin_time)",
+                                     "Starts an animation which decreases the current time value to the given one.",
+                                     "Invalid 1st parameter in _ItemTimeDecrease (link_3d or light expected).",
+                                     "destin_time"};
+    explicit ItemTimeDecrease(ProcedureContext* = nullptr) {}
+    static void Apply(NodeModifierAnimation& modifier, int32_t time)
     {
-        AddScene("item");
-        AddInteger("destin_time", &time_);
+        modifier.PlayBackwardTo(static_cast<uint32_t>(time)); // -1: the first frame
     }
-    float Run() override
-    {
-        if (NodeModifierAnimation* modifier =
-                ItemModifier(arguments, "Invalid 1st parameter in _ItemTimeIncrease (link_3d or light expected)."))
-            modifier->PlayForwardTo(static_cast<uint32_t>(time_)); // -1: the last frame
-        return 0.0f;
-    }
+};
 
-private:
-    int32_t time_ = 0;
+class ItemTimeIncrease final : public AnimationBuiltIn<ItemTimeIncrease, int32_t> {
+public:
+    static constexpr BuiltInRow kRow{"_ItemTimeIncrease(item, destin_time)",
+                                     "Starts an animation which increases the current time value to the given one.",
+                                     "Invalid 1st parameter in _ItemTimeIncrease (link_3d or light expected).",
+                                     "destin_time"};
+    explicit ItemTimeIncrease(ProcedureContext* = nullptr) {}
+    static void Apply(NodeModifierAnimation& modifier, int32_t time)
+    {
+        modifier.PlayForwardTo(static_cast<uint32_t>(time)); // -1: the last frame
+    }
 };
 
 class ItemTimePlayAnimAndCallProc final : public SceneBuiltIn<ItemTimePlayAnimAndCallProc> {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/builtin_rows.h"
 #include "builtins/builtin_support.h"
 #include "builtins/display_support.h"
 #include "builtins/scene_variable_builtins.h"
@@ -296,23 +297,27 @@ void BackTo2D(const Rect& rect, int32_t mark, int32_t itemId)
     }
 }
 
-class Switch3DWindowTo2D final : public WindowBuiltIn<Switch3DWindowTo2D> {
+// The row setting of a way back to 2D that refreshes the views afterwards.
+constexpr int32_t kRefreshViews = 1;
+
+// Closes a 3D window (`Self::Window()`, closed by `Self::Close`) and shows its
+// place in 2D again.
+template <class Self>
+class SwitchTo2DBuiltIn : public RowBuiltIn<Self, WindowFunction> {
 public:
-    explicit Switch3DWindowTo2D(ProcedureContext* = nullptr)
-        : SimulationBuiltIn("_Switch3DWindowTo2D(item)", kSwitchTo2DHelp)
-    {
-        parameters.AddBound("itemid", &itemId_);
-    }
+    SwitchTo2DBuiltIn() { this->parameters.AddBound("itemid", &itemId_); }
     float Evaluate() override
     {
-        WalkView3D& walk = WalkView();
-        if (!walk.IsOpen())
+        auto& window = Self::Window();
+        if (!window.IsOpen())
             return 0.0f;
         Rect rect;
-        walk.GetRect(rect.position, rect.size);
-        const int32_t mark = walk.GetReplacedViewWindowMark();
-        walk.End();
+        window.GetRect(rect.position, rect.size);
+        const int32_t mark = window.GetReplacedViewWindowMark();
+        Self::Close(window);
         BackTo2D(rect, mark, itemId_);
+        if (Self::kRow.setting == kRefreshViews)
+            ViewWindowShell().LiveRefresh();
         return 0.0f;
     }
 
@@ -320,81 +325,66 @@ private:
     int32_t itemId_ = 0;
 };
 
-class Switch3DExWindowTo2D final : public WindowBuiltIn<Switch3DExWindowTo2D> {
+class Switch3DWindowTo2D final : public SwitchTo2DBuiltIn<Switch3DWindowTo2D> {
 public:
-    explicit Switch3DExWindowTo2D(ProcedureContext* = nullptr)
-        : SimulationBuiltIn("_Switch3DExWindowTo2D(item)", kSwitchTo2DHelp)
-    {
-        parameters.AddBound("itemid", &itemId_);
-    }
-    float Evaluate() override
-    {
-        Walk3DExViews& ex = Ex();
-        if (!ex.IsOpen())
-            return 0.0f;
-        Rect rect;
-        ex.GetRect(rect.position, rect.size);
-        const int32_t mark = ex.GetReplacedViewWindowMark();
-        ex.Close();
-        BackTo2D(rect, mark, itemId_);
-        ViewWindowShell().LiveRefresh();
-        return 0.0f;
-    }
+    static constexpr BuiltInRow kRow{"_Switch3DWindowTo2D(item)", kSwitchTo2DHelp};
+    explicit Switch3DWindowTo2D(ProcedureContext* = nullptr) {}
+    static WalkView3D& Window() { return WalkView(); }
+    static void Close(WalkView3D& walk) { walk.End(); }
+};
 
-private:
-    int32_t itemId_ = 0;
+class Switch3DExWindowTo2D final : public SwitchTo2DBuiltIn<Switch3DExWindowTo2D> {
+public:
+    static constexpr BuiltInRow kRow{.prototype = "_Switch3DExWindowTo2D(item)", .help = kSwitchTo2DHelp,
+                                     .setting = kRefreshViews};
+    explicit Switch3DExWindowTo2D(ProcedureContext* = nullptr) {}
+    static Walk3DExViews& Window() { return Ex(); }
+    static void Close(Walk3DExViews& ex) { ex.Close(); }
 };
 
 const char kPositionHelpEnd[] =
     "\n\nA return value of zero is normal, an non-zero value indicates that the function failed, probably because "
     "the first value, id, does not match an area.";
 
-class Set3DViewerPosition final : public LocationBuiltIn<Set3DViewerPosition> {
+// The row setting of a viewer position that keeps the head's orientation.
+constexpr int32_t kKeepHeading = 1;
+
+// Puts the walker at the location. The help text ends with the family's note
+// on the result.
+template <class Self>
+class ViewerPositionBuiltIn : public LocationBuiltIn<Self> {
 public:
-    explicit Set3DViewerPosition(ProcedureContext* = nullptr)
-        : LocationBuiltIn("_Set3DViewerPosition(3D location)", Help())
-    {
-    }
+    ViewerPositionBuiltIn() : LocationBuiltIn<Self>(Self::kRow.prototype, Help()) {}
     float Evaluate() override
     {
-        const Location3D* location = Location();
+        const Location3D* location = this->Location();
         if (!location)
             return 0.0f;
-        WalkView().SetViewerPosition(*location, false);
+        WalkView().SetViewerPosition(*location, Self::kRow.setting == kKeepHeading);
         return 1.0f;
     }
 
 private:
     static const char* Help()
     {
-        static const std::string text = std::string("Sets the avatar location in the 3D world.") + kPositionHelpEnd;
+        static const std::string text = std::string(Self::kRow.help) + kPositionHelpEnd;
         return text.c_str();
     }
 };
 
-class Set3DViewerPositionOnly final : public LocationBuiltIn<Set3DViewerPositionOnly> {
+class Set3DViewerPosition final : public ViewerPositionBuiltIn<Set3DViewerPosition> {
 public:
-    explicit Set3DViewerPositionOnly(ProcedureContext* = nullptr)
-        : LocationBuiltIn("_Set3DViewerPositionOnly(3D location)", Help())
-    {
-    }
-    float Evaluate() override
-    {
-        const Location3D* location = Location();
-        if (!location)
-            return 0.0f;
-        WalkView().SetViewerPosition(*location, true);
-        return 1.0f;
-    }
+    static constexpr BuiltInRow kRow{"_Set3DViewerPosition(3D location)", "Sets the avatar location in the 3D world."};
+    explicit Set3DViewerPosition(ProcedureContext* = nullptr) {}
+};
 
-private:
-    static const char* Help()
-    {
-        static const std::string text =
-            std::string("Sets the avatar position in the 3D world. It doesn't change the head orientation.") +
-            kPositionHelpEnd;
-        return text.c_str();
-    }
+class Set3DViewerPositionOnly final : public ViewerPositionBuiltIn<Set3DViewerPositionOnly> {
+public:
+    static constexpr BuiltInRow kRow{
+        .prototype = "_Set3DViewerPositionOnly(3D location)",
+        .help = "Sets the avatar position in the 3D world. It doesn't change the head orientation.",
+        .setting = kKeepHeading};
+    explicit Set3DViewerPositionOnly(ProcedureContext* = nullptr) {}
 };
 
 class Freeze3DViewerPosition final : public WindowBuiltIn<Freeze3DViewerPosition> {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <locale.h>
+#include <type_traits>
 
 #include "core/base/float_to_int.h"
 
@@ -126,190 +127,240 @@ CValueNone& CValueNone::Shared()
     return none;
 }
 
-// ---- CValueLong ---------------------------------------------------------
 
-bool CValueLong::IsEqual(const CValue& other) const
+// ---- CValueLong, CValueFloat, CValueString -------------------------------
+//
+// Each operation below gives the three conversions side by side: `int32_t`
+// is CValueLong, `float` CValueFloat, `std::string` CValueString.
+
+namespace {
+
+template <class Stored>
+constexpr bool kLong = std::is_same_v<Stored, int32_t>;
+template <class Stored>
+constexpr bool kFloat = std::is_same_v<Stored, float>;
+
+} // namespace
+
+template <class Stored>
+bool CValueOf<Stored>::IsEqual(const CValue& other) const
 {
-    int v = 0;
-    return other.Get(v) && v == value_;
+    if constexpr (kLong<Stored>) {
+        int v = 0;
+        return other.Get(v) && v == value_;
+    } else if constexpr (kFloat<Stored>) {
+        float v = 0.0f;
+        return other.Get(v) && v == value_;
+    } else {
+        std::string text;
+        return other.GetText(text) && text == value_;
+    }
 }
 
-bool CValueLong::Set(int value)
+template <class Stored>
+bool CValueOf<Stored>::Set(int value)
 {
-    if (value != value_ && IsWritable())
-        value_ = value;
+    if constexpr (kLong<Stored>) {
+        if (value != value_ && IsWritable())
+            value_ = value;
+        return true;
+    } else if constexpr (kFloat<Stored>) {
+        return Set(static_cast<float>(value));
+    } else {
+        return SetFromText(IntegerText(value).c_str());
+    }
+}
+
+template <class Stored>
+bool CValueOf<Stored>::Set(short value)
+{
+    if constexpr (kFloat<Stored>)
+        return Set(static_cast<float>(value));
+    else
+        return Set(static_cast<int>(value));
+}
+
+template <class Stored>
+bool CValueOf<Stored>::Set(char value)
+{
+    if constexpr (kLong<Stored>) {
+        return Set(static_cast<int>(static_cast<signed char>(value)));
+    } else if constexpr (kFloat<Stored>) {
+        return Set(static_cast<float>(static_cast<signed char>(value)));
+    } else {
+        const char text[2] = {value, '\0'};
+        return SetFromText(text);
+    }
+}
+
+template <class Stored>
+bool CValueOf<Stored>::Set(bool value)
+{
+    if constexpr (kLong<Stored>)
+        return Set(value ? 1 : 0);
+    else if constexpr (kFloat<Stored>)
+        return Set(value ? 1.0f : 0.0f);
+    else
+        return SetFromText(value ? "1" : "0");
+}
+
+template <class Stored>
+bool CValueOf<Stored>::Set(double value)
+{
+    if constexpr (kLong<Stored>)
+        return Set(static_cast<int>(TruncateToInt32(value)));
+    else if constexpr (kFloat<Stored>)
+        return Set(static_cast<float>(value));
+    else
+        return SetFromText(DecimalText(value, std::chars_format::general).c_str());
+}
+
+template <class Stored>
+bool CValueOf<Stored>::Set(float value)
+{
+    if constexpr (kFloat<Stored>) {
+        if (!(value == value_) && IsWritable())
+            value_ = value;
+        return true;
+    } else {
+        return Set(static_cast<double>(value));
+    }
+}
+
+template <class Stored>
+bool CValueOf<Stored>::SetFromText(const char* text)
+{
+    if constexpr (kLong<Stored>) {
+        return Set(static_cast<double>(LeadingInteger(text)));
+    } else if constexpr (kFloat<Stored>) {
+        return Set(LeadingFloat(text));
+    } else {
+        value_.clear();
+        if (text)
+            value_ = text;
+        return true;
+    }
+}
+
+template <class Stored>
+bool CValueOf<Stored>::SetFromValue(const CValue& other)
+{
+    if constexpr (kLong<Stored>) {
+        int v = 0;
+        if (!other.Get(v))
+            return false;
+        return Set(v);
+    } else if constexpr (kFloat<Stored>) {
+        float v = 0.0f;
+        if (!other.Get(v))
+            return false;
+        return Set(v);
+    } else {
+        std::string text;
+        if (!other.GetText(text))
+            return false;
+        return SetFromText(text.c_str());
+    }
+}
+
+template <class Stored>
+bool CValueOf<Stored>::Get(int& out) const
+{
+    if constexpr (kLong<Stored>)
+        out = value_;
+    else if constexpr (kFloat<Stored>)
+        out = TruncateToInt32(value_);
+    else
+        out = value_.empty() ? 0 : LeadingInteger(value_.c_str());
     return true;
 }
 
-bool CValueLong::Set(double value)
+template <class Stored>
+bool CValueOf<Stored>::Get(short& out) const
 {
-    return Set(static_cast<int>(TruncateToInt32(value)));
-}
-
-bool CValueLong::SetFromText(const char* text)
-{
-    return Set(static_cast<double>(LeadingInteger(text)));
-}
-
-bool CValueLong::SetFromValue(const CValue& other)
-{
-    int v = 0;
-    if (!other.Get(v))
-        return false;
-    return Set(v);
-}
-
-bool CValueLong::Get(int& out) const { out = value_; return true; }
-bool CValueLong::Get(short& out) const { out = Low16(value_); return true; }
-bool CValueLong::Get(char& out) const { out = Low8(value_); return true; }
-bool CValueLong::Get(bool& out) const { out = value_ != 0; return true; }
-bool CValueLong::Get(double& out) const { out = value_; return true; }
-bool CValueLong::Get(float& out) const { out = static_cast<float>(value_); return true; }
-
-bool CValueLong::GetText(std::string& out) const
-{
-    out = IntegerText(value_);
+    if constexpr (kLong<Stored>)
+        out = Low16(value_);
+    else if constexpr (kFloat<Stored>)
+        out = Low16(TruncateToInt64(value_));
+    else
+        out = value_.empty() ? 0 : Low16(LeadingInteger(value_.c_str()));
     return true;
 }
 
-bool CValueLong::CopyTo(CValue& target) const
+template <class Stored>
+bool CValueOf<Stored>::Get(char& out) const
 {
-    int v = 0;
-    Get(v);
-    return target.Set(v);
-}
-
-// ---- CValueFloat --------------------------------------------------------
-
-bool CValueFloat::IsEqual(const CValue& other) const
-{
-    float v = 0.0f;
-    return other.Get(v) && v == value_;
-}
-
-bool CValueFloat::Set(float value)
-{
-    if (!(value == value_) && IsWritable())
-        value_ = value;
+    if constexpr (kLong<Stored>)
+        out = Low8(value_);
+    else if constexpr (kFloat<Stored>)
+        out = Low8(TruncateToInt64(value_));
+    else
+        out = value_.empty() ? 0 : Low8(LeadingInteger(value_.c_str()));
     return true;
 }
 
-bool CValueFloat::SetFromText(const char* text)
+template <class Stored>
+bool CValueOf<Stored>::Get(bool& out) const
 {
-    return Set(LeadingFloat(text));
-}
-
-bool CValueFloat::SetFromValue(const CValue& other)
-{
-    float v = 0.0f;
-    if (!other.Get(v))
-        return false;
-    return Set(v);
-}
-
-bool CValueFloat::Get(int& out) const { out = TruncateToInt32(value_); return true; }
-bool CValueFloat::Get(short& out) const { out = Low16(TruncateToInt64(value_)); return true; }
-bool CValueFloat::Get(char& out) const { out = Low8(TruncateToInt64(value_)); return true; }
-bool CValueFloat::Get(bool& out) const { out = value_ != 0.0f; return true; }
-bool CValueFloat::Get(double& out) const { out = value_; return true; }
-bool CValueFloat::Get(float& out) const { out = value_; return true; }
-
-bool CValueFloat::GetText(std::string& out) const
-{
-    out = DecimalText(value_, std::chars_format::fixed);
+    if constexpr (kLong<Stored>)
+        out = value_ != 0;
+    else if constexpr (kFloat<Stored>)
+        out = value_ != 0.0f;
+    else
+        out = !value_.empty() && LeadingInteger(value_.c_str()) != 0;
     return true;
 }
 
-bool CValueFloat::CopyTo(CValue& target) const
+template <class Stored>
+bool CValueOf<Stored>::Get(double& out) const
 {
-    return target.Set(value_);
-}
-
-// ---- CValueString -------------------------------------------------------
-
-bool CValueString::IsEqual(const CValue& other) const
-{
-    std::string text;
-    return other.GetText(text) && text == value_;
-}
-
-bool CValueString::Set(int value)
-{
-    return SetFromText(IntegerText(value).c_str());
-}
-
-bool CValueString::Set(char value)
-{
-    const char text[2] = {value, '\0'};
-    return SetFromText(text);
-}
-
-bool CValueString::Set(double value)
-{
-    return SetFromText(DecimalText(value, std::chars_format::general).c_str());
-}
-
-bool CValueString::SetFromText(const char* text)
-{
-    value_.clear();
-    if (text)
-        value_ = text;
+    if constexpr (kLong<Stored> || kFloat<Stored>)
+        out = value_;
+    else
+        out = value_.empty() ? 0.0 : LeadingFloat(value_.c_str());
     return true;
 }
 
-bool CValueString::SetFromValue(const CValue& other)
+template <class Stored>
+bool CValueOf<Stored>::Get(float& out) const
 {
-    std::string text;
-    if (!other.GetText(text))
-        return false;
-    return SetFromText(text.c_str());
-}
-
-bool CValueString::Get(int& out) const
-{
-    out = value_.empty() ? 0 : LeadingInteger(value_.c_str());
+    if constexpr (kLong<Stored>)
+        out = static_cast<float>(value_);
+    else if constexpr (kFloat<Stored>)
+        out = value_;
+    else
+        out = value_.empty() ? 0.0f : static_cast<float>(LeadingFloat(value_.c_str()));
     return true;
 }
 
-bool CValueString::Get(short& out) const
+template <class Stored>
+bool CValueOf<Stored>::GetText(std::string& out) const
 {
-    out = value_.empty() ? 0 : Low16(LeadingInteger(value_.c_str()));
+    if constexpr (kLong<Stored>)
+        out = IntegerText(value_);
+    else if constexpr (kFloat<Stored>)
+        out = DecimalText(value_, std::chars_format::fixed);
+    else
+        out = value_;
     return true;
 }
 
-bool CValueString::Get(char& out) const
+template <class Stored>
+bool CValueOf<Stored>::CopyTo(CValue& target) const
 {
-    out = value_.empty() ? 0 : Low8(LeadingInteger(value_.c_str()));
-    return true;
+    if constexpr (kLong<Stored>) {
+        int v = 0;
+        Get(v);
+        return target.Set(v);
+    } else if constexpr (kFloat<Stored>) {
+        return target.Set(value_);
+    } else {
+        return target.SetFromText(value_.c_str());
+    }
 }
 
-bool CValueString::Get(bool& out) const
-{
-    out = !value_.empty() && LeadingInteger(value_.c_str()) != 0;
-    return true;
-}
-
-bool CValueString::Get(double& out) const
-{
-    out = value_.empty() ? 0.0 : LeadingFloat(value_.c_str());
-    return true;
-}
-
-bool CValueString::Get(float& out) const
-{
-    out = value_.empty() ? 0.0f : static_cast<float>(LeadingFloat(value_.c_str()));
-    return true;
-}
-
-bool CValueString::GetText(std::string& out) const
-{
-    out = value_;
-    return true;
-}
-
-bool CValueString::CopyTo(CValue& target) const
-{
-    return target.SetFromText(value_.c_str());
-}
+template class CValueOf<int32_t>;
+template class CValueOf<float>;
+template class CValueOf<std::string>;
 
 } // namespace tarvik

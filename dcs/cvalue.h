@@ -3,7 +3,9 @@
 // DCS library. Each side calls only virtual operations of the other side's
 // values, so the order of the virtual operations below is part of the
 // contract between the two builds. The stored form of every value is its text.
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "dcs/repository.h"
 
@@ -49,50 +51,23 @@ public:
     static CValueNone& Shared();
 };
 
-class CValueLong : public CValue {
+// What the stored values share: the value, and the overrides of every typed
+// setter and getter, the text and the copy. Each value type converts in its
+// own way; cvalue.cpp gives each operation's three conversions side by side
+// and is the one place where the three are instantiated.
+template <class Stored>
+class CValueOf : public CValue {
 public:
-    CValueLong() = default;
-    explicit CValueLong(int value) : value_(value) {}
+    CValueOf() = default;
+    explicit CValueOf(Stored value) : value_(std::move(value)) {}
 
-    const char* GetTypeName() const override { return "long"; }
     bool IsEqual(const CValue& other) const override;
     using CValue::Set;
     bool Set(int value) override;
-    bool Set(short value) override { return Set(static_cast<int>(value)); }
-    bool Set(char value) override { return Set(static_cast<int>(static_cast<signed char>(value))); }
-    bool Set(bool value) override { return Set(value ? 1 : 0); }
+    bool Set(short value) override;
+    bool Set(char value) override;
+    bool Set(bool value) override;
     bool Set(double value) override;
-    bool Set(float value) override { return Set(static_cast<double>(value)); }
-    bool SetFromText(const char* text) override;
-    bool SetFromValue(const CValue& other) override;
-    bool Get(int& out) const override;
-    bool Get(short& out) const override;
-    bool Get(char& out) const override;
-    bool Get(bool& out) const override;
-    bool Get(double& out) const override;
-    bool Get(float& out) const override;
-    bool GetText(std::string& out) const override;
-    bool CopyTo(CValue& target) const override;
-
-    int32_t value() const { return value_; }
-
-private:
-    int32_t value_ = 0;
-};
-
-class CValueFloat : public CValue {
-public:
-    CValueFloat() = default;
-    explicit CValueFloat(float value) : value_(value) {}
-
-    const char* GetTypeName() const override { return "float"; }
-    bool IsEqual(const CValue& other) const override;
-    using CValue::Set;
-    bool Set(int value) override { return Set(static_cast<float>(value)); }
-    bool Set(short value) override { return Set(static_cast<float>(value)); }
-    bool Set(char value) override { return Set(static_cast<float>(static_cast<signed char>(value))); }
-    bool Set(bool value) override { return Set(value ? 1.0f : 0.0f); }
-    bool Set(double value) override { return Set(static_cast<float>(value)); }
     bool Set(float value) override;
     bool SetFromText(const char* text) override;
     bool SetFromValue(const CValue& other) override;
@@ -105,40 +80,33 @@ public:
     bool GetText(std::string& out) const override;
     bool CopyTo(CValue& target) const override;
 
-    float value() const { return value_; }
-    // Stores without the setter's checks, as readers of stored values do.
-    void Store(float value) { value_ = value; }
+    const Stored& value() const { return value_; }
 
-private:
-    float value_ = 0.0f;
+protected:
+    Stored value_{};
 };
 
-class CValueString : public CValue {
+extern template class CValueOf<int32_t>;
+extern template class CValueOf<float>;
+extern template class CValueOf<std::string>;
+
+class CValueLong : public CValueOf<int32_t> {
+public:
+    using CValueOf::CValueOf;
+    const char* GetTypeName() const override { return "long"; }
+};
+
+class CValueFloat : public CValueOf<float> {
+public:
+    using CValueOf::CValueOf;
+    const char* GetTypeName() const override { return "float"; }
+    // Stores without the setter's checks, as readers of stored values do.
+    void Store(float value) { value_ = value; }
+};
+
+class CValueString : public CValueOf<std::string> {
 public:
     const char* GetTypeName() const override { return "string"; }
-    bool IsEqual(const CValue& other) const override;
-    using CValue::Set;
-    bool Set(int value) override;
-    bool Set(short value) override { return Set(static_cast<int>(value)); }
-    bool Set(char value) override;
-    bool Set(bool value) override { return SetFromText(value ? "1" : "0"); }
-    bool Set(double value) override;
-    bool Set(float value) override { return Set(static_cast<double>(value)); }
-    bool SetFromText(const char* text) override;
-    bool SetFromValue(const CValue& other) override;
-    bool Get(int& out) const override;
-    bool Get(short& out) const override;
-    bool Get(char& out) const override;
-    bool Get(bool& out) const override;
-    bool Get(double& out) const override;
-    bool Get(float& out) const override;
-    bool GetText(std::string& out) const override;
-    bool CopyTo(CValue& target) const override;
-
-    const std::string& value() const { return value_; }
-
-private:
-    std::string value_;
 };
 
 // Text to number as the values read it, always in the "C" locale: leading

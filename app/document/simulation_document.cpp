@@ -1,4 +1,7 @@
+// The simulation document's load, build and save, and the services it lends
+// the executive and the built-ins; the run loop is in simulation_run.cpp.
 #include "app/document/simulation_document.h"
+#include "app/document/document_parts.h"
 #include "app/shape_records.h"
 
 #include <algorithm>
@@ -21,11 +24,8 @@
 #include "app/user_options.h"
 #include "core/archive/archive.h"
 #include "core/archive/paths.h"
-#include "core/base/clock.h"
-#include "core/base/float_to_int.h"
 #include "core/base/number_text.h"
 #include "core/base/user_notice.h"
-#include "core/exception_code.h"
 #include "dcs/interfaces.h"
 #include "engine/scene/material_library.h"
 #include "engine/scene/scene_engine.h"
@@ -50,6 +50,8 @@
 
 namespace tarvik {
 
+using namespace document_parts;
+
 bool g_Loading = false;
 bool g_FullRefreshPending = false;
 bool g_RunRequest = false;
@@ -64,11 +66,6 @@ std::vector<PendingTextSource*>& TextSources()
     return sources;
 }
 
-void Post(const std::string& text)
-{
-    GetMessageLog().PostText(text);
-}
-
 // `name` against the working folder of now; empty stays empty, and a name
 // that cannot be made absolute stays as it is.
 std::string AbsolutePath(const std::string& name)
@@ -79,23 +76,6 @@ std::string AbsolutePath(const std::string& name)
     std::filesystem::path path = std::filesystem::absolute(name, error);
     return error ? name : path.string();
 }
-
-// The broadcast codes the document sends.
-enum : int32_t {
-    kBroadcastClosing = 6,
-    kBroadcastLiveValues = 7,
-    kBroadcastLibrariesChanged = 9,
-    kBroadcastReselect = 11,
-    kBroadcastBuildStarted = 12,
-    kBroadcastRunState = 13,
-    kBroadcastFullRefresh = 16,
-    kBroadcastItemsAdded = 19,
-    kBroadcastLoadFinished = 20,
-};
-
-// The running mark and the hot-key switch of the options' switch word.
-constexpr uint32_t kRunningMark = 0x4;
-constexpr uint32_t kHotKeysEnabled = 0x10;
 
 // The hourglass only where a GUI runs.
 class BusyCursor {
@@ -116,25 +96,6 @@ public:
 private:
     bool shown_;
 };
-
-std::string Format(const char* format, long long value)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-// The run settings that the executive's step reads come from the user options.
-void CopyRunSettings(SimulationExecutive& executive)
-{
-    RunSettings& settings = executive.settings;
-    settings.continuousExecutive = g_UserOptions.IsContinuousExecutive();
-    settings.discreteExecutive = g_UserOptions.IsDiscreteExecutive();
-    settings.maxBalancePasses = g_UserOptions.GetMaxBalancePasses();
-    settings.maxTimePerPass = g_UserOptions.GetMaxTimePerPass();
-    settings.intervalBurst = g_UserOptions.GetIntervalBurst();
-    settings.runLimitKind = g_UserOptions.runTerminateCond;
-}
 
 std::string JoinedCommandLine()
 {
@@ -266,14 +227,6 @@ public:
     }
 };
 
-// A step that failed must not be retried for ever, so the run stops. When a
-// rebuild inside the step failed, the simulation is left unbuilt, and the next
-// Run must ask for a build instead of starting it.
-void StopAfterFailedStep(SimulationExecutive& executive)
-{
-    executive.runState = executive.system.built ? 0 : -1;
-}
-
 // The procedure a start or end item runs after a load or at an unexpected
 // end: its Simulate procedure for the current scenario (falling back to the
 // default block's), when that holds anything to run.
@@ -329,6 +282,34 @@ public:
 };
 
 } // namespace
+
+void document_parts::Post(const std::string& text)
+{
+    GetMessageLog().PostText(text);
+}
+
+std::string document_parts::Format(const char* format, long long value)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void document_parts::CopyRunSettings(SimulationExecutive& executive)
+{
+    RunSettings& settings = executive.settings;
+    settings.continuousExecutive = g_UserOptions.IsContinuousExecutive();
+    settings.discreteExecutive = g_UserOptions.IsDiscreteExecutive();
+    settings.maxBalancePasses = g_UserOptions.GetMaxBalancePasses();
+    settings.maxTimePerPass = g_UserOptions.GetMaxTimePerPass();
+    settings.intervalBurst = g_UserOptions.GetIntervalBurst();
+    settings.runLimitKind = g_UserOptions.runTerminateCond;
+}
+
+void document_parts::StopAfterFailedStep(SimulationExecutive& executive)
+{
+    executive.runState = executive.system.built ? 0 : -1;
+}
 
 void RegisterPendingTextSource(PendingTextSource* source)
 {
@@ -676,310 +657,6 @@ bool SimulationDocument::Build()
             GetSimulationExecutive().runState = -1;
     }
     return succeeded;
-}
-
-void SimulationDocument::Run()
-{
-    SimulationExecutive& executive = GetSimulationExecutive();
-    if (QuizNamedAtLaunch()) {
-        if (g_UserOptions.runTerminateCond == 8)
-            return;
-        if (runCountdown > 0) {
-            g_CentralCommand.SetStatusText("Running");
-            g_CentralCommand.Broadcast(kBroadcastRunState);
-            executive.SetRunMode(2);
-            RunToStop();
-            return;
-        }
-    }
-    if (g_CentralCommand.IsModified()) {
-        if (!GetUserNotice().Ask("Changes have been made that require a build.  If you proceed the engine will build "
-                                 "and run.  Do you wish to proceed?",
-                                 "Tarvik"))
-            return;
-        Build();
-    }
-    if (executive.system.TakeOverChangedLibraries()) {
-        // The items hold procedures of libraries that changed since their build.
-        g_CentralCommand.Broadcast(kBroadcastLibrariesChanged);
-        ++executive.system.libraryChangeCounter;
-        executive.runState = -2;
-        Post("Build required.");
-        g_CentralCommand.Broadcast(kBroadcastRunState);
-        return;
-    }
-    if (executive.runState < 0) {
-        Post("Build required.");
-        g_CentralCommand.Broadcast(kBroadcastRunState);
-        return;
-    }
-    if (executive.runState > 0)
-        return;
-    if (executive.tables.scenarios.Current() && QuizNamedAtLaunch())
-        g_UserOptions.runTerminateCond = 6;
-    if (QuizNamedAtLaunch()) {
-        GetMessageLog().ClearLog();
-        Post("Starting quiz...");
-    } else {
-        Post("starting...");
-        switch (g_UserOptions.runTerminateCond) {
-        case 1: Post("(run forever)"); break;
-        case 2: Post("(run for " + FixedText(g_UserOptions.runForRealTimeValue) + " real seconds)"); break;
-        case 3:
-        case 4: Post("(run for " + FixedText(g_UserOptions.intervalBurst) + " intervals)"); break;
-        default: Post(""); break;
-        }
-        if (g_UserOptions.runTerminateCond == 5)
-            return;
-    }
-    g_CentralCommand.SetStatusText("Running");
-    g_CentralCommand.Broadcast(kBroadcastRunState);
-    CopyRunSettings(executive);
-    executive.SetRunMode(2);
-    lastRefreshTime = runStartTime = GetClock().Now();
-    g_CentralCommand.MarkOperationStart();
-    passCounter = 0;
-    runCountdown = 0;
-    RunToStop();
-}
-
-// One pass of the run loop's steps 2 to 7; false when the loop is to return.
-void SimulationDocument::RunOneStep()
-{
-    SimulationExecutive& executive = GetSimulationExecutive();
-    CopyRunSettings(executive);
-    executive.RunStep();
-    // The executive's test actions end a run by changing the stop condition.
-    const int32_t testStop = executive.settings.runLimitKind;
-    if ((testStop == 8 || testStop == 9) && testStop != g_UserOptions.runTerminateCond) {
-        g_SavedRunKind = executive.settings.previousRunLimitKind;
-        g_UserOptions.runTerminateCond = testStop;
-    }
-    const long long intervals = executive.intervalCounter;
-    switch (g_UserOptions.runTerminateCond) {
-    case 2:
-        elapsedSeconds = static_cast<int32_t>(GetClock().Now() - runStartTime);
-        if (static_cast<float>(elapsedSeconds) >= g_UserOptions.runForRealTimeValue) {
-            Post(Format("Stopped after %lld seconds real time,", static_cast<long long>(elapsedSeconds)));
-            ReportRunEnd();
-            executive.runState = 0;
-        }
-        break;
-    case 3:
-        Post(Format("Stopped after %lld simulation time.", intervals));
-        ReportRunEnd();
-        PostPendingTexts();
-        LiveRefresh();
-        executive.runState = 0;
-        break;
-    case 4:
-        Post(Format("Stopped after %lld intervals.", intervals));
-        executive.runState = 0;
-        break;
-    case 5:
-        Post(Format("Stopped after 1 interval (%lld total).", intervals));
-        executive.runState = 0;
-        break;
-    case 7:
-        g_UserOptions.runTerminateCond = g_SavedRunKind;
-        Post("\nStopped by user.");
-        ReportRunEnd();
-        executive.runState = 0;
-        break;
-    case 8:
-        Post("\nStopped by quiz.  End of quiz.");
-        ReportRunEnd();
-        executive.runState = 0;
-        break;
-    case 9:
-        g_UserOptions.runTerminateCond = g_SavedRunKind;
-        Post("\nStopped by test.  Test paused.");
-        ReportRunEnd();
-        executive.runState = 0;
-        break;
-    case 10:
-        g_UserOptions.runTerminateCond = g_SavedRunKind;
-        GetMessageLog().PostMessage(g_StopMessage);
-        ReportRunEnd();
-        executive.runState = 0;
-        break;
-    default: break;
-    }
-}
-
-void SimulationDocument::RunToStop()
-{
-    SimulationExecutive& executive = GetSimulationExecutive();
-    bool stepFailed = false; // the failure has said why and reported the run's end
-    for (;;) {
-        if (executive.runState != 1) {
-            if (executive.runState == -1) {
-                if (!stepFailed) {
-                    Post("*** Stopped by user action.");
-                    ReportRunEnd();
-                }
-                Post("Build required.");
-            }
-            PostPendingTexts();
-            LiveRefresh();
-            g_CentralCommand.Broadcast(kBroadcastRunState);
-            return;
-        }
-        try {
-            RunOneStep();
-            if (g_CentralCommand.exitAfterRun) {
-                g_CentralCommand.exitAfterRun = false;
-                CloseForProcedure();
-                return;
-            }
-            if (executive.runState == 0) {
-                g_CentralCommand.RequestStop();
-                return;
-            }
-            const std::time_t now = GetClock().Now();
-            if (g_UserOptions.refreshByTimeFlag) {
-                if (now - lastRefreshTime >= g_UserOptions.refreshByTimeValue) {
-                    lastRefreshTime = now;
-                    RefreshStep();
-                }
-            } else if (++passCounter >= g_UserOptions.refreshByPassValue) {
-                passCounter = 0;
-                RefreshStep();
-            }
-            if (g_UserOptions.realTimeFlag) {
-                continueFlag = true;
-                return;
-            }
-        } catch (const ExceptionCode& failure) {
-            if (failure.code == 9) {
-                CloseForProcedure();
-                return;
-            }
-            if (failure.code == 8) {
-                // A procedure's own stop: reported, never a reason to close.
-                Post(failure.text);
-                ReportRunEnd();
-                StopAfterFailedStep(executive);
-                stepFailed = true;
-            } else {
-                ReportRunEnd();
-                g_CentralCommand.SetStatusText("Stopped");
-                StopAfterFailedStep(executive);
-                stepFailed = true;
-                ReportRunError();
-            }
-        } catch (...) {
-            Post(g_CentralCommand.autoStartRan
-                     ? "*** Stopped for unknown reason by an internal software error."
-                     : "*** Stopped for unknown reason by an internal software error.  Try building the simulation.");
-            ReportRunEnd();
-            StopAfterFailedStep(executive);
-            stepFailed = true;
-            ReportRunError();
-        }
-    }
-}
-
-void SimulationDocument::CloseForProcedure()
-{
-    wxMainFrame* frame = GetMainFrameOrNull();
-    if (frame && !g_ShellState.IsLaunchDone()) {
-        GetSimulationExecutive().runState = 0;
-        g_CentralCommand.Broadcast(kBroadcastRunState);
-        frame->Close(false); // the author may still say Cancel
-        return;
-    }
-    // RequestClose destroys the main frame itself, or throws code 9 on to the run-only window.
-    g_CentralCommand.RequestClose();
-}
-
-void SimulationDocument::ReportRunError()
-{
-    // Only the run-time layout closes itself after a run error; the editor stays for the author.
-    if (LaunchMode == 1 || LaunchMode == 2)
-        g_CentralCommand.ReportUnexpectedTermination();
-}
-
-void SimulationDocument::ReportRunEnd()
-{
-    std::string text = Format(" %lld intervals  ", static_cast<long long>(GetSimulationExecutive().intervalCounter));
-    if (g_UserOptions.IsContinuousExecutive())
-        text += std::string("(continuous") + (g_UserOptions.IsDiscreteExecutive() ? " & discrete)" : ")");
-    else if (g_UserOptions.IsDiscreteExecutive())
-        text += "(discrete)";
-    else
-        text += "(no executive selected)";
-    Post(text);
-    PostPendingTexts();
-}
-
-void SimulationDocument::EndRun()
-{
-    ReportRunEnd();
-    GetSimulationExecutive().SetRunMode(3);
-    g_CentralCommand.SetStatusText("Stopped");
-    LiveRefresh();
-    g_CentralCommand.DingIfSlow();
-    PostPendingTexts();
-    g_CentralCommand.Broadcast(kBroadcastLiveValues);
-    g_CentralCommand.Broadcast(kBroadcastRunState);
-}
-
-void SimulationDocument::RefreshStep()
-{
-    if (g_FullRefreshPending) {
-        g_FullRefreshPending = false;
-        g_CentralCommand.Broadcast(kBroadcastItemsAdded);
-    }
-    LiveRefresh();
-}
-
-void SimulationDocument::LiveRefresh()
-{
-    int code = 0;
-    try {
-        code = 1;
-        if (g_FullRefreshPending) {
-            g_FullRefreshPending = false;
-            g_CentralCommand.Broadcast(kBroadcastFullRefresh);
-        }
-        code = 3;
-        g_CentralCommand.Broadcast(kBroadcastLiveValues);
-    } catch (...) {
-        GetUserNotice().Show("Exception in TarvikDoc::LiveRefresh, code=" + std::to_string(code), "Message");
-    }
-}
-
-void SimulationDocument::Tick()
-{
-    SimulationExecutive& executive = GetSimulationExecutive();
-    if (g_RunRequest) {
-        g_RunRequest = false;
-        Run();
-    }
-    if (!continueFlag)
-        return;
-    if (BlinkPhase) {
-        LiveRefresh();
-        return;
-    }
-    continueFlag = false;
-    if (executive.runState == 1) {
-        g_UserOptions.SetFlag(kRunningMark, true);
-        if (--runCountdown > 0) {
-            continueFlag = true;
-        } else {
-            runCountdown = TruncateToInt32(g_UserOptions.secondsPerInterval);
-            LiveRefresh();
-            RunToStop();
-        }
-    } else {
-        g_UserOptions.SetFlag(kRunningMark, false);
-    }
-    if (executive.runState != lastRunStatus) {
-        LiveRefresh();
-        lastRunStatus = executive.runState;
-    }
 }
 
 bool SimulationDocument::Save()

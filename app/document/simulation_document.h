@@ -2,7 +2,11 @@
 // The one simulation document: loads a configuration with its IO systems,
 // builds, runs and stops it through the executive, and drives the run from
 // the main frame's 500 ms tick. The simulation itself lives in the executive;
-// the document keeps only file names and the run loop's timing fields.
+// the document keeps only file names and the run loop's timing fields. It
+// holds its file's path absolute; a file whose 3D scene the load could not
+// read is never replaced by a save that asks nothing. It installs the
+// program's one set of shape-record services (app/shape_records.h), for
+// configurations read before or without an engine.
 #include <cstdint>
 #include <ctime>
 #include <string>

@@ -11,6 +11,7 @@
 
 #include "app/menus.h"
 #include "app/user_options.h"
+#include "app/views/handle_window.h"
 #include "app/views/picture_base_2d.h"
 #include "app/views/window_limits.h"
 #include "core/archive/paths.h"
@@ -56,33 +57,14 @@ bool SameNumber(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-// The element's window as the pictures and the element see it. Until the
-// window is created the handle owns it; from then on its parent does, and the
-// handle only watches it, so that either may go first.
+// The element's window as the pictures and the element see it
+// (handle_window.h says who owns the window when).
 class DisplayElementHandle final : public ElementWindow {
 public:
     DisplayElementHandle() : alive_(new wxDisplayNO) {}
     ~DisplayElementHandle() override
     {
-        wxDisplayNO* w = alive_.get();
-        if (!w)
-            return;
-        if (!w->IsCreated()) {
-            delete w;
-            return;
-        }
-        // The element may go from inside its own window's handler (a click
-        // that rebuilds the picture): the window hides now and goes when the
-        // event is over, knowing nothing of the element any more.
-        w->Detach();
-        w->Hide();
-        if (wxTheApp)
-            wxTheApp->CallAfter([ref = wxWeakRef<wxDisplayNO>(w)] {
-                if (ref)
-                    ref->Destroy();
-            });
-        else
-            w->Destroy();
+        ReleaseHandleWindow(alive_.get());
     }
     DisplayElementHandle(const DisplayElementHandle&) = delete;
     DisplayElementHandle& operator=(const DisplayElementHandle&) = delete;

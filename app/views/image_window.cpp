@@ -11,7 +11,7 @@
 
 #include "app/central_command.h"
 #include "app/shell_state.h"
-#include "app/tarvik_app.h"
+#include "app/views/handle_window.h"
 #include "app/views/window_bitmaps.h"
 #include "app/views/picture_base_2d.h"
 #include "app/views/picture_view.h"
@@ -23,11 +23,8 @@ namespace tarvik {
 
 namespace {
 
-// The icon as the pictures and the drawing data see it. Until the window is
-// created the handle owns it; from then on its parent does and the handle only
-// watches it. A click on the icon may rebuild the picture and so drop the
-// handle from inside the icon's own handler: the window then hides at once
-// and goes when the event is over.
+// The icon as the pictures and the drawing data see it (handle_window.h says
+// who owns the window when).
 class ImageWindowHandle final : public ItemWindow {
 public:
     ImageWindowHandle(const MaterialId& picture, int32_t itemId, SOBDrawingData* drawing)
@@ -36,22 +33,7 @@ public:
     }
     ~ImageWindowHandle() override
     {
-        wxDibWnd* w = alive_.get();
-        if (!w)
-            return;
-        if (!w->IsCreated()) {
-            delete w;
-            return;
-        }
-        w->Detach();
-        w->Hide();
-        if (wxTheApp)
-            wxTheApp->CallAfter([ref = wxWeakRef<wxDibWnd>(w)] {
-                if (ref)
-                    ref->Destroy();
-            });
-        else
-            w->Destroy();
+        ReleaseHandleWindow(alive_.get());
     }
     ImageWindowHandle(const ImageWindowHandle&) = delete;
     ImageWindowHandle& operator=(const ImageWindowHandle&) = delete;
@@ -349,14 +331,24 @@ void wxDibWnd::PaintTo(wxDC& target)
     target.Blit(0, 0, std::min(size.x, shown.x), std::min(size.y, shown.y), &source, 0, 0, wxCOPY);
 }
 
+namespace {
+
+NameBoxFontSetter nameBoxFont = nullptr;
+
+} // namespace
+
+void SetNameBoxFont(NameBoxFontSetter setFont)
+{
+    nameBoxFont = setFont;
+}
+
 void wxDibWnd::DrawNameBox(wxDC& dc)
 {
     wxString name = object_ ? wxString::From8BitData(object_->GetName().c_str()) : wxString("?? unknown ??");
-    const wxFont& font = g_DefaultFont.IsOk() ? g_DefaultFont : *wxNORMAL_FONT;
-    if (wxTarvikApp* app = GetTarvikApp())
-        app->SetDCFontScaled(dc, font);
+    if (nameBoxFont)
+        nameBoxFont(dc);
     else
-        dc.SetFont(font);
+        dc.SetFont(*wxNORMAL_FONT);
     wxCoord textWidth = 0, textHeight = 0;
     dc.GetTextExtent(name, &textWidth, &textHeight);
     const int width = std::max(12, static_cast<int>(textWidth) + 4);

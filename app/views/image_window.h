@@ -11,6 +11,7 @@
 
 #include "language/values/scene_links.h"
 
+class wxDC;
 class wxImage;
 
 namespace tarvik {
@@ -86,5 +87,12 @@ void FloodFillSurface(wxImage& image, int x, int y, const wxColour& surface, con
 
 // Items get their image windows from here once the program starts.
 void InstallImageWindows();
+
+// How a name box sets its font: the application object installs the display
+// font scaled to the screen (`app/tarvik_app.cpp`, from its constructor, so
+// that every program with one has it); without it the box uses the toolkit's
+// normal font as it is.
+using NameBoxFontSetter = void (*)(wxDC& dc);
+void SetNameBoxFont(NameBoxFontSetter setFont);
 
 } // namespace tarvik

@@ -1,10 +1,13 @@
 #include "core/math/plane_frame.h"
 
 #include "core/math/closed_polygon.h"
+#include "core/math/convex_region.h"
 #include "core/math/corner_set.h"
 
 #include "core/base/float_to_int.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +178,246 @@ bool EarIsBlocked(const EarNode* ring, const EarNode* p)
     return EarContainsVertex(p);
 }
 
+namespace {
+
+constexpr double Unit = 1.0 / (1 << 24); // float's unit round-off
+
+// The ring's vertices and edges filed in a uniform grid over its bounds, so
+// that a candidate's tests look only at the few vertices and edges that the
+// float tests could count, and run the tests themselves, unchanged, on them.
+//
+// An edge from a to b can cross the diagonal from p to q by SegmentIntersect2D
+// only when its ends are not both on one side of the diagonal's line by more
+// than the test's rounding: with dp = q - p as the test takes it, when the
+// side values dp x (a - p) and dp x (b - p) have one sign and both exceed
+// 8 u |dp|1 (|a - p|1 + |a - b|1 + |b - p|1) (u the unit round-off, plus the
+// smallest subnormal for underflow), the computed numerator of the edge's
+// parameter and the computed determinant keep the exact values' relation
+// (the numerator larger than the determinant, or of the other sign, by a
+// ratio no rounding can undo), so the parameter falls outside [0, 1]. With
+// the ring's extent bounding the distances, that is a band about the line;
+// an edge whose cells miss the band is not tested. That holds for edges
+// along the line as well, which no box test would bound: they lie in the
+// band and are tested.
+//
+// A vertex passes PointInTriangle2D only when each of the three computed side
+// values has the sign the triangle's computed orientation asks for; each is
+// within 4 u |d|1 |x - a|1 of the exact one, so the vertex lies in the
+// triangle's three half-planes moved out by that much, which for a
+// degenerate triangle is a thin band along its line.
+class RingIndex {
+public:
+    explicit RingIndex(std::vector<EarNode>& nodes) : nodes_(nodes)
+    {
+        const size_t n = nodes.size();
+        if (n < 64 || n > UINT32_MAX / 4)
+            return;
+        double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL, magnitude = 0.0;
+        for (const EarNode& node : nodes) {
+            const double x = node.position.x, y = node.position.y;
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return; // every test walks the ring
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            magnitude = std::max({magnitude, std::fabs(x), std::fabs(y)});
+        }
+        const double width = maxX - minX, height = maxY - minY;
+        extent_ = width + height; // bounds the L1 distance of any two vertices
+        // The bounds on rounding hold while no product of two differences
+        // can overflow a float, and the regions' double arithmetic stays far
+        // finer than them while the ring is not tiny beside its distance
+        // from the origin.
+        if (!(width > 0.0) || !(height > 0.0) || !(magnitude < 1e6 * extent_) || !(magnitude < 1e18))
+            return;
+        // About four vertices per cell, the cells as square as the bounds allow.
+        const double side = std::sqrt(width * height / (0.25 * static_cast<double>(n)));
+        grid_.columns = std::clamp(static_cast<int>(width / side), 1, 4096);
+        grid_.rows = std::clamp(static_cast<int>(height / side), 1, 4096);
+        grid_.minX = minX;
+        grid_.minY = minY;
+        grid_.scaleX = grid_.columns / width;
+        grid_.scaleY = grid_.rows / height;
+        grid_.pad = 1e-9 * (magnitude + extent_);
+        minX_ = minX;
+        minY_ = minY;
+        maxX_ = maxX;
+        maxY_ = maxY;
+        cells_.resize(static_cast<size_t>(grid_.columns) * grid_.rows);
+        stamp_.assign(n, 0);
+        alive_.assign(n, 1);
+        witness_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t node = static_cast<uint32_t>(i);
+            cells_[VertexCell(node)].push_back(VertexEntry(node));
+            ForEachEdgeCell(nodes[i].position, nodes[i].next->position,
+                            [&](size_t cell) { cells_[cell].push_back(EdgeEntry(node)); });
+        }
+        usable_ = true;
+    }
+
+    bool Usable() const { return usable_; }
+
+    // EarIsBlocked's answer for the candidate after p.
+    bool IsBlocked(const EarNode* p)
+    {
+        const EarNode* v = p->next;
+        const EarNode* q = v->next;
+        const uint32_t ip = Index(p), iv = Index(v), iq = Index(q), before = Index(p->previous);
+        // The walk from the head meets the same blocked candidates again
+        // and again: while the same corners hold the vertex or the edge that
+        // blocked one last time, the same test blocks it again.
+        Witness& witness = witness_[iv];
+        if (witness.p == ip && witness.q == iq && alive_[witness.node] &&
+            (witness.end == None || Index(nodes_[witness.node].next) == witness.end))
+            return true;
+        if (++query_ == 0) { // the stamps start afresh rather than repeat
+            std::fill(stamp_.begin(), stamp_.end(), 0);
+            query_ = 1;
+        }
+        bool hit = false;
+        const Vec2 dp = q->position - p->position;
+        if (dp.x != 0.0f || dp.y != 0.0f) { // else the determinant is 0 for every edge
+            const double dx = dp.x, dy = dp.y;
+            const double margin = 48.0 * Unit * (std::fabs(dx) + std::fabs(dy)) * extent_ + 1e-43;
+            const double k = dy * p->position.x - dx * p->position.y;
+            ConvexRegion band;
+            Bounds(band);
+            band.Cut(-dy, dx, k + margin);
+            band.Cut(dy, -dx, -k + margin);
+            grid_.ForEachCell(band, [&](size_t cell) {
+                for (size_t j = 0; j < cells_[cell].size() && !hit; ++j) {
+                    const uint32_t entry = cells_[cell][j];
+                    const uint32_t a = entry >> 1;
+                    if (!(entry & 1) || stamp_[a] == query_)
+                        continue;
+                    stamp_[a] = query_;
+                    if (a == ip || a == iv || a == iq || a == before)
+                        continue;
+                    // Both ends beyond the band on one side: no crossing.
+                    const Vec2& from = nodes_[a].position;
+                    const Vec2& to = nodes_[a].next->position;
+                    const double sFrom = dx * from.y - dy * from.x + k, sTo = dx * to.y - dy * to.x + k;
+                    if ((sFrom > margin && sTo > margin) || (sFrom < -margin && sTo < -margin))
+                        continue;
+                    hit = SegmentIntersect2D(p->position, q->position, nodes_[a].position, nodes_[a].next->position,
+                                             nullptr, nullptr);
+                    if (hit)
+                        witness = {ip, iq, a, Index(nodes_[a].next)};
+                }
+            });
+        }
+        if (hit)
+            return true;
+        const Vec2 corners[3] = {p->position, v->position, q->position};
+        const bool counterClockwise = Line2(corners[0], corners[1]).SideValue(corners[2]) >= 0.0f;
+        ConvexRegion reach;
+        Bounds(reach);
+        for (int i = 0; i < 3; ++i) {
+            const Vec2& a = corners[i];
+            const Vec2 d = corners[(i + 1) % 3] - a;
+            const double margin = 8.0 * Unit * (std::fabs(d.x) + std::fabs(d.y)) * extent_ + 1e-43;
+            const double k = static_cast<double>(d.y) * a.x - static_cast<double>(d.x) * a.y;
+            if (counterClockwise)
+                reach.Cut(-d.y, d.x, k + margin);
+            else
+                reach.Cut(d.y, -d.x, -k + margin);
+        }
+        bool inside = false;
+        grid_.ForEachCell(reach, [&](size_t cell) {
+            for (size_t j = 0; j < cells_[cell].size() && !inside; ++j) {
+                const uint32_t entry = cells_[cell][j];
+                const uint32_t w = entry >> 1;
+                if ((entry & 1) || w == ip || w == iv || w == iq)
+                    continue;
+                inside = PointInTriangle2D(corners, nodes_[w].position);
+                if (inside)
+                    witness = {ip, iq, w, None};
+            }
+        });
+        return inside;
+    }
+
+    // v leaves the ring: its vertex and its edge go, and the edge before it
+    // now ends at the node after it.
+    void Clip(const EarNode* v)
+    {
+        const uint32_t i = Index(v), before = Index(v->previous);
+        alive_[i] = 0;
+        Remove(VertexCell(i), VertexEntry(i));
+        ForEachEdgeCell(v->position, v->next->position, [&](size_t cell) { Remove(cell, EdgeEntry(i)); });
+        ForEachEdgeCell(v->previous->position, v->position, [&](size_t cell) { Remove(cell, EdgeEntry(before)); });
+        ForEachEdgeCell(v->previous->position, v->next->position,
+                        [&](size_t cell) { cells_[cell].push_back(EdgeEntry(before)); });
+    }
+
+private:
+    static constexpr uint32_t None = UINT32_MAX;
+    // What blocked a candidate: the corners before and after it then, and a
+    // vertex, or an edge from a node to the node it then ended at.
+    struct Witness {
+        uint32_t p = None, q = None, node = 0, end = None;
+    };
+
+    // A cell holds vertices as 2 i and edges (from node i to its next) as 2 i + 1.
+    static uint32_t VertexEntry(uint32_t node) { return node << 1; }
+    static uint32_t EdgeEntry(uint32_t node) { return node << 1 | 1; }
+
+    uint32_t Index(const EarNode* node) const { return static_cast<uint32_t>(node - nodes_.data()); }
+    size_t VertexCell(uint32_t node) const
+    {
+        return grid_.CellOf(nodes_[node].position.x, nodes_[node].position.y);
+    }
+
+    void Remove(size_t cell, uint32_t entry)
+    {
+        std::vector<uint32_t>& list = cells_[cell];
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k] == entry) {
+                list[k] = list.back();
+                list.pop_back();
+                return;
+            }
+    }
+
+    void Bounds(ConvexRegion& region) const
+    {
+        region.Box(minX_ - grid_.pad, minY_ - grid_.pad, maxX_ + grid_.pad, maxY_ + grid_.pad);
+    }
+
+    // Every cell that the segment passes, the same cells each time.
+    template <typename Visit>
+    void ForEachEdgeCell(const Vec2& from, const Vec2& to, Visit&& visit) const
+    {
+        const double pad = grid_.pad;
+        ConvexRegion segment;
+        segment.Box(std::min<double>(from.x, to.x) - pad, std::min<double>(from.y, to.y) - pad,
+                    std::max<double>(from.x, to.x) + pad, std::max<double>(from.y, to.y) + pad);
+        const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
+        const double length = std::hypot(dx, dy);
+        if (length > 0.0) {
+            const double k = dy * from.x - dx * from.y;
+            segment.Cut(-dy, dx, k + pad * length);
+            segment.Cut(dy, -dx, -k + pad * length);
+        }
+        grid_.ForEachCell(segment, visit);
+    }
+
+    std::vector<EarNode>& nodes_;
+    bool usable_ = false;
+    CellGrid grid_;
+    double extent_ = 0.0;
+    double minX_ = 0.0, minY_ = 0.0, maxX_ = 0.0, maxY_ = 0.0;
+    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<uint32_t> stamp_; // the last query that tested each edge
+    std::vector<uint8_t> alive_;
+    std::vector<Witness> witness_; // by the candidate's corner
+    uint32_t query_ = 0;
+};
+
+} // namespace
+
 void EarClipTriangulate(const void* records, size_t recordSize, int n, void* output)
 {
     if (!records || !output || n < 3 || recordSize < TwoFloats)
@@ -214,6 +457,7 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
     auto isCandidate = [](const EarNode* v) {
         return !(SignedAngleAt(v->previous->position, v->position, v->next->position) > EnginePi);
     };
+    RingIndex ringIndex(nodes);
     CornerSet candidates(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
         if (isCandidate(&nodes[i]))
@@ -225,7 +469,8 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
         for (size_t pass = 0; pass < 2 && !ear; ++pass) {
             const size_t begin = pass == 0 ? from : 0, end = pass == 0 ? SIZE_MAX : from;
             for (size_t i = candidates.Next(begin); i != CornerSet::npos && i < end; i = candidates.Next(i + 1)) {
-                if (!EarIsBlocked(head, nodes[i].previous)) {
+                const EarNode* p = nodes[i].previous;
+                if (!(ringIndex.Usable() ? ringIndex.IsBlocked(p) : EarIsBlocked(head, p))) {
                     ear = &nodes[i];
                     break;
                 }
@@ -236,6 +481,8 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
         write(ear->previous, ear, ear->next);
         EarNode* before = ear->previous;
         EarNode* after = ear->next;
+        if (ringIndex.Usable())
+            ringIndex.Clip(ear);
         unlink(ear);
         candidates.Clear(index(ear));
         for (EarNode* corner : {before, after}) {

@@ -402,11 +402,63 @@ bool HasNoInside(const SliceNode* a)
 
 } // namespace
 
+namespace {
+
+// Rings up to this size are clipped by the plain walk: for them the whole
+// ring is about as short as the cells an index would look at, and setting
+// one up costs more than the walk (a floor's grid cells are mostly this small).
+constexpr size_t SmallRing = 40;
+
+// The walk as stated: from the current candidate on, one whose corner after
+// it is convex and that no other vertex of the ring lies in is clipped; after
+// n + 2 candidates without one, the candidate reached is. The ring is a
+// table of next indices on the stack.
+void TriangulateSmall(const std::deque<Vec2>& points, std::deque<Triangle2>& triangles)
+{
+    size_t n = points.size();
+    Vec2 p[SmallRing];
+    uint8_t next[SmallRing];
+    for (size_t i = 0; i < n; ++i) {
+        p[i] = points[i];
+        next[i] = static_cast<uint8_t>(i + 1 == n ? 0 : i + 1);
+    }
+    auto isEar = [&](uint8_t a) {
+        const uint8_t b = next[a], c = next[b];
+        Matrix3 frame;
+        frame.WorldToAxes2D(p[a], p[b] - p[a], p[c] - p[a]);
+        for (uint8_t v = next[c]; v != a; v = next[v]) {
+            const Vec3 st = TransformByMatrix3(p[v].ToHomogeneous(), frame);
+            if (st.x >= 0.0f && st.y >= 0.0f && 1.0f - st.x - st.y >= 0.0f)
+                return false;
+        }
+        return true;
+    };
+    uint8_t current = 0;
+    while (n > 3) {
+        for (size_t i = 0;; ++i) {
+            const uint8_t a = current, b = next[a], c = next[b];
+            if (TurnAngle(p[b] - p[a], p[c] - p[b]) < 3.1415f - 1e-8f && isEar(a))
+                break;
+            if (i > n)
+                break;
+            current = next[current];
+        }
+        triangles.emplace_back(p[current], p[next[current]], p[next[next[current]]]);
+        next[current] = next[next[current]];
+        --n;
+    }
+    triangles.emplace_back(p[current], p[next[current]], p[next[next[current]]]);
+}
+
+} // namespace
+
 void ClosedPolygon::Triangulate(std::deque<Triangle2>& triangles) const
 {
     size_t n = points.size();
     if (n < 3)
         return;
+    if (n <= SmallRing)
+        return TriangulateSmall(points, triangles);
     EarRing ring = MakeEarRing();
     SliceNode* const nodes = ring.First();
     SliceNode* current = nodes;

@@ -233,6 +233,67 @@ TEST(MathEarClip, SameTrianglesAsTheWalkFromTheHead)
             outlines.emplace_back(outline->rbegin(), outline->rend());
         }
     }
+    // Past the size at which the ring is indexed: degenerate random outlines,
+    // combs turned so that their collinear floors and tops lie on slanted
+    // lines that float cannot hold exactly, outlines at extreme scales far
+    // from the origin, and larger regular shapes.
+    for (int trial = 0; trial < 300; ++trial) {
+        std::uniform_int_distribution<int> coordinate(0, trial % 3 == 0 ? 3 : trial % 3 == 1 ? 12 : 80);
+        std::vector<Vec2> p;
+        for (int i = 0, n = 64 + trial % 150; i < n; ++i)
+            p.emplace_back(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)));
+        outlines.push_back(p);
+    }
+    const size_t regular = outlines.size();
+    for (int n : {64, 500}) {
+        std::vector<Vec2> star, comb, spiral;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * M_PI * i / n, r = i % 2 ? 0.5 : 1.0;
+            star.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+        }
+        const int m = n / 4;
+        comb = {{0.0f, 0.0f}, {static_cast<float>(2 * m - 1), 0.0f}};
+        for (int k = m - 1; k >= 0; --k) {
+            comb.emplace_back(static_cast<float>(2 * k + 1), 100.0f);
+            comb.emplace_back(static_cast<float>(2 * k), 100.0f);
+            if (k > 0) {
+                comb.emplace_back(static_cast<float>(2 * k), 1.0f);
+                comb.emplace_back(static_cast<float>(2 * k - 1), 1.0f);
+            }
+        }
+        const int half = n / 2;
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < half; ++k) {
+                const int j = side == 0 ? k : half - 1 - k;
+                const double t = 8.0 * M_PI * j / (half - 1), r = 1.0 + t / (2.0 * M_PI) + (side ? -0.25 : 0.25);
+                spiral.emplace_back(static_cast<float>(r * std::cos(t)), static_cast<float>(r * std::sin(t)));
+            }
+        outlines.push_back(star);
+        outlines.push_back(comb);
+        outlines.push_back(spiral);
+        for (double angle : {0.3, 1.1}) {
+            std::vector<Vec2> turned;
+            for (const Vec2& v : comb)
+                turned.emplace_back(static_cast<float>(v.x * std::cos(angle) - v.y * std::sin(angle)),
+                                    static_cast<float>(v.x * std::sin(angle) + v.y * std::cos(angle)));
+            outlines.push_back(turned);
+        }
+    }
+    for (size_t k = regular, end = outlines.size(); k < end; k += 3)
+        for (float scale : {1e-30f, 1e30f}) {
+            std::vector<Vec2> p = outlines[k];
+            for (Vec2& v : p)
+                v = v * scale;
+            outlines.push_back(p);
+        }
+    std::vector<Vec2> farAway = outlines[regular + 2];
+    for (Vec2& v : farAway)
+        v = v + Vec2(1e5f, -3e4f);
+    outlines.push_back(farAway);
+    std::vector<Vec2> withNaN = outlines[regular];
+    withNaN[10].x = std::nanf("");
+    outlines.push_back(withNaN);
+
     for (size_t k = 0; k < outlines.size(); ++k) {
         const std::vector<Vec2>& points = outlines[k];
         std::vector<Vec2> out(3 * (points.size() - 2));

@@ -174,6 +174,15 @@ TEST(MathTriangulate, SameTrianglesAsTheFullRingWalk)
             p.points.emplace_back(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)));
         outlines.push_back(p);
     }
+    // The same past the size that the plain walk takes, so that the index
+    // meets them too.
+    for (int trial = 0; trial < 600; ++trial) {
+        std::uniform_int_distribution<int> coordinate(0, trial % 3 == 0 ? 3 : trial % 3 == 1 ? 12 : 60);
+        ClosedPolygon p;
+        for (int i = 0, n = 41 + trial % 160; i < n; ++i)
+            p.points.emplace_back(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)));
+        outlines.push_back(p);
+    }
     // Stars at extreme scales, long thin slivers and a comb.
     for (float scale : {1e-30f, 1e-6f, 1e6f, 1e30f}) {
         ClosedPolygon p = RandomStar(random, 200);

@@ -122,5 +122,37 @@ TEST_F(HoneywellTest, StructureAndValuesRoundTrip)
     EXPECT_FALSE(server->Connect());
 }
 
+TEST_F(HoneywellTest, AStructureCutShortLeavesTheTagsAsTheyWere)
+{
+    test::TempFolder folder;
+    const std::string path = folder.File("h.dcs");
+    server->CreateItem({"A.OP"});
+    server->CreateItem({"B.PV"});
+    {
+        STLRepository out;
+        ASSERT_TRUE(out.Open(path, IRepository::kWriteNew, 0));
+        ASSERT_EQ(server->Serialize(&out), 1);
+    }
+    const std::string good = test::ReadAll(path);
+    Ptr<HoneywellServerDefault> other(new HoneywellServerDefault);
+    other->CreateItem({"KEEP.OP"});
+    const int kept = other->GetCount();
+    for (std::size_t cut = 0; cut < good.size(); ++cut) {
+        test::WriteAll(path, good.substr(0, cut));
+        STLRepository in;
+        ASSERT_TRUE(in.Open(path, IRepository::kRead, 0));
+        EXPECT_EQ(other->Serialize(&in), 0) << cut;
+        ASSERT_EQ(other->GetCount(), kept) << cut;
+        EXPECT_NE(other->FindItem("KEEP.OP").get(), nullptr) << cut;
+    }
+    test::WriteAll(path, good);
+    STLRepository in;
+    ASSERT_TRUE(in.Open(path, IRepository::kRead, 0));
+    EXPECT_EQ(other->Serialize(&in), 1);
+    // A whole section appends its tags to those already there.
+    EXPECT_EQ(other->GetCount(), kept + server->GetCount());
+    EXPECT_NE(other->FindItem("KEEP.OP").get(), nullptr);
+}
+
 } // namespace
 } // namespace tarvik

@@ -24,7 +24,6 @@
 #include "world/editor/editor_preferences.h"
 #include "world/editor/graphics_backend.h"
 #include "world/editor/output_window.h"
-#include "world/editor/panels/tool_panes.h"
 #include "world/export/vrml_exporter.h"
 #include "world/meshgen/bilinear_form.h"
 #include "world/meshgen/floor_ceiling.h"
@@ -192,7 +191,8 @@ void EditorHost::CreateEditorWindows(const std::string&, wxWindow* second, int, 
         size.y = std::max(size.y, 128);
         outputWindow = new wxOutputWnd(document, parent, size);
         outputWindow->Hide();
-        CreateToolPanes(*document);
+        if (MakeToolPanes)
+            MakeToolPanes(*document);
     }
     walkWindow = nullptr;
     if (editorLayout) {

@@ -20,6 +20,7 @@ class wxWindow;
 namespace tarvik {
 
 class Archive;
+class CEditorDocument;
 class EngineItem;
 class EngineSlot;
 class ItemShapeServices;
@@ -220,6 +221,12 @@ inline Location3D LastViewerPosition;
 // once its main frame exists; null leaves them alone.
 wxFrame* EditorMainFrame();
 void SetEditorMainFrame(wxFrame* frame);
+
+// Makes the document's tool panes over the main frame, in the editor layout.
+// The panes' panels call the host, so the host does not reach down to them:
+// the pane factory (`panels/panel_factory.cpp`) installs this when the
+// program loads; without it the editor has no panes.
+inline void (*MakeToolPanes)(CEditorDocument& document) = nullptr;
 
 // The editor layout (the program started with " /editor"): only there the
 // document gets an output window and a mode. The shell sets it from the

@@ -93,6 +93,81 @@ bool VRMLPointKey::Less(const Vec3& a, const Vec3& b)
     return a.z < b.z;
 }
 
+namespace {
+
+// The lists for values that the plain order cannot take: a sorted list that
+// each value is filed into by binary search with the tolerance order, unless
+// one that order cannot tell from it is there already, and each vertex looked
+// up alike (0 when none is found). Where the tolerance order is an order this
+// is what an ordered map with it gives; where it is not (values closer than
+// the tolerance without being equal, NaN), a map's search may step outside
+// its tree, and this one stays within its list.
+void NumberPointsBySearch(const std::vector<Vec3>& keys, std::vector<Vec3>& values, std::vector<int32_t>& numbers)
+{
+    values.clear();
+    for (const Vec3& key : keys) {
+        const auto at = std::lower_bound(values.begin(), values.end(), key, VRMLPointKey::Less);
+        if (at == values.end() || VRMLPointKey::Less(key, *at))
+            values.insert(at, key);
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto at = std::lower_bound(values.begin(), values.end(), keys[i], VRMLPointKey::Less);
+        numbers[i] = at == values.end() || VRMLPointKey::Less(keys[i], *at) ? 0 : static_cast<int32_t>(at - values.begin());
+    }
+}
+
+} // namespace
+
+void VRMLNumberPoints(const std::vector<Vec3>& keys, std::vector<Vec3>& values, std::vector<int32_t>& numbers)
+{
+    values.clear();
+    numbers.resize(keys.size());
+    // Every value with the place it came from, sorted plainly: x, then y,
+    // then z, and equal values by that place, so that the first of them
+    // leads, as the map keeps the first inserted.
+    struct Entry {
+        float x, y, z;
+        uint32_t at;
+    };
+    std::vector<Entry> entries(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Vec3& k = keys[i];
+        if (!std::isfinite(k.x) || !std::isfinite(k.y) || !std::isfinite(k.z) || i > UINT32_MAX)
+            return NumberPointsBySearch(keys, values, numbers);
+        entries[i] = {k.x, k.y, k.z, static_cast<uint32_t>(i)};
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.y != b.y)
+            return a.y < b.y;
+        if (a.z != b.z)
+            return a.z < b.z;
+        return a.at < b.at;
+    });
+    // Neighbours in this order that differ do so by at least the tolerance
+    // in the first coordinate where they differ: then any two values that
+    // differ do so in their first differing coordinate (the steps between
+    // them add up to it), the tolerance order is this order, and equal
+    // values are exactly equal. Otherwise the map decides.
+    int32_t number = -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (i > 0) {
+            const Entry& p = entries[i - 1];
+            const float step = p.x != e.x ? e.x - p.x : p.y != e.y ? e.y - p.y : e.z - p.z;
+            if (step != 0.0f && !(std::fabs(step) >= Tolerance))
+                return NumberPointsBySearch(keys, values, numbers);
+            if (step == 0.0f) {
+                numbers[e.at] = number;
+                continue;
+            }
+        }
+        values.push_back(keys[e.at]);
+        numbers[e.at] = ++number;
+    }
+}
+
 std::string VRMLDefName(const std::string& name)
 {
     std::string out = name;
@@ -353,10 +428,10 @@ void VRMLExporter::WriteShapes(int level, PortalShape& shape)
         WriteShape(level, node, false);
 }
 
-void VRMLExporter::WritePoints(const VRMLPointMap& points, bool texture)
+void VRMLExporter::WritePoints(const std::vector<Vec3>& points, bool texture)
 {
     bool first = true;
-    for (const auto& [value, index] : points) {
+    for (const Vec3& value : points) {
         if (!first)
             text += ", ";
         first = false;
@@ -435,32 +510,30 @@ void VRMLExporter::WriteShape(int n, SceneNodeTriMesh* node, bool interior)
         text += "}\n";
         WriteIndent(n + 1);
         text += "geometry IndexedFaceSet {\n";
-        VRMLPointMap positions, normals, coordinates;
-        for (int64_t i = first; i < first + count; ++i) {
-            const MeshVertex& v = vertices[i];
-            positions.emplace(VRMLPoint(v.position, switchYZ), 0);
-            normals.emplace(VRMLPoint(v.normal, switchYZ), 0);
-            coordinates.emplace(Vec3(v.uv.x, v.uv.y, 0.0f), 0);
+        for (std::vector<Vec3>& keys : lists_.keys)
+            keys.resize(static_cast<size_t>(count));
+        for (int64_t i = 0; i < count; ++i) {
+            const MeshVertex& v = vertices[first + i];
+            lists_.keys[0][static_cast<size_t>(i)] = VRMLPoint(v.position, switchYZ);
+            lists_.keys[1][static_cast<size_t>(i)] = VRMLPoint(v.normal, switchYZ);
+            lists_.keys[2][static_cast<size_t>(i)] = Vec3(v.uv.x, v.uv.y, 0.0f);
         }
-        const std::pair<const char*, VRMLPointMap*> lists[] = {
-            {"coord Coordinate {\n", &positions}, {"normal Normal {\n", &normals},
-            {"texCoord TextureCoordinate {\n", &coordinates}};
+        for (int list = 0; list < 3; ++list)
+            VRMLNumberPoints(lists_.keys[list], lists_.values[list], lists_.numbers[list]);
+        const char* labels[] = {"coord Coordinate {\n", "normal Normal {\n", "texCoord TextureCoordinate {\n"};
         WriteIndent(n + 2);
         text += "solid TRUE\n";
         WriteIndent(n + 2);
         text += "ccw TRUE\n";
-        for (const auto& [label, points] : lists) {
+        for (int list = 0; list < 3; ++list) {
             WriteIndent(n + 2);
-            text += label;
+            text += labels[list];
             WriteIndent(n + 3);
-            text += points == &normals ? "vector [ " : "point [ ";
-            WritePoints(*points, points == &coordinates);
+            text += list == 1 ? "vector [ " : "point [ ";
+            WritePoints(lists_.values[list], list == 2);
             text += " ]\n";
             WriteIndent(n + 2);
             text += "}\n";
-            int32_t number = 0;
-            for (auto& entry : *points)
-                entry.second = number++;
         }
         // The stored vertex order: the flip of one axis already turns the
         // engine's clockwise faces into VRML's counter-clockwise ones.
@@ -468,19 +541,10 @@ void VRMLExporter::WriteShape(int n, SceneNodeTriMesh* node, bool interior)
         for (int list = 0; list < 3; ++list) {
             WriteIndent(n + 2);
             text += indexLabels[list];
+            const std::vector<int32_t>& numbers = lists_.numbers[list];
             for (int64_t i = 0; i < count; ++i) {
-                const MeshVertex& v = vertices[first + i];
-                Vec3 key;
-                if (list == 0)
-                    key = VRMLPoint(v.position, switchYZ);
-                else if (list == 1)
-                    key = VRMLPoint(v.normal, switchYZ);
-                else
-                    key = Vec3(v.uv.x, v.uv.y, 0.0f);
-                const VRMLPointMap& map = *lists[list].second;
-                const auto found = map.find(key);
                 char buffer[16];
-                const auto end = std::to_chars(buffer, buffer + sizeof buffer, found == map.end() ? 0 : found->second);
+                const auto end = std::to_chars(buffer, buffer + sizeof buffer, numbers[static_cast<size_t>(i)]);
                 text.append(buffer, end.ptr);
                 text += ", ";
                 if (i % 3 == 2) {

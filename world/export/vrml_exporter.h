@@ -18,6 +18,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace tarvik {
 
@@ -40,6 +41,16 @@ struct VRMLPointLess {
 };
 // The values of one face group in their sorted order, each with its number.
 using VRMLPointMap = std::map<Vec3, int32_t, VRMLPointLess>;
+
+// One list of a face group as the file writes it: the distinct values in the
+// order of VRMLPointLess (the first of equal values kept), and the number of
+// each vertex's value among them, as an ordered map with that order gives
+// them. When no two values are closer than the tolerance without being equal
+// that order is the plain one, and a sort of the values gives the lists;
+// otherwise a binary search with the tolerance order files them, which stays
+// within its list where the tolerance order is no order at all and a map's
+// search would not.
+void VRMLNumberPoints(const std::vector<Vec3>& keys, std::vector<Vec3>& values, std::vector<int32_t>& numbers);
 
 // A DEF name: characters outside letters, digits and '_' become '_', and a
 // name that does not start with a letter or is a VRML keyword (in any case)
@@ -95,10 +106,16 @@ private:
     void WriteIndent(int level);
     void WriteFixed(float value, int decimals);
     void WriteVec3(const Vec3& v);
-    void WritePoints(const VRMLPointMap& points, bool texture);
+    void WritePoints(const std::vector<Vec3>& points, bool texture);
     static int32_t CountMeshShapes(const EngineSlot* slot);
 
     std::string text; // the file, written once at the end
+    // A face group's positions, normals and texture coordinates, kept
+    // between groups for their room.
+    struct Lists {
+        std::vector<Vec3> keys[3], values[3];
+        std::vector<int32_t> numbers[3];
+    } lists_;
     bool writing = false;
     size_t nameLimit = 255; // the longest file name the folder takes
     // The texture file of every material written, by its id.

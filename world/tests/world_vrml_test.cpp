@@ -25,7 +25,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -279,6 +281,74 @@ TEST_F(VRMLTest, PointKeysSortAndMergeWithinTheTolerance)
     EXPECT_FALSE(VRMLPointKey::Less(Vec3(1, 1, 1), Vec3(1, 1, 1)));
     EXPECT_FALSE(VRMLPointKey::Less(Vec3(1, 1, 1), Vec3(1, 1, 1.0f + 1e-9f)));
     EXPECT_FALSE(VRMLPointKey::Less(Vec3(2, 0, 0), Vec3(1, 9, 9)));
+}
+
+// The point lists as an ordered map with the tolerance order builds them:
+// values inserted in vertex order (the first of equal ones kept), numbered in
+// map order, each vertex looked up (0 when the map cannot find it).
+void NumberPointsPlainly(const std::vector<Vec3>& keys, std::vector<Vec3>& values, std::vector<int32_t>& numbers)
+{
+    std::map<Vec3, int32_t, VRMLPointLess> map;
+    for (const Vec3& k : keys)
+        map.emplace(k, 0);
+    int32_t number = 0;
+    for (auto& [value, index] : map) {
+        values.push_back(value);
+        index = number++;
+    }
+    for (const Vec3& k : keys) {
+        const auto found = map.find(k);
+        numbers.push_back(found == map.end() ? 0 : found->second);
+    }
+}
+
+TEST_F(VRMLTest, PointListsNumberAsTheOrderedMapDoes)
+{
+    std::mt19937 random(7);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // Each case draws every coordinate from its pool of values. Where the
+    // tolerance order is an order the lists are the map's; where it is none
+    // (values closer than the tolerance, NaN) a map may read outside its
+    // tree, and the lists need only be sound: every number names a value.
+    struct Pool {
+        std::vector<float> values;
+        bool ordered;
+    };
+    const std::vector<Pool> pools = {
+        {{0.0f, 1.0f, 2.5f, -3.0f}, true},                           // plain, many repeats
+        {{0.0f, -0.0f, 1.0f}, true},                                 // signed zeros are one value
+        {{1e-40f, -1e-40f, 0.0f, 1e-39f}, true},                     // subnormals: all one value
+        {{1000.0f, 1000.5f, 999.25f, -1000.0f, 0.01f, 0.02f}, true}, // a floor's coordinates
+        {{1.0f, inf, -inf}, true},                                   // infinities
+        {{0.0f, 5e-9f, 1e-8f, 1.5e-8f, 0.3f}, false},                // neighbours closer than the tolerance
+        {{0.1f, std::nextafter(0.1f, 1.0f), 0.2f}, false},           // one step apart near 0.1
+        {{1.0f, nan, 2.0f}, false},                                  // NaN
+    };
+    for (size_t c = 0; c < pools.size(); ++c)
+        for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{300}}) {
+            const std::vector<float>& pool = pools[c].values;
+            std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+            std::vector<Vec3> keys;
+            for (size_t i = 0; i < count; ++i)
+                keys.emplace_back(pool[pick(random)], pool[pick(random)], c % 2 ? 0.0f : pool[pick(random)]);
+            std::vector<Vec3> values;
+            std::vector<int32_t> numbers;
+            VRMLNumberPoints(keys, values, numbers);
+            SCOPED_TRACE("pool " + std::to_string(c) + ", " + std::to_string(count) + " values");
+            ASSERT_EQ(numbers.size(), keys.size());
+            if (!pools[c].ordered) {
+                for (int32_t number : numbers)
+                    EXPECT_TRUE(number >= 0 && static_cast<size_t>(number) < std::max<size_t>(values.size(), 1));
+                continue;
+            }
+            std::vector<Vec3> expectedValues;
+            std::vector<int32_t> expectedNumbers;
+            NumberPointsPlainly(keys, expectedValues, expectedNumbers);
+            ASSERT_EQ(values.size(), expectedValues.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_EQ(std::memcmp(&values[i], &expectedValues[i], sizeof(Vec3)), 0) << "value " << i;
+            EXPECT_EQ(numbers, expectedNumbers);
+        }
 }
 
 // A small VRML reader of its own: tokens (comments and commas count as

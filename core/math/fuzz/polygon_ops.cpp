@@ -15,7 +15,8 @@ using namespace tarvik;
 
 namespace {
 
-constexpr size_t MaxPoints = 48;
+// Enough for the clippers to index their rings, not only walk them.
+constexpr size_t MaxPoints = 160;
 
 float Coordinate(uint8_t byte)
 {

@@ -101,4 +101,8 @@ void CreateToolPanes(CEditorDocument& document)
     panes->CreatePanes(EditorMainFrame());
 }
 
+// Every program that links the panes has them: the host makes them through
+// this from its first document on.
+[[maybe_unused]] const bool toolPanesInstalled = (MakeToolPanes = CreateToolPanes, true);
+
 } // namespace tarvik
