@@ -444,9 +444,14 @@ bool WalkViewHasKeyboard()
 bool GiveWalkViewTheKeyboard()
 {
     wxStopWatch clock;
-    while (clock.Time() < 20000) {
+    for (int round = 0; clock.Time() < 20000; ++round) {
         if (WalkViewHasKeyboard())
             return true;
+        // A window that holds the server's focus already gets no new focus
+        // event: from the second round the focus goes to the main frame
+        // first, as a user clicks elsewhere and back.
+        if (round > 0 && GetMainFrameOrNull())
+            FocusOnServer(*GetMainFrameOrNull());
         if (WalkView()->IsShownOnScreen())
             FocusOnServer(*WalkView());
         RunEventsUntil(WalkViewHasKeyboard, 1000);
