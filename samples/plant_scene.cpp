@@ -184,8 +184,11 @@ std::vector<PortalShape*> PlantShapes(SimulationObjectSystem& system)
 }
 
 // Every polygonal shape gets the lights that shade its walls, and each
-// storey a lamp of its own under the ceiling, off the middle, so that the
-// walls nearer the lamp are brighter than the others.
+// storey a lamp of its own under the ceiling, off the middle, so that walls
+// facing different ways differ. The default lights are the same for every
+// wall of a square room; a lamp on the room's diagonal would light the two
+// walls of a corner alike, and a strong one would push every wall past full
+// brightness, where the textures show flat at their own colour.
 void LightSamplePlant(SimulationObjectSystem& system, PortalShape& lower, PortalShape& upper)
 {
     for (PortalShape* shape : PlantShapes(system))
@@ -193,10 +196,10 @@ void LightSamplePlant(SimulationObjectSystem& system, PortalShape& lower, Portal
             shape->MakeDefaultLights();
     for (PortalShape* storey : {&lower, &upper}) {
         LightParameters lamp = DefaultShapeLight();
-        lamp.diffuse = Vec4(0.9f, 0.9f, 0.9f, 1.0f);
-        lamp.position = Vec3(-220.0f, storey->GetCeilingPoint(true).y - 40.0f, -200.0f);
-        lamp.attenuation0 = 0.6f;
-        lamp.attenuation1 = 1.0f / 900.0f;
+        lamp.diffuse = Vec4(0.6f, 0.6f, 0.6f, 1.0f);
+        lamp.position = Vec3(-250.0f, storey->GetCeilingPoint(true).y - 40.0f, 150.0f);
+        lamp.attenuation0 = 0.8f;
+        lamp.attenuation1 = 1.0f / 600.0f;
         storey->interiorLights.push_back(lamp);
     }
     ApplyParentLightsInSlot(TheSceneEngine.GetWorldRoot());

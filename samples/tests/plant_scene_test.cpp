@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 
 #include "sceneeditor/scene_names.h"
@@ -52,6 +53,7 @@
 #include "world/model/portal_stairway.h"
 #include "world/model/shape_handle.h"
 #include "world/model/shape_state.h"
+#include "world/editor/editor_host.h"
 
 namespace tarvik::testing {
 namespace {
@@ -142,6 +144,13 @@ protected:
             std::fprintf(stderr, "%s\n", message.GetText(true).c_str());
         ASSERT_TRUE(opened);
         system = &executive.system;
+        // What the document does after every load: the read shapes take
+        // their areas' lights, the scene's bounds are recomputed and the text
+        // planes show their elements. Without it a frame lights the stairs
+        // and the equipment by their own lights and leaves the plates blank.
+        TheEditorHost.ApplyParentLights();
+        TheEditorHost.ResetSceneSlots();
+        TheEditorHost.RefreshAllPolyObjectTexts();
     }
     void TearDown() override
     {
@@ -355,13 +364,79 @@ TEST_F(PlantScene, TheScenesWalkingAreasWalkTheirShapesFloorsAfterTheLoad)
     const Matrix4& world = stairs->GetWorldMatrix();
     const auto at = [&](float x, float z) { return (Vec3(x, 0.0f, z) * stairs->partFrames[3] * world).ToVec2XZ(); };
     const Vec2 foot = at(0.5f, 0.0f), top = at(0.5f, 1.0f), up = (top - foot).Normalized();
+    // To the floor before the foot, clear of the foot's connection
+    // (crossing its corner would step back onto the same floor).
     Walker walker{groundFloor, {0.0f, -300.0f}, 0.0f, {}};
+    walker.WalkTo({(foot - up * 60.0f).x, -300.0f});
     walker.WalkTo(foot - up * 60.0f);
     walker.WalkTo(top + up * 30.0f);
     EXPECT_LT(walker.at.Distance(top + up * 30.0f), 1e-2f);
     const std::vector<WalkingArea*> expected = {stairs->GetShapeWalkingArea(), upperFloor};
     EXPECT_EQ(walker.visited, expected);
     EXPECT_NEAR(walker.height, upper->GetFloorPoint(true).y + eye, 1e-2f);
+}
+
+// A trainee walks up the flight from any point of its width, straight or
+// slanting across it, and steps off its top end onto the upper floor, also
+// slanting off towards its sides; and comes down again the same ways. The
+// flight stands against the back wall, whose margin keeps walkers 25 off
+// its side there (u above 0.86).
+TEST_F(PlantScene, TheFlightIsClimbedAndLeftFromAnyPointOfItsWidth)
+{
+    auto* lower = Find<PortalProcessArea>(Names::GroundFloor);
+    auto* upper = Find<PortalProcessArea>(Names::UpperFloor);
+    auto* stairs = Find<PortalStairway>(Names::Stairway);
+    ASSERT_TRUE(lower && upper && stairs);
+    EXPECT_EQ(BindWalkingAreasToWorldItems(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot()), 3);
+    BuildWalkGraphs(TheSceneEngine.GetWalkingAreas(), TheSceneEngine.GetWorldRoot());
+    WalkingArea* groundFloor = lower->GetShapeWalkingArea();
+    WalkingArea* upperFloor = upper->GetShapeWalkingArea();
+    WalkingArea* flight = stairs->GetShapeWalkingArea();
+    ASSERT_TRUE(groundFloor && upperFloor && flight);
+    const float eye = TheSceneEngine.GetWalkSettings().GetForwardSpeed();
+
+    // (u, v) in the flight's frame: u across its width, v from foot (0) to top (1).
+    const Matrix4& world = stairs->GetWorldMatrix();
+    const auto at = [&](float u, float v) { return (Vec3(u, 0.0f, v) * stairs->partFrames[3] * world).ToVec2XZ(); };
+    const Vec2 up = (at(0.5f, 1.0f) - at(0.5f, 0.0f)).Normalized();
+    const Vec2 across = (at(1.0f, 0.0f) - at(0.0f, 0.0f)).Normalized();
+    const struct {
+        const char* what;
+        float footU, topU;
+        float beyondTop, aside; // where the walk ends past the top end
+    } cases[] = {
+        {"up the middle", 0.5f, 0.5f, 40.0f, 0.0f},
+        {"along the open side", 0.04f, 0.04f, 40.0f, 0.0f},
+        {"along the side by the wall", 0.85f, 0.85f, 40.0f, 0.0f},
+        {"slanting across", 0.1f, 0.85f, 40.0f, 0.0f},
+        {"slanting back across", 0.85f, 0.1f, 40.0f, 0.0f},
+        {"off the top towards the wall", 0.5f, 0.7f, 60.0f, 20.0f},
+        {"off the top away from the wall", 0.5f, 0.2f, 60.0f, -120.0f},
+        {"off the open corner of the top", 0.3f, 0.05f, 40.0f, -20.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Up: from the floor before the foot to the upper floor past the top.
+        const Vec2 start = at(c.footU, 0.0f) - up * 60.0f;
+        const Vec2 end = at(c.topU, 1.0f) + up * c.beyondTop + across * c.aside;
+        Walker climb{groundFloor, start, 0.0f, {}};
+        groundFloor->GetWalkGraph()->EnterAt(0, 0);
+        climb.WalkTo(end);
+        EXPECT_EQ(climb.area, upperFloor) << "stopped at " << climb.at.x << ", " << climb.at.y;
+        EXPECT_LT(climb.at.Distance(end), 1e-2f) << "stopped at " << climb.at.x << ", " << climb.at.y;
+        EXPECT_EQ(climb.visited, (std::vector<WalkingArea*>{flight, upperFloor}));
+        EXPECT_NEAR(climb.height, upper->GetFloorPoint(true).y + eye, 1e-2f);
+        // Down the same way: onto the flight's top step, then straight for
+        // the floor before the foot.
+        Walker descend{upperFloor, end, 0.0f, {}};
+        upperFloor->GetWalkGraph()->EnterAt(0, 0);
+        descend.WalkTo(at(c.topU, 1.0f) - up * 20.0f);
+        EXPECT_EQ(descend.area, flight) << "stopped at " << descend.at.x << ", " << descend.at.y;
+        descend.WalkTo(start);
+        EXPECT_EQ(descend.area, groundFloor) << "stopped at " << descend.at.x << ", " << descend.at.y;
+        EXPECT_LT(descend.at.Distance(start), 1e-2f) << "stopped at " << descend.at.x << ", " << descend.at.y;
+        EXPECT_NEAR(descend.height, lower->GetFloorPoint(true).y + eye, 1e-2f);
+    }
 }
 
 // The equipment stands in the ground floor as poly objects of its own items,
@@ -784,8 +859,9 @@ protected:
                  std::abs(pixels[i + 2] - colour.b) <= tolerance;
         return static_cast<double>(n) / (Width * Height);
     }
-    // The colour drawn where the world point lands.
-    Rgb At(const Vec3& p)
+    // The pixel where the world point lands, expected in front of the eye
+    // and at least margin pixels inside the frame.
+    wxPoint Landing(const Vec3& p, int margin) const
     {
         const Matrix4 m = view->GetViewMatrix() * view->Projection().matrix;
         float c[4];
@@ -793,7 +869,14 @@ protected:
             c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
         const int x = static_cast<int>((c[0] / c[3] + 1.0f) * 0.5f * Width);
         const int y = static_cast<int>((1.0f - c[1] / c[3]) * 0.5f * Height);
-        EXPECT_TRUE(c[3] > 0.0f && x >= 0 && x < Width && y >= 0 && y < Height) << x << ", " << y;
+        EXPECT_TRUE(c[3] > 0.0f && x >= margin && x < Width - margin && y >= margin && y < Height - margin)
+            << x << ", " << y;
+        return {x, y};
+    }
+    // The colour drawn where the world point lands.
+    Rgb At(const Vec3& p)
+    {
+        const auto [x, y] = Landing(p, 0);
         const unsigned char* q =
             pixels.data() + (static_cast<size_t>(std::clamp(y, 0, Height - 1)) * Width + std::clamp(x, 0, Width - 1)) * 4;
         return {q[0], q[1], q[2]};
@@ -801,13 +884,7 @@ protected:
     // The mean colour of the 9 x 9 pixels around where the world point lands.
     Mean Around(const Vec3& p)
     {
-        const Matrix4 m = view->GetViewMatrix() * view->Projection().matrix;
-        float c[4];
-        for (int j = 0; j < 4; ++j)
-            c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
-        const int x = static_cast<int>((c[0] / c[3] + 1.0f) * 0.5f * Width);
-        const int y = static_cast<int>((1.0f - c[1] / c[3]) * 0.5f * Height);
-        EXPECT_TRUE(c[3] > 0.0f && x >= 4 && x < Width - 4 && y >= 4 && y < Height - 4) << x << ", " << y;
+        const auto [x, y] = Landing(p, 4);
         Mean mean;
         for (int dy = -4; dy <= 4; ++dy)
             for (int dx = -4; dx <= 4; ++dx) {
@@ -845,10 +922,7 @@ void ExpectShowsTexture(const Mean& got, PlantTexture texture)
 // Lit and textured: from inside and outside the frames show the pictures
 // of the faces' materials, the walls of the room shaded by their lamps so
 // that two walls meeting in a corner differ, and the equipment on the floor.
-// Off for now: once every node is lit, the frame drawn from the world root
-// shows the back wall near black and the stairs' sides unlit, unlike the walk
-// view, whose frames the walk test checks; the two must agree first.
-TEST_F(PlantFrame, DISABLED_TheRoomAndTheYardShowTheirTexturesShadedByTheirLamps)
+TEST_F(PlantFrame, TheRoomAndTheYardShowTheirTexturesShadedByTheirLamps)
 {
     const float floor = SamplePlantShape(*system, Names::GroundFloor)->GetFloorPoint(true).y;
     const float ceiling = SamplePlantShape(*system, Names::GroundFloor)->GetCeilingPoint(true).y;
@@ -888,7 +962,7 @@ TEST_F(PlantFrame, DISABLED_TheRoomAndTheYardShowTheirTexturesShadedByTheirLamps
 
     // Two walls meeting in a corner, seen from the room's middle.
     Look(middle, pi / 4.0f);
-    const Mean back = Around({300.0f, floor + 150.0f, 424.0f}), right = Around({424.0f, floor + 150.0f, 300.0f});
+    const Mean back = Around({360.0f, floor + 200.0f, 424.0f}), right = Around({424.0f, floor + 200.0f, 300.0f});
     EXPECT_GE(std::abs(back.Brightness() - right.Brightness()), 10.0)
         << back.Brightness() << " against " << right.Brightness();
 }

@@ -8,6 +8,7 @@
 // turns the view and ESC acts by the scene's ESC mode. Screenshots of the
 // windows are kept in the build tree.
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +38,9 @@
 #include "app/views/picture_view.h"
 #include "core/archive/archive.h"
 #include "core/archive/block_compressor.h"
+#include "engine/gfx/input_device.h"
 #include "engine/render/gfx_view.h"
+#include "engine/render/node_modifiers.h"
 #include "engine/render/gl/gl_window_host.h"
 #include "engine/render/gl/view_gl.h"
 #include "engine/scene/scene_engine.h"
@@ -233,10 +236,34 @@ double ShareShownAsDrawn(const wxImage& screen, const wxImage& frame, int tolera
     return static_cast<double>(same) / (static_cast<double>(frame.GetWidth()) * frame.GetHeight());
 }
 
-// The canvas as the X server shows it, into the build tree.
+// The share of pixels in which two pictures of one size differ.
+double ShareChanged(const wxImage& a, const wxImage& b)
+{
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize())
+        return 1.0;
+    const long n = static_cast<long>(a.GetWidth()) * a.GetHeight();
+    long changed = 0;
+    for (long i = 0; i < 3 * n; i += 3)
+        changed += std::memcmp(a.GetData() + i, b.GetData() + i, 3) != 0;
+    return n > 0 ? static_cast<double>(changed) / static_cast<double>(n) : 1.0;
+}
+
+// The canvas as the X server shows it once the picture has settled (two
+// reads a tenth of a second apart agree but for a flashing item or a
+// changing plate), into the build tree.
 wxImage OnScreen(wxWindow* canvas, const std::string& file)
 {
-    const wxImage shown = CaptureScreenRect(canvas->GetScreenRect());
+    wxImage shown = CaptureScreenRect(canvas->GetScreenRect());
+    wxStopWatch clock;
+    while (clock.Time() < 5000) {
+        wxStopWatch gap;
+        RunEventsUntil([&] { return gap.Time() >= 100; }, 1000);
+        const wxImage again = CaptureScreenRect(canvas->GetScreenRect());
+        const bool settled = ShareChanged(shown, again) < 0.02;
+        shown = again;
+        if (settled)
+            break;
+    }
     if (!shown.IsOk()) {
         ADD_FAILURE() << "the X server's picture could not be read";
         return shown;
@@ -404,18 +431,82 @@ WalkerAt Walker()
     return w;
 }
 
-// Holds the key down (an X keysym name) until the walker satisfies done or
-// the time is up, then lets go; the walker's state at the end.
-template <class Done>
-bool HoldKeyUntil(const char* key, Done done, long milliseconds = 30000)
+// Whether the walk view takes the keyboard: its canvas has the focus and the
+// window is the active one.
+bool WalkViewHasKeyboard()
 {
-    EXPECT_TRUE(Xdotool(std::string("keydown ") + key));
-    const bool reached = RunEventsUntil([&] { return done(Walker()); }, milliseconds);
-    EXPECT_TRUE(Xdotool(std::string("keyup ") + key));
-    RunEventsUntil([] { return false; }, 200);
+    return WalkView() && WalkView()->GetCanvas()->HasFocus() && GetInputActive();
+}
+
+// Bare Xvfb runs no window manager: the walk view is given the focus through
+// the server, again until the toolkit says it has it (a window not yet
+// mapped on a loaded machine refuses the focus).
+bool GiveWalkViewTheKeyboard()
+{
+    wxStopWatch clock;
+    for (int round = 0; clock.Time() < 20000; ++round) {
+        if (WalkViewHasKeyboard())
+            return true;
+        // A window that holds the server's focus already gets no new focus
+        // event: from the second round the focus goes to the main frame
+        // first, as a user clicks elsewhere and back.
+        if (round > 0 && GetMainFrameOrNull())
+            FocusOnServer(*GetMainFrameOrNull());
+        if (WalkView()->IsShownOnScreen())
+            FocusOnServer(*WalkView());
+        RunEventsUntil(WalkViewHasKeyboard, 1000);
+    }
+    return WalkViewHasKeyboard();
+}
+
+// Whether the walker has come to rest: no walk key held, the walk done.
+bool WalkerAtRest()
+{
+    GFXView* view = WalkView() ? WalkView()->GetView() : nullptr;
+    NodeModifierWalk* walk = view ? view->GetWalkModifier() : nullptr;
+    return !walk || (walk->GetDirections() == 0 && !walk->IsActive());
+}
+
+// Holds the keys down (X keysym names, "Right Down" for two) until the
+// walker satisfies done or the time is up, then lets go and waits until the
+// walker has come to rest; whether done was reached.
+template <class Done>
+bool HoldKeyUntil(const char* keys, Done done, long milliseconds = 30000)
+{
+    EXPECT_TRUE(GiveWalkViewTheKeyboard());
+    EXPECT_TRUE(Xdotool(std::string("keydown ") + keys));
+    // A window that lost the keyboard on the way has let the keys go: as a
+    // user would, the test gives it the keyboard back and presses them again.
+    int pressed = 1;
+    const bool reached = RunEventsUntil([&] {
+        if (done(Walker()))
+            return true;
+        if (!WalkViewHasKeyboard() && pressed < 5) {
+            Xdotool(std::string("keyup ") + keys);
+            GiveWalkViewTheKeyboard();
+            Xdotool(std::string("keydown ") + keys);
+            ++pressed;
+        }
+        return false;
+    }, milliseconds);
+    EXPECT_TRUE(Xdotool(std::string("keyup ") + keys));
+    // A release that reached another window leaves the walker walking (the
+    // view still takes the keys for held): as a user would, the test taps
+    // them again.
+    bool rest = RunEventsUntil(WalkerAtRest, 3000);
+    for (int tap = 0; tap < 3 && !rest; ++tap) {
+        std::fprintf(stderr, "  the walker walks on after the keys went up: tapped again\n");
+        GiveWalkViewTheKeyboard();
+        Xdotool(std::string("key ") + keys);
+        rest = RunEventsUntil(WalkerAtRest, 3000);
+    }
+    EXPECT_TRUE(rest) << "the walker stops when the keys go up";
     const WalkerAt w = Walker();
-    std::fprintf(stderr, "after %s: on %s at %.0f %.0f %.0f\n", key,
+    std::fprintf(stderr, "after %s: on %s at %.0f %.0f %.0f\n", keys,
                  w.on && w.on->GetSimObject() ? w.on->GetSimObject()->GetName().c_str() : "-", w.at.x, w.at.y, w.at.z);
+    if (!reached)
+        std::fprintf(stderr, "  not reached: pressed %d times, yaw %.3f, mouse mode %d, keyboard %d\n", pressed,
+                     WalkView()->GetView()->GetCamera().GetYaw(), WalkView()->IsMouseMode(), WalkViewHasKeyboard());
     return reached;
 }
 
@@ -437,7 +528,18 @@ void TurnTo(float yaw)
         if (pixels == 0)
             break;
         ASSERT_TRUE(Xdotool("mousemove_relative -- " + std::to_string(pixels) + " 0"));
-        RunEventsUntil([] { return false; }, 400);
+        // The turn comes with the next frames: until the yaw has moved and
+        // then held for a few frames' time.
+        RunEventsUntil([&] { return std::abs(WalkerYaw() - start) > 1e-4f; }, 3000);
+        float last = WalkerYaw();
+        wxStopWatch still;
+        RunEventsUntil([&] {
+            if (std::abs(WalkerYaw() - last) > 1e-5f) {
+                last = WalkerYaw();
+                still.Start();
+            }
+            return still.Time() > 150;
+        }, 3000);
         if (const float turned = WalkerYaw() - start; std::abs(turned) > 1e-4f)
             perPixel = turned / static_cast<float>(pixels);
     }
@@ -502,9 +604,7 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     ASSERT_TRUE(RunEventsUntil([] { return WalkView() != nullptr; }, 10000)) << LogText();
     wxWalkWnd* walk = WalkView();
     ASSERT_NE(walk->GetView(), nullptr);
-    // Bare Xvfb runs no window manager: the walk view is given the focus.
-    ASSERT_TRUE(FocusOnServer(*walk));
-    RunEventsUntil([] { return false; }, 1500);
+    ASSERT_TRUE(GiveWalkViewTheKeyboard());
     PortalShape* lower = SamplePlantShape(System(), Names::GroundFloor);
     PortalShape* upper = SamplePlantShape(System(), Names::UpperFloor);
     PortalShape* site = SamplePlantShape(System(), Names::Site);
@@ -541,43 +641,76 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
         << "the operator display shows it: " << shownBefore.ToStdString();
     ASSERT_TRUE(Xdotool("key Escape"));
     ASSERT_TRUE(RunEventsUntil([&] { return walk->IsMouseMode(); }, 3000));
-    RunEventsUntil([] { return false; }, 500);
     TurnTo(0.0f);
 
     // Across to the stairway's foot and up the flight to the upper floor.
     ASSERT_TRUE(WalkView());
-    EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > 370.0f; }));
+    // (Past the foot's connection, which ends at x = 320; the room's margin is at 375.)
+    EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > 350.0f; }));
     // The right wall and the back wall meet in the corner ahead, lit differently.
     const wxImage corner = OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_ground_floor_corner.png");
     const double right = BrightnessAround(corner, Vec3(424.0f, floor + 200.0f, 100.0f));
     const double back = BrightnessAround(corner, Vec3(360.0f, floor + 200.0f, 424.0f));
-    // The lamps are meant to shade the two walls apart by 10 of 255 at least;
-    // with the room's lamp and ambient share as they are now, they come out
-    // about 2 apart, so the difference is reported, not yet required.
-    std::printf("NOTE: the ground floor's corner walls: %.1f against %.1f\n", right, back);
-    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 290.0f; }));
-    EXPECT_TRUE(HoldKeyUntil("Left", [&](const WalkerAt& w) { return w.on == upper && w.at.x < -150.0f; }))
-        << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
+    EXPECT_GE(std::abs(right - back), 10.0) << "the corner's walls: " << right << " against " << back;
+    // The flight climbs towards -x from its foot at x = 300, across z = 220
+    // to 400 (its middle half, 265 to 355, was once the only way on): up
+    // beside its open side and off its top end onto the upper floor. The
+    // walker runs on after the keys go up, the further the busier the
+    // machine: each step aims short by the last run-on.
+    float runOn = 0.0f;
+    for (int attempt = 0; attempt < 6 && (Walker().at.z < 225.0f || Walker().at.z > 260.0f); ++attempt) {
+        if (Walker().at.z < 242.0f) {
+            const float stop = std::max(242.0f - runOn, Walker().at.z + 1.0f);
+            HoldKeyUntil("Up", [&](const WalkerAt& w) { return w.at.z > stop; });
+            runOn = std::max(Walker().at.z - stop, 0.0f);
+        } else {
+            const float stop = std::min(242.0f + runOn, Walker().at.z - 1.0f);
+            HoldKeyUntil("Down", [&](const WalkerAt& w) { return w.at.z < stop; });
+            runOn = std::max(stop - Walker().at.z, 0.0f);
+        }
+    }
+    // Where the walker goes while it is on the flight, between the storeys' eye heights.
+    const float upperEye = FloorHeight(Names::UpperFloor) + EyeHeight();
+    struct Across {
+        float least = 1e9f, most = -1e9f;
+        void Take(const WalkerAt& w, float lowerEye, float upperEye)
+        {
+            if (w.at.y > lowerEye + 5.0f && w.at.y < upperEye - 5.0f) {
+                least = std::min(least, w.at.z);
+                most = std::max(most, w.at.z);
+            }
+        }
+    } climbed, descended;
+    EXPECT_TRUE(HoldKeyUntil("Left", [&](const WalkerAt& w) {
+        climbed.Take(w, floor + EyeHeight(), upperEye);
+        return w.on == upper && w.at.x < -150.0f;
+    })) << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
         << Walker().at.x << ", " << Walker().at.y << ", " << Walker().at.z;
     EXPECT_EQ(Walker().on, upper);
-    EXPECT_NEAR(Walker().at.y, FloorHeight(Names::UpperFloor) + EyeHeight(), 2.0f);
+    EXPECT_NEAR(Walker().at.y, upperEye, 2.0f);
+    EXPECT_GT(climbed.least, 219.0f) << "the walker climbed on the flight";
+    EXPECT_LT(climbed.most, 265.0f) << "the walker climbed beside the flight's middle half";
     // Back across the upper floor, to see its grating and the opening.
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -150.0f; }));
     EXPECT_EQ(Walker().on, upper);
-    RunEventsUntil([] { return false; }, 500);
     OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_upper_floor.png");
-    // To the head of the flight, in line with its middle (the walker may run
-    // on a little after the key goes up).
-    for (int attempt = 0; attempt < 5 && (Walker().at.z < 270.0f || Walker().at.z > 350.0f); ++attempt) {
-        if (Walker().at.z < 270.0f)
-            HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 280.0f; });
-        else
-            HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < 330.0f; });
-    }
+    // Over to the wall side of the flight's head (its top end is at x = -60),
+    // onto its top step and down the flight slanting across it, to the
+    // ground floor beyond its foot.
+    EXPECT_TRUE(HoldKeyUntil("Up", [](const WalkerAt& w) { return w.at.z > 330.0f; }));
+    EXPECT_TRUE(HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > -75.0f; }));
+    EXPECT_TRUE(HoldKeyUntil("Right Down", [&](const WalkerAt& w) {
+        descended.Take(w, floor + EyeHeight(), upperEye);
+        return w.on == lower && w.at.x > 330.0f;
+    })) << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing") << " at "
+        << Walker().at.x << ", " << Walker().at.y << ", " << Walker().at.z;
+    EXPECT_EQ(Walker().on, lower);
+    EXPECT_NEAR(Walker().at.y, floor + EyeHeight(), 2.0f);
+    EXPECT_GT(descended.most, 265.0f) << "the walker came onto the flight beside the wall";
+    EXPECT_LT(descended.least, 235.0f) << "and down it along its open side";
+    EXPECT_GT(descended.least, 210.0f) << "on the flight";
 
-    // Down again, back to the door and out into the yard.
-    EXPECT_TRUE(HoldKeyUntil("Right", [&](const WalkerAt& w) { return w.on == lower && w.at.x > 370.0f; }))
-        << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
+    // Back to the door and out into the yard.
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -300.0f; }));
     // The door is 120 wide; the walker comes to rest a little after the key goes up.
     // A loaded machine may let the walker run on past the door: it steps back.
@@ -590,7 +723,6 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     EXPECT_LT(std::abs(Walker().at.x), 50.0f);
     EXPECT_TRUE(HoldKeyUntil("Down", [&](const WalkerAt& w) { return w.on == site && w.at.z < -1000.0f; }))
         << "the walker stays on " << (Walker().on ? Walker().on->GetSimObject()->GetName() : "nothing");
-    RunEventsUntil([] { return false; }, 500);
     OnScreen(walk->GetCanvas(), TARVIK_SHOT_DIR "/walk_yard.png");
     ASSERT_TRUE(Xdotool("mousemove 0 0"));
     CloseWalkView();

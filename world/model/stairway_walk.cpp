@@ -159,10 +159,12 @@ void PortalStairway::BuildWalkPaths()
 void PortalStairway::AddConnection(std::vector<WalkRecord>& out, const Matrix4& frame, bool upper)
 {
     // At the foot the quad reaches back onto the floor, at the top end on
-    // into the storey above; either way 10 onto the flight.
+    // into the storey above; either way 10 onto the flight. It spans the
+    // flight's whole width: a walker steps on and off anywhere along the
+    // foot and the top end, not only along the middle.
     const float end = upper ? 1.0f : 0.0f;
-    const Vec3 l = Vec3(0.25f, 0, end) * frame, r = Vec3(0.75f, 0, end) * frame;
-    const Vec3 f = (Vec3(0.25f, 0, 1.0f - end) * frame - l).Normalized();
+    const Vec3 l = Vec3(0.0f, 0, end) * frame, r = Vec3(1.0f, 0, end) * frame;
+    const Vec3 f = (Vec3(0.0f, 0, 1.0f - end) * frame - l).Normalized();
     const float back = 10.0f + outlineOutset;
     WalkRecord record;
     record.item = this;

@@ -303,12 +303,14 @@ TEST_F(ProcessAreaTest, NobodyStandsOnTheUpperFloorOverTheStairOpening)
         float speed = 0.0f;
         return storey.GetWalkData()->GetWalkGraph()->Locate(p, 0, transition, region, speed, named);
     };
-    // The opening is the 200 x 400 footprint round the origin.
+    // The opening is the 200 x 400 footprint round the origin; the top end's
+    // connection, across the whole width of the flight, reaches a little way
+    // into it.
     const struct {
         Vec2 p;
         bool floor;
     } cases[] = {
-        {{0.0f, 0.0f}, false},  {{95.0f, 195.0f}, false}, {{-95.0f, -150.0f}, false},
+        {{0.0f, 0.0f}, false},  {{70.0f, 195.0f}, false}, {{-95.0f, -150.0f}, false},
         {{130.0f, 0.0f}, true}, {{0.0f, 260.0f}, true},   {{-300.0f, -300.0f}, true},
     };
     for (const auto& c : cases) {

@@ -309,17 +309,18 @@ TEST_F(StairwayTest, WalkSurfaceClimbsTheStepsAndPathsTurnOnTheConnection)
     EXPECT_FALSE(flight.areas.at(0).autoWalkEnabled);
 
     // Connections: the foot's quad reaches 20 back onto the floor and 10 onto
-    // the flight; none for an area index or for an item it does not join.
+    // the flight, across the flight's whole width; none for an area index or
+    // for an item it does not join.
     std::vector<WalkRecord> records;
     single->BuildWalkData(records, single.get(), -1);
     ASSERT_EQ(records.size(), 2u);
-    const Vec2 foot[] = {{220, -100}, {220, 100}, {190, 100}, {190, -100}};
+    const Vec2 foot[] = {{220, -200}, {220, 200}, {190, 200}, {190, -200}};
     ASSERT_EQ(records[0].outlines[0].Count(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_LT(records[0].outlines[0].points[static_cast<size_t>(i)].Distance(foot[i]), 1e-3f) << i;
     EXPECT_EQ(records[0].links.at(1).first, single.get());
     EXPECT_EQ(records[0].path, 0);
-    const Vec2 top[] = {{-220, -100}, {-220, 100}, {-190, 100}, {-190, -100}};
+    const Vec2 top[] = {{-220, -200}, {-220, 200}, {-190, 200}, {-190, -200}};
     for (int i = 0; i < 4; ++i)
         EXPECT_LT(records[1].outlines[0].points[static_cast<size_t>(i)].Distance(top[i]), 1e-3f) << i;
     EXPECT_EQ(records[1].links.at(0).first, single.get());
