@@ -1,5 +1,6 @@
 #include "core/math/scanline_slicer.h"
 
+#include "core/math/convex_region.h"
 #include "core/math/corner_set.h"
 
 #include <algorithm>
@@ -203,61 +204,9 @@ private:
     // (the grid's box cut by the test's three half-planes, each moved out by
     // the most that float rounding can shift it), and a pad for the float
     // arithmetic that filed the vertices in cells.
-    struct Reach {
-        static constexpr int Most = 8; // a box cut by three lines has at most 7 corners
-        double corner[Most][2];
-        int count = 0;
+    struct Reach : ConvexRegion {
         double pad;
         double lowX, highX, lowY, highY;
-
-        // Widens [lowX, highX] to the x range of the region between two
-        // heights; leaves it when the region misses the strip.
-        void SpanInStrip(double bottom, double top, double& lowX, double& highX) const
-        {
-            if (!(bottom <= top))
-                return;
-            auto take = [&](double x) {
-                lowX = std::min(lowX, x);
-                highX = std::max(highX, x);
-            };
-            for (int e = 0; e < count; ++e) {
-                const double* p = corner[e];
-                const double* q = corner[(e + 1) % count];
-                if (p[1] >= bottom && p[1] <= top)
-                    take(p[0]);
-                const double dy = q[1] - p[1];
-                if (dy == 0.0)
-                    continue;
-                for (double y : {bottom, top}) {
-                    const double t = (y - p[1]) / dy;
-                    if (t > 0.0 && t < 1.0)
-                        take(p[0] + t * (q[0] - p[0]));
-                }
-            }
-        }
-
-        // Keeps the part where a x + b y + c >= 0.
-        void Cut(double a, double b, double c)
-        {
-            double kept[Most][2];
-            int k = 0;
-            for (int e = 0; e < count && k < Most; ++e) {
-                const double* p = corner[e];
-                const double* q = corner[(e + 1) % count];
-                const double fp = a * p[0] + b * p[1] + c, fq = a * q[0] + b * q[1] + c;
-                if (fp >= 0.0) {
-                    kept[k][0] = p[0];
-                    kept[k++][1] = p[1];
-                }
-                if ((fp >= 0.0) != (fq >= 0.0) && k < Most) {
-                    const double t = fp / (fp - fq);
-                    kept[k][0] = p[0] + t * (q[0] - p[0]);
-                    kept[k++][1] = p[1] + t * (q[1] - p[1]);
-                }
-            }
-            count = k;
-            std::copy(&kept[0][0], &kept[0][0] + 2 * k, &corner[0][0]);
-        }
     };
 
     // A bound to float for the cell arithmetic. The pad that every bound
@@ -334,29 +283,17 @@ private:
         }
         const double x0 = minX_ - reach.pad, x1 = maxX_ + reach.pad;
         const double y0 = minY_ - reach.pad, y1 = maxY_ + reach.pad;
-        const double box[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        std::copy(&box[0][0], &box[0][0] + 8, &reach.corner[0][0]);
-        reach.count = 4;
+        reach.Box(x0, y0, x1, y1);
         reach.Cut(m[0][0], m[1][0], m[2][0] + errorS);
         reach.Cut(m[0][1], m[1][1], m[2][1] + errorT);
         reach.Cut(-m[0][0] - m[0][1], -m[1][0] - m[1][1], 1.0 - m[2][0] - m[2][1] + errorU);
         return Bound(reach);
     }
 
+    // An empty region bounds nothing, so no vertex needs the test.
     static bool Bound(Reach& reach)
     {
-        reach.lowX = reach.lowY = HUGE_VAL;
-        reach.highX = reach.highY = -HUGE_VAL;
-        for (int k = 0; k < reach.count; ++k) {
-            const double x = reach.corner[k][0], y = reach.corner[k][1];
-            if (!std::isfinite(x) || !std::isfinite(y))
-                return false;
-            reach.lowX = std::min(reach.lowX, x);
-            reach.highX = std::max(reach.highX, x);
-            reach.lowY = std::min(reach.lowY, y);
-            reach.highY = std::max(reach.highY, y);
-        }
-        return true;
+        return reach.Bounds(reach.lowX, reach.highX, reach.lowY, reach.highY) || reach.count == 0;
     }
 
     const SliceNode* nodes_;
