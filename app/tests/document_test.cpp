@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/tests/scene_name_lines.h"
 #include "app/central_command.h"
 #include "app/document/file_commands.h"
 #include "app/document/simulation_document.h"
@@ -993,30 +994,6 @@ TEST_F(Document, AFileThatFailedToLoadIsNotReplacedUnasked)
     SetConfigurationFileChooser(previous);
 }
 
-// Drops the procedures' lines that reach the 3D scene by name: a plant
-// loaded without its scene cannot build with them.
-void DropSceneNameLines()
-{
-    for (const auto& [id, item] : GetSimulationExecutive().system.Items()) {
-        if (!item->IsKindOf(kTypeSimObj))
-            continue;
-        auto* object = static_cast<SimObj*>(item.get());
-        ProgramBlock& block = object->programBlocks->DefaultBlock();
-        std::vector<Procedure*> procedures{&block.init, &block.balance, &block.simulate, &block.endOfPass};
-        for (const auto& procedure : block.list.Procedures())
-            procedures.push_back(procedure.get());
-        for (Procedure* procedure : procedures) {
-            std::istringstream lines(procedure->text);
-            std::string kept, line;
-            while (std::getline(lines, line))
-                if (line.find("ex3d.") == std::string::npos)
-                    kept += line + "\n";
-            procedure->SetText(kept);
-        }
-        object->MarkChangedAndRecompile();
-    }
-}
-
 // A 3D scene section that cannot be read from its first value, in a plain or
 // a compressed file: the load says so in a box, and the file is replaced only
 // when the user confirms it; the other name is the default answer.
@@ -1024,7 +1001,7 @@ TEST_F(Document, AnUnreadableSceneIsSaidAndItsFileIsNotReplacedUnasked)
 {
     ConfigurationFileChooser previous = SetConfigurationFileChooser(&AnsweringChooser);
     Open(folder / "plant.sos");
-    DropSceneNameLines();
+    test::DropSceneNameLines();
     std::string configuration;
     {
         std::stringbuf buffer;

@@ -23,6 +23,7 @@
 #include "app/central_command.h"
 #include "app/document/simulation_document.h"
 #include "app/main_frame.h"
+#include "app/tests/scene_name_lines.h"
 #include "app/tests/gui_test_program.h"
 #include "app/tests/throwing_assert_app.h"
 #include "app/views/install_views.h"
@@ -278,30 +279,6 @@ std::string FileBytes(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Drops the procedures' lines that reach the 3D scene by name: a plant
-// loaded without its scene cannot build with them.
-void DropSceneNameLines()
-{
-    for (const auto& [id, item] : GetSimulationExecutive().system.Items()) {
-        if (!item->IsKindOf(kTypeSimObj))
-            continue;
-        auto* object = static_cast<SimObj*>(item.get());
-        ProgramBlock& block = object->programBlocks->DefaultBlock();
-        std::vector<Procedure*> procedures{&block.init, &block.balance, &block.simulate, &block.endOfPass};
-        for (const auto& procedure : block.list.Procedures())
-            procedures.push_back(procedure.get());
-        for (Procedure* procedure : procedures) {
-            std::istringstream lines(procedure->text);
-            std::string kept, line;
-            while (std::getline(lines, line))
-                if (line.find("ex3d.") == std::string::npos)
-                    kept += line + "\n";
-            procedure->SetText(kept);
-        }
-        object->MarkChangedAndRecompile();
-    }
-}
-
 // A configuration whose 3D scene cannot be read, opened through File/Open:
 // the load says so in a box, and a save over that file asks first in a box
 // whose default is another name; only "Replace the file" writes over it.
@@ -309,7 +286,7 @@ TEST(UnreadScene, TheLoadSaysSoAndASaveOverTheFileAsksFirst)
 {
     const fs::path home = GuiTestFolder();
     // The plant's configuration, with zeros where its scene belongs.
-    DropSceneNameLines();
+    test::DropSceneNameLines();
     std::string bytes;
     {
         std::stringbuf buffer;
