@@ -88,59 +88,6 @@ void SaveFrame(const std::string& name)
 #endif
 }
 
-// A picture of the screen where the output window and the pane stand. The
-// X server's copy of the OpenGL canvas is not always current under Xvfb, so
-// the view's own frame is put where the canvas stands.
-void SaveScreen(const std::string& name)
-{
-#ifdef TARVIK_SCREENSHOT_DIR
-    const wxImage frame = ViewFrame();
-    Settle();
-    wxMilliSleep(200);
-    Settle();
-    const wxRect canvas = TheEditorHost.outputWindow->GetCanvas()->GetScreenRect();
-    wxRect rect = canvas;
-    if (wxToolWindow* pane = EditorPanes() ? EditorPanes()->FindPane(PanePolyObject) : nullptr)
-        rect.Union(pane->GetScreenRect());
-    rect.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
-    wxImage picture = CaptureScreenRect(rect);
-    if (!picture.IsOk()) {
-        ADD_FAILURE() << "the screen could not be read";
-        return;
-    }
-    // The pane floats over the canvas: only the pixels outside it are the view's.
-    wxRect pane;
-    if (wxToolWindow* window = EditorPanes() ? EditorPanes()->FindPane(PanePolyObject) : nullptr)
-        pane = window->GetScreenRect();
-    if (frame.IsOk())
-        for (int y = 0; y < frame.GetHeight() && y < canvas.height; ++y)
-            for (int x = 0; x < frame.GetWidth() && x < canvas.width; ++x) {
-                const wxPoint at(canvas.x + x, canvas.y + y);
-                if (pane.Contains(at) || !rect.Contains(at))
-                    continue;
-                picture.SetRGB(at.x - rect.x, at.y - rect.y, frame.GetRed(x, y), frame.GetGreen(x, y),
-                               frame.GetBlue(x, y));
-            }
-    EXPECT_TRUE(picture.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG));
-#else
-    (void)name;
-#endif
-}
-
-// A process area shape of the plant, found from the world root.
-PortalShape* FindProcessAreaShape(EngineSlot* slot, int depth = 0)
-{
-    if (!slot || depth > 64)
-        return nullptr;
-    for (EngineItem* item : slot->GetItems())
-        if (auto* shape = dynamic_cast<PortalShape*>(item); shape && shape->IsProcessAreaShape())
-            return shape;
-    for (EngineSlot* child : slot->GetChildren())
-        if (PortalShape* found = FindProcessAreaShape(child, depth + 1))
-            return found;
-    return nullptr;
-}
-
 ProcessArea g_crate;
 
 class PolyEditor : public ::testing::Test {

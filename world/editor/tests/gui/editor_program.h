@@ -335,6 +335,20 @@ private:
     wxTimer timer_;
 };
 
+// A process area shape of the plant, found from the world root.
+inline PortalShape* FindProcessAreaShape(EngineSlot* slot, int depth = 0)
+{
+    if (!slot || depth > 64)
+        return nullptr;
+    for (EngineItem* item : slot->GetItems())
+        if (auto* shape = dynamic_cast<PortalShape*>(item); shape && shape->IsProcessAreaShape())
+            return shape;
+    for (EngineSlot* child : slot->GetChildren())
+        if (PortalShape* found = FindProcessAreaShape(child, depth + 1))
+            return found;
+    return nullptr;
+}
+
 inline void SaveScreen(const std::string& name)
 {
 #ifdef TARVIK_SCREENSHOT_DIR

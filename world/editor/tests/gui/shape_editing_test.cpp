@@ -65,62 +65,9 @@ namespace {
 
 using namespace editor_program;
 
-// The pane that the screen pictures show beside the view.
-int g_shownPane = PanePlacement;
-
 wxWindow* Control(int pane, const std::string& name)
 {
     return InPane(pane, name.c_str());
-}
-
-void SaveScreen(const std::string& name)
-{
-#ifdef TARVIK_SCREENSHOT_DIR
-    const wxImage frame = ViewFrame();
-    Settle();
-    wxMilliSleep(200);
-    Settle();
-    const wxRect canvas = TheEditorHost.outputWindow->GetCanvas()->GetScreenRect();
-    wxRect rect = canvas;
-    if (wxToolWindow* pane = EditorPanes() ? EditorPanes()->FindPane(g_shownPane) : nullptr)
-        rect.Union(pane->GetScreenRect());
-    rect.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
-    wxImage picture = CaptureScreenRect(rect);
-    if (!picture.IsOk()) {
-        ADD_FAILURE() << "the screen could not be read";
-        return;
-    }
-    // The pane floats over the canvas: only the pixels outside it are the view's.
-    wxRect pane;
-    if (wxToolWindow* window = EditorPanes() ? EditorPanes()->FindPane(g_shownPane) : nullptr)
-        pane = window->GetScreenRect();
-    if (frame.IsOk())
-        for (int y = 0; y < frame.GetHeight() && y < canvas.height; ++y)
-            for (int x = 0; x < frame.GetWidth() && x < canvas.width; ++x) {
-                const wxPoint at(canvas.x + x, canvas.y + y);
-                if (pane.Contains(at) || !rect.Contains(at))
-                    continue;
-                picture.SetRGB(at.x - rect.x, at.y - rect.y, frame.GetRed(x, y), frame.GetGreen(x, y),
-                               frame.GetBlue(x, y));
-            }
-    EXPECT_TRUE(picture.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG));
-#else
-    (void)name;
-#endif
-}
-
-
-PortalShape* FindProcessAreaShape(EngineSlot* slot, int depth = 0)
-{
-    if (!slot || depth > 64)
-        return nullptr;
-    for (EngineItem* item : slot->GetItems())
-        if (auto* shape = dynamic_cast<PortalShape*>(item); shape && shape->IsProcessAreaShape())
-            return shape;
-    for (EngineSlot* child : slot->GetChildren())
-        if (PortalShape* found = FindProcessAreaShape(child, depth + 1))
-            return found;
-    return nullptr;
 }
 
 // The y-axis turn of a rotation matrix, in degrees.
@@ -325,7 +272,6 @@ TEST_F(ShapeEditing, ARoundPolyObjectIsSizedByItsDiameter)
     drum->Refresh();
     Select(drum, ModeEditPolyObject);
     UseTool(6135); // Placement
-    g_shownPane = PanePlacement;
     auto* label = dynamic_cast<wxStaticText*>(Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_PREDIM1_TEXT"));
     auto* second = Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM2_EDIT");
     auto* diameter = dynamic_cast<wxTextCtrl*>(Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM1_EDIT"));
@@ -351,7 +297,6 @@ TEST_F(ShapeEditing, ALightIsAddedAndDragged)
     Select(crate, ModeEditPolyObject);
     LookAtSelection();
     UseTool(6134); // Lights
-    g_shownPane = PaneLights;
     ASSERT_EQ(Panes().ActivePane(), Panes().FindPane(PaneLights));
     // A poly object is seen from outside: its exterior list is shown.
     EXPECT_EQ(SelectedLight.side, 1);
@@ -428,7 +373,6 @@ TEST_F(ShapeEditing, TheMainAndImagesPanesEditTheSelection)
     Select(crate, ModeEditPolyObject);
     LookAtSelection();
     UseTool(6132); // Main
-    g_shownPane = PaneMain;
     auto* name = dynamic_cast<wxTextCtrl*>(Control(PaneMain, "ID_EDITOR3D_MAIN_NAME_EDIT"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetValue(), kCrate);
@@ -442,7 +386,6 @@ TEST_F(ShapeEditing, TheMainAndImagesPanesEditTheSelection)
 
     // The Images pane lists the faces; the keyboard picks the first wall.
     UseTool(6143); // Images
-    g_shownPane = PaneImages;
     auto* faces = dynamic_cast<wxListBox*>(Control(PaneImages, "ID_EDITOR3D_IMAGES_FACES_LIST"));
     ASSERT_NE(faces, nullptr);
     ASSERT_EQ(faces->GetCount(), 2 + crate->wallTextures.size());
@@ -495,7 +438,6 @@ TEST_F(ShapeEditing, TheMainPaneDividesTheHouseIntoItsStoreys)
     ASSERT_NE(house, nullptr);
     Select(house, ModeProcessArea);
     UseTool(6132); // Main
-    g_shownPane = PaneMain;
     auto* storeys = dynamic_cast<wxStaticText*>(Control(PaneMain, "ID_EDITOR3D_MAIN_STOREYS_TEXT"));
     ASSERT_NE(storeys, nullptr);
     EXPECT_EQ(storeys->GetLabel(), "2 child areas");
