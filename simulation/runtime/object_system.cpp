@@ -605,8 +605,9 @@ int SimulationObjectSystem::FindTextInItems(const std::string& text, std::vector
         std::string fullName = GetItemFullName(item.get());
         // Of objects that share a full name only the first is searched.
         bool shadowed = false;
+        const auto itemId = id; // clang 14 cannot capture a structured binding
         byName_.ForEach(item->GetName(), [&](int32_t otherId, SimObjBase* other) {
-            if (otherId >= id)
+            if (otherId >= itemId)
                 return true;
             shadowed = other->IsKindOf(kTypeSimObj) && GetItemFullName(other) == fullName;
             return shadowed;
