@@ -7,6 +7,7 @@
 #include "core/base/float_to_int.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -190,11 +191,12 @@ constexpr double Unit = 1.0 / (1 << 24); // float's unit round-off
 // way, so a query drops whole stretches of the ring at once.
 class EdgeTree {
 public:
-    // Directions modulo a half turn, in 64 classes; a class and the one on
+    using Mask = unsigned __int128;
+    // Directions modulo a half turn, in 128 classes; a class and the one on
     // either side of it are near, and any two directions in classes further
     // apart make an angle of more than a class, whose sine is above this.
-    static constexpr int Classes = 64;
-    static constexpr double SmallestSine = 0.048;
+    static constexpr int Classes = 128;
+    static constexpr double SmallestSine = 0.024;
 
     static uint32_t ClassOf(const Vec2& d)
     {
@@ -204,11 +206,11 @@ public:
         const int c = static_cast<int>(angle * (Classes / M_PI));
         return static_cast<uint32_t>(std::clamp(c, 0, Classes - 1));
     }
-    static uint64_t NearClasses(uint32_t c)
+    static Mask NearClasses(uint32_t c)
     {
-        uint64_t mask = 0;
+        Mask mask = 0;
         for (int k = -1; k <= 1; ++k)
-            mask |= uint64_t{1} << ((static_cast<int>(c) + k + Classes) % Classes);
+            mask |= Mask{1} << ((static_cast<int>(c) + k + Classes) % Classes);
         return mask;
     }
 
@@ -217,8 +219,11 @@ public:
     // subtrees holding no near class whose bounds miss the box.
     struct Query {
         double dx, dy, k, margin;
-        uint64_t near;
+        Mask near;
         double lowX, highX, lowY, highY;
+        // The edges from this one to that one in ring order, which the
+        // caller skips: between them lies nothing else of the ring.
+        size_t skipFrom, skipTo;
     };
 
     void Build(const std::vector<EarNode>& nodes)
@@ -238,8 +243,13 @@ public:
     {
         size_t at = leaves_ + i;
         tree_[at] = from ? Leaf(from, to) : Empty();
-        for (at /= 2; at >= 1; at /= 2)
-            tree_[at] = Join(tree_[2 * at], tree_[2 * at + 1]);
+        // Above the first node that stays as it was, nothing changes.
+        for (at /= 2; at >= 1; at /= 2) {
+            const Node joined = Join(tree_[2 * at], tree_[2 * at + 1]);
+            if (Same(joined, tree_[at]))
+                break;
+            tree_[at] = joined;
+        }
     }
 
     // Whether test(edge) holds for some edge the query does not skip.
@@ -249,10 +259,16 @@ public:
         size_t stack[64];
         size_t depth = 0;
         stack[depth++] = 1;
+        const int height = std::bit_width(leaves_) - 1;
         while (depth > 0) {
             const size_t at = stack[--depth];
             const Node& node = tree_[at];
             if (node.classes == 0 || Skips(query, node))
+                continue;
+            const int below = height - (std::bit_width(at) - 1);
+            const size_t first = (at << below) - leaves_, last = first + (size_t{1} << below) - 1;
+            if (query.skipFrom <= query.skipTo ? first >= query.skipFrom && last <= query.skipTo
+                                               : first >= query.skipFrom || last <= query.skipTo)
                 continue;
             if (at >= leaves_) {
                 if (test(static_cast<uint32_t>(at - leaves_)))
@@ -268,7 +284,7 @@ public:
 private:
     struct Node {
         float lowX, lowY, highX, highY;
-        uint64_t classes; // bit c: some edge below points in class c
+        Mask classes; // bit c: some edge below points in class c
     };
     static Node Empty() { return {HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, 0}; }
     // An edge of no length never crosses anything: the test's determinant is 0.
@@ -278,7 +294,12 @@ private:
         if (d.x == 0.0f && d.y == 0.0f)
             return Empty();
         return {std::min(from->x, to->x), std::min(from->y, to->y), std::max(from->x, to->x),
-                std::max(from->y, to->y), uint64_t{1} << ClassOf(d)};
+                std::max(from->y, to->y), Mask{1} << ClassOf(d)};
+    }
+    static bool Same(const Node& a, const Node& b)
+    {
+        return a.lowX == b.lowX && a.lowY == b.lowY && a.highX == b.highX && a.highY == b.highY &&
+               a.classes == b.classes;
     }
     static Node Join(const Node& a, const Node& b)
     {
@@ -416,6 +437,8 @@ public:
             query.highX = std::max(p->position.x, q->position.x) + nearby;
             query.lowY = std::min(p->position.y, q->position.y) - nearby;
             query.highY = std::max(p->position.y, q->position.y) + nearby;
+            query.skipFrom = before;
+            query.skipTo = iq;
             auto crosses = [&](uint32_t a) {
                 if (a == ip || a == iv || a == iq || a == before)
                     return false;
