@@ -256,19 +256,29 @@ public:
     template <typename Test>
     bool Any(const Query& query, Test&& test) const
     {
-        size_t stack[64];
+        // The search starts from the subtrees that make up the rest of the
+        // ring, so that it never walks down to the skipped edges, whose
+        // bounds hold the diagonal's own ends.
+        size_t stack[256];
         size_t depth = 0;
-        stack[depth++] = 1;
-        const int height = std::bit_width(leaves_) - 1;
+        auto cover = [&](size_t from, size_t to) { // the leaves from .. to - 1
+            for (size_t l = from + leaves_, r = to + leaves_; l < r; l /= 2, r /= 2) {
+                if (l & 1)
+                    stack[depth++] = l++;
+                if (r & 1)
+                    stack[depth++] = --r;
+            }
+        };
+        if (query.skipFrom <= query.skipTo) {
+            cover(0, query.skipFrom);
+            cover(query.skipTo + 1, leaves_);
+        } else {
+            cover(query.skipTo + 1, query.skipFrom);
+        }
         while (depth > 0) {
             const size_t at = stack[--depth];
             const Node& node = tree_[at];
             if (node.classes == 0 || Skips(query, node))
-                continue;
-            const int below = height - (std::bit_width(at) - 1);
-            const size_t first = (at << below) - leaves_, last = first + (size_t{1} << below) - 1;
-            if (query.skipFrom <= query.skipTo ? first >= query.skipFrom && last <= query.skipTo
-                                               : first >= query.skipFrom || last <= query.skipTo)
                 continue;
             if (at >= leaves_) {
                 if (test(static_cast<uint32_t>(at - leaves_)))
