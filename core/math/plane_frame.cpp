@@ -192,18 +192,25 @@ constexpr double Unit = 1.0 / (1 << 24); // float's unit round-off
 class EdgeTree {
 public:
     using Mask = unsigned __int128;
-    // Directions modulo a half turn, in 128 classes; a class and the one on
-    // either side of it are near, and any two directions in classes further
-    // apart make an angle of more than a class, whose sine is above this.
+    // Directions modulo a half turn, in 128 classes by a slope-like measure
+    // p from 0 to 2 (p = y / (x + y) in the first quadrant, 1 + -x / (y - x)
+    // in the second) that grows with the angle at least at the rate of the
+    // angle itself, so that each class spans at least 2 / 128 radians. A
+    // class and the one on either side of it are near, and any two
+    // directions in classes further apart make an angle whose sine is above
+    // this.
     static constexpr int Classes = 128;
-    static constexpr double SmallestSine = 0.024;
+    static constexpr double SmallestSine = 0.0155;
 
     static uint32_t ClassOf(const Vec2& d)
     {
-        double angle = std::atan2(static_cast<double>(d.y), static_cast<double>(d.x));
-        if (angle < 0.0)
-            angle += M_PI;
-        const int c = static_cast<int>(angle * (Classes / M_PI));
+        double x = d.x, y = d.y;
+        if (y < 0.0 || (y == 0.0 && x < 0.0)) {
+            x = -x;
+            y = -y;
+        }
+        const double p = x >= 0.0 ? y / (x + y) : 1.0 - x / (y - x);
+        const int c = static_cast<int>(p * (Classes / 2));
         return static_cast<uint32_t>(std::clamp(c, 0, Classes - 1));
     }
     static Mask NearClasses(uint32_t c)
@@ -238,17 +245,20 @@ public:
             tree_[i] = Join(tree_[2 * i], tree_[2 * i + 1]);
     }
 
-    // Edge i now runs from `from` to `to`, or is gone when they are null.
-    void Set(uint32_t i, const Vec2* from, const Vec2* to)
+    // Edge `gone` leaves the ring and edge `changed` now runs from `from`
+    // to `to`.
+    void Clip(uint32_t gone, uint32_t changed, const Vec2& from, const Vec2& to)
     {
-        size_t at = leaves_ + i;
-        tree_[at] = from ? Leaf(from, to) : Empty();
-        // Above the first node that stays as it was, nothing changes.
-        for (at /= 2; at >= 1; at /= 2) {
-            const Node joined = Join(tree_[2 * at], tree_[2 * at + 1]);
-            if (Same(joined, tree_[at]))
-                break;
-            tree_[at] = joined;
+        size_t a = leaves_ + gone, b = leaves_ + changed;
+        tree_[a] = Empty();
+        tree_[b] = Leaf(&from, &to);
+        // Both paths up at once; above the nodes that stay as they were,
+        // nothing changes.
+        for (a /= 2, b /= 2; a >= 1; a /= 2, b /= 2) {
+            const bool kept = Refresh(a);
+            if (!(b != a ? Refresh(b) && kept : kept))
+                continue;
+            break;
         }
     }
 
@@ -305,6 +315,15 @@ private:
             return Empty();
         return {std::min(from->x, to->x), std::min(from->y, to->y), std::max(from->x, to->x),
                 std::max(from->y, to->y), Mask{1} << ClassOf(d)};
+    }
+    // Joins the node's children again; true when it stays as it was.
+    bool Refresh(size_t at)
+    {
+        const Node joined = Join(tree_[2 * at], tree_[2 * at + 1]);
+        if (Same(joined, tree_[at]))
+            return true;
+        tree_[at] = joined;
+        return false;
     }
     static bool Same(const Node& a, const Node& b)
     {
@@ -509,8 +528,7 @@ public:
         const uint32_t i = Index(v), before = Index(v->previous);
         alive_[i] = 0;
         Remove(VertexCell(i), i);
-        edges_.Set(i, nullptr, nullptr);
-        edges_.Set(before, &v->previous->position, &v->next->position);
+        edges_.Clip(i, before, v->previous->position, v->next->position);
     }
 
 private:
