@@ -246,22 +246,25 @@ public:
     }
 
     // Edge `gone` leaves the ring and edge `changed` now runs from `from`
-    // to `to`.
+    // to `to`. The nodes close above the two are joined afresh; higher up,
+    // bounds and classes need only still hold everything below them, and the
+    // new edge lies within the bounds of the two it replaces, so they only
+    // grow where the nodes below have outgrown them, which is seldom.
     void Clip(uint32_t gone, uint32_t changed, const Vec2& from, const Vec2& to)
     {
         size_t a = leaves_ + gone, b = leaves_ + changed;
         tree_[a] = Empty();
         tree_[b] = Leaf(&from, &to);
-        // Both paths up at once; above the nodes that stay as they were,
-        // nothing changes.
-        for (a /= 2, b /= 2; a >= 1; a /= 2, b /= 2) {
-            const bool kept = Refresh(a);
-            if (!(b != a ? Refresh(b) && kept : kept))
-                continue;
-            break;
+        for (int level = 0; level < ExactLevels && a > 1; ++level) {
+            a /= 2;
+            b /= 2;
+            tree_[a] = Join(tree_[2 * a], tree_[2 * a + 1]);
+            if (b != a)
+                tree_[b] = Join(tree_[2 * b], tree_[2 * b + 1]);
         }
+        Grow(a);
+        Grow(b);
     }
-
     // Whether test(edge) holds for some edge the query does not skip.
     template <typename Test>
     bool Any(const Query& query, Test&& test) const
@@ -316,19 +319,22 @@ private:
         return {std::min(from->x, to->x), std::min(from->y, to->y), std::max(from->x, to->x),
                 std::max(from->y, to->y), Mask{1} << ClassOf(d)};
     }
-    // Joins the node's children again; true when it stays as it was.
-    bool Refresh(size_t at)
+    static constexpr int ExactLevels = 5;
+    // Widens the nodes above `at` until one already holds what is below.
+    void Grow(size_t at)
     {
-        const Node joined = Join(tree_[2 * at], tree_[2 * at + 1]);
-        if (Same(joined, tree_[at]))
-            return true;
-        tree_[at] = joined;
-        return false;
+        for (; at > 1; at /= 2) {
+            Node& parent = tree_[at / 2];
+            const Node& child = tree_[at];
+            if (Holds(parent, child))
+                return;
+            parent = Join(parent, child);
+        }
     }
-    static bool Same(const Node& a, const Node& b)
+    static bool Holds(const Node& a, const Node& b)
     {
-        return a.lowX == b.lowX && a.lowY == b.lowY && a.highX == b.highX && a.highY == b.highY &&
-               a.classes == b.classes;
+        return (b.classes & ~a.classes) == 0 &&
+               (b.classes == 0 || (a.lowX <= b.lowX && a.lowY <= b.lowY && a.highX >= b.highX && a.highY >= b.highY));
     }
     static Node Join(const Node& a, const Node& b)
     {
