@@ -172,13 +172,15 @@ protected:
         }
     }
 
-    bool inUse = false;
-    bool referenced = false;
+    // The small fields last, so that a derived value's own number fits in
+    // the room they leave at the end.
     std::string name;
-    int32_t kind;
     void* storage;
     const Unit* unit;
+    int32_t kind;
     int32_t attribute;
+    bool inUse = false;
+    bool referenced = false;
 
 private:
     static inline uint64_t nameEpoch = 0;
