@@ -1,5 +1,7 @@
 #include "language/eval/statement_nodes.h"
 
+#include "language/eval/assignment_nodes.h"
+
 #include "core/base/clock.h"
 #include "core/base/number_text.h"
 #include "core/exception_code.h"
@@ -91,12 +93,121 @@ bool HSANComputeForLoop::ResetOwn()
     return false;
 }
 
+float HSANComputeForLoop::ReadBound() const
+{
+    switch (boundForm_) {
+    case OperandForm::Float: return ReadOperand<OperandForm::Float>(nullptr, bound_);
+    case OperandForm::Int: return ReadOperand<OperandForm::Int>(nullptr, bound_);
+    case OperandForm::SlotFloat: return ReadOperand<OperandForm::SlotFloat>(nullptr, bound_);
+    case OperandForm::SlotInt: return ReadOperand<OperandForm::SlotInt>(nullptr, bound_);
+    default: return ReadOperand<OperandForm::Constant>(nullptr, bound_);
+    }
+}
+
+template <bool IntCounter, class Compare>
+float HSANComputeForLoop::RunCounted()
+{
+    first->Number();
+    using Counter = std::conditional_t<IntCounter, int32_t, float>;
+    // The frame does not change while its tree runs (a nested shared tree
+    // puts it back), so the slot is looked up once.
+    auto* counter =
+        static_cast<Counter*>(counterStorage_ ? counterStorage_ : currentEvaluationFrame.slots[counterSlot_]);
+    for (;;) {
+        if (!Compare()(static_cast<float>(*counter), ReadBound()))
+            return 0.0f;
+        if (RunBody() != 0.0f)
+            return 1.0f;
+        const float value = static_cast<float>(*counter);
+        const float stepped = stepSubtracts_ ? value - stepBy_ : value + stepBy_;
+        if constexpr (IntCounter)
+            *counter = TruncateToInt32(stepped);
+        else
+            *counter = stepped;
+        watch_.Tick();
+    }
+}
+
+void HSANComputeForLoop::FindCounter()
+{
+    if (secondChain_ && !secondChain_->IsTerminator() && secondChain_->next && secondChain_->next->IsTerminator())
+        singleBody_ = secondChain_;
+    const InlineNumber* test = condition ? condition->Inline() : nullptr;
+    if (!test || !step || !step->second || !step->next || !step->next->IsTerminator())
+        return;
+    const InlineNumber* stepValue = step->second->Inline();
+    if (!stepValue || stepValue->RightForm() != OperandForm::Constant ||
+        (stepValue->Shape() != InlineOperation::Add && stepValue->Shape() != InlineOperation::Subtract))
+        return;
+    // The step stores into the variable it reads, and the condition reads it
+    // on its left.
+    const OperandForm form = stepValue->LeftForm();
+    if (test->LeftForm() != form)
+        return;
+    const OperandPlace place = stepValue->Left();
+    bool isInt = false;
+    void* storage = nullptr;
+    uint32_t slot = 0;
+    if (auto* store = dynamic_cast<HSANAssignInt*>(step.get())) {
+        isInt = true;
+        storage = store->Storage();
+        slot = store->Slot();
+    } else if (auto* store = dynamic_cast<HSANAssignFloat*>(step.get())) {
+        storage = store->Storage();
+        slot = store->Slot();
+    } else {
+        return;
+    }
+    switch (form) {
+    case OperandForm::Int:
+    case OperandForm::Float:
+        if (isInt != (form == OperandForm::Int) || !storage || place.storage != storage ||
+            test->Left().storage != storage)
+            return;
+        break;
+    case OperandForm::SlotInt:
+    case OperandForm::SlotFloat:
+        if (isInt != (form == OperandForm::SlotInt) || storage || place.slot != slot || test->Left().slot != slot)
+            return;
+        break;
+    default: return;
+    }
+    switch (test->RightForm()) {
+    case OperandForm::Float:
+    case OperandForm::Int:
+    case OperandForm::Constant:
+    case OperandForm::SlotFloat:
+    case OperandForm::SlotInt: break;
+    default: return;
+    }
+    auto pick = [isInt]<class Compare>() {
+        return isInt ? &HSANComputeForLoop::RunCounted<true, Compare> : &HSANComputeForLoop::RunCounted<false, Compare>;
+    };
+    switch (test->Shape()) {
+    case InlineOperation::Less: counted_ = pick.template operator()<NumbersLess>(); break;
+    case InlineOperation::LessOrEqual: counted_ = pick.template operator()<NumbersLessOrEqual>(); break;
+    case InlineOperation::Greater: counted_ = pick.template operator()<NumbersGreater>(); break;
+    case InlineOperation::GreaterOrEqual: counted_ = pick.template operator()<NumbersGreaterOrEqual>(); break;
+    case InlineOperation::Equal: counted_ = pick.template operator()<NumbersEqual>(); break;
+    case InlineOperation::NotEqual: counted_ = pick.template operator()<NumbersNotEqual>(); break;
+    default: return;
+    }
+    counterStorage_ = storage;
+    counterSlot_ = slot;
+    boundForm_ = test->RightForm();
+    bound_ = test->Right();
+    stepBy_ = stepValue->Right().value;
+    stepSubtracts_ = stepValue->Shape() == InlineOperation::Subtract;
+}
+
 float HSANComputeForLoop::Execute()
 {
     EvaluationScope::LoopStarts();
+    if (counted_)
+        return (this->*counted_)();
     first->Number();
     while (TestCondition(*condition)) {
-        if (Run(secondChain_, *second) != 0.0f)
+        if (RunBody() != 0.0f)
             return 1.0f;
         step->GetNumber();
         watch_.Tick();

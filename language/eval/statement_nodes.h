@@ -129,12 +129,38 @@ public:
     HSANComputeForLoop(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
     float Execute() override;
     bool ResetOwn() override;
+    // Called by the builder once the parts are in place. A counted loop, whose
+    // condition compares a float or int variable with a leaf and whose step
+    // adds a constant to that variable or subtracts one from it ("for (i = 0;
+    // i < n; i = i + 1)"), runs its condition and step itself, in place, with
+    // the same reads, float arithmetic and store as their nodes.
+    void FindCounter();
+    bool Counted() const { return counted_ != nullptr; }
 
     std::unique_ptr<HighSpeedAlphaNode> condition;
     std::unique_ptr<HSANCompute> step;
 
 private:
+    template <bool IntCounter, class Compare>
+    float RunCounted();
+    float RunBody()
+    {
+        return singleBody_ ? singleBody_->Execute() : Run(secondChain_, *second);
+    }
+    float ReadBound() const;
+
     LoopWatch watch_;
+    // A body of one statement, run without the chain's walk.
+    HSANCompute* singleBody_ = nullptr;
+    // The counted form, when found: the counter's storage (null: its frame
+    // slot), the bound it is compared with, the step's constant.
+    float (HSANComputeForLoop::*counted_)() = nullptr;
+    void* counterStorage_ = nullptr;
+    uint32_t counterSlot_ = 0;
+    OperandForm boundForm_ = OperandForm::Node;
+    OperandPlace bound_{nullptr};
+    float stepBy_ = 0.0f;
+    bool stepSubtracts_ = false;
 };
 
 // Posts "**Break" with the statement's location and stops the run (code 3).
