@@ -667,8 +667,11 @@ template <class Loop>
     if (withElse && !result->second)
         result->second = BuildStatementList(nullptr, context);
     result->FindChains(*result);
-    if (evaluationFusion)
+    if (evaluationFusion) {
         result->FindComputation(*result->condition);
+        if constexpr (std::is_same_v<Loop, HSANComputeWhile>)
+            result->FindCounter();
+    }
     return result;
 }
 

@@ -67,6 +67,8 @@ float HSANComputeIfElse::Execute()
 float HSANComputeWhile::Execute()
 {
     EvaluationScope::LoopStarts();
+    if (counted_)
+        return (this->*counted_)();
     while (Holds()) {
         if (RunFirst() != 0.0f)
             return 1.0f;
@@ -93,37 +95,87 @@ bool HSANComputeForLoop::ResetOwn()
     return false;
 }
 
-float HSANComputeForLoop::ReadBound() const
+bool LoopCounter::Find(const HighSpeedAlphaNode& condition, const HSANCompute& step)
 {
-    switch (boundForm_) {
-    case OperandForm::Float: return ReadOperand<OperandForm::Float>(nullptr, bound_);
-    case OperandForm::Int: return ReadOperand<OperandForm::Int>(nullptr, bound_);
-    case OperandForm::SlotFloat: return ReadOperand<OperandForm::SlotFloat>(nullptr, bound_);
-    case OperandForm::SlotInt: return ReadOperand<OperandForm::SlotInt>(nullptr, bound_);
-    default: return ReadOperand<OperandForm::Constant>(nullptr, bound_);
+    const InlineNumber* test = condition.Inline();
+    if (!test || !step.second || !step.next || !step.next->IsTerminator())
+        return false;
+    const InlineNumber* value = step.second->Inline();
+    if (!value || value->RightForm() != OperandForm::Constant ||
+        (value->Shape() != InlineOperation::Add && value->Shape() != InlineOperation::Subtract))
+        return false;
+    // The step stores into the variable it reads, and the condition reads
+    // that variable on its left.
+    const OperandForm form = value->LeftForm();
+    if (test->LeftForm() != form)
+        return false;
+    bool isInt = false;
+    void* storage = nullptr;
+    uint32_t slot = 0;
+    if (const auto* store = dynamic_cast<const HSANAssignInt*>(&step)) {
+        isInt = true;
+        storage = store->Storage();
+        slot = store->Slot();
+    } else if (const auto* store = dynamic_cast<const HSANAssignFloat*>(&step)) {
+        storage = store->Storage();
+        slot = store->Slot();
+    } else {
+        return false;
     }
+    switch (form) {
+    case OperandForm::Int:
+    case OperandForm::Float:
+        if (isInt != (form == OperandForm::Int) || !storage || value->Left().storage != storage ||
+            test->Left().storage != storage)
+            return false;
+        break;
+    case OperandForm::SlotInt:
+    case OperandForm::SlotFloat:
+        if (isInt != (form == OperandForm::SlotInt) || storage || value->Left().slot != slot ||
+            test->Left().slot != slot)
+            return false;
+        break;
+    default: return false;
+    }
+    switch (test->RightForm()) {
+    case OperandForm::Float:
+    case OperandForm::Int:
+    case OperandForm::Constant:
+    case OperandForm::SlotFloat:
+    case OperandForm::SlotInt: break;
+    default: return false;
+    }
+    switch (test->Shape()) {
+    case InlineOperation::Less:
+    case InlineOperation::LessOrEqual:
+    case InlineOperation::Greater:
+    case InlineOperation::GreaterOrEqual:
+    case InlineOperation::Equal:
+    case InlineOperation::NotEqual: break;
+    default: return false;
+    }
+    storage_ = storage;
+    slot_ = slot;
+    boundForm_ = test->RightForm();
+    bound_ = test->Right();
+    by_ = value->Right().value;
+    subtracts_ = value->Shape() == InlineOperation::Subtract;
+    isInt_ = isInt;
+    comparison_ = test->Shape();
+    return true;
 }
 
 template <bool IntCounter, class Compare>
 float HSANComputeForLoop::RunCounted()
 {
     first->Number();
-    using Counter = std::conditional_t<IntCounter, int32_t, float>;
-    // The frame does not change while its tree runs (a nested shared tree
-    // puts it back), so the slot is looked up once.
-    auto* counter =
-        static_cast<Counter*>(counterStorage_ ? counterStorage_ : currentEvaluationFrame.slots[counterSlot_]);
+    auto* counter = counter_.Storage<std::conditional_t<IntCounter, int32_t, float>>();
     for (;;) {
-        if (!Compare()(static_cast<float>(*counter), ReadBound()))
+        if (!counter_.Holds<Compare>(counter))
             return 0.0f;
         if (RunBody() != 0.0f)
             return 1.0f;
-        const float value = static_cast<float>(*counter);
-        const float stepped = stepSubtracts_ ? value - stepBy_ : value + stepBy_;
-        if constexpr (IntCounter)
-            *counter = TruncateToInt32(stepped);
-        else
-            *counter = stepped;
+        counter_.Step(counter);
         watch_.Tick();
     }
 }
@@ -132,72 +184,36 @@ void HSANComputeForLoop::FindCounter()
 {
     if (secondChain_ && !secondChain_->IsTerminator() && secondChain_->next && secondChain_->next->IsTerminator())
         singleBody_ = secondChain_;
-    const InlineNumber* test = condition ? condition->Inline() : nullptr;
-    if (!test || !step || !step->second || !step->next || !step->next->IsTerminator())
-        return;
-    const InlineNumber* stepValue = step->second->Inline();
-    if (!stepValue || stepValue->RightForm() != OperandForm::Constant ||
-        (stepValue->Shape() != InlineOperation::Add && stepValue->Shape() != InlineOperation::Subtract))
-        return;
-    // The step stores into the variable it reads, and the condition reads it
-    // on its left.
-    const OperandForm form = stepValue->LeftForm();
-    if (test->LeftForm() != form)
-        return;
-    const OperandPlace place = stepValue->Left();
-    bool isInt = false;
-    void* storage = nullptr;
-    uint32_t slot = 0;
-    if (auto* store = dynamic_cast<HSANAssignInt*>(step.get())) {
-        isInt = true;
-        storage = store->Storage();
-        slot = store->Slot();
-    } else if (auto* store = dynamic_cast<HSANAssignFloat*>(step.get())) {
-        storage = store->Storage();
-        slot = store->Slot();
-    } else {
-        return;
+    if (condition && step && counter_.Find(*condition, *step))
+        counted_ = CountedRun<HSANComputeForLoop>(counter_);
+}
+
+template <bool IntCounter, class Compare>
+float HSANComputeWhile::RunCounted()
+{
+    auto* counter = counter_.Storage<std::conditional_t<IntCounter, int32_t, float>>();
+    while (counter_.Holds<Compare>(counter)) {
+        // The body's chain up to its last statement, which is the step.
+        for (HSANCompute* statement = firstChain_; statement != step_; statement = statement->next.get())
+            if (statement->Execute() != 0.0f)
+                return 1.0f;
+        counter_.Step(counter);
+        watch_.Tick();
     }
-    switch (form) {
-    case OperandForm::Int:
-    case OperandForm::Float:
-        if (isInt != (form == OperandForm::Int) || !storage || place.storage != storage ||
-            test->Left().storage != storage)
-            return;
-        break;
-    case OperandForm::SlotInt:
-    case OperandForm::SlotFloat:
-        if (isInt != (form == OperandForm::SlotInt) || storage || place.slot != slot || test->Left().slot != slot)
-            return;
-        break;
-    default: return;
-    }
-    switch (test->RightForm()) {
-    case OperandForm::Float:
-    case OperandForm::Int:
-    case OperandForm::Constant:
-    case OperandForm::SlotFloat:
-    case OperandForm::SlotInt: break;
-    default: return;
-    }
-    auto pick = [isInt]<class Compare>() {
-        return isInt ? &HSANComputeForLoop::RunCounted<true, Compare> : &HSANComputeForLoop::RunCounted<false, Compare>;
-    };
-    switch (test->Shape()) {
-    case InlineOperation::Less: counted_ = pick.template operator()<NumbersLess>(); break;
-    case InlineOperation::LessOrEqual: counted_ = pick.template operator()<NumbersLessOrEqual>(); break;
-    case InlineOperation::Greater: counted_ = pick.template operator()<NumbersGreater>(); break;
-    case InlineOperation::GreaterOrEqual: counted_ = pick.template operator()<NumbersGreaterOrEqual>(); break;
-    case InlineOperation::Equal: counted_ = pick.template operator()<NumbersEqual>(); break;
-    case InlineOperation::NotEqual: counted_ = pick.template operator()<NumbersNotEqual>(); break;
-    default: return;
-    }
-    counterStorage_ = storage;
-    counterSlot_ = slot;
-    boundForm_ = test->RightForm();
-    bound_ = test->Right();
-    stepBy_ = stepValue->Right().value;
-    stepSubtracts_ = stepValue->Shape() == InlineOperation::Subtract;
+    return 0.0f;
+}
+
+void HSANComputeWhile::FindCounter()
+{
+    if (!firstChain_ || firstChain_->IsTerminator() || !condition)
+        return;
+    HSANCompute* last = firstChain_;
+    while (last->next && !last->next->IsTerminator())
+        last = last->next.get();
+    if (!last->next || !counter_.Find(*condition, *last))
+        return;
+    step_ = last;
+    counted_ = CountedRun<HSANComputeWhile>(counter_);
 }
 
 float HSANComputeForLoop::Execute()

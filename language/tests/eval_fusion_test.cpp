@@ -291,6 +291,11 @@ TEST(EvaluationFusion, HandPickedCasesAgreeWithThePlainNodes)
         "for (k = 0; k < 3; k = k + 1) for (i = 0; i < k; i = i + 1) r = r + v[i] * w[k];",
         "for (k = 1; k < 5; k = k + 1) v[k] = (v[k - 1] + v[k] + v[k + 1]) / 3;",
         "for (k = 0; k < j + 5; k = k + 1) r = r + 1; for (k = 0; k < v[2] + 9; k = k + 1) r = r + 1;",
+        // While loops whose body ends with the counter's step.
+        "h = 0; while (h <= 2) { r = r + h * v[1]; h = h + 0.5; } k = 5; while (k > 0) k = k - 2;",
+        "k = 0; while (k != 4) { if (k > 2) return k; k = k + 1; }",
+        "k = 0; while (k < 3) { k = k + 1; r = r + k; } i = 0; while (i < 4) { r = r + 1; k = i + 1; i = k; }",
+        "k = 0; while (k < 6) { r = r + v[k]; w[k] = r; k = k + 1; } while (k < 9) { k = k + 1; }",
     };
     for (const char* body : cases)
         ExpectSame(std::string(kVariables) + body + "\n");
@@ -302,6 +307,7 @@ TEST(EvaluationFusion, HandPickedCasesAgreeWithThePlainNodes)
         // Counted loops whose counter and bound are read through the frame.
         "for (k = 0; k < i; k = k + 1) r = r + f; for (h = 0; h <= f; h = h + 0.5) j = j + 1;",
         "for (k = 9; k > j; k = k - 2) { r = r + k; i = i + 1; } for (i = 0; i < 3; i = i + 1) k = k + i;",
+        "k = 0; while (k < i) { r = r + f; k = k + 1; } h = 3; while (h > g) { r = r - h; h = h - 1.25; }",
     };
     for (const char* body : shared)
         ExpectSameShared(std::string(kNumbers) + body + "\n");
@@ -376,9 +382,13 @@ private:
             body = "{ " + body + "; if (r > 50) return r; }";
         else
             body += ";";
-        return "for (" + counter + " = " + starts[Draw(5)] + "; " + counter + comparisons[comparison] +
-               bounds[Draw(8)] + "; " + counter + " = " + counter + (upward ? up[step] : down[step]) + ") " + body +
-               "\n";
+        const std::string start = counter + " = " + starts[Draw(5)];
+        const std::string test = counter + comparisons[comparison] + bounds[Draw(8)];
+        const std::string next = counter + " = " + counter + (upward ? up[step] : down[step]);
+        // The same loop as a while loop whose body ends with the step.
+        if (Draw(3) == 0)
+            return start + "; while (" + test + ") { " + body + " " + next + "; }\n";
+        return "for (" + start + "; " + test + "; " + next + ") " + body + "\n";
     }
     std::string Expression(int depth)
     {
@@ -469,7 +479,7 @@ TEST(EvaluationFusion, CountedLoopsAndElementSumsAreBuiltWhereTheyFit)
 {
     struct Case {
         const char* body;
-        int counted;  // counted for loops
+        int counted;  // counted for and while loops
         int sums;     // fused sums of element reads
         int stencils; // of those, over one vector at one variable
     };
@@ -482,6 +492,8 @@ TEST(EvaluationFusion, CountedLoopsAndElementSumsAreBuiltWhereTheyFit)
         {"for (k = 0; k < 6; i = k + 1) { r = v[i] + v[i] + d[i]; k = k + 2; }", 0, 0, 0},
         // The sum of the first three terms stays in the tree, as built.
         {"for (k = 0; k < v[1]; k = k + 1) r = r + (v[k] + v[k + 1] + v[k + 2] + v[k + 3]);", 0, 2, 2},
+        {"k = 0; while (k < 6) { r = r + v[k]; k = k + 1; } while (k > 0) k = k - 1;", 2, 0, 0},
+        {"k = 0; while (k < 6) { k = k + 1; r = r + v[k - 1]; } while (k > 0) k = k - i;", 0, 0, 0},
         // A sum begins with two element reads.
         {"r = r + v[0] + v[1] + v[2];", 0, 0, 0},
     };
@@ -495,6 +507,8 @@ TEST(EvaluationFusion, CountedLoopsAndElementSumsAreBuiltWhereTheyFit)
         int stencils = 0;
         auto visit = [&](const HighSpeedAlphaNode& node) {
             if (const auto* loop = dynamic_cast<const HSANComputeForLoop*>(&node))
+                counted += loop->Counted();
+            if (const auto* loop = dynamic_cast<const HSANComputeWhile*>(&node))
                 counted += loop->Counted();
             if (const auto* sum = dynamic_cast<const ElementTerms*>(&node)) {
                 ++sums;
@@ -519,6 +533,7 @@ TEST(EvaluationFusion, FusedLoopsStopAsRunaways)
         // Counted loops, with a body of one statement and of several.
         "for (k = 0; k < 1; k = k + 0) w[1] = w[1] + k;",
         "for (h = 0; h < 1; h = h - 1) { r = r + v[1] + v[2] + v[3]; w[0] = 1; }",
+        "k = 0; while (k < 1) { w[1] = w[1] + 1; k = k + 0; }",
     };
     for (const char* loop : loops) {
         RacingClock clock;
