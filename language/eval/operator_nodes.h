@@ -167,13 +167,9 @@ union OperandPlace {
     const InlineNumber* computation;
 };
 
-// The computation of a typed operator over two leaf operands (any form but
-// Node and Inline), which its parent (another operator, a condition, a
-// float or int store) runs through one direct function of the operator and
-// the forms, in place of the node's virtual call and its reads: the same
-// reads in the same order and the same float arithmetic.
 // What an inline computation computes, for parents that run the common
-// shapes themselves (a counted loop's condition and step).
+// shapes themselves (a counted loop's condition and step, a sum of element
+// reads).
 enum class InlineOperation : uint8_t {
     Other,
     Add,
@@ -187,6 +183,11 @@ enum class InlineOperation : uint8_t {
     LessOrEqual,
 };
 
+// The computation of a typed operator over two leaf operands (any form but
+// Node and Inline), which its parent (another operator, a condition, a
+// float or int store) runs through one direct function of the operator and
+// the forms, in place of the node's virtual call and its reads: the same
+// reads in the same order and the same float arithmetic.
 class InlineNumber {
 public:
     float Compute() const { return compute_(*this); }
