@@ -65,7 +65,9 @@ object = {pressure = 40, level = 2, valve = 0.8, limit = 5, out = 3.5, dt = 0.1,
 
 // A PI controller closing the loop on a first-order process, 200 turns of a
 // while loop per run from the same cold start, so that every run does the
-// same work: float arithmetic, two clamps and a counter.
+// same work: float arithmetic, two clamps and a counter. The error is a
+// float variable of the object: a declared local is an int whatever its type
+// word, and would truncate every error to a whole number.
 inline const char* kControllerProcedure = R"(// var float setpoint = 50
 // var float pv
 // var float kp = 0.8
@@ -74,8 +76,8 @@ inline const char* kControllerProcedure = R"(// var float setpoint = 50
 // var float lag = 0.05
 // var float integral
 // var float out
+// var float err
 int n;
-double err;
 pv = 20;
 integral = 0;
 n = 0;

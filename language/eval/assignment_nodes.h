@@ -44,6 +44,10 @@ public:
         return 0.0f;
     }
 
+    // The store's storage, or null when it stores through frame slot Slot().
+    float* Storage() const { return storage_; }
+    uint32_t Slot() const { return slot_; }
+
 protected:
     HSANAssignFloat(const HSANAssignFloat& plain) : HSANAssignNumber(), storage_(plain.storage_), slot_(plain.slot_) {}
     float* Target() const { return storage_ ? storage_ : static_cast<float*>(currentEvaluationFrame.slots[slot_]); }
@@ -57,6 +61,9 @@ public:
     explicit HSANAssignInt(int32_t* storage) : storage_(storage) {}
     explicit HSANAssignInt(FrameSlot slot) : storage_(nullptr), slot_(slot.index) {}
     float Execute() override;
+
+    int32_t* Storage() const { return storage_; }
+    uint32_t Slot() const { return slot_; }
 
 protected:
     HSANAssignInt(const HSANAssignInt& plain) : HSANAssignNumber(), storage_(plain.storage_), slot_(plain.slot_) {}

@@ -5,6 +5,7 @@
 #include "language/eval/call_nodes.h"
 #include "language/eval/operator_nodes.h"
 #include "language/eval/statement_nodes.h"
+#include "language/eval/sum_nodes.h"
 #include "language/eval/value_nodes.h"
 #include "language/functions/function.h"
 #include "language/parser/alpha_node.h"
@@ -623,6 +624,10 @@ template <class Operator, class Compute>
         result->second = std::move(right);
         return result;
     }
+    if constexpr (std::is_same_v<Operator, HSANAdd> || std::is_same_v<Operator, HSANSubtract>)
+        if (std::unique_ptr<HighSpeedAlphaNode> sum =
+                FuseElementSum(std::is_same_v<Operator, HSANSubtract>, left, right))
+            return sum;
     return TypedOperands<Operator, Compute>(std::move(left), std::move(right));
 }
 
@@ -662,8 +667,11 @@ template <class Loop>
     if (withElse && !result->second)
         result->second = BuildStatementList(nullptr, context);
     result->FindChains(*result);
-    if (evaluationFusion)
+    if (evaluationFusion) {
         result->FindComputation(*result->condition);
+        if constexpr (std::is_same_v<Loop, HSANComputeWhile>)
+            result->FindCounter();
+    }
     return result;
 }
 
@@ -677,8 +685,10 @@ template <class Loop>
     result->first = BuildStatementList(node.child0.get(), context);
     result->second = BuildStatementList(node.child1.get(), context);
     result->FindChains(*result);
-    if (evaluationFusion)
+    if (evaluationFusion) {
         result->FindComputation(*result->condition);
+        result->FindCounter();
+    }
     return result;
 }
 

@@ -167,6 +167,22 @@ union OperandPlace {
     const InlineNumber* computation;
 };
 
+// What an inline computation computes, for parents that run the common
+// shapes themselves (a counted loop's condition and step, a sum of element
+// reads).
+enum class InlineOperation : uint8_t {
+    Other,
+    Add,
+    Subtract,
+    Multiply,
+    Equal,
+    NotEqual,
+    Greater,
+    GreaterOrEqual,
+    Less,
+    LessOrEqual,
+};
+
 // The computation of a typed operator over two leaf operands (any form but
 // Node and Inline), which its parent (another operator, a condition, a
 // float or int store) runs through one direct function of the operator and
@@ -179,12 +195,30 @@ public:
 
     template <class Operation, OperandForm Left, OperandForm Right>
     void Set(OperandPlace left, OperandPlace right);
+    // A computation of another shape (Other), which finds its data through
+    // `data`.
+    void SetOther(float (*compute)(const InlineNumber&), bool (*holds)(const InlineNumber&), const void* data)
+    {
+        compute_ = compute;
+        holds_ = holds;
+        left_.storage = data;
+    }
+    const void* Data() const { return left_.storage; }
+
+    InlineOperation Shape() const { return operation_; }
+    OperandForm LeftForm() const { return leftForm_; }
+    OperandForm RightForm() const { return rightForm_; }
+    OperandPlace Left() const { return left_; }
+    OperandPlace Right() const { return right_; }
 
 private:
     float (*compute_)(const InlineNumber&) = nullptr;
     bool (*holds_)(const InlineNumber&) = nullptr;
     OperandPlace left_{nullptr};
     OperandPlace right_{nullptr};
+    InlineOperation operation_ = InlineOperation::Other;
+    OperandForm leftForm_ = OperandForm::Node;
+    OperandForm rightForm_ = OperandForm::Node;
 };
 
 template <OperandForm Form>
@@ -208,11 +242,17 @@ inline float ReadOperand(HighSpeedAlphaNode* node, OperandPlace place)
         return node->GetNumber();
 }
 
+template <class Operation>
+constexpr InlineOperation InlineOperationOf();
+
 template <class Operation, OperandForm Left, OperandForm Right>
 void InlineNumber::Set(OperandPlace left, OperandPlace right)
 {
     left_ = left;
     right_ = right;
+    operation_ = InlineOperationOf<Operation>();
+    leftForm_ = Left;
+    rightForm_ = Right;
     compute_ = [](const InlineNumber& n) {
         const float l = ReadOperand<Left>(nullptr, n.left_);
         return static_cast<float>(Operation()(l, ReadOperand<Right>(nullptr, n.right_)));
@@ -395,5 +435,30 @@ TARVIK_COMPARE_NUMBERS(NumbersGreaterOrEqual, >=)
 TARVIK_COMPARE_NUMBERS(NumbersLess, <)
 TARVIK_COMPARE_NUMBERS(NumbersLessOrEqual, <=)
 #undef TARVIK_COMPARE_NUMBERS
+
+template <class Operation>
+constexpr InlineOperation InlineOperationOf()
+{
+    if constexpr (std::is_same_v<Operation, AddNumbers>)
+        return InlineOperation::Add;
+    else if constexpr (std::is_same_v<Operation, SubtractNumbers>)
+        return InlineOperation::Subtract;
+    else if constexpr (std::is_same_v<Operation, MultiplyNumbers>)
+        return InlineOperation::Multiply;
+    else if constexpr (std::is_same_v<Operation, NumbersEqual>)
+        return InlineOperation::Equal;
+    else if constexpr (std::is_same_v<Operation, NumbersNotEqual>)
+        return InlineOperation::NotEqual;
+    else if constexpr (std::is_same_v<Operation, NumbersGreater>)
+        return InlineOperation::Greater;
+    else if constexpr (std::is_same_v<Operation, NumbersGreaterOrEqual>)
+        return InlineOperation::GreaterOrEqual;
+    else if constexpr (std::is_same_v<Operation, NumbersLess>)
+        return InlineOperation::Less;
+    else if constexpr (std::is_same_v<Operation, NumbersLessOrEqual>)
+        return InlineOperation::LessOrEqual;
+    else
+        return InlineOperation::Other;
+}
 
 } // namespace tarvik

@@ -7,4 +7,5 @@ list(APPEND LANGUAGE_SOURCES
   eval/value_nodes.cpp
   eval/value_access.cpp
   eval/call_nodes.cpp
+  eval/sum_nodes.cpp
   eval/conversion.cpp)

@@ -1,5 +1,7 @@
 #include "language/eval/statement_nodes.h"
 
+#include "language/eval/assignment_nodes.h"
+
 #include "core/base/clock.h"
 #include "core/base/number_text.h"
 #include "core/exception_code.h"
@@ -65,6 +67,8 @@ float HSANComputeIfElse::Execute()
 float HSANComputeWhile::Execute()
 {
     EvaluationScope::LoopStarts();
+    if (counted_)
+        return (this->*counted_)();
     while (Holds()) {
         if (RunFirst() != 0.0f)
             return 1.0f;
@@ -91,12 +95,135 @@ bool HSANComputeForLoop::ResetOwn()
     return false;
 }
 
+bool LoopCounter::Find(const HighSpeedAlphaNode& condition, const HSANCompute& step)
+{
+    const InlineNumber* test = condition.Inline();
+    if (!test || !step.second || !step.next || !step.next->IsTerminator())
+        return false;
+    const InlineNumber* value = step.second->Inline();
+    if (!value || value->RightForm() != OperandForm::Constant ||
+        (value->Shape() != InlineOperation::Add && value->Shape() != InlineOperation::Subtract))
+        return false;
+    // The step stores into the variable it reads, and the condition reads
+    // that variable on its left.
+    const OperandForm form = value->LeftForm();
+    if (test->LeftForm() != form)
+        return false;
+    bool isInt = false;
+    void* storage = nullptr;
+    uint32_t slot = 0;
+    if (const auto* store = dynamic_cast<const HSANAssignInt*>(&step)) {
+        isInt = true;
+        storage = store->Storage();
+        slot = store->Slot();
+    } else if (const auto* store = dynamic_cast<const HSANAssignFloat*>(&step)) {
+        storage = store->Storage();
+        slot = store->Slot();
+    } else {
+        return false;
+    }
+    switch (form) {
+    case OperandForm::Int:
+    case OperandForm::Float:
+        if (isInt != (form == OperandForm::Int) || !storage || value->Left().storage != storage ||
+            test->Left().storage != storage)
+            return false;
+        break;
+    case OperandForm::SlotInt:
+    case OperandForm::SlotFloat:
+        if (isInt != (form == OperandForm::SlotInt) || storage || value->Left().slot != slot ||
+            test->Left().slot != slot)
+            return false;
+        break;
+    default: return false;
+    }
+    switch (test->RightForm()) {
+    case OperandForm::Float:
+    case OperandForm::Int:
+    case OperandForm::Constant:
+    case OperandForm::SlotFloat:
+    case OperandForm::SlotInt: break;
+    default: return false;
+    }
+    switch (test->Shape()) {
+    case InlineOperation::Less:
+    case InlineOperation::LessOrEqual:
+    case InlineOperation::Greater:
+    case InlineOperation::GreaterOrEqual:
+    case InlineOperation::Equal:
+    case InlineOperation::NotEqual: break;
+    default: return false;
+    }
+    storage_ = storage;
+    slot_ = slot;
+    boundForm_ = test->RightForm();
+    bound_ = test->Right();
+    by_ = value->Right().value;
+    subtracts_ = value->Shape() == InlineOperation::Subtract;
+    isInt_ = isInt;
+    comparison_ = test->Shape();
+    return true;
+}
+
+template <bool IntCounter, class Compare>
+float HSANComputeForLoop::RunCounted()
+{
+    first->Number();
+    auto* counter = counter_.Storage<std::conditional_t<IntCounter, int32_t, float>>();
+    for (;;) {
+        if (!counter_.Holds<Compare>(counter))
+            return 0.0f;
+        if (RunBody() != 0.0f)
+            return 1.0f;
+        counter_.Step(counter);
+        watch_.Tick();
+    }
+}
+
+void HSANComputeForLoop::FindCounter()
+{
+    if (secondChain_ && !secondChain_->IsTerminator() && secondChain_->next && secondChain_->next->IsTerminator())
+        singleBody_ = secondChain_;
+    if (condition && step && counter_.Find(*condition, *step))
+        counted_ = CountedRun<HSANComputeForLoop>(counter_);
+}
+
+template <bool IntCounter, class Compare>
+float HSANComputeWhile::RunCounted()
+{
+    auto* counter = counter_.Storage<std::conditional_t<IntCounter, int32_t, float>>();
+    while (counter_.Holds<Compare>(counter)) {
+        // The body's chain up to its last statement, which is the step.
+        for (HSANCompute* statement = firstChain_; statement != step_; statement = statement->next.get())
+            if (statement->Execute() != 0.0f)
+                return 1.0f;
+        counter_.Step(counter);
+        watch_.Tick();
+    }
+    return 0.0f;
+}
+
+void HSANComputeWhile::FindCounter()
+{
+    if (!firstChain_ || firstChain_->IsTerminator() || !condition)
+        return;
+    HSANCompute* last = firstChain_;
+    while (last->next && !last->next->IsTerminator())
+        last = last->next.get();
+    if (!last->next || !counter_.Find(*condition, *last))
+        return;
+    step_ = last;
+    counted_ = CountedRun<HSANComputeWhile>(counter_);
+}
+
 float HSANComputeForLoop::Execute()
 {
     EvaluationScope::LoopStarts();
+    if (counted_)
+        return (this->*counted_)();
     first->Number();
     while (TestCondition(*condition)) {
-        if (Run(secondChain_, *second) != 0.0f)
+        if (RunBody() != 0.0f)
             return 1.0f;
         step->GetNumber();
         watch_.Tick();

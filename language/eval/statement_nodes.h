@@ -2,6 +2,7 @@
 // Statements: expression statements, if and if-else, the three loops,
 // return, break, trace and the included procedure. Each runs its own work in
 // Execute; HSANCompute::GetNumber walks the chain.
+#include "core/base/float_to_int.h"
 #include "language/eval/high_speed_alpha_node.h"
 #include "language/eval/operator_nodes.h"
 #include "language/procedures/procedure_services.h"
@@ -94,6 +95,83 @@ protected:
     const InlineNumber* computation_ = nullptr;
 };
 
+// The counter of a counted loop: a float or int variable that the loop's
+// condition compares with a leaf, and that a store adds a constant to or
+// subtracts one from ("i < n", "i = i + 1"). The loop runs both in place,
+// with the same reads, float arithmetic and store as their nodes.
+class LoopCounter {
+public:
+    // Whether `condition` and the store `step` (a statement of its own, the
+    // last of its chain) have that shape; the counter is then set up.
+    bool Find(const HighSpeedAlphaNode& condition, const HSANCompute& step);
+    bool IsInt() const { return isInt_; }
+    InlineOperation Comparison() const { return comparison_; }
+
+    // The counter's storage in the running frame.
+    template <class Counter>
+    Counter* Storage() const
+    {
+        // The frame does not change while its tree runs (a nested shared
+        // tree puts it back), so a loop looks the slot up once.
+        return static_cast<Counter*>(storage_ ? storage_ : currentEvaluationFrame.slots[slot_]);
+    }
+    template <class Compare, class Counter>
+    bool Holds(const Counter* counter) const
+    {
+        return Compare()(static_cast<float>(*counter), ReadBound());
+    }
+    template <class Counter>
+    void Step(Counter* counter) const
+    {
+        const float value = static_cast<float>(*counter);
+        const float stepped = subtracts_ ? value - by_ : value + by_;
+        if constexpr (std::is_same_v<Counter, int32_t>)
+            *counter = TruncateToInt32(stepped);
+        else
+            *counter = stepped;
+    }
+
+private:
+    float ReadBound() const
+    {
+        switch (boundForm_) {
+        case OperandForm::Float: return ReadOperand<OperandForm::Float>(nullptr, bound_);
+        case OperandForm::Int: return ReadOperand<OperandForm::Int>(nullptr, bound_);
+        case OperandForm::SlotFloat: return ReadOperand<OperandForm::SlotFloat>(nullptr, bound_);
+        case OperandForm::SlotInt: return ReadOperand<OperandForm::SlotInt>(nullptr, bound_);
+        default: return ReadOperand<OperandForm::Constant>(nullptr, bound_);
+        }
+    }
+    void* storage_ = nullptr; // null: frame slot slot_
+    uint32_t slot_ = 0;
+    OperandForm boundForm_ = OperandForm::Node;
+    OperandPlace bound_{nullptr};
+    float by_ = 0.0f;
+    bool subtracts_ = false;
+    bool isInt_ = false;
+    InlineOperation comparison_ = InlineOperation::Other;
+};
+
+// The member function `Run<IsInt, Compare>` of `Loop` that fits the counter,
+// or null for a comparison it does not know.
+template <class Loop>
+float (Loop::*CountedRun(const LoopCounter& counter))()
+{
+    auto pick = [&counter]<class Compare>() {
+        return counter.IsInt() ? &Loop::template RunCounted<true, Compare>
+                               : &Loop::template RunCounted<false, Compare>;
+    };
+    switch (counter.Comparison()) {
+    case InlineOperation::Less: return pick.template operator()<NumbersLess>();
+    case InlineOperation::LessOrEqual: return pick.template operator()<NumbersLessOrEqual>();
+    case InlineOperation::Greater: return pick.template operator()<NumbersGreater>();
+    case InlineOperation::GreaterOrEqual: return pick.template operator()<NumbersGreaterOrEqual>();
+    case InlineOperation::Equal: return pick.template operator()<NumbersEqual>();
+    case InlineOperation::NotEqual: return pick.template operator()<NumbersNotEqual>();
+    default: return nullptr;
+    }
+}
+
 class HSANComputeIf : public HSANCompute, public HSANBodies, public HSANCondition {
 public:
     HSANComputeIf(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
@@ -117,6 +195,23 @@ class HSANComputeWhile final : public HSANComputeIf {
 public:
     using HSANComputeIf::HSANComputeIf;
     float Execute() override;
+    // Called by the builder once the parts are in place: a loop whose body
+    // ends with the store that steps the counter its condition tests ("while
+    // (n < 200) { ...; n = n + 1; }") runs the condition and that store in
+    // place (LoopCounter).
+    void FindCounter();
+    bool Counted() const { return counted_ != nullptr; }
+
+private:
+    template <bool IntCounter, class Compare>
+    float RunCounted();
+    template <class Loop>
+    friend float (Loop::*CountedRun(const LoopCounter&))();
+
+    float (HSANComputeWhile::*counted_)() = nullptr;
+    LoopCounter counter_;
+    // The body's last statement, the store that steps the counter.
+    HSANCompute* step_ = nullptr;
 };
 class HSANComputeDoWhile final : public HSANComputeIf {
 public:
@@ -129,12 +224,32 @@ public:
     HSANComputeForLoop(const ProcedureContext& context, int32_t line) : watch_(context, line) {}
     float Execute() override;
     bool ResetOwn() override;
+    // Called by the builder once the parts are in place. A counted loop, whose
+    // condition compares a float or int variable with a leaf and whose step
+    // adds a constant to that variable or subtracts one from it ("for (i = 0;
+    // i < n; i = i + 1)"), runs its condition and step itself, in place, with
+    // the same reads, float arithmetic and store as their nodes.
+    void FindCounter();
+    bool Counted() const { return counted_ != nullptr; }
 
     std::unique_ptr<HighSpeedAlphaNode> condition;
     std::unique_ptr<HSANCompute> step;
 
 private:
+    template <bool IntCounter, class Compare>
+    float RunCounted();
+    template <class Loop>
+    friend float (Loop::*CountedRun(const LoopCounter&))();
+    float RunBody()
+    {
+        return singleBody_ ? singleBody_->Execute() : Run(secondChain_, *second);
+    }
+
     LoopWatch watch_;
+    // A body of one statement, run without the chain's walk.
+    HSANCompute* singleBody_ = nullptr;
+    float (HSANComputeForLoop::*counted_)() = nullptr;
+    LoopCounter counter_;
 };
 
 // Posts "**Break" with the statement's location and stops the run (code 3).

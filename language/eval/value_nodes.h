@@ -70,7 +70,7 @@ class IndexReader {
 public:
     // Looks at the built index node; a reader not set up asks the node.
     void SetUp(const HighSpeedAlphaNode& index);
-    int32_t Read(HighSpeedAlphaNode& index) const
+    [[gnu::always_inline]] int32_t Read(HighSpeedAlphaNode& index) const
     {
         float value;
         switch (form_) {
@@ -80,6 +80,32 @@ public:
         case Form::SlotInt: value = HighSpeedAlphaNode::ReadIntSlot(slot_); break;
         default: return EvaluateIndex(index);
         }
+        if (step_ == Step::Add)
+            value = value + constant_;
+        else if (step_ == Step::Subtract)
+            value = value - constant_;
+        return TruncateToInt32(value);
+    }
+
+    // For readers of a variable (Read without a node): whether `other`
+    // reads the same one, its value as Read reads it, and the index Read
+    // makes of that value.
+    bool ReadsVariable() const { return form_ != Form::Node; }
+    bool SameVariable(const IndexReader& other) const
+    {
+        return form_ == other.form_ && storage_ == other.storage_ && slot_ == other.slot_;
+    }
+    float Variable() const
+    {
+        switch (form_) {
+        case Form::Float: return *static_cast<const float*>(storage_);
+        case Form::Int: return static_cast<float>(*static_cast<const int32_t*>(storage_));
+        case Form::SlotFloat: return HighSpeedAlphaNode::ReadFloatSlot(slot_);
+        default: return HighSpeedAlphaNode::ReadIntSlot(slot_);
+        }
+    }
+    int32_t IndexOf(float value) const
+    {
         if (step_ == Step::Add)
             value = value + constant_;
         else if (step_ == Step::Subtract)
@@ -195,6 +221,20 @@ public:
         const void* storage = ValueStorage(Element());
         return intElements_ ? static_cast<float>(*static_cast<const int32_t*>(storage))
                             : *static_cast<const float*>(storage);
+    }
+
+    // What a fused sum reads the element by: the vector's list (null when
+    // not fused), the index reader, the element type.
+    NumObjVectorNOL* List() const { return list_; }
+    const IndexReader& Index() const { return index_; }
+    bool IntElements() const { return intElements_; }
+    // Keeps `index` as the current index and throws when it lies outside
+    // the `count` elements.
+    void CheckIndex(int32_t index, int count)
+    {
+        currentIndex = index;
+        if (index < 0 || index >= count)
+            ThrowIndexOutOfRange(name_, index);
     }
 
 protected:
