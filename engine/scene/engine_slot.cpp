@@ -425,8 +425,13 @@ void EngineSlot::RenderChildrenCulled(ViewSurface* view, int arg)
             PrefetchSlot(walkOrder[i + 4]);
         if (i + 2 < count && !walkOrder[i + 2]->items.empty())
             __builtin_prefetch(&walkOrder[i + 2]->items.front());
-        if (i + 1 < count && !walkOrder[i + 1]->items.empty())
-            __builtin_prefetch(walkOrder[i + 1]->items.front());
+        if (i + 1 < count && !walkOrder[i + 1]->items.empty()) {
+            // The item's kind is not known here: its first lines, where the
+            // kinds drawn most keep what queueing them reads.
+            const char* item = reinterpret_cast<const char*>(walkOrder[i + 1]->items.front());
+            for (int line = 0; line < 8; ++line)
+                __builtin_prefetch(item + line * 64);
+        }
         EngineSlot* child = walkOrder[i];
         if (child->firstPass)
             child->RenderCulled(view, arg);
