@@ -212,9 +212,13 @@ GFXViewGL* View()
     return TheEditorHost.walkWindow ? dynamic_cast<GFXViewGL*>(TheEditorHost.walkWindow->GetView()) : nullptr;
 }
 
+// The move draws the new place at once, as the walk window shows a moved
+// walker; that frame is finished here, untimed, or the next timed frame
+// would wait for its rasterisation too.
 void StandAt(const Step& step)
 {
     TheEditorHost.walkWindow->MoveWalker(step.on, step.at, step.yaw, step.pitch, false);
+    glFinish();
 }
 
 // One walk-view frame as its paint handler draws it, finished on the device.

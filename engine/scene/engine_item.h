@@ -63,6 +63,11 @@ public:
     virtual bool HitTest(const Segment3& localRay) const;
     virtual bool HasHitTest() const { return false; }
     virtual void Render(ViewSurface* view, int arg);
+    // The slot walk asks for what drawing the item reads a few items before
+    // it draws it, one link of pointers a step (0 to 3: the item's own lines,
+    // then the blocks they point to, and so on); kinds that draw a node ask
+    // for the node's lines, then pass the later steps on to the node.
+    virtual void PrefetchForRender(int) const {}
     virtual void Save(Archive& archive) const;
     virtual void Load(Archive& archive, float version);
     virtual Vec3 GetBoxCentre() const;

@@ -415,18 +415,30 @@ void EngineSlot::RenderChildrenCulled(ViewSurface* view, int arg)
         walkOrder.assign(children.begin(), children.end());
         walkOrderStale = false;
     }
-    // The same order as RenderInPasses; with the children's addresses
-    // at hand the slots are asked for four ahead, their item list nodes two
-    // ahead and the next child's item.
+    // The same order as RenderInPasses. Items of level 0 are drawn here, as
+    // the walk meets them, so the walk asks ahead for what they read, one
+    // link of pointers a step, each found through what the step before
+    // brought in: the slot eight children ahead, its item list node six
+    // ahead, the item's first line five ahead, then what the item's kind
+    // reads (its own lines, the blocks they point to...) four to one ahead.
+    const size_t count = walkOrder.size();
+    const auto firstItem = [this](size_t at) -> const EngineItem* {
+        const auto& list = walkOrder[at]->items;
+        return list.empty() ? nullptr : list.front();
+    };
     bool later = false;
-    for (size_t i = 0; i < walkOrder.size(); ++i) {
-        const size_t count = walkOrder.size();
-        if (i + 4 < count)
-            PrefetchSlot(walkOrder[i + 4]);
-        if (i + 2 < count && !walkOrder[i + 2]->items.empty())
-            __builtin_prefetch(&walkOrder[i + 2]->items.front());
-        if (i + 1 < count && !walkOrder[i + 1]->items.empty())
-            __builtin_prefetch(walkOrder[i + 1]->items.front());
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 8 < count)
+            PrefetchSlot(walkOrder[i + 8]);
+        if (i + 6 < count && !walkOrder[i + 6]->items.empty())
+            __builtin_prefetch(&walkOrder[i + 6]->items.front());
+        if (i + 5 < count)
+            if (const EngineItem* item = firstItem(i + 5))
+                __builtin_prefetch(item);
+        for (int step = 0; step < 4; ++step)
+            if (i + 4 - step < count)
+                if (const EngineItem* item = firstItem(i + 4 - step))
+                    item->PrefetchForRender(step);
         EngineSlot* child = walkOrder[i];
         if (child->firstPass)
             child->RenderCulled(view, arg);

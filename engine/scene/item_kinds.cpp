@@ -58,6 +58,18 @@ void TriMeshItem::Render(ViewSurface* view, int)
     mesh.Render(view);
 }
 
+void TriMeshItem::PrefetchForRender(int step) const
+{
+    if (step > 0) {
+        mesh.PrefetchForRender(step - 1);
+        return;
+    }
+    const char* bytes = reinterpret_cast<const char*>(&mesh);
+    for (size_t offset = 0; offset < sizeof mesh; offset += 64)
+        __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes + sizeof mesh - 1);
+}
+
 void TriMeshItem::Save(Archive& archive) const
 {
     EngineItem::Save(archive);

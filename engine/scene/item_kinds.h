@@ -45,6 +45,7 @@ public:
     // Queues the node in the view's render lists under its render level, or
     // draws it at once (level 0, or while the lists are being drawn).
     void Render(ViewSurface* view, int arg) override;
+    void PrefetchForRender(int step) const override;
     void Save(Archive& archive) const override;
     void Load(Archive& archive, float version) override;
 

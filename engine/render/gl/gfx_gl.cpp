@@ -224,6 +224,10 @@ bool GFX_GL::CreateDevice(int, int)
         if (GFX_GL* live = Current(); live && live->device)
             live->device->Layouts().Clear();
     });
+    SetProgramChangeNotice([] {
+        if (GFX_GL* live = Current(); live && live->device)
+            live->device->ForgetCurrentProgram();
+    });
     deviceReady = true;
     LogDeviceCaps();
     PostStart();
@@ -400,6 +404,7 @@ GFX_GL::~GFX_GL()
             texture->ReleaseStaging();
     ReleaseBackEnd();
     SetVertexLayoutRelease(nullptr);
+    SetProgramChangeNotice(nullptr);
     device.reset();
     GetEngineLog().Write("Releasing OpenGL objects");
     offscreen.reset();

@@ -419,6 +419,14 @@ void GLDevice::SetRenderState(int state, uint32_t value)
     Log("rs %d %u", state, -1, value);
     renderStates[state] = value;
     switch (state) {
+    case RsLighting:
+    case RsSpecularEnable:
+    case RsDiffuseMaterialSource:
+    case RsSpecularMaterialSource:
+    case RsAmbientMaterialSource:
+    case RsEmissiveMaterialSource:
+    case RsAlphaTestEnable:
+    case RsAlphaFunc: KeyChanged(); break;
     case RsZEnable:
     case RsZWriteEnable:
     case RsZFunc:
@@ -515,6 +523,8 @@ void GLDevice::SetTextureStageState(int stage, int state, uint32_t value)
     if (stage < 0 || stage >= StageCount || state < 0 || state >= StageStateCount)
         return;
     Log("tss %d %d %u", stage, state, value);
+    if (stageStates[stage][state] != value)
+        KeyChanged();
     stageStates[stage][state] = value;
 }
 
@@ -549,6 +559,8 @@ const Matrix4& GLDevice::GetTransform(int slot) const
 void GLDevice::SetLight(int index, const LightParameters& light)
 {
     if (index >= 0 && index < 8 && !(lights[index] == light)) {
+        if (lights[index].type != light.type)
+            KeyChanged();
         lights[index] = light;
         Touch();
     }
@@ -559,6 +571,7 @@ void GLDevice::LightEnable(int index, bool on)
     if (index >= 0 && index < 8 && lightOn[index] != on) {
         lightOn[index] = on;
         Touch();
+        KeyChanged();
     }
 }
 
@@ -579,6 +592,8 @@ void GLDevice::SetTexture(int stage, StageTexture texture)
 
 void GLDevice::SetFVF(int32_t code)
 {
+    if (fvf != code)
+        KeyChanged();
     fvf = code;
     userProgram = 0;
 }
@@ -605,6 +620,8 @@ void GLDevice::SetRenderTarget(GLuint framebuffer, int width, int height)
     targetHeight = height > 0 ? height : 1;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, targetWidth, targetHeight);
+    // Whatever ran between frames may have made another program current.
+    currentProgram = 0;
     Touch();
 }
 
@@ -737,6 +754,7 @@ GLDevice::Program* GLDevice::FindProgram(const FixedFunctionKey& key)
     p.alphaRef = at("uAlphaRef");
     p.pointSize = at("uPointSize");
     glUseProgram(p.name);
+    currentProgram = p.name;
     for (int i = 0; i < StageCount; ++i) {
         const std::string name = "uSampler" + std::to_string(i);
         p.samplers[i] = at(name.c_str());
@@ -851,16 +869,27 @@ void GLDevice::ApplySamplers()
 bool GLDevice::PrepareDraw()
 {
     if (userProgram) {
-        glUseProgram(userProgram);
+        Use(userProgram);
         ApplySamplers();
         return layouts->Bind(userFormat, userStreams, streamBuffer, streamStride);
     }
-    const FixedFunctionKey key = MakeKey();
-    Program* program = FindProgram(key);
+    // The renderers take their textures off the stages after each draw and
+    // put them back for the next, so which stages hold one is compared here.
+    uint32_t held = 0;
+    for (int i = 0; i < StageCount; ++i)
+        if (textures[i].name)
+            held |= (textures[i].target == GL_TEXTURE_CUBE_MAP ? 2u : 1u) << (2 * i);
+    if (keyStale || held != lastTextures) {
+        lastTextures = held;
+        lastKey = MakeKey();
+        lastProgram = FindProgram(lastKey);
+        keyStale = false;
+    }
+    Program* program = lastProgram;
     if (!program)
         return false;
-    glUseProgram(program->name);
-    ApplyUniforms(*program, key);
+    Use(program->name);
+    ApplyUniforms(*program, lastKey);
     ApplySamplers();
     return true;
 }

@@ -109,6 +109,9 @@ public:
     // Textures were bound or deleted outside the stages (uploads): the
     // stages bind theirs again at the next draw.
     void ForgetTextureBindings() { boundTextures.fill({}); }
+    // A program was made current outside the device (the shader objects
+    // write their uniforms through glUseProgram): the next draw binds its own.
+    void ForgetCurrentProgram() { currentProgram = 0; }
 
     // The programs made so far; each state key is compiled once.
     std::size_t GetProgramCount() const { return programs.size(); }
@@ -132,6 +135,8 @@ private:
     };
 
     FixedFunctionKey MakeKey() const;
+    // The states a program is chosen by changed: the next draw makes its key.
+    void KeyChanged() { keyStale = true; }
     Program* FindProgram(const FixedFunctionKey& key);
     void ApplyUniforms(Program& program, const FixedFunctionKey& key);
     void ApplySamplers();
@@ -169,6 +174,24 @@ private:
     int targetWidth = 1;
     int targetHeight = 1;
     std::unordered_map<FixedFunctionKey, Program, FixedFunctionKeyHash> programs;
+    // The key of the last fixed-function draw and its program (null when it
+    // does not compile), kept while no state that shapes a key changes: most
+    // draws of a frame differ from the one before in their world matrix and
+    // buffers only.
+    bool keyStale = true;
+    // The program the device made current last; a draw with the same one
+    // does not bind it again. Forgotten at every render target.
+    GLuint currentProgram = 0;
+    void Use(GLuint program)
+    {
+        if (program != currentProgram) {
+            glUseProgram(program);
+            currentProgram = program;
+        }
+    }
+    FixedFunctionKey lastKey;
+    uint32_t lastTextures = 0; // two bits a stage: 1 a 2D texture, 2 a cube map
+    Program* lastProgram = nullptr;
     std::unique_ptr<VertexLayouts> layouts;
 };
 

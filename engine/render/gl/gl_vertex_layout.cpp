@@ -11,7 +11,9 @@ const void* Offset(int32_t bytes)
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
 }
 
-void PointAttributes(const VertexInfo& info, int stream, GLuint buffer, int stride)
+// Points the stream's attributes of the bound array at the buffer; they are
+// enabled the first time only (the array keeps them enabled).
+void PointAttributes(const VertexInfo& info, int stream, GLuint buffer, int stride, bool enable)
 {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     struct Element {
@@ -28,12 +30,14 @@ void PointAttributes(const VertexInfo& info, int stream, GLuint buffer, int stri
         if (e.offset < 0)
             continue;
         const GLuint location = static_cast<GLuint>(AttributeLocation(e.element, stream));
-        glEnableVertexAttribArray(location);
+        if (enable)
+            glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, e.size, GL_FLOAT, GL_FALSE, stride, Offset(e.offset));
     }
     if (info.diffuse >= 0) {
         const GLuint location = static_cast<GLuint>(AttributeLocation(ElementDiffuse, stream));
-        glEnableVertexAttribArray(location);
+        if (enable)
+            glEnableVertexAttribArray(location);
         // A colour word A8R8G8B8 lies in memory as B, G, R, A.
         glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, Offset(info.diffuse));
     }
@@ -76,7 +80,8 @@ bool VertexLayouts::Bind(int32_t format, int streamCount, const GLuint* buffers,
     for (int j = 0; j < streamCount; ++j) {
         if (layout.buffers[j] == buffers[j] && layout.strides[j] == strides[j])
             continue;
-        PointAttributes(*info, j, buffers[j], strides[j]);
+        PointAttributes(*info, j, buffers[j], strides[j], !layout.enabled[j]);
+        layout.enabled[j] = true;
         layout.buffers[j] = buffers[j];
         layout.strides[j] = strides[j];
     }

@@ -49,6 +49,7 @@ private:
         GLuint vao = 0;
         GLuint buffers[2] = {0, 0};
         int strides[2] = {0, 0};
+        bool enabled[2] = {false, false};
     };
     std::map<std::pair<int32_t, int>, Layout> layouts;
 };

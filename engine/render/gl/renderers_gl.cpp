@@ -7,6 +7,7 @@
 #include "engine/render/gl/gl_vertex_layout.h"
 #include "engine/render/gl/texture_gl.h"
 #include "engine/render/gl/vertex_stream_gl.h"
+#include "engine/render/gl/view_gl.h"
 #include "engine/render/shader_library.h"
 #include "engine/scene/engine_item.h"
 #include "engine/scene/item_kinds.h"
@@ -98,7 +99,9 @@ int32_t NodeRendererTriMeshGL::CheckFVF(int32_t code)
 bool NodeRendererTriMeshGL::Render(SceneNode* base, ViewSurface* surface)
 {
     auto* node = Cast<SceneNodeTriMesh>(base);
-    auto* view = dynamic_cast<GFXView*>(surface);
+    GFXView* view = Cast<GFXViewGL>(surface);
+    if (!view)
+        view = dynamic_cast<GFXView*>(surface);
     if (!node || !view || !gfx->IsDeviceReady())
         return true;
     if (node->noDepthTest)
@@ -148,8 +151,7 @@ void NodeRendererTriMeshGL::PrepareFixedFunction(SceneNodeTriMesh& node, GFXView
     GLDevice& device = gfx->GetDevice();
     device.SetTransform(TsWorld, node.matrix);
     device.SetFVF(CheckFVF(node.GetVertexFormat()));
-    device.SetStreamSource(0, StreamBuffer(node.GetStreams().begin()->second.get()),
-                           static_cast<int>(node.GetVertexSize()));
+    device.SetStreamSource(0, FirstStreamBuffer(node), static_cast<int>(node.GetVertexSize()));
     gfx->SetRenderStateCached(RsDepthBias, FloatBits(static_cast<float>(node.depthBias)));
     const uint32_t source = node.HasDiffuse() ? McsColor1 : McsMaterial;
     gfx->SetRenderStateCached(RsDiffuseMaterialSource, source);
@@ -157,6 +159,23 @@ void NodeRendererTriMeshGL::PrepareFixedFunction(SceneNodeTriMesh& node, GFXView
     gfx->SetRenderStateCached(RsAmbientMaterialSource, source);
     gfx->SetRenderStateCached(RsEmissiveMaterialSource, source);
     gfx->SetRenderStateCached(RsLighting, 1);
+}
+
+GLuint NodeRendererTriMeshGL::FirstStreamBuffer(SceneNodeTriMesh& node)
+{
+    // The map's first entry is known from the map itself; its stream, and the
+    // stream's buffer, only by reading two more blocks, which a frame of many
+    // nodes pays for in waits on memory. A stream that is made, replaced or
+    // freed anywhere moves the count; a new first entry moves its address.
+    const auto first = node.GetStreams().begin();
+    const void* entry = &*first;
+    const uint64_t generation = VertexStreamGL::Generation();
+    if (entry != streamEntry || generation != streamGeneration) {
+        streamBuffer = StreamBuffer(first->second.get());
+        streamEntry = entry;
+        streamGeneration = generation;
+    }
+    return streamBuffer;
 }
 
 void NodeRendererTriMeshGL::SetLights(SceneNodeTriMesh& node, GFXView& view)

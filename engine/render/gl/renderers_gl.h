@@ -54,9 +54,16 @@ private:
     void DrawEntry(SceneNodeTriMesh& node, const DrawBatch& entry);
     EntryTextures GatherTextures(SceneNodeTriMesh& node, const ObjectMaterial& material);
 
+    GLuint FirstStreamBuffer(SceneNodeTriMesh& node);
+
     GFX_GL* gfx;
     GLuint shaderProgram = 0; // of the pair bound by PrepareShader
     ShaderProcedure* shaderVertex = nullptr;
+    // The node's first stream's buffer as last looked up: the entry of the
+    // node's stream map it was found in and the streams' buffer count then.
+    const void* streamEntry = nullptr;
+    uint64_t streamGeneration = 0;
+    GLuint streamBuffer = 0;
 };
 
 class NodeRendererFloorGL : public NodeRendererFloor {

@@ -14,6 +14,7 @@ VertexStreamGL::~VertexStreamGL()
 void VertexStreamGL::Allocate(uint32_t size)
 {
     Release();
+    ++generation;
     bytes.assign(size, 0);
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -23,6 +24,7 @@ void VertexStreamGL::Allocate(uint32_t size)
 
 void VertexStreamGL::Release()
 {
+    ++generation;
     if (buffer) {
         if (GFX_GL* gfx = GFX_GL::Current())
             gfx->GetDevice().Layouts().Forget(buffer);

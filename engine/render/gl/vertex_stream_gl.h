@@ -6,6 +6,7 @@
 #include "engine/render/gl/gl_api.h"
 #include "engine/scene/vertex_stream.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace tarvik::gl {
@@ -22,7 +23,13 @@ public:
 
     GLuint GetBuffer() const { return buffer; }
 
+    // Counts every buffer made or released by any stream, so that a renderer
+    // that keeps a node's buffer name knows it still holds while the count
+    // stands (the stream itself lies in a block of its own, away from the node).
+    static uint64_t Generation() { return generation; }
+
 private:
+    static inline uint64_t generation = 0;
     GLuint buffer = 0;
     std::vector<unsigned char> bytes;
     bool locked = false;

@@ -7,6 +7,13 @@ namespace tarvik {
 namespace {
 
 void (*vertexLayoutRelease)() = nullptr;
+void (*programChangeNotice)() = nullptr;
+
+void ForgetDeviceProgram()
+{
+    if (programChangeNotice)
+        programChangeNotice();
+}
 // Room for the values of one constant: 16 matrices or 64 vectors.
 constexpr int kPackedFloats = 256;
 uint64_t compileSerial = 0;
@@ -79,6 +86,11 @@ bool HasCurrentGLContext()
 void SetVertexLayoutRelease(void (*release)())
 {
     vertexLayoutRelease = release;
+}
+
+void SetProgramChangeNotice(void (*notice)())
+{
+    programChangeNotice = notice;
 }
 
 void ShaderProgramGL::ReleaseBackEndCache()
@@ -312,6 +324,7 @@ void ShaderProcedureGL::SetDefaults(GLuint program)
         return;
     link->defaultsWritten = true;
     glUseProgram(program);
+    ForgetDeviceProgram();
     const GLint first = glGetUniformLocation(program, "c_texture0");
     const GLint second = glGetUniformLocation(program, "c_texture1");
     if (first >= 0)
@@ -331,6 +344,7 @@ void ShaderProcedureGL::SetSemantic(GLuint program, ShaderSemantic semantic, con
     if (u.location < 0 || u.size <= 0)
         return;
     glUseProgram(program);
+    ForgetDeviceProgram();
     int columns = 0, matrixRows = 0;
     if (MatrixShape(u.type, columns, matrixRows)) {
         // GLSL matRxC of a floatRxC constant: column j holds row j of the engine's matrix.

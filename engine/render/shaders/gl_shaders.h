@@ -83,6 +83,9 @@ public:
 
 // The back end names the function that empties its vertex layouts (null: none).
 void SetVertexLayoutRelease(void (*release)());
+// The back end names the function told that a shader object made its program
+// current (null: none), since the back end skips binding a program it bound.
+void SetProgramChangeNotice(void (*notice)());
 
 // Whether a GL context is current, so that shader objects can be made.
 bool HasCurrentGLContext();

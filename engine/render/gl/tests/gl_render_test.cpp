@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -317,6 +318,127 @@ TEST_F(GLEngine, ANodeDrawnUnlitShowsItsColoursAndTexturesAsTheyAre)
             ExpectNear(At(Edge / 2, Edge / 2), lit ? c.lit : c.unlit, 10);
         }
     }
+}
+
+// Squares in one frame, each differing from the one drawn before it in one
+// thing that picks the program (a texture or none, a second light, normals,
+// lighting off): each looks as it does drawn alone, in either order, so no
+// draw keeps the program of the draw before it.
+TEST_F(GLEngine, NodesDrawnInARowEachTakeTheirOwnProgram)
+{
+    for (int i = 0; i < 2; ++i) {
+        auto light = std::make_unique<ObjectLight>();
+        LightParameters parameters;
+        parameters.type = LightTypeDirectional;
+        parameters.direction = Vec3(0.0f, 0.0f, 1.0f);
+        parameters.diffuse = i == 0 ? Vec4(0.5f, 0.5f, 0.5f, 1.0f) : Vec4(0.0f, 0.0f, 0.4f, 1.0f);
+        parameters.ambient = i == 0 ? Vec4(0.2f, 0.2f, 0.2f, 1.0f) : Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+        light->SetKey(0, parameters);
+        light->Evaluate(0);
+        TheSceneEngine.AddLight(std::move(light));
+    }
+    Material* white = SolidMaterial(0xFFFFFF);
+    white->parameters = std::make_unique<MaterialParameters>();
+    white->parameters->diffuse = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
+    auto plain = std::make_unique<Material>(-1);
+    plain->parameters = std::make_unique<MaterialParameters>();
+    plain->parameters->diffuse = Vec4(0.2f, 1.0f, 0.6f, 1.0f);
+    Material* untextured = plain.get();
+    ids.push_back(MaterialId::New());
+    TheMaterialContainer.Insert(ids.back(), std::move(plain));
+
+    // Vertex colours with normals towards the eye (format 82), lit by the lights.
+    struct LitColourVertex {
+        float x, y, z, nx, ny, nz;
+        uint32_t colour;
+    };
+    const float h = 5.0f;
+    const uint32_t orange = 0xFFC06020u;
+    const LitColourVertex v[6] = {{-h, -h, 0, 0, 0, -1, orange}, {h, h, 0, 0, 0, -1, orange},
+                                  {-h, h, 0, 0, 0, -1, orange},  {-h, -h, 0, 0, 0, -1, orange},
+                                  {h, -h, 0, 0, 0, -1, orange},  {h, h, 0, 0, 0, -1, orange}};
+    auto withNormals = std::make_unique<SceneNodeTriMesh>(nullptr);
+    withNormals->SetFormat(82, 6, false);
+    VertexStream* stream = withNormals->FindStream(0, true);
+    std::memcpy(stream->LockVertices(), v, sizeof v);
+    stream->UnlockVertices();
+    withNormals->GetGroup(0)->count = 6;
+    withNormals->RebuildBatches();
+    meshes.push_back(std::move(withNormals));
+    SceneNodeTriMesh& normals = *meshes.back();
+
+    const Vec3 at[6] = {{-20, 10, 0}, {0, 10, 0}, {20, 10, 0}, {-20, -10, 0}, {0, -10, 0}, {20, -10, 0}};
+    SceneNodeTriMesh& textured = TexturedSquare(h, 0.0f, white);
+    SceneNodeTriMesh& oneLight = TexturedSquare(h, 0.0f, untextured);
+    SceneNodeTriMesh& twoLights = TexturedSquare(h, 0.0f, untextured);
+    SceneNodeTriMesh& noNormals = ColourSquare(at[4].x, at[4].y, 0.0f, h, orange);
+    SceneNodeTriMesh& unlit = ColourSquare(at[5].x, at[5].y, 0.0f, h, orange);
+    SceneNodeTriMesh* squares[6] = {&textured, &oneLight, &twoLights, &normals, &noNormals, &unlit};
+    for (SceneNodeTriMesh* square : squares)
+        square->lights = {0, 1};
+    textured.lights = oneLight.lights = {0};
+    unlit.lit = false;
+    for (int i = 0; i < 4; ++i)
+        squares[i]->matrix.SetTranslation(at[i]);
+
+    testing::Rgb alone[6];
+    for (int i = 0; i < 6; ++i) {
+        Frame({squares[i]});
+        const auto [x, y] = PixelOf(at[i]);
+        alone[i] = At(x, y);
+        EXPECT_GT(alone[i].r + alone[i].g + alone[i].b, 60) << "square " << i << " is drawn";
+    }
+    // Each square apart from the one before it.
+    for (int i = 1; i < 6; ++i) {
+        const testing::Rgb& a = alone[i - 1];
+        const testing::Rgb& b = alone[i];
+        EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 30) << "squares " << i - 1 << " and " << i;
+    }
+    Frame({squares[0], squares[1], squares[2], squares[3], squares[4], squares[5]});
+    const std::vector<unsigned char> forwards = pixels;
+    Frame({squares[5], squares[4], squares[3], squares[2], squares[1], squares[0]});
+    const std::vector<unsigned char> backwards = pixels;
+    for (const auto* frame : {&forwards, &backwards}) {
+        pixels = *frame;
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(::testing::Message() << "square " << i << (frame == &forwards ? ", forwards" : ", backwards"));
+            const auto [x, y] = PixelOf(at[i]);
+            ExpectNear(At(x, y), alone[i], 2);
+        }
+    }
+}
+
+// A mesh's stream that lets its buffer go and makes a new one, while other
+// buffers, among them another mesh's, take the names there are: the mesh
+// draws its own new vertices, not whatever holds the name it had.
+TEST_F(GLEngine, AMeshDrawsTheBufferItsStreamMadeAgain)
+{
+    SceneNodeTriMesh& mesh = ColourSquare(-16.0f, 0.0f, 0.0f, 6.0f, 0xFFFF0000u);
+    mesh.lit = false;
+    const auto [leftX, leftY] = PixelOf(Vec3(-16.0f, 0.0f, 0.0f));
+    const auto [rightX, rightY] = PixelOf(Vec3(16.0f, 0.0f, 0.0f));
+    Frame({&mesh});
+    ExpectNear(At(leftX, leftY), {255, 0, 0});
+
+    VertexStream* stream = mesh.FindStream(0, false);
+    ASSERT_NE(stream, nullptr);
+    stream->FreeBuffer();
+    GLuint taken[4] = {};
+    glGenBuffers(4, taken);
+    const float h = 6.0f, cx = -16.0f;
+    const uint32_t green = 0xFF00FF00u;
+    const ColourVertex v[6] = {{cx - h, -h, 0, green}, {cx + h, h, 0, green}, {cx - h, h, 0, green},
+                               {cx - h, -h, 0, green}, {cx + h, -h, 0, green}, {cx + h, h, 0, green}};
+    void* bytes = stream->LockVertices();
+    ASSERT_NE(bytes, nullptr);
+    std::memcpy(bytes, v, sizeof v);
+    stream->UnlockVertices();
+    // Made last, so that its buffer is the one bound when the mesh is drawn.
+    ColourSquare(16.0f, 0.0f, 0.0f, 6.0f, 0xFF0000FFu).lit = false;
+    Frame({&mesh});
+    glDeleteBuffers(4, taken);
+    ExpectNear(At(leftX, leftY), {0, 255, 0});
+    ExpectNear(At(rightX, rightY), {0, 0, 0});
 }
 
 TEST_F(GLEngine, ShadeStagesSubtractAndAddThroughTheTextureFactor)
