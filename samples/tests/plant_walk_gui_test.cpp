@@ -67,6 +67,7 @@
 #include "world/model/portal_shape.h"
 
 #include "world/model/portal_stairway.h"
+#include "world/editor/tests/gui/test_log.h"
 
 namespace tarvik {
 
@@ -482,6 +483,9 @@ bool HoldKeyUntil(const char* keys, Done done, long milliseconds = 30000)
         if (done(Walker()))
             return true;
         if (!WalkViewHasKeyboard() && pressed < 5) {
+            std::fprintf(stderr, "  the walk view lost the keyboard (canvas focus %d, input active %d, active %d)\n",
+                         WalkView() && WalkView()->GetCanvas()->HasFocus(), GetInputActive(),
+                         WalkView() && WalkView()->IsActive());
             Xdotool(std::string("keyup ") + keys);
             GiveWalkViewTheKeyboard();
             Xdotool(std::string("keydown ") + keys);
@@ -1188,5 +1192,8 @@ int main(int argc, char** argv)
             std::exit(5);
         }
     };
+    // A message of wx's (a screenshot that does not open, say) goes to
+    // stderr and fails the test, instead of a modal box that hangs the run.
+    program.afterStart = [] { tarvik::UseTestLog(); };
     return tarvik::RunGuiTests(argc, argv, program);
 }

@@ -15,6 +15,7 @@
 #include "app/tests/gui_test_program.h"
 #include "engine/render/gl/view_gl.h"
 #include "app/tests/throwing_assert_app.h"
+#include "world/editor/tests/gui/test_log.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
 #include "world/editor/new_poly_object_dialog.h"
@@ -551,7 +552,7 @@ protected:
 
 // What the test program's main does: the real program over a copy of the
 // sample plant with its document and picture views, the output window on
-// the screen when `onScreen3D`. After the tests the selection is cleared and
+// the screen when `onScreen3D`, wx's messages on stderr. After the tests the selection is cleared and
 // the shapes the tests gave `made` go, in that order (children before their
 // parents), before the scene does.
 inline int RunEditorTests(int argc, char** argv, const std::string& folderPrefix,
@@ -566,6 +567,7 @@ inline int RunEditorTests(int argc, char** argv, const std::string& folderPrefix
         if (onScreen3D)
             UseOnScreen3D(true);
     };
+    program.afterStart = [] { UseTestLog(); };
     program.afterTests = [made](int result) {
         if (EditorDocumentPointer)
             EditorDocumentPointer->selectedItem = nullptr;
