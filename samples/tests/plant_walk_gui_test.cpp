@@ -68,6 +68,7 @@
 
 #include "world/model/portal_stairway.h"
 #include "world/editor/tests/gui/test_log.h"
+#include "world/editor/tests/gui/walk_input.h"
 
 namespace tarvik {
 
@@ -418,19 +419,8 @@ wxWalkWnd* WalkView()
     return TheEditorHost.walkWindow;
 }
 
-struct WalkerAt {
-    PortalShape* on = nullptr;
-    Vec3 at;
-};
-
-WalkerAt Walker()
-{
-    WalkerAt w;
-    float yaw = 0, pitch = 0;
-    if (WalkView())
-        WalkView()->GetWalkerLocation(w.on, w.at, yaw, pitch);
-    return w;
-}
+using editor_program::Walker;
+using editor_program::WalkerAt;
 
 // Whether the walk view takes the keyboard: its canvas has the focus and the
 // window is the active one.
