@@ -22,6 +22,7 @@
 #include "app/central_command.h"
 #include "app/document/file_commands.h"
 #include "app/document/simulation_document.h"
+#include "engine/scene/material_library.h"
 #include "app/shell_state.h"
 #include "app/user_options.h"
 #include "core/base/clock.h"
@@ -365,6 +366,33 @@ std::string LittleEndian(size_t value)
     for (int i = 0; i < 4; ++i)
         bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
     return bytes;
+}
+
+// A plain open and save changes nothing: a configuration that the program
+// saved, opened and saved again in the same run, reads back under the
+// material ids a new run gives it (1 up to their count) and saves to the
+// same bytes, however often this is done.
+TEST_F(Document, OpenedAndSavedAgainInOneRunAConfigurationKeepsItsBytes)
+{
+    // The use counts that the program installs at its start.
+    InstallMaterialLibrary();
+    Open(folder / "plant.sos");
+    std::vector<std::string> saved;
+    for (const char* name : {"first.sos", "second.sos", "third.sos"}) {
+        const fs::path file = folder / name;
+        ASSERT_TRUE(SaveConfiguration(*document, file.string()));
+        saved.push_back(FileBytes(file));
+        Open(file);
+        ASSERT_TRUE(notice.shown.empty()) << notice.shown.front();
+        ASSERT_GT(TheMaterialContainer.size(), 0u) << "the plant has materials";
+        int32_t largest = 0;
+        for (const auto& [id, material] : TheMaterialContainer)
+            largest = std::max(largest, id.GetId());
+        EXPECT_EQ(largest, static_cast<int32_t>(TheMaterialContainer.size())) << "ids after opening " << name;
+    }
+    ASSERT_FALSE(saved[1].empty());
+    EXPECT_EQ(saved[1].size(), saved[2].size());
+    EXPECT_TRUE(saved[1] == saved[2]) << "the configuration changed through an open and a save";
 }
 
 TEST_F(Document, ProgramCarryingASimulationStartsWithIt)

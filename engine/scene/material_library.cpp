@@ -581,8 +581,14 @@ void MaterialContainer::Purge()
     for (int32_t id : candidates)
         RemoveIfUnreferenced(id);
     remap.clear();
-    if (!UseTable().Empty())
-        MaterialId::SetLastId(UseTable().LargestId());
+    // New ids go on from the largest one still held, by anyone or by the
+    // library alone; with none held they start again as in a new process, so
+    // that a configuration opened after another reads back under its own ids
+    // and saves unchanged.
+    int32_t largest = UseTable().LargestId();
+    if (!materials.empty())
+        largest = std::max(largest, materials.rbegin()->first.GetId());
+    MaterialId::SetLastId(largest);
 }
 
 void MaterialContainer::Clear()

@@ -67,6 +67,8 @@
 #include "world/model/portal_shape.h"
 
 #include "world/model/portal_stairway.h"
+#include "world/editor/tests/gui/test_log.h"
+#include "world/editor/tests/gui/walk_input.h"
 
 namespace tarvik {
 
@@ -417,19 +419,8 @@ wxWalkWnd* WalkView()
     return TheEditorHost.walkWindow;
 }
 
-struct WalkerAt {
-    PortalShape* on = nullptr;
-    Vec3 at;
-};
-
-WalkerAt Walker()
-{
-    WalkerAt w;
-    float yaw = 0, pitch = 0;
-    if (WalkView())
-        WalkView()->GetWalkerLocation(w.on, w.at, yaw, pitch);
-    return w;
-}
+using editor_program::Walker;
+using editor_program::WalkerAt;
 
 // Whether the walk view takes the keyboard: its canvas has the focus and the
 // window is the active one.
@@ -482,6 +473,9 @@ bool HoldKeyUntil(const char* keys, Done done, long milliseconds = 30000)
         if (done(Walker()))
             return true;
         if (!WalkViewHasKeyboard() && pressed < 5) {
+            std::fprintf(stderr, "  the walk view lost the keyboard (canvas focus %d, input active %d, active %d)\n",
+                         WalkView() && WalkView()->GetCanvas()->HasFocus(), GetInputActive(),
+                         WalkView() && WalkView()->IsActive());
             Xdotool(std::string("keyup ") + keys);
             GiveWalkViewTheKeyboard();
             Xdotool(std::string("keydown ") + keys);
@@ -656,9 +650,11 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
     // to 400 (its middle half, 265 to 355, was once the only way on): up
     // beside its open side and off its top end onto the upper floor. The
     // walker runs on after the keys go up, the further the busier the
-    // machine: each step aims short by the last run-on.
+    // machine: each step aims short by the last run-on. On a loaded machine
+    // even the shortest press carries the walker 30 to 60 on, more than the
+    // 35 between the bounds: the steps then land in them only now and then.
     float runOn = 0.0f;
-    for (int attempt = 0; attempt < 6 && (Walker().at.z < 225.0f || Walker().at.z > 260.0f); ++attempt) {
+    for (int attempt = 0; attempt < 12 && (Walker().at.z < 225.0f || Walker().at.z > 260.0f); ++attempt) {
         if (Walker().at.z < 242.0f) {
             const float stop = std::max(242.0f - runOn, Walker().at.z + 1.0f);
             HoldKeyUntil("Up", [&](const WalkerAt& w) { return w.at.z > stop; });
@@ -712,13 +708,21 @@ TEST(PlantWalkThroughTheXServer, TheTraineeWalksUpstairsOutIntoTheYardAndStartsT
 
     // Back to the door and out into the yard.
     EXPECT_TRUE(HoldKeyUntil("Down", [](const WalkerAt& w) { return w.at.z < -300.0f; }));
-    // The door is 120 wide; the walker comes to rest a little after the key goes up.
-    // A loaded machine may let the walker run on past the door: it steps back.
-    for (int attempt = 0; attempt < 4 && std::abs(Walker().at.x) > 40.0f; ++attempt) {
-        if (Walker().at.x > 0.0f)
-            HoldKeyUntil("Left", [](const WalkerAt& w) { return w.at.x < 20.0f; });
-        else
-            HoldKeyUntil("Right", [](const WalkerAt& w) { return w.at.x > -20.0f; });
+    // The door is 120 wide, its middle at x = 0. The walker comes to rest
+    // after the key goes up, the further the busier the machine (a run-on of
+    // 200 has been seen, more than the door is wide): as on the flight, each
+    // step aims short of the middle by the last run-on.
+    float doorRunOn = 0.0f;
+    for (int attempt = 0; attempt < 10 && std::abs(Walker().at.x) > 40.0f; ++attempt) {
+        if (Walker().at.x > 0.0f) {
+            const float stop = std::min(doorRunOn, Walker().at.x - 1.0f);
+            HoldKeyUntil("Left", [&](const WalkerAt& w) { return w.at.x < stop; });
+            doorRunOn = std::max(stop - Walker().at.x, 0.0f);
+        } else {
+            const float stop = std::max(-doorRunOn, Walker().at.x + 1.0f);
+            HoldKeyUntil("Right", [&](const WalkerAt& w) { return w.at.x > stop; });
+            doorRunOn = std::max(Walker().at.x - stop, 0.0f);
+        }
     }
     EXPECT_LT(std::abs(Walker().at.x), 50.0f);
     EXPECT_TRUE(HoldKeyUntil("Down", [&](const WalkerAt& w) { return w.on == site && w.at.z < -1000.0f; }))
@@ -1188,5 +1192,8 @@ int main(int argc, char** argv)
             std::exit(5);
         }
     };
+    // A message of wx's (a screenshot that does not open, say) goes to
+    // stderr and fails the test, instead of a modal box that hangs the run.
+    program.afterStart = [] { tarvik::UseTestLog(); };
     return tarvik::RunGuiTests(argc, argv, program);
 }

@@ -741,33 +741,29 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 int main(int argc, char** argv)
 {
     using namespace tarvik;
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    WalkTestEngine engine;
-    if (const int failed = engine.Start())
-        return failed;
     ScreenCorner corner;
-    Current2DWindowLocator* previousLocator = SetCurrent2DWindowLocator(&corner);
+    Current2DWindowLocator* previousLocator = nullptr;
     MainPicture picture;
-    g_picture = &picture;
-    InstallViewWindowRequests(&picture);
     EditorWalkWindows walkWindows;
-    Walk3DExViews* previousWalkWindows = SetWalk3DExViews(&walkWindows);
-    GetSimulationExecutive().system.soundViewer = &HostSoundViewer();
-    BuildPlant();
-
-    const int result = RUN_ALL_TESTS();
-
-    if (TheEditorHost.walkWindow)
-        TheEditorHost.EndWalkView();
-    if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
-        window->Close(true);
-    SettleEvents();
-    SetWalk3DExViews(previousWalkWindows);
-    InstallViewWindowRequests(nullptr);
-    GetSimulationExecutive().system.soundViewer = nullptr;
-    SetCurrent2DWindowLocator(previousLocator);
-    engine.Stop([] {});
-    return result;
+    Walk3DExViews* previousWalkWindows = nullptr;
+    return RunWalkTests(
+        argc, argv,
+        [&] {
+            previousLocator = SetCurrent2DWindowLocator(&corner);
+            g_picture = &picture;
+            InstallViewWindowRequests(&picture);
+            previousWalkWindows = SetWalk3DExViews(&walkWindows);
+            GetSimulationExecutive().system.soundViewer = &HostSoundViewer();
+            BuildPlant();
+        },
+        [&] {
+            if (WalkWindow* window = TheEngineEditor.GetWalkWindow())
+                window->Close(true);
+            SettleEvents();
+            SetWalk3DExViews(previousWalkWindows);
+            InstallViewWindowRequests(nullptr);
+            GetSimulationExecutive().system.soundViewer = nullptr;
+            SetCurrent2DWindowLocator(previousLocator);
+        },
+        [] {});
 }

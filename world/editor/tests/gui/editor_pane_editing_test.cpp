@@ -65,29 +65,16 @@ bool ToolEnabled(int id)
     return toolbar && toolbar->GetToolEnabled(id);
 }
 
-// A process area of the plant's world with its empty anchor.
-PortalEmpty* AnchorOf(ProcessArea& area)
-{
-    TheEditorHost.EnsureProcessAreaAnchors({&area});
-    return dynamic_cast<PortalEmpty*>(ShapeOfItem(&area));
-}
-
 void SelectInModeZero(PortalShape* shape)
 {
     SelectIn3D(shape);
 }
 
-class PaneEditing : public ::testing::Test {
+class PaneEditing : public EditorViewTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(GetMainFrameOrNull(), nullptr);
-        ASSERT_NE(EditorDocumentPointer, nullptr);
-        output = TheEditorHost.outputWindow;
-        ASSERT_NE(output, nullptr);
-        // The 3D view stands where the picture is.
-        Show3DView();
-        ASSERT_TRUE(output->IsShown());
+        EditorViewTest::SetUp();
         Settle();
     }
 
@@ -98,8 +85,6 @@ protected:
         output->ScreenToWorld(pixel.x, pixel.y, world);
         return world;
     }
-
-    wxOutputWnd* output = nullptr;
 };
 
 ProcessArea g_room;
@@ -211,21 +196,12 @@ TEST_F(PaneEditing, AHeightTypedInThePlacementPaneRaisesTheWalls)
     // The anchor hangs at the top of the scene: the area stands from 0 to 900.
     EXPECT_NEAR(before, area->upperLevel - area->lowerLevel, 1.0f);
 
-    pane->Raise();
-    Settle();
-    // Without a window manager a click does not move the keyboard focus
-    // between top-level windows; the pane takes it as its window manager would.
-    ClickAt(height, wxPoint(5, height->GetSize().y / 2));
-    height->SetFocus();
-    ASSERT_TRUE(RunEventsUntil([&] { return height->HasFocus(); }));
-    height->SelectAll();
-    wxUIActionSimulator keys;
-    keys.Text("abc");
-    Settle();
+    TypeInto(pane, height, "abc");
     EXPECT_EQ(height->GetValue(), "abc");
     // Text that is no number leaves the shape as it was.
     EXPECT_NEAR(area->GetCeilingPoint(true).y - area->GetFloorPoint(true).y, before, 1e-3f);
     height->SelectAll();
+    wxUIActionSimulator keys;
     keys.Text("20,5");
     Settle();
     EXPECT_EQ(height->GetValue(), "20,5");
@@ -399,48 +375,16 @@ TEST_F(PaneEditing, ThePolyObjectButtonMakesABoxWhoseWidthIsTypedInThePlacementP
 {
     auto* area = dynamic_cast<PortalProcessArea*>(ShapeOfItem(&g_room));
     ASSERT_NE(area, nullptr) << "the first test draws the area";
-    // An object's empty anchor inside the area.
-    ShapeContext inside;
-    inside.parentSlot = area->GetSlot();
-    inside.simObject = &g_crate;
-    g_crate.drawing.shape3D = std::make_unique<ShapeHandle>(std::make_unique<PortalEmpty>(inside, false, false));
-    auto* empty = dynamic_cast<PortalEmpty*>(ShapeOfItem(&g_crate));
-    ASSERT_NE(empty, nullptr);
-    SelectInModeZero(empty);
-    UseTool(6141); // Empty
-    ASSERT_TRUE(Panes().FindPane(PaneEmpty)->IsShown());
-
-    // The dialog is modal: a timer checks what it offers, keeps its picture
-    // and presses Ok.
-    bool answered = false;
+    // An object's empty anchor inside the area, made a box through the
+    // modal dialog, whose offer and picture are taken before its Ok.
+    ASSERT_NE(PlaceEmpty(g_crate, area->GetSlot()), nullptr);
     bool boxOffered = false;
-    wxTimer user;
-    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<wxNewPolyObjectDialog*>(window);
-            if (!dialog || !dialog->IsModal() || answered)
-                continue;
-            answered = true;
-            boxOffered = dialog->GetSelectedKind() == KindBox && dialog->OkButton()->IsEnabled();
-            dialog->Update();
-            SaveWindow(dialog, "editor_new_poly_object.png");
-            wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
-            ok.SetEventObject(dialog->OkButton());
-            dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
-            return;
-        }
+    auto* box = MakePolyObjectFromEmpty(g_crate, [&](wxNewPolyObjectDialog& dialog) {
+        boxOffered = dialog.GetSelectedKind() == KindBox && dialog.OkButton()->IsEnabled();
+        dialog.Update();
+        SaveWindow(&dialog, "editor_new_poly_object.png");
     });
-    user.Start(300);
-    ModalWatchdog watchdog(15000);
-    ClickControl(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON");
-    RunEventsUntil([&] { return answered; }, 5000);
-    user.Stop();
-    watchdog.Stop();
-    Settle();
-    EXPECT_TRUE(answered);
     EXPECT_TRUE(boxOffered);
-
-    auto* box = dynamic_cast<PortalPolyObject*>(ShapeOfItem(&g_crate));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetParentItem(), area);
     EXPECT_EQ(Document().selectedItem, box);
@@ -469,15 +413,7 @@ TEST_F(PaneEditing, ThePolyObjectButtonMakesABoxWhoseWidthIsTypedInThePlacementP
     EXPECT_TRUE(lengthEdit->IsShownOnScreen());
     ASSERT_TRUE(widthEdit->IsShownOnScreen());
 
-    pane->Raise();
-    Settle();
-    ClickAt(widthEdit, wxPoint(5, widthEdit->GetSize().y / 2));
-    widthEdit->SetFocus();
-    ASSERT_TRUE(RunEventsUntil([&] { return widthEdit->HasFocus(); }));
-    widthEdit->SelectAll();
-    wxUIActionSimulator keys;
-    keys.Text("7,5");
-    Settle();
+    TypeInto(pane, widthEdit, "7,5");
     EXPECT_EQ(widthEdit->GetValue(), "7,5");
     // The outline is 7.5 feet deep now; its length stays.
     EXPECT_NEAR(box->GetMaxDepth(), 7.5f * 30.0f, 1e-2f);
@@ -570,21 +506,7 @@ TEST(NewPolyObjectDialog, OpensWithABoxAndOnlyOkEndsIt)
 
 int main(int argc, char** argv)
 {
-    tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_editor_pane_editing_";
-    program.samplePlant = &tarvik::g_plantFile;
-    program.beforeStart = [] {
-        tarvik::InstallSimulationDocument();
-        tarvik::InstallPictureViews();
-    };
-    program.afterTests = [](int result) {
-        // The test's shapes go before the scene does, the box before its area.
-        tarvik::g_crate.drawing.shape3D.reset();
-        tarvik::g_room.drawing.shape3D.reset();
-        tarvik::g_store.drawing.shape3D.reset();
-        if (tarvik::EditorDocumentPointer)
-            tarvik::EditorDocumentPointer->selectedItem = nullptr;
-        return result;
-    };
-    return tarvik::RunGuiTests(argc, argv, program);
+    using namespace tarvik;
+    // The test's shapes go before the scene does, the box before its area.
+    return editor_program::RunEditorTests(argc, argv, "tarvik_editor_pane_editing_", {&g_crate, &g_room, &g_store});
 }

@@ -50,12 +50,6 @@ ProcessArea g_hall;
 ProcessArea g_lower;
 ProcessArea g_upper;
 
-wxWindow* Control(int pane, const char* name)
-{
-    wxToolWindow* window = Panes().FindPane(pane);
-    return window ? window->FindWindow(XRCID(name)) : nullptr;
-}
-
 void ClickButton(int pane, const char* name)
 {
     wxToolWindow* window = Panes().FindPane(pane);
@@ -68,27 +62,10 @@ void ClickButton(int pane, const char* name)
     ClickAt(button, wxPoint(button->GetSize().x / 2, button->GetSize().y / 2));
 }
 
-PortalEmpty* AnchorOf(ProcessArea& area)
-{
-    TheEditorHost.EnsureProcessAreaAnchors({&area});
-    return dynamic_cast<PortalEmpty*>(ShapeOfItem(&area));
-}
-
-// Types into a pane's text box as a user would: the pane takes the focus
-// (bare Xvfb has no window manager to give it), the text is replaced.
+// Types into a pane's text box as a user would.
 void TypeInto(int pane, const char* name, const char* text)
 {
-    auto* edit = dynamic_cast<wxTextCtrl*>(Control(pane, name));
-    ASSERT_NE(edit, nullptr) << name;
-    Panes().FindPane(pane)->Raise();
-    Settle();
-    ClickAt(edit, wxPoint(5, edit->GetSize().y / 2));
-    edit->SetFocus();
-    ASSERT_TRUE(RunEventsUntil([&] { return edit->HasFocus(); }));
-    edit->SelectAll();
-    wxUIActionSimulator keys;
-    keys.Text(text);
-    Settle();
+    editor_program::TypeInto(Panes().FindPane(pane), InPane<wxTextCtrl>(pane, name), text);
 }
 
 void PressKey(wxWindow* window, int key)
@@ -115,15 +92,13 @@ void Drag(wxWindow* window, const wxPoint& from, const wxPoint& to)
     Settle(3);
 }
 
-class PipesAndPolygons : public ::testing::Test {
+class PipesAndPolygons : public EditorViewTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(EditorDocumentPointer, nullptr);
-        output = TheEditorHost.outputWindow;
-        ASSERT_NE(output, nullptr);
-        Show3DView();
-        ASSERT_TRUE(output->IsShown());
+        EditorViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
         canvas = output->GetCanvas();
         centre = wxPoint(canvas->GetClientSize().x / 2, canvas->GetClientSize().y / 2);
     }
@@ -134,7 +109,6 @@ protected:
         return wxPoint(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
     }
 
-    wxOutputWnd* output = nullptr;
     wxWindow* canvas = nullptr;
     wxPoint centre;
 };
@@ -196,12 +170,12 @@ TEST_F(PipesAndPolygons, AnEmptyBecomesAPipeWhosePathIsDrawnInTheTopView)
     EXPECT_EQ(pipe->selectedPoint, 1);
 
     // The Pipes pane lists the points and gives the selected one a radius.
-    auto* list = dynamic_cast<wxListCtrl*>(Control(PanePipes, "ID_EDITOR3D_PIPES_POINTS_LISTCTRL"));
+    auto* list = dynamic_cast<wxListCtrl*>(InPane(PanePipes, "ID_EDITOR3D_PIPES_POINTS_LISTCTRL"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetItemCount(), 4);
     TypeInto(PanePipes, "ID_EDITOR3D_PIPES_RADIUS_EDIT", "2");
     EXPECT_NEAR(pipe->path[1].radius, 2.0f * 30.0f, 1e-2f); // feet, the default unit
-    auto* smooth = dynamic_cast<wxCheckBox*>(Control(PanePipes, "ID_EDITOR3D_PIPES_SMOOTH_CHECK"));
+    auto* smooth = dynamic_cast<wxCheckBox*>(InPane(PanePipes, "ID_EDITOR3D_PIPES_SMOOTH_CHECK"));
     ASSERT_NE(smooth, nullptr);
     EXPECT_TRUE(smooth->GetValue());
     ClickAt(smooth, wxPoint(6, smooth->GetSize().y / 2));
@@ -250,19 +224,15 @@ TEST_F(PipesAndPolygons, ARingInsideAParentKeepsInsideIt)
     ASSERT_TRUE(hall->polygons.front().closed);
 
     // The lower area's empty hangs inside the hall.
-    for (ProcessArea* child : {&g_lower, &g_upper}) {
-        ShapeContext inside;
-        inside.parentSlot = hall->GetSlot();
-        inside.simObject = child;
-        child->drawing.shape3D = std::make_unique<ShapeHandle>(std::make_unique<PortalEmpty>(inside, true, false));
-    }
+    for (ProcessArea* child : {&g_lower, &g_upper})
+        PlaceEmpty(*child, hall->GetSlot(), true);
     auto* lowerEmpty = dynamic_cast<PortalEmpty*>(ShapeOfItem(&g_lower));
     ASSERT_NE(lowerEmpty, nullptr);
     SelectIn3D(lowerEmpty);
     UseTool(6141);
     ClickButton(PaneEmpty, "ID_EDITOR3D_EMPTY_PROCESS_AREA_BUTTON");
     ASSERT_EQ(Document().GetMode(), static_cast<unsigned>(ModeNewPolygon));
-    auto* limit = dynamic_cast<wxCheckBox*>(Control(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_LIMIT_TO_PARENTS_SHAPE_CHECK"));
+    auto* limit = dynamic_cast<wxCheckBox*>(InPane(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_LIMIT_TO_PARENTS_SHAPE_CHECK"));
     ASSERT_NE(limit, nullptr);
     Panes().FindPane(PaneNewPolygon)->Raise();
     Settle();
@@ -286,7 +256,7 @@ TEST_F(PipesAndPolygons, ARingInsideAParentKeepsInsideIt)
     wxUIActionSimulator mouse;
     mouse.MouseMove(canvas->ClientToScreen(centre + wxPoint(100, 40)));
     Settle();
-    auto* angle = dynamic_cast<wxTextCtrl*>(Control(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_ANGLE_EDIT"));
+    auto* angle = dynamic_cast<wxTextCtrl*>(InPane(PaneNewPolygon, "ID_EDITOR3D_CREATE_NEW_POLYGON_ANGLE_EDIT"));
     ASSERT_NE(angle, nullptr);
     double shown = 0.0;
     ASSERT_TRUE(angle->GetValue().ToCDouble(&shown)) << angle->GetValue();
@@ -367,22 +337,7 @@ TEST_F(PipesAndPolygons, ADragOnAGroundCornerMovesIt)
 
 int main(int argc, char** argv)
 {
-    tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_pipes_polygons_";
-    program.samplePlant = &tarvik::g_plantFile;
-    program.beforeStart = [] {
-        tarvik::InstallSimulationDocument();
-        tarvik::InstallPictureViews();
-    };
-    program.afterTests = [](int result) {
-        // The test's shapes go before the scene does, the children before their hall.
-        tarvik::g_upper.drawing.shape3D.reset();
-        tarvik::g_lower.drawing.shape3D.reset();
-        tarvik::g_hall.drawing.shape3D.reset();
-        tarvik::g_line.drawing.shape3D.reset();
-        if (tarvik::EditorDocumentPointer)
-            tarvik::EditorDocumentPointer->selectedItem = nullptr;
-        return result;
-    };
-    return tarvik::RunGuiTests(argc, argv, program);
+    using namespace tarvik;
+    // The test's shapes go before the scene does, the children before their hall.
+    return editor_program::RunEditorTests(argc, argv, "tarvik_pipes_polygons_", {&g_upper, &g_lower, &g_hall, &g_line});
 }

@@ -56,91 +56,31 @@ using namespace editor_program;
 
 constexpr const char* kPrefix = "ID_EDITOR3D_POLYGON_OBJECT_EDITOR_";
 
-wxWindow* Control(int pane, const std::string& name)
-{
-    wxToolWindow* window = Panes().FindPane(pane);
-    return window ? window->FindWindow(XRCID(name.c_str())) : nullptr;
-}
-
 void ClickPoly(const std::string& name) { ClickControl(PanePolyObject, kPrefix + name); }
 
 bool Checked(const std::string& name)
 {
-    auto* check = dynamic_cast<wxCheckBox*>(Control(PanePolyObject, kPrefix + name));
+    auto* check = dynamic_cast<wxCheckBox*>(InPane(PanePolyObject, kPrefix + name));
     return check && check->GetValue();
 }
 
 bool Enabled(const std::string& name)
 {
-    wxWindow* control = Control(PanePolyObject, kPrefix + name);
+    wxWindow* control = InPane(PanePolyObject, kPrefix + name);
     return control && control->IsEnabled();
-}
-
-void SaveFrame(const std::string& name)
-{
-#ifdef TARVIK_SCREENSHOT_DIR
-    const wxImage picture = ViewFrame();
-    if (picture.IsOk()) {
-        EXPECT_TRUE(picture.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG));
-    }
-#else
-    (void)name;
-#endif
 }
 
 ProcessArea g_crate;
 
-class PolyEditor : public ::testing::Test {
+class PolyEditor : public EditorViewTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(GetMainFrameOrNull(), nullptr);
-        ASSERT_NE(EditorDocumentPointer, nullptr);
-        output = TheEditorHost.outputWindow;
-        ASSERT_NE(output, nullptr);
-        // The frame's "Toggle" puts the 3D view in the picture's place.
-        Show3DView();
-        ASSERT_TRUE(output->IsShown());
-    }
-
     // The box made through the Empty pane and the new-poly-object dialog.
     PortalPolyObject* MakeBox()
     {
         PortalShape* area = FindProcessAreaShape(TheSceneEngine.GetWorldRoot());
-        if (!area)
+        if (!area || !PlaceEmpty(g_crate, area->GetSlot()))
             return nullptr;
-        ShapeContext inside;
-        inside.parentSlot = area->GetSlot();
-        inside.simObject = &g_crate;
-        g_crate.drawing.shape3D =
-            std::make_unique<ShapeHandle>(std::make_unique<PortalEmpty>(inside, false, false));
-        auto* empty = dynamic_cast<PortalEmpty*>(ShapeOfItem(&g_crate));
-        if (!empty)
-            return nullptr;
-        SelectIn3D(empty);
-        UseTool(6141); // Empty
-        bool answered = false;
-        wxTimer user;
-        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            for (wxWindow* window : wxTopLevelWindows) {
-                auto* dialog = dynamic_cast<wxNewPolyObjectDialog*>(window);
-                if (!dialog || !dialog->IsModal() || answered)
-                    continue;
-                answered = true;
-                wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
-                ok.SetEventObject(dialog->OkButton());
-                dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
-                return;
-            }
-        });
-        user.Start(300);
-        ModalWatchdog watchdog(15000);
-        ClickControl(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON");
-        RunEventsUntil([&] { return answered; }, 5000);
-        user.Stop();
-        watchdog.Stop();
-        Settle();
-        return dynamic_cast<PortalPolyObject*>(ShapeOfItem(&g_crate));
+        return MakePolyObjectFromEmpty(g_crate);
     }
 
     // The pixel of the canvas where a point of the box is seen.
@@ -161,8 +101,6 @@ protected:
         centre.z += towardsZ;
         ClickAt(output->GetCanvas(), PixelOf(box, centre));
     }
-
-    wxOutputWnd* output = nullptr;
 };
 
 TEST_F(PolyEditor, ARingPickedInTheTopViewIsRefinedAndASegmentIsAdded)
@@ -215,17 +153,9 @@ TEST_F(PolyEditor, ARingPickedInTheTopViewIsRefinedAndASegmentIsAdded)
     ClickTop(box);
     EXPECT_EQ(panel->PickedRing(), 0);
     ASSERT_TRUE(Enabled("SEGMENT_HEIGHT_EDIT"));
-    auto* height = dynamic_cast<wxTextCtrl*>(Control(PanePolyObject, std::string(kPrefix) + "SEGMENT_HEIGHT_EDIT"));
+    auto* height = dynamic_cast<wxTextCtrl*>(InPane(PanePolyObject, std::string(kPrefix) + "SEGMENT_HEIGHT_EDIT"));
     ASSERT_NE(height, nullptr);
-    pane->Raise();
-    Settle();
-    ClickAt(height, wxPoint(5, height->GetSize().y / 2));
-    height->SetFocus();
-    ASSERT_TRUE(RunEventsUntil([&] { return height->HasFocus(); }));
-    height->SelectAll();
-    wxUIActionSimulator keys;
-    keys.Text("1,5");
-    Settle();
+    TypeInto(pane, height, "1,5");
     EXPECT_EQ(height->GetValue(), "1,5");
     const float spacing = box->polygons[1].vertices[0].position.y - box->polygons[0].vertices[0].position.y;
     EXPECT_NEAR(spacing, 45.0f, 1e-3f);
@@ -267,7 +197,7 @@ TEST_F(PolyEditor, AVertexsHandleLengthsFollowTheScrollBarsAndASharpEdgeHoldsThe
     EXPECT_TRUE(Enabled("NORMAL_AVERAGE_BUTTON"));
     EXPECT_TRUE(Checked("NORMAL_SHARP_EDGE_CHECK")); // a box's corners are sharp
 
-    auto* u = dynamic_cast<wxScrollBar*>(Control(PanePolyObject, std::string(kPrefix) + "NORMAL_LENGTH_U_SCROLLBAR"));
+    auto* u = dynamic_cast<wxScrollBar*>(InPane(PanePolyObject, std::string(kPrefix) + "NORMAL_LENGTH_U_SCROLLBAR"));
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(u->GetThumbPosition(), 10);
     u->SetThumbPosition(25);
@@ -360,18 +290,5 @@ TEST_F(PolyEditor, EditRingHandsThePickedRingToThePolygonEditorAndBack)
 
 int main(int argc, char** argv)
 {
-    tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_editor_poly_object_pane_";
-    program.samplePlant = &tarvik::g_plantFile;
-    program.beforeStart = [] {
-        tarvik::InstallSimulationDocument();
-        tarvik::InstallPictureViews();
-    };
-    program.afterTests = [](int result) {
-        tarvik::g_crate.drawing.shape3D.reset();
-        if (tarvik::EditorDocumentPointer)
-            tarvik::EditorDocumentPointer->selectedItem = nullptr;
-        return result;
-    };
-    return tarvik::RunGuiTests(argc, argv, program);
+    return tarvik::editor_program::RunEditorTests(argc, argv, "tarvik_editor_poly_object_pane_", {&tarvik::g_crate});
 }

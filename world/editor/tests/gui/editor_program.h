@@ -4,36 +4,48 @@
 // sample plant, and the small steps that drive it. Each test program
 // implements the application once: wxIMPLEMENT_APP_NO_MAIN(tarvik::EditorApp).
 #include "app/central_command.h"
+#include "app/document/simulation_document.h"
+#include "app/editor_host_link.h"
 #include "app/shell_state.h"
 #include "app/main_frame.h"
+#include "app/views/install_views.h"
 #include "app/views/image_window.h"
 #include "simulation/objects/simobj.h"
 #include "simulation/runtime/executive.h"
 #include "app/tests/gui_test_program.h"
 #include "engine/render/gl/view_gl.h"
 #include "app/tests/throwing_assert_app.h"
+#include "world/editor/tests/gui/test_log.h"
 #include "world/editor/editor_document.h"
 #include "world/editor/editor_host.h"
+#include "world/editor/new_poly_object_dialog.h"
 #include "world/editor/output_window.h"
 #include "world/editor/panels/pick_panels.h"
 #include "world/editor/panels/tool_panes.h"
 #include "engine/scene/engine_slot.h"
 #include "engine/scene/scene_engine.h"
+#include "world/model/portal_empty.h"
+#include "world/model/portal_poly_object.h"
 #include "world/model/portal_shape.h"
+#include "world/model/shape_handle.h"
 
 #include <gtest/gtest.h>
 #include <wx/xrc/xmlres.h>
 
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/dialog.h>
 #include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -138,6 +150,12 @@ inline void ClickControl(int pane, const char* name)
     ClickAt(control, wxPoint(std::min(8, control->GetSize().x / 2), control->GetSize().y / 2));
 }
 
+template <class Control = wxWindow>
+Control* InPane(int pane, const std::string& name)
+{
+    return InPane<Control>(pane, name.c_str());
+}
+
 inline void ClickControl(int pane, const std::string& name)
 {
     ClickControl(pane, name.c_str());
@@ -193,6 +211,22 @@ Shape* FindSceneShape(Wanted wanted)
     return nullptr;
 }
 
+// An OpenGL view's last frame as a picture of its size (black where the
+// read gave fewer pixels than the view has).
+inline wxImage FrameOf(gl::GFXViewGL& view)
+{
+    const std::vector<unsigned char> pixels = view.ReadPixels();
+    wxImage picture(view.width, view.height);
+    if (pixels.size() != static_cast<size_t>(view.width) * static_cast<size_t>(view.height) * 4)
+        return picture;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * view.width + x) * 4;
+            picture.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    return picture;
+}
+
 // The output window's last frame as the engine view drew it (empty without
 // an OpenGL view): the screen keeps stale pictures of GL windows under Xvfb.
 inline wxImage ViewFrame()
@@ -200,16 +234,20 @@ inline wxImage ViewFrame()
     wxOutputWnd* output = TheEditorHost.outputWindow;
     output->Redraw();
     auto* view = dynamic_cast<gl::GFXViewGL*>(output->GetView());
-    if (!view)
-        return wxImage();
-    const std::vector<unsigned char> pixels = view->ReadPixels();
-    wxImage picture(view->width, view->height);
-    for (int y = 0; y < view->height; ++y)
-        for (int x = 0; x < view->width; ++x) {
-            const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * view->width + x) * 4;
-            picture.SetRGB(x, y, p[0], p[1], p[2]);
-        }
-    return picture;
+    return view ? FrameOf(*view) : wxImage();
+}
+
+// The output window's last frame into the build tree.
+inline void SaveFrame(const std::string& name)
+{
+#ifdef TARVIK_SCREENSHOT_DIR
+    const wxImage picture = ViewFrame();
+    if (picture.IsOk()) {
+        EXPECT_TRUE(picture.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + name, wxBITMAP_TYPE_PNG));
+    }
+#else
+    (void)name;
+#endif
 }
 
 // A click on a unit's drawing in the editor layout's picture, as an author
@@ -349,6 +387,91 @@ inline PortalShape* FindProcessAreaShape(EngineSlot* slot, int depth = 0)
     return nullptr;
 }
 
+// The empty anchor the process area's object hangs its shape on, as the
+// editor makes it for an area without a shape.
+inline PortalEmpty* AnchorOf(SimObjBase& area)
+{
+    TheEditorHost.EnsureProcessAreaAnchors({&area});
+    return dynamic_cast<PortalEmpty*>(ShapeOfItem(&area));
+}
+
+// A new empty for `object` below `parentSlot`: the shape an object of the
+// plant has before the author gives it one.
+inline PortalEmpty* PlaceEmpty(SimObjBase& object, EngineSlot* parentSlot, bool hasWalkData = false)
+{
+    ShapeContext inside;
+    inside.parentSlot = parentSlot;
+    inside.simObject = &object;
+    object.drawing.shape3D = std::make_unique<ShapeHandle>(std::make_unique<PortalEmpty>(inside, hasWalkData, false));
+    return dynamic_cast<PortalEmpty*>(ShapeOfItem(&object));
+}
+
+// The object's empty made a poly object as an author makes it: the empty
+// selected in 3D, the frame's "Empty" tool, the pane's "Poly object" button
+// and Ok in the modal dialog that the button opens; `look` sees the dialog
+// before Ok is pressed. The new shape, or null.
+inline PortalPolyObject* MakePolyObjectFromEmpty(SimObjBase& object,
+                                                 const std::function<void(wxNewPolyObjectDialog&)>& look = {})
+{
+    auto* empty = dynamic_cast<PortalEmpty*>(ShapeOfItem(&object));
+    if (!empty) {
+        ADD_FAILURE() << "the object has no empty to make a poly object of";
+        return nullptr;
+    }
+    SelectIn3D(empty);
+    UseTool(6141); // Empty
+    wxToolWindow* pane = Panes().FindPane(PaneEmpty);
+    if (!pane || !pane->IsShown()) {
+        ADD_FAILURE() << "the Empty tool shows no Empty pane";
+        return nullptr;
+    }
+    // The dialog is modal: a timer plays the user, who presses its Ok.
+    bool answered = false;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxNewPolyObjectDialog*>(window);
+            if (!dialog || !dialog->IsModal() || answered)
+                continue;
+            answered = true;
+            if (look)
+                look(*dialog);
+            wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
+            ok.SetEventObject(dialog->OkButton());
+            dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
+            return;
+        }
+    });
+    user.Start(300);
+    ModalWatchdog watchdog(15000);
+    ClickControl(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON");
+    RunEventsUntil([&] { return answered; }, 5000);
+    user.Stop();
+    watchdog.Stop();
+    Settle();
+    EXPECT_TRUE(answered) << "the Poly object button opened no dialog";
+    return dynamic_cast<PortalPolyObject*>(ShapeOfItem(&object));
+}
+
+// Types into a pane's text box as a user does: a click in it, the text
+// selected and replaced by keys. Without a window manager a click does not
+// move the keyboard focus between top-level windows, so the box takes it
+// as the manager would give it.
+inline void TypeInto(wxToolWindow* pane, wxTextCtrl* edit, const std::string& text)
+{
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(edit, nullptr);
+    pane->Raise();
+    Settle();
+    ClickAt(edit, wxPoint(5, edit->GetSize().y / 2));
+    edit->SetFocus();
+    ASSERT_TRUE(RunEventsUntil([&] { return edit->HasFocus(); }));
+    edit->SelectAll();
+    wxUIActionSimulator keys;
+    keys.Text(text.c_str());
+    Settle();
+}
+
 inline void SaveScreen(const std::string& name)
 {
 #ifdef TARVIK_SCREENSHOT_DIR
@@ -388,16 +511,8 @@ inline void SaveScreen(const std::string& name)
     wxOutputWnd* output = TheEditorHost.outputWindow;
     if (auto* view = output ? dynamic_cast<gl::GFXViewGL*>(output->GetView()) : nullptr) {
         output->Redraw();
-        const std::vector<unsigned char> pixels = view->ReadPixels();
         const wxPoint at = output->GetCanvas()->GetScreenPosition() - all.GetPosition();
-        for (int y = 0; y < view->height; ++y)
-            for (int x = 0; x < view->width; ++x) {
-                const int px = at.x + x, py = at.y + y;
-                if (px < 0 || py < 0 || px >= picture.GetWidth() || py >= picture.GetHeight())
-                    continue;
-                const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * view->width + x) * 4;
-                picture.SetRGB(px, py, p[0], p[1], p[2]);
-            }
+        picture.Paste(FrameOf(*view), at.x, at.y);
         // The panes stand over the view.
         for (wxWindow* window : windows) {
             if (window == frame)
@@ -415,6 +530,52 @@ inline void SaveScreen(const std::string& name)
 #else
     (void)name;
 #endif
+}
+
+// A test of the editor in the real program: the frame, its editor document
+// and the output window are there, and the frame's "Toggle" has put the 3D
+// view in the picture's place.
+class EditorViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(GetMainFrameOrNull(), nullptr);
+        ASSERT_NE(EditorDocumentPointer, nullptr);
+        output = TheEditorHost.outputWindow;
+        ASSERT_NE(output, nullptr);
+        Show3DView();
+        ASSERT_TRUE(output->IsShown());
+    }
+
+    wxOutputWnd* output = nullptr;
+};
+
+// What the test program's main does: the real program over a copy of the
+// sample plant with its document and picture views, the output window on
+// the screen when `onScreen3D`, wx's messages on stderr. After the tests the selection is cleared and
+// the shapes the tests gave `made` go, in that order (children before their
+// parents), before the scene does.
+inline int RunEditorTests(int argc, char** argv, const std::string& folderPrefix,
+                          std::vector<SimObjBase*> made = {}, bool onScreen3D = false)
+{
+    GuiTestProgram program;
+    program.folderPrefix = folderPrefix;
+    program.samplePlant = &g_plantFile;
+    program.beforeStart = [onScreen3D] {
+        InstallSimulationDocument();
+        InstallPictureViews();
+        if (onScreen3D)
+            UseOnScreen3D(true);
+    };
+    program.afterStart = [] { UseTestLog(); };
+    program.afterTests = [made](int result) {
+        if (EditorDocumentPointer)
+            EditorDocumentPointer->selectedItem = nullptr;
+        for (SimObjBase* object : made)
+            object->drawing.shape3D.reset();
+        return result;
+    };
+    return RunGuiTests(argc, argv, program);
 }
 
 } // namespace editor_program

@@ -80,16 +80,13 @@ public:
     std::vector<int32_t> codes;
 };
 
-class StairwayPanes : public ::testing::Test {
+class StairwayPanes : public EditorViewTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(GetMainFrameOrNull(), nullptr);
-        ASSERT_NE(EditorDocumentPointer, nullptr);
-        output = TheEditorHost.outputWindow;
-        ASSERT_NE(output, nullptr);
-        Show3DView();
-        ASSERT_TRUE(output->IsShown());
+        EditorViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
         stairs = PlantStairway();
         ASSERT_NE(stairs, nullptr);
         // Picked in the perspective view, as the user picks it.
@@ -109,22 +106,8 @@ protected:
     }
 
     // Types into a length edit of the pane as the user would.
-    void TypeInto(wxTextCtrl* edit, const char* text)
-    {
-        pane->Raise();
-        Settle();
-        ClickAt(edit, wxPoint(5, edit->GetSize().y / 2));
-        // Without a window manager a click does not move the keyboard focus
-        // between top-level windows; the pane takes it as its manager would.
-        edit->SetFocus();
-        ASSERT_TRUE(RunEventsUntil([&] { return edit->HasFocus(); }));
-        edit->SelectAll();
-        wxUIActionSimulator keys;
-        keys.Text(text);
-        Settle();
-    }
+    void TypeInto(wxTextCtrl* edit, const char* text) { editor_program::TypeInto(pane, edit, text); }
 
-    wxOutputWnd* output = nullptr;
     PortalStairway* stairs = nullptr;
     wxToolWindow* pane = nullptr;
     wxStairwayDialog* panel = nullptr;
@@ -378,17 +361,5 @@ TEST_F(StairwayPanes, TheWalkPositionPaneComesWithTheWalkToolAndCancelLeavesTheM
 
 int main(int argc, char** argv)
 {
-    tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_editor_stairway_pane_";
-    program.samplePlant = &tarvik::g_plantFile;
-    program.beforeStart = [] {
-        tarvik::InstallSimulationDocument();
-        tarvik::InstallPictureViews();
-    };
-    program.afterTests = [](int result) {
-        if (tarvik::EditorDocumentPointer)
-            tarvik::EditorDocumentPointer->selectedItem = nullptr;
-        return result;
-    };
-    return tarvik::RunGuiTests(argc, argv, program);
+    return tarvik::editor_program::RunEditorTests(argc, argv, "tarvik_editor_stairway_pane_");
 }

@@ -73,16 +73,13 @@ PortalProcessArea* PlantStorey()
     return stairway ? dynamic_cast<PortalProcessArea*>(stairway->GetParentItem()) : nullptr;
 }
 
-class ZonesAndTabs : public ::testing::Test {
+class ZonesAndTabs : public EditorViewTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(GetMainFrameOrNull(), nullptr);
-        ASSERT_NE(EditorDocumentPointer, nullptr);
-        output = TheEditorHost.outputWindow;
-        ASSERT_NE(output, nullptr);
-        Show3DView();
-        ASSERT_TRUE(output->IsShown());
+        EditorViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
         storey = PlantStorey();
         ASSERT_NE(storey, nullptr);
         ASSERT_NE(ZonesOf(storey), nullptr);
@@ -118,7 +115,6 @@ protected:
         return Vec2(local.x, local.z);
     }
 
-    wxOutputWnd* output = nullptr;
     PortalProcessArea* storey = nullptr;
     wxPlaceholderDialog* panel = nullptr;
 };
@@ -580,15 +576,7 @@ TEST_F(ZonesAndTabs, ADoorCutIntoAClickedWallIsWalkedThrough)
         // The walk view's last frame, as it drew it.
         if (auto* drawn = dynamic_cast<gl::GFXViewGL*>(walk->GetView());
             drawn && gl::GetGLWindowHost() && gl::GetGLWindowHost()->MakeContextCurrent()) {
-            const std::vector<unsigned char> pixels = drawn->ReadPixels();
-            wxImage frame(drawn->width, drawn->height);
-            if (pixels.size() == static_cast<size_t>(drawn->width) * drawn->height * 4)
-                for (int y = 0; y < drawn->height; ++y)
-                    for (int x = 0; x < drawn->width; ++x) {
-                        const unsigned char* p = pixels.data() + (static_cast<size_t>(y) * drawn->width + x) * 4;
-                        frame.SetRGB(x, y, p[0], p[1], p[2]);
-                    }
-            EXPECT_TRUE(frame.SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + picture, wxBITMAP_TYPE_PNG));
+            EXPECT_TRUE(FrameOf(*drawn).SaveFile(std::string(TARVIK_SCREENSHOT_DIR) + "/" + picture, wxBITMAP_TYPE_PNG));
         }
         // Its close button, as the window manager would send it.
         EXPECT_TRUE(CloseOnServer(*walk));
@@ -621,17 +609,5 @@ TEST_F(ZonesAndTabs, ADoorCutIntoAClickedWallIsWalkedThrough)
 
 int main(int argc, char** argv)
 {
-    tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_editor_zones_tabs_";
-    program.samplePlant = &tarvik::g_plantFile;
-    program.beforeStart = [] {
-        tarvik::InstallSimulationDocument();
-        tarvik::InstallPictureViews();
-    };
-    program.afterTests = [](int result) {
-        if (tarvik::EditorDocumentPointer)
-            tarvik::EditorDocumentPointer->selectedItem = nullptr;
-        return result;
-    };
-    return tarvik::RunGuiTests(argc, argv, program);
+    return tarvik::editor_program::RunEditorTests(argc, argv, "tarvik_editor_zones_tabs_");
 }

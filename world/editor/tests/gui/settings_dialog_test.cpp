@@ -599,20 +599,7 @@ TEST_F(SettingsDialog, RecolorRecoveryBedTwiceMakesMaterialsOnlyForTheGroupsOfNo
 
 int main(int argc, char** argv)
 {
-    tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_settings_dialog_";
-    program.samplePlant = &tarvik::g_plantFile;
-    program.beforeStart = [] {
-        tarvik::InstallSimulationDocument();
-        tarvik::InstallPictureViews();
-    };
-    program.afterTests = [](int result) {
-        // The test's shapes go before the scene does, the inner box first.
-        if (tarvik::EditorDocumentPointer)
-            tarvik::EditorDocumentPointer->selectedItem = nullptr;
-        tarvik::g_bedB.drawing.shape3D.reset();
-        tarvik::g_bedA.drawing.shape3D.reset();
-        return result;
-    };
-    return tarvik::RunGuiTests(argc, argv, program);
+    using namespace tarvik;
+    // The test's shapes go before the scene does, the inner box first.
+    return editor_program::RunEditorTests(argc, argv, "tarvik_settings_dialog_", {&g_bedB, &g_bedA});
 }

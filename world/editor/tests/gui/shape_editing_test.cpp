@@ -65,30 +65,14 @@ namespace {
 
 using namespace editor_program;
 
-wxWindow* Control(int pane, const std::string& name)
-{
-    return InPane(pane, name.c_str());
-}
-
 // The y-axis turn of a rotation matrix, in degrees.
 float TurnDegrees(const Matrix4& r)
 {
     return std::atan2(r.m[2][0], r.m[0][0]) * 180.0f / 3.1415f;
 }
 
-class ShapeEditing : public ::testing::Test {
+class ShapeEditing : public EditorViewTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(GetMainFrameOrNull(), nullptr);
-        ASSERT_NE(EditorDocumentPointer, nullptr);
-        output = TheEditorHost.outputWindow;
-        ASSERT_NE(output, nullptr);
-        // The frame's "Toggle" puts the 3D view in the picture's place.
-        Show3DView();
-        ASSERT_TRUE(output->IsShown());
-    }
-
     // A box made through the Empty pane and the new-poly-object dialog, for
     // a new object of the plant named `name` below the slot.
     PortalPolyObject* MakeBox(const std::string& name, EngineSlot* parentSlot)
@@ -97,37 +81,9 @@ protected:
         if (!object || !parentSlot)
             return nullptr;
         object->SetName(name);
-        ShapeContext inside;
-        inside.parentSlot = parentSlot;
-        inside.simObject = object;
-        object->drawing.shape3D = std::make_unique<ShapeHandle>(std::make_unique<PortalEmpty>(inside, false, false));
-        auto* empty = dynamic_cast<PortalEmpty*>(ShapeOfItem(object));
-        if (!empty)
+        if (!PlaceEmpty(*object, parentSlot))
             return nullptr;
-        SelectIn3D(empty);
-        UseTool(6141); // Empty
-        bool answered = false;
-        wxTimer user;
-        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            for (wxWindow* window : wxTopLevelWindows) {
-                auto* dialog = dynamic_cast<wxNewPolyObjectDialog*>(window);
-                if (!dialog || !dialog->IsModal() || answered)
-                    continue;
-                answered = true;
-                wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
-                ok.SetEventObject(dialog->OkButton());
-                dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
-                return;
-            }
-        });
-        user.Start(300);
-        ModalWatchdog watchdog(15000);
-        ClickControl(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON");
-        RunEventsUntil([&] { return answered; }, 5000);
-        user.Stop();
-        watchdog.Stop();
-        Settle();
-        return dynamic_cast<PortalPolyObject*>(ShapeOfItem(object));
+        return MakePolyObjectFromEmpty(*object);
     }
 
     // A real drag on the canvas.
@@ -150,8 +106,6 @@ protected:
         EXPECT_EQ(Document().selectedItem, shape);
         EXPECT_EQ(Document().GetMode(), mode);
     }
-
-    wxOutputWnd* output = nullptr;
 };
 
 const char* const kCrate = "Crate";
@@ -184,7 +138,7 @@ TEST_F(ShapeEditing, APolyObjectIsScaledTurnedAndMovedWithAndWithoutItsChild)
     EXPECT_TRUE(box->positionLocked);
     ASSERT_NE(g_PlacementAxes, nullptr);
     EXPECT_FALSE(g_PlacementAxes->hidden);
-    auto* label = dynamic_cast<wxStaticText*>(Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_PREDIM1_TEXT"));
+    auto* label = dynamic_cast<wxStaticText*>(InPane(PanePlacement, "ID_EDITOR3D_PLACEMENT_PREDIM1_TEXT"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetLabel(), "Length:") << "a box is no round base";
 
@@ -272,9 +226,9 @@ TEST_F(ShapeEditing, ARoundPolyObjectIsSizedByItsDiameter)
     drum->Refresh();
     Select(drum, ModeEditPolyObject);
     UseTool(6135); // Placement
-    auto* label = dynamic_cast<wxStaticText*>(Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_PREDIM1_TEXT"));
-    auto* second = Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM2_EDIT");
-    auto* diameter = dynamic_cast<wxTextCtrl*>(Control(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM1_EDIT"));
+    auto* label = dynamic_cast<wxStaticText*>(InPane(PanePlacement, "ID_EDITOR3D_PLACEMENT_PREDIM1_TEXT"));
+    auto* second = InPane(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM2_EDIT");
+    auto* diameter = dynamic_cast<wxTextCtrl*>(InPane(PanePlacement, "ID_EDITOR3D_PLACEMENT_DIM1_EDIT"));
     ASSERT_NE(label, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(diameter, nullptr);
@@ -331,7 +285,7 @@ TEST_F(ShapeEditing, ALightIsAddedAndDragged)
     ASSERT_GE(defaultShading, 0.0) << "the screen could not be read";
     // Without them only the view's own light shades the crate, and dimmer.
     for (size_t n = crate->exteriorLights.size(); n > 0; --n) {
-        auto* list = dynamic_cast<wxListBox*>(Control(PaneLights, "ID_EDITOR3D_LIGHTS_LIST"));
+        auto* list = dynamic_cast<wxListBox*>(InPane(PaneLights, "ID_EDITOR3D_LIGHTS_LIST"));
         ASSERT_NE(list, nullptr);
         if (list->GetSelection() == wxNOT_FOUND)
             ClickAt(list, wxPoint(10, 8));
@@ -359,7 +313,7 @@ TEST_F(ShapeEditing, ALightIsAddedAndDragged)
                 defaultShading, unlitShading, litShading);
     EXPECT_GT(defaultShading, unlitShading + 12.0) << "the default lights shade the face";
     EXPECT_GT(litShading, unlitShading + 12.0) << "the view's shading follows the new light";
-    auto* list = dynamic_cast<wxListBox*>(Control(PaneLights, "ID_EDITOR3D_LIGHTS_LIST"));
+    auto* list = dynamic_cast<wxListBox*>(InPane(PaneLights, "ID_EDITOR3D_LIGHTS_LIST"));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetSelection(), SelectedLight.index);
     SaveScreen("editor_lights_pane.png");
@@ -373,7 +327,7 @@ TEST_F(ShapeEditing, TheMainAndImagesPanesEditTheSelection)
     Select(crate, ModeEditPolyObject);
     LookAtSelection();
     UseTool(6132); // Main
-    auto* name = dynamic_cast<wxTextCtrl*>(Control(PaneMain, "ID_EDITOR3D_MAIN_NAME_EDIT"));
+    auto* name = dynamic_cast<wxTextCtrl*>(InPane(PaneMain, "ID_EDITOR3D_MAIN_NAME_EDIT"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetValue(), kCrate);
     ClickControl(PaneMain, "ID_EDITOR3D_MAIN_SHOWN_CHECK");
@@ -386,7 +340,7 @@ TEST_F(ShapeEditing, TheMainAndImagesPanesEditTheSelection)
 
     // The Images pane lists the faces; the keyboard picks the first wall.
     UseTool(6143); // Images
-    auto* faces = dynamic_cast<wxListBox*>(Control(PaneImages, "ID_EDITOR3D_IMAGES_FACES_LIST"));
+    auto* faces = dynamic_cast<wxListBox*>(InPane(PaneImages, "ID_EDITOR3D_IMAGES_FACES_LIST"));
     ASSERT_NE(faces, nullptr);
     ASSERT_EQ(faces->GetCount(), 2 + crate->wallTextures.size());
     const auto rowAt = [faces](int row) {
@@ -438,7 +392,7 @@ TEST_F(ShapeEditing, TheMainPaneDividesTheHouseIntoItsStoreys)
     ASSERT_NE(house, nullptr);
     Select(house, ModeProcessArea);
     UseTool(6132); // Main
-    auto* storeys = dynamic_cast<wxStaticText*>(Control(PaneMain, "ID_EDITOR3D_MAIN_STOREYS_TEXT"));
+    auto* storeys = dynamic_cast<wxStaticText*>(InPane(PaneMain, "ID_EDITOR3D_MAIN_STOREYS_TEXT"));
     ASSERT_NE(storeys, nullptr);
     EXPECT_EQ(storeys->GetLabel(), "2 child areas");
     ClickControl(PaneMain, "ID_EDITOR3D_MAIN_DIVIDE_STOREYS_BUTTON");
@@ -462,19 +416,6 @@ TEST_F(ShapeEditing, TheMainPaneDividesTheHouseIntoItsStoreys)
 
 int main(int argc, char** argv)
 {
-    tarvik::GuiTestProgram program;
-    program.folderPrefix = "tarvik_shape_editing_";
-    program.samplePlant = &tarvik::g_plantFile;
-    program.beforeStart = [] {
-        tarvik::InstallSimulationDocument();
-        tarvik::InstallPictureViews();
-        // The output window draws on the screen, as in the program itself.
-        tarvik::UseOnScreen3D(true);
-    };
-    program.afterTests = [](int result) {
-        if (tarvik::EditorDocumentPointer)
-            tarvik::EditorDocumentPointer->selectedItem = nullptr;
-        return result;
-    };
-    return tarvik::RunGuiTests(argc, argv, program);
+    // The output window draws on the screen, as in the program itself.
+    return tarvik::editor_program::RunEditorTests(argc, argv, "tarvik_shape_editing_", {}, true);
 }

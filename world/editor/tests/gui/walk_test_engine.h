@@ -3,7 +3,7 @@
 // window built-ins'): the toolkit, the OpenGL back end on the wx window
 // host, the object materials, the units and the built-in functions, started
 // before the tests and stopped after them. A watchdog ends a run whose event
-// loop hangs.
+// loop hangs. RunWalkTests is such a program's main.
 #include "builtins/simulation_builtins.h"
 #include "engine/gfx/node_modifier.h"
 #include "engine/render/engine_start.h"
@@ -13,6 +13,9 @@
 #include "language/functions/function_library.h"
 #include "language/units/unit_converter.h"
 #include "simulation/runtime/executive.h"
+#include "world/editor/editor_host.h"
+
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
@@ -59,5 +62,26 @@ private:
     std::unique_ptr<gl::WxWindowHost> host;
     gl::GLWindowHost* previousHost = nullptr;
 };
+
+// The walk tests' main: the engine started, `setUp` (the program's own
+// windows and plant), the tests, the host's walk view ended, `tearDown`, and
+// the engine stopped with `beforeStop` once the object system is cleared.
+template <class SetUp, class TearDown, class BeforeStop>
+int RunWalkTests(int argc, char** argv, SetUp setUp, TearDown tearDown, BeforeStop beforeStop)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    WalkTestEngine engine;
+    if (const int failed = engine.Start())
+        return failed;
+    setUp();
+    const int result = RUN_ALL_TESTS();
+    if (TheEditorHost.walkWindow)
+        TheEditorHost.EndWalkView();
+    tearDown();
+    engine.Stop(beforeStop);
+    return result;
+}
 
 } // namespace tarvik

@@ -591,37 +591,31 @@ wxIMPLEMENT_APP_NO_MAIN(tarvik::testing::ThrowingWxApp);
 int main(int argc, char** argv)
 {
     using namespace tarvik;
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
-    WalkTestEngine engine;
-    if (const int failed = engine.Start())
-        return failed;
-    auto shell = std::make_unique<TestShell>();
-    g_shell = shell.get();
-    InstallWalkViewShell(std::move(shell));
-    g_frame = new wxFrame(nullptr, wxID_ANY, "Plant", wxPoint(700, 0), wxSize(300, 200));
-    auto* menus = new wxMenuBar;
-    menus->Append(new wxMenu, "File");
-    g_frame->SetMenuBar(menus);
-    g_frame->CreateToolBar();
-    g_frame->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
-        ++g_frameCloseRequests;
-        event.Veto();
-    });
-    g_frame->Show();
-    SetEditorMainFrame(g_frame);
-    BuildPlant();
-
-    const int result = RUN_ALL_TESTS();
-
-    if (TheEditorHost.walkWindow)
-        TheEditorHost.EndWalkView();
-    Settle();
-    SetEditorMainFrame(nullptr);
-    g_frame->Destroy();
-    Settle();
-    InstallWalkViewShell(nullptr);
-    engine.Stop([] { g_plant.ground.reset(); });
-    return result;
+    return RunWalkTests(
+        argc, argv,
+        [] {
+            auto shell = std::make_unique<TestShell>();
+            g_shell = shell.get();
+            InstallWalkViewShell(std::move(shell));
+            g_frame = new wxFrame(nullptr, wxID_ANY, "Plant", wxPoint(700, 0), wxSize(300, 200));
+            auto* menus = new wxMenuBar;
+            menus->Append(new wxMenu, "File");
+            g_frame->SetMenuBar(menus);
+            g_frame->CreateToolBar();
+            g_frame->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+                ++g_frameCloseRequests;
+                event.Veto();
+            });
+            g_frame->Show();
+            SetEditorMainFrame(g_frame);
+            BuildPlant();
+        },
+        [] {
+            Settle();
+            SetEditorMainFrame(nullptr);
+            g_frame->Destroy();
+            Settle();
+            InstallWalkViewShell(nullptr);
+        },
+        [] { g_plant.ground.reset(); });
 }
