@@ -173,8 +173,15 @@ void GFXView::ReadWalkKeys()
 {
     NodeModifierWalk* walk = GetWalkModifier();
     InputDeviceHandler* input = inputHandler.get();
-    if (!walk || !input || !input->IsEnabled() || !GetInputActive())
+    if (!walk || !input)
         return;
+    if (!input->IsEnabled() || !GetInputActive()) {
+        // Keys that cannot be read are not held: a walker whose window lost
+        // the keyboard mid-stride stops instead of walking on unattended.
+        walk->RemoveDirection(WalkForward | WalkBackward | WalkLeft | WalkRight | WalkUp | WalkDown);
+        walk->run = false;
+        return;
+    }
     const WalkKeys& keys = GetWalkKeys();
     const bool first = input->buttons[0];
     const bool third = input->buttons[2];

@@ -259,6 +259,29 @@ TEST_F(WalkPlant, HeldKeysWalkTheGraphAndCrossIntoTheYardWithItsHooks)
               caller.runs.end());
 }
 
+// A key held while the window loses the keyboard never comes up: the walk
+// must end with the input, not carry on in the last direction.
+TEST_F(WalkPlant, AWalkEndsWhenTheInputGoesInactiveWithAKeyHeld)
+{
+    view->Camera().SetYaw(EnginePi / 2.0f);
+    keys->Hold(GetWalkKeys().forward, true);
+    keys->Hold(GetWalkKeys().run[0], true);
+    Frame();
+    Frame();
+    ASSERT_EQ(view->GetWalkModifier()->GetDirections(), WalkForward);
+    ASSERT_TRUE(view->GetWalkModifier()->run);
+
+    SetInputActive(false);
+    Frame();
+    EXPECT_EQ(view->GetWalkModifier()->GetDirections(), 0);
+    EXPECT_FALSE(view->GetWalkModifier()->run);
+    Frame();
+    const Vec3 stopped = view->GetCamera().GetPosition();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(view->GetCamera().GetPosition(), stopped) << "the walker stays where the input left him";
+}
+
 // A viewer placed at an item stands on it until it walks into another area:
 // then the location names that area alone, and the view is drawn from the
 // area's own item; an area without one is drawn from the geometry root.
