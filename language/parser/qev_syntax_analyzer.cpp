@@ -1,6 +1,7 @@
 #include "language/parser/qev_syntax_analyzer.h"
 
 #include "language/parser/parser_exception.h"
+#include "language/parser/syntax_analyzer_loop.h"
 
 #include <array>
 #include <charconv>
@@ -42,7 +43,7 @@ enum Production : int32_t {
 };
 
 // A node whose kind comes with the value 0.0 (operators and statements).
-std::unique_ptr<AlphaNode> NewNode(int32_t kind, std::unique_ptr<AlphaNode> first = nullptr,
+[[gnu::always_inline]] inline std::unique_ptr<AlphaNode> NewNode(int32_t kind, std::unique_ptr<AlphaNode> first = nullptr,
                                    std::unique_ptr<AlphaNode> second = nullptr) {
     auto node = std::make_unique<AlphaNode>(std::move(first), std::move(second));
     node->kind = kind;
@@ -50,7 +51,7 @@ std::unique_ptr<AlphaNode> NewNode(int32_t kind, std::unique_ptr<AlphaNode> firs
     return node;
 }
 
-std::unique_ptr<AlphaNode> NewNamedNode(int32_t kind, std::string_view name,
+[[gnu::always_inline]] inline std::unique_ptr<AlphaNode> NewNamedNode(int32_t kind, std::string_view name,
                                         std::unique_ptr<AlphaNode> first = nullptr) {
     auto node = std::make_unique<AlphaNode>(std::move(first));
     node->kind = kind;
@@ -58,7 +59,7 @@ std::unique_ptr<AlphaNode> NewNamedNode(int32_t kind, std::string_view name,
     return node;
 }
 
-std::unique_ptr<AlphaNode> NewConstant(float value) {
+[[gnu::always_inline]] inline std::unique_ptr<AlphaNode> NewConstant(float value) {
     auto node = std::make_unique<AlphaNode>();
     node->kind = AlphaKind::Constant;
     node->value = value;
@@ -147,6 +148,8 @@ QEVSyntaxAnalyzer::QEVSyntaxAnalyzer() : SyntaxAnalyzer(true, true) {
     SetShortReductions(kShortReductions.data(), kShortReductions.size());
 }
 
+void QEVSyntaxAnalyzer::RunParse() { RunLoop(*this); }
+
 ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) {
     if (PassesFirstNode(production)) {
         // The most frequent reductions, kept short.
@@ -177,7 +180,7 @@ ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) {
     }
 }
 
-ReducedNode QEVSyntaxAnalyzer::Build(int32_t production, int32_t length) {
+inline ReducedNode QEVSyntaxAnalyzer::Build(int32_t production, int32_t length) {
     auto take = [this](int32_t k) { return std::move(EntryAt(k).node); };
     auto pass = [this](int32_t k) {
         ParseStackEntry& e = EntryAt(k);

@@ -77,6 +77,13 @@ public:
     };
 
 protected:
+    // Runs the shift/reduce loop once Parse has set up the text. A derived
+    // class whose Reduce is final overrides it with RunLoop(*this), so that
+    // each reduction is a direct call (see syntax_analyzer_loop.h).
+    virtual void RunParse();
+    template <class Reducer>
+    void RunLoop(Reducer& reducer);
+
     // Start line of the token the parser is looking at.
     int32_t LookaheadLine() const { return lexer_->TokenLine(); }
 
@@ -95,9 +102,10 @@ private:
         uint8_t length = 0;
         ShortReduction form = ShortReduction::None;
     };
-    // Reduces through Reduce; the new top state (done_ is set when the
-    // reduction accepted the program).
-    int32_t ReduceBy(const ReduceStep& step, int32_t terminal);
+    // Reduces through the reducer's Reduce; the new top state (done_ is set
+    // when the reduction accepted the program).
+    template <class Reducer>
+    int32_t ReduceBy(Reducer& reducer, const ReduceStep& step, int32_t terminal);
     void PrepareShortReductions();
     [[noreturn]] void ThrowAtToken(int32_t code, std::string badLexeme = {}) const;
     [[noreturn]] void ThrowBadEntry() const;
