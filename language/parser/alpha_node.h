@@ -219,14 +219,7 @@ public:
 
     void* Take() {
         if (used_ == capacity_) Grow();
-        Slot* slot = blocks_.back().slots + used_++;
-        // The slots of a large tree come from memory that is not in the
-        // cache: asking for them a few nodes ahead, for writing, hides most
-        // of the wait for each (slots past the block's end are never read,
-        // and a prefetch does not fault).
-        __builtin_prefetch(reinterpret_cast<const char*>(slot + kTakeAhead), 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(slot + kTakeAhead) + 64, 1);
-        return slot;
+        return blocks_.back().slots + used_++;
     }
     // The slot of a node that was destroyed: it stays unused until the arena
     // goes (a node does not know which arena it is in, so it cannot be put
@@ -242,7 +235,6 @@ private:
     // A released slot carries an odd word where a live node keeps its child0
     // pointer, which is never odd, so the final sweep can tell them apart.
     static constexpr std::uintptr_t kFreeMark = 1;
-    static constexpr std::size_t kTakeAhead = 16;
     struct Block {
         Slot* slots;
         std::size_t count;

@@ -85,6 +85,34 @@ float UnsignedLiteral(std::string_view text, uint32_t base) {
 // A decimal floating number up to its suffix letter, in the "C" locale.
 // Out of range is no error: too large reads as infinity, too small as 0.
 float FloatLiteral(std::string_view text) {
+    // Most literals are a few digits with a point and no exponent. When all
+    // their digits make an integer below 2^24 with at most ten of them after
+    // the point, the value is the quotient of two floats that are exact,
+    // which one division rounds correctly, as from_chars does.
+    {
+        static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        uint32_t digits = 0;
+        int32_t count = 0;
+        int32_t afterPoint = -1; // -1 before the point
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + static_cast<uint32_t>(c - '0');
+                ++count;
+                if (afterPoint >= 0) ++afterPoint;
+                if (digits > (1u << 24) || afterPoint > 10) break;
+            } else if (c == '.' && afterPoint < 0) {
+                afterPoint = 0;
+            } else {
+                break;
+            }
+        }
+        const bool exact = digits <= (1u << 24) && afterPoint <= 10 && count > 0 &&
+                           (i == text.size() || (text[i] != 'e' && text[i] != 'E' && (text[i] < '0' || text[i] > '9')));
+        if (exact)
+            return afterPoint > 0 ? static_cast<float>(digits) / kPowersOfTen[afterPoint] : static_cast<float>(digits);
+    }
     const char* begin = text.data();
     const char* end = begin + text.size();
     float value = 0.0f;
@@ -148,9 +176,17 @@ QEVSyntaxAnalyzer::QEVSyntaxAnalyzer() : SyntaxAnalyzer(true, true) {
     SetShortReductions(kShortReductions.data(), kShortReductions.size());
 }
 
-void QEVSyntaxAnalyzer::RunParse() { RunLoop(*this); }
+void QEVSyntaxAnalyzer::RunParse() {
+    struct Direct {
+        QEVSyntaxAnalyzer& analyzer;
+        ReducedNode Reduce(int32_t production, int32_t length) { return analyzer.ReduceHere(production, length); }
+    } direct{*this};
+    RunLoop(direct);
+}
 
-ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) {
+ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) { return ReduceHere(production, length); }
+
+inline ReducedNode QEVSyntaxAnalyzer::ReduceHere(int32_t production, int32_t length) {
     if (PassesFirstNode(production)) {
         // The most frequent reductions, kept short.
         ParseStackEntry& first = EntryAt(0);

@@ -29,6 +29,8 @@ protected:
     void RunParse() override;
 
 private:
+    // Reduce, inlined into the parse loop (RunParse).
+    [[gnu::always_inline]] ReducedNode ReduceHere(int32_t production, int32_t length);
     [[gnu::always_inline]] ReducedNode Build(int32_t production, int32_t length);
 
     std::unique_ptr<AlphaNode> root_;
