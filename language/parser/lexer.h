@@ -91,7 +91,7 @@ public:
     // made of it), at the line and column where that text begins.
     bool NextToken(Token& token);
     // The same, inlined where it is used (the parse loop; lexer_scan.h).
-    inline bool NextTokenInline(Token& token);
+    [[gnu::always_inline]] inline bool NextTokenInline(Token& token);
 
     // Where the token last returned begins (line and column from 1; a
     // carriage return takes no column); after the end, the position just

@@ -223,7 +223,11 @@ inline ReducedNode QEVSyntaxAnalyzer::Build(int32_t production, int32_t length) 
         return ReducedNode{std::move(e.node), e.last};
     };
     auto lexeme = [this](int32_t k) { return EntryAt(k).lexeme; };
-    auto single = [](std::unique_ptr<AlphaNode> node) { return ReducedNode{std::move(node), nullptr}; };
+    // A new node has no next link: it is the last of its own chain.
+    auto single = [](std::unique_ptr<AlphaNode> node) {
+        AlphaNode* last = node.get();
+        return ReducedNode{std::move(node), last};
+    };
     auto binary = [&](int32_t kind) { return single(NewNode(kind, take(0), take(2))); };
     // The list in entry `list` with the chain in entry `item` appended.
     auto append = [this](int32_t list, int32_t item) {
