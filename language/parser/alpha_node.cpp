@@ -196,7 +196,7 @@ void AlphaArena::Grow() {
 }
 
 AlphaArena::~AlphaArena() {
-    constexpr std::size_t kSweepAhead = 24;
+    constexpr std::size_t kSweepAhead = 64;
     // One pass in address order over the slots: a live node's links all lead
     // to nodes of this arena, which the pass meets anyway, so only its two
     // texts are freed; the links, bindings and numbers need nothing.
