@@ -9,7 +9,7 @@
 namespace tarvik {
 
 template <class Reducer>
-void SyntaxAnalyzer::RunLoop(Reducer& reducer) {
+[[gnu::flatten]] void SyntaxAnalyzer::RunLoop(Reducer& reducer) {
     const ParseTable& table = *table_;
     const ReduceStep* steps = steps_.data();
     // The lookahead's terminal index, found once per token rather than once per step.
