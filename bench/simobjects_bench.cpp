@@ -7,6 +7,7 @@
 #include "core/archive/archive.h"
 #include "language/units/unit_converter.h"
 #include "simulation/objects/display_element.h"
+#include "simulation/objects/part_block.h"
 #include "simulation/objects/plugs.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simobj.h"
@@ -93,13 +94,17 @@ void Load(SimulationObjectSystem& system, const std::string& bytes) {
     std::vector<SimObjBase*> order;
     order.reserve(static_cast<size_t>(n));
     system.ReserveItems(static_cast<size_t>(n)); // as the configuration reader does, up to its cap
-    for (int32_t i = 0; i < n && ar.Good(); ++i) {
-        std::unique_ptr<SimObjBase> item(system.Add(ar.ReadLong(), false));
-        item->ownerSystem = &system;
-        item->Encountered(ar, nullptr, nullptr, CurrentFileVersion);
-        SimObjBase* raw = item.get();
-        if (system.RegisterLoadedItem(std::move(item)))
-            order.push_back(raw);
+    {
+        // The items carved from a run of blocks, as the configuration reader does.
+        PartBlock::RunScope itemBlocks(64 * 1024);
+        for (int32_t i = 0; i < n && ar.Good(); ++i) {
+            std::unique_ptr<SimObjBase> item(system.Add(ar.ReadLong(), false));
+            item->ownerSystem = &system;
+            item->Encountered(ar, nullptr, nullptr, CurrentFileVersion);
+            SimObjBase* raw = item.get();
+            if (system.RegisterLoadedItem(std::move(item)))
+                order.push_back(raw);
+        }
     }
     for (size_t i = 0; i < order.size(); ++i) {
         SimulationObjectSystem::FetchAhead(order, i); // as the configuration reader does

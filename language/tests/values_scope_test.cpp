@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "language/values/numobj_list.h"
 #include "language/values/scope_chain.h"
 
@@ -93,6 +96,52 @@ TEST(ScopeChain, QualifiedAndUnqualifiedNames)
 // Long lists answer through their name index; shadowing, first-of-a-name,
 // renames, removals and values added after the index was built must show
 // exactly as in short lists.
+// Chains of more lists than an item or a procedure has: the same order
+// rules, however the lists come. "v" is in every list, "d" in the dynamic
+// ones only; the table names the lists by their place in `lists`.
+TEST(ScopeChain, LongChainsKeepTheOrderRules)
+{
+    struct Case {
+        std::vector<int> added;
+        int firstV;
+        int firstD;
+    };
+    // 0, 1 local; 2, 3, 4 dynamic; 5 static; 6 global static; 7 global dynamic.
+    const Case cases[] = {
+        {{5, 2, 0, 6, 7, 3, 1, 4}, 1, 4},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, 1, 4},
+        {{7, 6, 5, 4, 3, 2, 1, 0}, 0, 2},
+        {{2, 3, 4, 5, 6, 7}, 4, 4}, // no local list: the last dynamic list leads
+        {{5, 6, 7, 2, 0}, 0, 2},
+        {{4, 4, 0, 4, 5, 6, 7, 1, 3}, 1, 3}, // repeats ignored
+    };
+    for (const Case& c : cases) {
+        NumObjList lists[] = {NumObjList(ScopeLocal),        NumObjList(ScopeLocal),
+                              NumObjList(ScopeDynamic),      NumObjList(ScopeDynamic),
+                              NumObjList(ScopeDynamic),      NumObjList(ScopeStatic),
+                              NumObjList(ScopeGlobalStatic), NumObjList(ScopeGlobalDynamic)};
+        for (int i = 0; i < 8; ++i) {
+            lists[i].AddLocalFloat("v");
+            if (lists[i].GetScope() == ScopeDynamic)
+                lists[i].AddLocalFloat("d");
+        }
+        ScopeChain chain;
+        for (int round = 0; round < 2; ++round) { // cleared and built again
+            for (int i : c.added)
+                chain.AddList(&lists[i]);
+            const std::string name = ::testing::PrintToString(c.added);
+            EXPECT_EQ(chain.FindQualified("v"), lists[c.firstV].Find("v")) << name;
+            EXPECT_EQ(chain.FindQualified("d"), lists[c.firstD].Find("d")) << name;
+            EXPECT_EQ(chain.FindQualified("dynamic.d"), lists[c.firstD].Find("d")) << name;
+            for (int i : c.added)
+                EXPECT_EQ(chain.FindListOf(lists[i].Find("v")), &lists[i]) << name << " list " << i;
+            EXPECT_EQ(chain.GetList(ScopeGlobalDynamic), &lists[7]) << name;
+            chain.ClearNodes();
+            EXPECT_EQ(chain.FindQualified("v"), nullptr);
+        }
+    }
+}
+
 TEST(ScopeChain, LongListsKeepTheScopeRules)
 {
     NumObjList local(ScopeLocal), dynamic(ScopeDynamic), statics(ScopeStatic);

@@ -49,7 +49,7 @@ bool DropStoredValue(Archive& archive, int32_t storedKind, double version)
 } // namespace
 
 NumObj::NumObj(std::string name, int32_t kind, void* storage, const Unit* unit, int32_t attribute)
-    : name(std::move(name)), kind(kind), storage(storage), unit(unit), attribute(attribute)
+    : name(std::move(name)), storage(storage), unit(unit), kind(kind), attribute(attribute)
 {
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/base/float_to_int.h"
 #include "language/values/location3d.h"
+#include "language/values/part_block.h"
 #include "language/values/scene_links.h"
 
 namespace tarvik {
@@ -69,6 +70,10 @@ public:
     NumObj(std::string name, VariableReference* storage, int32_t attribute = 0);
     virtual ~NumObj() = default;
     NumObj(const NumObj&) = delete;
+    // Values read with an item are carved from its block (see PartBlock); the
+    // deleting destructor hands over the size of the whole value.
+    static void* operator new(size_t size) { return PartBlock::Allocate(size); }
+    static void operator delete(void* part, size_t size) noexcept { PartBlock::Free(part, size); }
     NumObj& operator=(const NumObj&) = delete;
 
     // --- The table of operations (slot order).
@@ -167,13 +172,15 @@ protected:
         }
     }
 
-    bool inUse = false;
-    bool referenced = false;
+    // The small fields last, so that a derived value's own number fits in
+    // the room they leave at the end.
     std::string name;
-    int32_t kind;
     void* storage;
     const Unit* unit;
+    int32_t kind;
     int32_t attribute;
+    bool inUse = false;
+    bool referenced = false;
 
 private:
     static inline uint64_t nameEpoch = 0;

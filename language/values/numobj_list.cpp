@@ -1,5 +1,6 @@
 #include "language/values/numobj_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <exception>
@@ -162,31 +163,33 @@ void NumObjList::RebuildIndex() const
     std::size_t size = 16;
     while (size < values.size() * 2)
         size *= 2;
-    index.assign(size, IndexSlot{});
-    filter.assign(size / 8, 0);
-    indexed = 0;
+    if (!index)
+        index = std::make_unique<NameIndex>();
+    index->slots.assign(size, IndexSlot{});
+    index->filter.assign(size / 8, 0);
+    index->indexed = 0;
     for (std::size_t i = 0; i < values.size(); ++i)
         IndexInsert(NameHash(values[i]->GetName()), static_cast<int>(i));
-    indexEpoch = NumObj::NameEpoch();
+    index->epoch = NumObj::NameEpoch();
     indexDirty = false;
 }
 
 void NumObjList::IndexInsert(std::size_t hash, int at) const
 {
-    if ((indexed + 1) * 2 > index.size()) {
+    if ((index->indexed + 1) * 2 > index->slots.size()) {
         RebuildIndex(); // values already holds the new one
         return;
     }
     const std::string& name = values[static_cast<std::size_t>(at)]->GetName();
     const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-    const std::size_t mask = index.size() - 1;
+    const std::size_t mask = index->slots.size() - 1;
     const std::size_t bit = FilterBit(hash);
-    filter[bit / 64] |= uint64_t{1} << (bit % 64);
+    index->filter[bit / 64] |= uint64_t{1} << (bit % 64);
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        IndexSlot& s = index[slot];
+        IndexSlot& s = index->slots[slot];
         if (s.at < 0) {
             s = {tag, at};
-            ++indexed;
+            ++index->indexed;
             return;
         }
         if (s.tag == tag && values[static_cast<std::size_t>(s.at)]->GetName() == name)
@@ -202,14 +205,14 @@ int NumObjList::IndexOf(std::string_view name, std::size_t hash) const
                 return static_cast<int>(i);
         return -1;
     }
-    if (indexDirty || indexEpoch != NumObj::NameEpoch())
+    if (indexDirty || !index || index->epoch != NumObj::NameEpoch())
         RebuildIndex();
     if (!MayHold(hash))
         return -1;
     const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-    const std::size_t mask = index.size() - 1;
+    const std::size_t mask = index->slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const IndexSlot& s = index[slot];
+        const IndexSlot& s = index->slots[slot];
         if (s.at < 0)
             return -1;
         if (s.tag == tag && values[static_cast<std::size_t>(s.at)]->GetName() == name)
@@ -260,8 +263,7 @@ void NumObjList::Clear()
     indexDirty = true;
     while (!values.empty())
         values.pop_back();
-    index.clear();
-    filter.clear();
+    index.reset();
     indexDirty = true;
 }
 
@@ -305,7 +307,7 @@ NumObj* NumObjList::Append(std::unique_ptr<NumObj> value)
     if (!value)
         return nullptr;
     values.push_back(std::move(value));
-    if (!indexDirty && !index.empty() && indexEpoch == NumObj::NameEpoch())
+    if (!indexDirty && index && !index->slots.empty() && index->epoch == NumObj::NameEpoch())
         IndexInsert(NameHash(values.back()->GetName()), static_cast<int>(values.size() - 1));
     else
         indexDirty = true;
@@ -571,9 +573,11 @@ void NumObjList::CopyFrom(const NumObjList* other)
     if (other == this)
         return;
     Clear();
-    if (other)
-        for (auto& value : other->values)
-            CopyValue(*this, value.get(), true, CopyRule::AddCopy);
+    if (!other)
+        return;
+    values.reserve(other->values.size());
+    for (auto& value : other->values)
+        CopyValue(*this, value.get(), true, CopyRule::AddCopy);
 }
 
 void NumObjList::AddMissingFrom(const NumObjList* other)
@@ -734,6 +738,8 @@ void NumObjList::Load(Archive& archive, bool existingOnly, ObjectTable* context,
         return;
     }
     const bool convert = ConvertStringsToResources();
+    // The count is the file's, unchecked: room is made ahead for a few dozen values at most.
+    values.reserve(values.size() + static_cast<std::size_t>(std::min<int64_t>(count, 64)));
     for (int64_t i = 0; i < count && archive.Good(); ++i) {
         int32_t kind = archive.ReadShort();
         std::string name = archive.ReadStringObject();

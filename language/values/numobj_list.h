@@ -58,10 +58,11 @@ public:
     // NameHash; one bit of its index answers most misses without a search.
     bool MayHold(std::size_t hash) const
     {
-        if (indexDirty || indexEpoch != NumObj::NameEpoch() || filter.empty() || values.size() <= IndexThreshold)
+        if (indexDirty || !index || index->epoch != NumObj::NameEpoch() || index->filter.empty() ||
+            values.size() <= IndexThreshold)
             return true;
         const std::size_t bit = FilterBit(hash);
-        return (filter[bit / 64] >> (bit % 64)) & 1;
+        return (index->filter[bit / 64] >> (bit % 64)) & 1;
     }
     void Remove(const std::string& name);
     void Clear();
@@ -136,7 +137,7 @@ private:
     int IndexOf(std::string_view name, std::size_t hash) const;
     int IndexOf(const std::string& name) const { return IndexOf(name, NameHash(name)); }
     void IndexInsert(std::size_t hash, int at) const;
-    std::size_t FilterBit(std::size_t hash) const { return (hash >> 24) & (filter.size() * 64 - 1); }
+    std::size_t FilterBit(std::size_t hash) const { return (hash >> 24) & (index->filter.size() * 64 - 1); }
     template <class T, class... Args>
     NumObj* AddOwned(const std::string& name, int32_t fitKind, Args&&... args);
     void LoadOldForm(Archive& archive, int64_t count, float version, bool existingOnly);
@@ -147,23 +148,28 @@ private:
     static constexpr std::size_t IndexThreshold = 12;
 
     int32_t scope = ScopeUnknown;
-    std::vector<std::unique_ptr<NumObj>> values;
     mutable int32_t cursor = -1;
     int32_t changes = 0;
+    mutable bool indexDirty = true;
+    std::vector<std::unique_ptr<NumObj>> values;
     // First position of each name, open addressed in a power-of-two table
-    // (a slot's at is -1 when empty); rebuilt after a removal or a rename anywhere.
+    // (a slot's at is -1 when empty); rebuilt after a removal or a rename
+    // anywhere. Only long lists have one, so it lives beside the list: the
+    // many short lists (every item, port and procedure has some) stay small.
     struct IndexSlot {
         uint32_t tag = 0; // the name hash's high half, to skip most name compares
         int32_t at = -1;
     };
-    mutable std::vector<IndexSlot> index;
-    mutable std::size_t indexed = 0;
-    // One bit per eight slots set for every indexed name, so that most
-    // searches for a name the list lacks (a scope chain asks list after
-    // list) stop at one bit.
-    mutable std::vector<uint64_t> filter;
-    mutable bool indexDirty = true;
-    mutable uint64_t indexEpoch = 0;
+    struct NameIndex {
+        std::vector<IndexSlot> slots;
+        std::size_t indexed = 0;
+        // One bit per eight slots set for every indexed name, so that most
+        // searches for a name the list lacks (a scope chain asks list after
+        // list) stop at one bit.
+        std::vector<uint64_t> filter;
+        uint64_t epoch = 0;
+    };
+    mutable std::unique_ptr<NameIndex> index;
 };
 
 } // namespace tarvik

@@ -2,32 +2,45 @@
 
 namespace tarvik {
 
-namespace {
-// An item's chain holds three lists, a procedure's five (its locals, its
-// item's two, the two global lists).
-constexpr std::size_t UsualLength = 5;
-} // namespace
-
 void ScopeChain::AddList(NumObjList* list)
 {
     if (!list)
         return;
-    for (const Node& node : nodes)
-        if (node.list == list)
+    for (std::size_t i = 0; i < nodes.Size(); ++i)
+        if (nodes.At(i).list == list)
             return;
-    if (nodes.empty())
-        nodes.reserve(UsualLength);
     const int32_t scope = list->GetScope();
     Node node{scope == ScopeLocal || scope == ScopeDynamic, list};
     if (scope == ScopeLocal) {
-        nodes.insert(nodes.begin(), node);
+        nodes.Insert(0, node);
         localList = list;
     } else if (scope == ScopeDynamic) {
-        const bool behindLocal = !nodes.empty() && nodes.front().list->GetScope() == ScopeLocal;
-        nodes.insert(nodes.begin() + (behindLocal ? 1 : 0), node);
+        const bool behindLocal = !nodes.empty() && nodes.At(0).list->GetScope() == ScopeLocal;
+        nodes.Insert(behindLocal ? 1 : 0, node);
     } else {
-        nodes.push_back(node);
+        nodes.Insert(nodes.Size(), node);
     }
+}
+
+void ScopeChain::Nodes::Insert(std::size_t at, const Node& node)
+{
+    if (!more_ && count_ == InPlace) {
+        auto moved = std::make_unique<std::vector<Node>>();
+        for (std::size_t i = 0; i < count_; ++i)
+            moved->push_back(At(i));
+        more_ = std::move(moved);
+    }
+    if (more_) {
+        more_->insert(more_->begin() + static_cast<std::ptrdiff_t>(at), node);
+    } else {
+        const uint32_t below = (1u << at) - 1;
+        unqualified_ = (unqualified_ & below) | ((unqualified_ & ~below) << 1) |
+                       (node.searchUnqualified ? 1u << at : 0u);
+        for (std::size_t i = count_; i > at; --i)
+            inPlace_[i] = inPlace_[i - 1];
+        inPlace_[at] = node.list;
+    }
+    ++count_;
 }
 
 NumObj* ScopeChain::FindQualified(const std::string& name) const
@@ -40,16 +53,20 @@ NumObj* ScopeChain::FindQualified(const std::string& name) const
     const std::size_t hash = NumObjList::NameHash(name, bracket, hasDot);
     if (!hasDot) {
         if (!bracket) {
-            for (const Node& node : nodes)
+            for (std::size_t i = 0; i < nodes.Size(); ++i) {
+                const Node node = nodes.At(i);
                 if (node.searchUnqualified && node.list->MayHold(hash))
                     if (NumObj* value = node.list->FindExact(name, hash))
                         return value;
+            }
             return nullptr;
         }
-        for (const Node& node : nodes)
+        for (std::size_t i = 0; i < nodes.Size(); ++i) {
+            const Node node = nodes.At(i);
             if (node.searchUnqualified)
                 if (NumObj* value = node.list->Find(name))
                     return value;
+        }
         return nullptr;
     }
     const auto dot = name.find('.');
@@ -86,23 +103,23 @@ NumObj* ScopeChain::FindInScope(const std::string& name, int32_t scope) const
 
 NumObjList* ScopeChain::GetList(int32_t scope) const
 {
-    for (const Node& node : nodes)
-        if (node.list->GetScope() == scope)
-            return node.list;
+    for (std::size_t i = 0; i < nodes.Size(); ++i)
+        if (NumObjList* list = nodes.At(i).list; list->GetScope() == scope)
+            return list;
     return nullptr;
 }
 
 NumObjList* ScopeChain::FindListOf(const NumObj* value) const
 {
-    for (const Node& node : nodes)
-        if (node.list->Contains(value))
-            return node.list;
+    for (std::size_t i = 0; i < nodes.Size(); ++i)
+        if (NumObjList* list = nodes.At(i).list; list->Contains(value))
+            return list;
     return nullptr;
 }
 
 void ScopeChain::ClearNodes()
 {
-    nodes.clear();
+    nodes.Clear();
     localList = nullptr;
 }
 

@@ -3,6 +3,8 @@
 // static variables of its object, the global lists. Unqualified names are
 // searched in the local and dynamic lists only; "static.", "dynamic.",
 // "local.", "s_global." and "d_global." select one scope.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,37 @@ private:
         NumObjList* list = nullptr; // not owned
     };
 
-    // In search order, in one block: every item and procedure holds a chain,
-    // so a chain costs one allocation, which rebinding keeps.
-    std::vector<Node> nodes;
+    // In search order. Every item and procedure holds a chain, so the usual
+    // lengths (an item's three lists, a procedure's five: its locals, its
+    // item's two, the two global lists) are held in place, with no
+    // allocation and read with their owner; a longer chain moves to the heap.
+    class Nodes {
+    public:
+        static constexpr std::size_t InPlace = 5;
+        std::size_t Size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        Node At(std::size_t i) const
+        {
+            if (more_)
+                return (*more_)[i];
+            return {((unqualified_ >> i) & 1) != 0, inPlace_[i]};
+        }
+        void Insert(std::size_t at, const Node& node);
+        void Clear()
+        {
+            count_ = 0;
+            unqualified_ = 0;
+            if (more_)
+                more_->clear();
+        }
+
+    private:
+        NumObjList* inPlace_[InPlace] = {};
+        uint32_t count_ = 0;
+        uint32_t unqualified_ = 0; // bit i: searchUnqualified of in-place node i
+        std::unique_ptr<std::vector<Node>> more_;
+    };
+    Nodes nodes;
     NumObjList* localList = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/exception_code.h"
 #include "language/procedures/procedure.h"
+#include "language/values/scalar_values.h"
 #include "simulation/objects/display_element.h"
 #include "simulation/objects/item_library.h"
 #include "simulation/objects/plugs.h"
@@ -506,8 +507,11 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
     // The count is the file's, unchecked: room is made ahead for a few dozen ports at most.
     const size_t expected = static_cast<size_t>(std::clamp<int16_t>(n, 0, kPortsReservedOnLoad));
     ports.reserve(expected);
-    // The listed ports share one block; ports made later have their own.
-    PartBlock::Scope portBlock(expected * PartBlock::SlotSize(sizeof(Port)));
+    // The listed ports and their values share one block (a configuration
+    // read as a whole has one open for all its items already); ports made
+    // later have their own. A port type's values are a few numbers as a rule.
+    PartBlock::RunScope portBlock(expected * (PartBlock::SlotSize(sizeof(Port)) +
+                                              2 * PartBlock::SlotSize(sizeof(NumObjLocalFloat))));
     PortTypeTable& table = GetPortTypeTable();
     for (int16_t i = 0; i < n && ar.Good(); ++i) {
         std::unique_ptr<Port> port = table.ReadPort(version, this, ar);

@@ -3,7 +3,6 @@ list(APPEND SIMULATION_SOURCES
   objects/simobj_base.cpp
   objects/simobj.cpp
   objects/program_block.cpp
-  objects/part_block.cpp
   objects/port.cpp
   objects/plugs.cpp
   objects/simio.cpp

@@ -7,6 +7,7 @@
 #include "language/values/numobj.h"
 #include "language/values/object_values.h"
 #include "simulation/objects/display_element.h"
+#include "simulation/objects/part_block.h"
 #include "simulation/objects/process_area.h"
 #include "simulation/objects/simio.h"
 #include "simulation/objects/simobj.h"
@@ -88,6 +89,8 @@ void LoadDisplayEntries(Archive& ar, double v, std::vector<DisplayEntry>& list, 
 
 // The most items whose look-up room a load makes ahead of reading them.
 constexpr int32_t kItemsReservedOnLoad = 1 << 16;
+// The room of each block the items of a configuration are carved from.
+constexpr size_t kItemRunRoom = 64 * 1024;
 
 // A process-area chain that returns to an area already on it is cut where it
 // closes, so that every walk up the chain ends.
@@ -248,40 +251,46 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
     std::vector<SimObjBase*> order;
     // The count is the file's, unchecked: room is made ahead for a sane number at most.
     system.ReserveItems(static_cast<size_t>(std::clamp<int32_t>(n, 0, kItemsReservedOnLoad)));
-    for (int32_t i = 0; i < n; ++i) {
-        links.SetProgressValue(i);
-        const int16_t typeId = ar.ReadShort();
-        if (!ar.Good())
-            return -1.0f;
-        std::unique_ptr<SimObjBase> item(system.Add(typeId, false));
-        if (!item) {
-            char text[120];
-            std::snprintf(text, sizeof text,
-                          "SimulationObjectSystem::Deserialize() Encountered undefined object BaseType #%d\n",
-                          static_cast<int>(typeId));
-            log.PostText(text);
-            return -1.0f;
+    {
+        // The items, with the parts and values they are read with, are carved
+        // one after the other from a run of blocks: few heap calls, and each
+        // item's parts lie together for the passes that walk every item.
+        PartBlock::RunScope itemBlocks(kItemRunRoom);
+        for (int32_t i = 0; i < n; ++i) {
+            links.SetProgressValue(i);
+            const int16_t typeId = ar.ReadShort();
+            if (!ar.Good())
+                return -1.0f;
+            std::unique_ptr<SimObjBase> item(system.Add(typeId, false));
+            if (!item) {
+                char text[120];
+                std::snprintf(text, sizeof text,
+                              "SimulationObjectSystem::Deserialize() Encountered undefined object BaseType #%d\n",
+                              static_cast<int>(typeId));
+                log.PostText(text);
+                return -1.0f;
+            }
+            item->ownerSystem = &system;
+            ItemFilePosition position{i, n};
+            item->Encountered(ar, &position, &table, version);
+            if (!ar.Good())
+                return -1.0f;
+            SimObjBase* raw = item.get();
+            const int32_t id = raw->id;
+            // A damaged file can repeat an id; the second item is dropped, and with
+            // it the load, since what follows may refer to either.
+            if (!system.RegisterLoadedItem(std::move(item))) {
+                char text[120];
+                std::snprintf(text, sizeof text,
+                              "SimulationObjectSystem::Deserialize() Encountered duplicate object id %d\n",
+                              static_cast<int>(id));
+                log.PostText(text);
+                return -1.0f;
+            }
+            order.push_back(raw);
+            if (v < 1.767 && raw->IsKindOf(kTypeSimIO) && !executive.ioSystems.empty())
+                static_cast<SimIO*>(raw)->tagList.AssignServerToAll({DcsServerId(executive.ioSystems.back().get())});
         }
-        item->ownerSystem = &system;
-        ItemFilePosition position{i, n};
-        item->Encountered(ar, &position, &table, version);
-        if (!ar.Good())
-            return -1.0f;
-        SimObjBase* raw = item.get();
-        const int32_t id = raw->id;
-        // A damaged file can repeat an id; the second item is dropped, and with
-        // it the load, since what follows may refer to either.
-        if (!system.RegisterLoadedItem(std::move(item))) {
-            char text[120];
-            std::snprintf(text, sizeof text,
-                          "SimulationObjectSystem::Deserialize() Encountered duplicate object id %d\n",
-                          static_cast<int>(id));
-            log.PostText(text);
-            return -1.0f;
-        }
-        order.push_back(raw);
-        if (v < 1.767 && raw->IsKindOf(kTypeSimIO) && !executive.ioSystems.empty())
-            static_cast<SimIO*>(raw)->tagList.AssignServerToAll({DcsServerId(executive.ioSystems.back().get())});
     }
     if (v > 2.141) {
         system.displayVariables.Load(ar, false, &table, false);

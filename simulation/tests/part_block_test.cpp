@@ -8,6 +8,7 @@
 #include "simulation/runtime/config_file.h"
 #include "runtime_test_support.h"
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -44,6 +45,41 @@ TEST(PartBlocks, CarvedAndOwnPartsAllocateAndFree) {
     EXPECT_FALSE(PartBlock::IsCarved(alone));
     PartBlock::Free(alone, 8);
     PartBlock::Free(nullptr, 0);
+}
+
+TEST(PartBlocks, ARunGoesOnInNewBlocks) {
+    const size_t room = PartBlock::SlotSize(40) * 5; // five parts to a block
+    std::vector<void*> parts;
+    {
+        PartBlock::RunScope run(room);
+        EXPECT_FALSE(PartBlock::Open(64)); // one block at a time
+        {
+            PartBlock::Scope inner(room); // refused: its parts come from the run
+            for (int i = 0; i < 11; ++i)
+                parts.push_back(PartBlock::Allocate(40));
+        }
+        parts.push_back(PartBlock::Allocate(40)); // the inner scope closed nothing
+        void* fits = PartBlock::Allocate(100); // the rest of the block holds it
+        EXPECT_TRUE(PartBlock::IsCarved(fits));
+        void* large = PartBlock::Allocate(room); // more than is left, and a block's worth
+        EXPECT_FALSE(PartBlock::IsCarved(large));
+        PartBlock::Free(large, room);
+        PartBlock::Free(fits, 100);
+    }
+    for (void* part : parts)
+        EXPECT_TRUE(PartBlock::IsCarved(part));
+    EXPECT_EQ(static_cast<char*>(parts[1]) - static_cast<char*>(parts[0]),
+              static_cast<ptrdiff_t>(PartBlock::SlotSize(40)));
+    void* after = PartBlock::Allocate(40);
+    EXPECT_FALSE(PartBlock::IsCarved(after));
+    PartBlock::Free(after, 40);
+    // Freed out of order, across the blocks: each block goes with its last
+    // part (the address checker sees a block used after it went, the leak
+    // checker one left behind).
+    for (size_t i : {4, 0, 11, 7, 2, 9, 5, 1, 10, 6, 8, 3}) {
+        std::memset(parts[i], 0x5a, 40);
+        PartBlock::Free(parts[i], 40);
+    }
 }
 
 class CarvedItems : public ExecutiveTest {
@@ -116,8 +152,14 @@ TEST_F(CarvedItems, LoadedPartsKeepTheirPlacesWhileBuiltAndRun) {
         EXPECT_TRUE(PartBlock::IsCarved(item));
         EXPECT_TRUE(PartBlock::IsCarved(item->programBlocks.get()));
         ASSERT_FALSE(item->ports.empty());
-        for (const auto& port : item->ports)
+        for (const auto& port : item->ports) {
             EXPECT_TRUE(PartBlock::IsCarved(port.get())) << port->name;
+            for (const auto& value : port->variables.Values())
+                EXPECT_TRUE(PartBlock::IsCarved(value.get())) << port->name << "." << value->GetName();
+        }
+        for (const NumObjList* list : {&item->staticVariables, &item->dynamicVariables})
+            for (const auto& value : list->Values())
+                EXPECT_TRUE(PartBlock::IsCarved(value.get())) << value->GetName();
         before[item] = PlacesOf(item);
     }
     ASSERT_TRUE(executive->Build(false)) << ::testing::PrintToString(LogTexts());
@@ -152,6 +194,11 @@ TEST_F(CarvedItems, PortsAddedAndRemovedAfterALoadLiveOnTheirOwn) {
     Port* added = a->AddPort("extra", flow, 0);
     ASSERT_TRUE(added);
     EXPECT_FALSE(PartBlock::IsCarved(added));
+    ASSERT_TRUE(added->FindPortVariable("flow"));
+    EXPECT_FALSE(PartBlock::IsCarved(added->FindPortVariable("flow")));
+    NumObj* later = a->dynamicVariables.AddLocalFloat("later");
+    EXPECT_FALSE(PartBlock::IsCarved(later));
+    a->dynamicVariables.Remove("later");
     Port* theirs = b->AddPort("extra", flow, 0);
     ASSERT_TRUE(a->Connect("extra", b, "extra"));
     EXPECT_EQ(added->peer, theirs);

@@ -1,4 +1,4 @@
-#include "simulation/objects/part_block.h"
+#include "language/values/part_block.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +35,7 @@ struct OpenBlock {
     char* next = nullptr;
     char* end = nullptr;
     const void* first = nullptr; // the part that opened the block, if one did
+    size_t runRoom = 0;          // of each block of a run; 0 for a single block
 };
 thread_local OpenBlock t_open;
 
@@ -54,6 +55,13 @@ void* FromHeap(size_t size) {
 void* PartBlock::Allocate(size_t size) {
     const size_t slot = SlotSize(size);
     OpenBlock& open = t_open;
+    if (open.head && static_cast<size_t>(open.end - open.next) < slot && open.runRoom >= 4 * slot) {
+        // The run goes on in a new block; the full one is freed with its last part.
+        const size_t room = open.runRoom;
+        Close();
+        if (Open(room))
+            t_open.runRoom = room;
+    }
     if (open.head && static_cast<size_t>(open.end - open.next) >= slot) {
         char* at = open.next;
         open.next += slot;
@@ -85,6 +93,13 @@ bool PartBlock::Open(size_t room) {
     new (&head->live) std::atomic<size_t>(1);
     char* start = reinterpret_cast<char*>(head + 1);
     t_open = {head, start, start + room};
+    return true;
+}
+
+bool PartBlock::OpenRun(size_t room) {
+    if (!Open(room))
+        return false;
+    t_open.runRoom = room;
     return true;
 }
 
