@@ -70,7 +70,7 @@ private:
     std::vector<int32_t> tokenOfAccept_;
 
     int32_t states_ = 0;
-    std::vector<int16_t> next_; // packed small, so that it stays in the cache
+    std::vector<int16_t> next_; // 256 next states per state, as decoded (what Next reads)
     std::vector<uint8_t> flags_;
     std::vector<int32_t> tokenId_;
 };

@@ -78,8 +78,9 @@ public:
 
 protected:
     // Runs the shift/reduce loop once Parse has set up the text. A derived
-    // class whose Reduce is final overrides it with RunLoop(*this), so that
-    // each reduction is a direct call (see syntax_analyzer_loop.h).
+    // class may override it to run RunLoop with a reducer whose Reduce is
+    // called directly, or inlined (see syntax_analyzer_loop.h); the plain
+    // loop calls the virtual Reduce.
     virtual void RunParse();
     template <class Reducer>
     void RunLoop(Reducer& reducer);
