@@ -112,6 +112,15 @@ struct CellGrid {
         if (!region.Bounds(lowX, highX, lowY, highY))
             return;
         const int y0 = Row(lowY - pad), y1 = Row(highY + pad);
+        if (y1 - y0 <= 1) {
+            // One or two rows: the region's own bounds are as good as its
+            // span in each row.
+            const int x0 = Column(lowX - pad), x1 = Column(highX + pad);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    visit(static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x));
+            return;
+        }
         for (int y = y0; y <= y1; ++y) {
             // The row's strip, widened by a thousandth of a cell beyond the
             // rounding of the cell arithmetic.

@@ -7,6 +7,7 @@
 #include "core/base/float_to_int.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -182,9 +183,188 @@ namespace {
 
 constexpr double Unit = 1.0 / (1 << 24); // float's unit round-off
 
-// The ring's vertices and edges filed in a uniform grid over its bounds, so
-// that a candidate's tests look only at the few vertices and edges that the
-// float tests could count, and run the tests themselves, unchanged, on them.
+// The ring's edges as the leaves of a binary tree in ring order (edge i
+// runs from node i to the node after it), each inner node holding the bounds
+// of its leaves and the classes of their directions. Ear clipping removes
+// nodes only, so the edges stay in ring order and a clip changes two leaves;
+// the consecutive edges under a node lie close together and mostly point one
+// way, so a query drops whole stretches of the ring at once.
+class EdgeTree {
+public:
+    using Mask = unsigned __int128;
+    // Directions modulo a half turn, in 128 classes by a slope-like measure
+    // p from 0 to 2 (p = y / (x + y) in the first quadrant, 1 + -x / (y - x)
+    // in the second) that grows with the angle at least at the rate of the
+    // angle itself, so that each class spans at least 2 / 128 radians. A
+    // class and the one on either side of it are near, and any two
+    // directions in classes further apart make an angle whose sine is above
+    // this.
+    static constexpr int Classes = 128;
+    static constexpr double SmallestSine = 0.0155;
+
+    static uint32_t ClassOf(const Vec2& d)
+    {
+        double x = d.x, y = d.y;
+        if (y < 0.0 || (y == 0.0 && x < 0.0)) {
+            x = -x;
+            y = -y;
+        }
+        const double p = x >= 0.0 ? y / (x + y) : 1.0 - x / (y - x);
+        const int c = static_cast<int>(p * (Classes / 2));
+        return static_cast<uint32_t>(std::clamp(c, 0, Classes - 1));
+    }
+    static Mask NearClasses(uint32_t c)
+    {
+        Mask mask = 0;
+        for (int k = -1; k <= 1; ++k)
+            mask |= Mask{1} << ((static_cast<int>(c) + k + Classes) % Classes);
+        return mask;
+    }
+
+    // What a query may skip: subtrees whose bounds lie beyond the band
+    // s(x, y) = dx y - dy x + k in [-margin, margin] on one side, and
+    // subtrees holding no near class whose bounds miss the box.
+    struct Query {
+        double dx, dy, k, margin;
+        Mask near;
+        double lowX, highX, lowY, highY;
+        // The edges from this one to that one in ring order, which the
+        // caller skips: between them lies nothing else of the ring.
+        size_t skipFrom, skipTo;
+    };
+
+    void Build(const std::vector<EarNode>& nodes)
+    {
+        leaves_ = 1;
+        while (leaves_ < nodes.size())
+            leaves_ *= 2;
+        tree_.assign(2 * leaves_, Empty());
+        for (size_t i = 0; i < nodes.size(); ++i)
+            tree_[leaves_ + i] = Leaf(&nodes[i].position, &nodes[i].next->position);
+        for (size_t i = leaves_ - 1; i >= 1; --i)
+            tree_[i] = Join(tree_[2 * i], tree_[2 * i + 1]);
+    }
+
+    // Edge `gone` leaves the ring and edge `changed` now runs from `from`
+    // to `to`. The nodes close above the two are joined afresh; higher up,
+    // bounds and classes need only still hold everything below them, and the
+    // new edge lies within the bounds of the two it replaces, so they only
+    // grow where the nodes below have outgrown them, which is seldom.
+    void Clip(uint32_t gone, uint32_t changed, const Vec2& from, const Vec2& to)
+    {
+        size_t a = leaves_ + gone, b = leaves_ + changed;
+        tree_[a] = Empty();
+        tree_[b] = Leaf(&from, &to);
+        for (int level = 0; level < ExactLevels && a > 1; ++level) {
+            a /= 2;
+            b /= 2;
+            tree_[a] = Join(tree_[2 * a], tree_[2 * a + 1]);
+            if (b != a)
+                tree_[b] = Join(tree_[2 * b], tree_[2 * b + 1]);
+        }
+        Grow(a);
+        Grow(b);
+    }
+    // Whether test(edge) holds for some edge the query does not skip.
+    template <typename Test>
+    bool Any(const Query& query, Test&& test) const
+    {
+        // The search starts from the subtrees that make up the rest of the
+        // ring, so that it never walks down to the skipped edges, whose
+        // bounds hold the diagonal's own ends.
+        size_t stack[256];
+        size_t depth = 0;
+        auto cover = [&](size_t from, size_t to) { // the leaves from .. to - 1
+            for (size_t l = from + leaves_, r = to + leaves_; l < r; l /= 2, r /= 2) {
+                if (l & 1)
+                    stack[depth++] = l++;
+                if (r & 1)
+                    stack[depth++] = --r;
+            }
+        };
+        if (query.skipFrom <= query.skipTo) {
+            cover(0, query.skipFrom);
+            cover(query.skipTo + 1, leaves_);
+        } else {
+            cover(query.skipTo + 1, query.skipFrom);
+        }
+        while (depth > 0) {
+            const size_t at = stack[--depth];
+            const Node& node = tree_[at];
+            if (node.classes == 0 || Skips(query, node))
+                continue;
+            if (at >= leaves_) {
+                if (test(static_cast<uint32_t>(at - leaves_)))
+                    return true;
+                continue;
+            }
+            stack[depth++] = 2 * at + 1;
+            stack[depth++] = 2 * at;
+        }
+        return false;
+    }
+
+private:
+    struct Node {
+        float lowX, lowY, highX, highY;
+        Mask classes; // bit c: some edge below points in class c
+    };
+    static Node Empty() { return {HUGE_VALF, HUGE_VALF, -HUGE_VALF, -HUGE_VALF, 0}; }
+    // An edge of no length never crosses anything: the test's determinant is 0.
+    static Node Leaf(const Vec2* from, const Vec2* to)
+    {
+        const Vec2 d = *to - *from;
+        if (d.x == 0.0f && d.y == 0.0f)
+            return Empty();
+        return {std::min(from->x, to->x), std::min(from->y, to->y), std::max(from->x, to->x),
+                std::max(from->y, to->y), Mask{1} << ClassOf(d)};
+    }
+    static constexpr int ExactLevels = 5;
+    // Widens the nodes above `at` until one already holds what is below.
+    void Grow(size_t at)
+    {
+        for (; at > 1; at /= 2) {
+            Node& parent = tree_[at / 2];
+            const Node& child = tree_[at];
+            if (Holds(parent, child))
+                return;
+            parent = Join(parent, child);
+        }
+    }
+    static bool Holds(const Node& a, const Node& b)
+    {
+        return (b.classes & ~a.classes) == 0 &&
+               (b.classes == 0 || (a.lowX <= b.lowX && a.lowY <= b.lowY && a.highX >= b.highX && a.highY >= b.highY));
+    }
+    static Node Join(const Node& a, const Node& b)
+    {
+        return {std::min(a.lowX, b.lowX), std::min(a.lowY, b.lowY), std::max(a.highX, b.highX),
+                std::max(a.highY, b.highY), a.classes | b.classes};
+    }
+    static bool Meets(const Query& q, const Node& node)
+    {
+        return !(node.lowX > q.highX || node.highX < q.lowX || node.lowY > q.highY || node.highY < q.lowY);
+    }
+    static bool Skips(const Query& q, const Node& node)
+    {
+        if ((node.classes & q.near) == 0 && !Meets(q, node))
+            return true;
+        // The band's side value over the bounds, at its smallest and largest.
+        const double x0 = node.lowX, x1 = node.highX, y0 = node.lowY, y1 = node.highY;
+        const double ay0 = q.dx * y0, ay1 = q.dx * y1, bx0 = q.dy * x0, bx1 = q.dy * x1;
+        const double low = q.k + std::min(ay0, ay1) - std::max(bx0, bx1);
+        const double high = q.k + std::max(ay0, ay1) - std::min(bx0, bx1);
+        return low > q.margin || high < -q.margin;
+    }
+
+    size_t leaves_ = 0;
+    std::vector<Node> tree_; // node 1 the root, node i above 2 i and 2 i + 1
+};
+
+// The ring's vertices filed in a uniform grid over its bounds and its edges
+// in a tree in ring order, so that a candidate's tests look only at the few
+// vertices and edges that the float tests could count, and run the tests
+// themselves, unchanged, on them.
 //
 // An edge from a to b can cross the diagonal from p to q by SegmentIntersect2D
 // only when its ends are not both on one side of the diagonal's line by more
@@ -195,10 +375,10 @@ constexpr double Unit = 1.0 / (1 << 24); // float's unit round-off
 // parameter and the computed determinant keep the exact values' relation
 // (the numerator larger than the determinant, or of the other sign, by a
 // ratio no rounding can undo), so the parameter falls outside [0, 1]. With
-// the ring's extent bounding the distances, that is a band about the line;
-// an edge whose cells miss the band is not tested. That holds for edges
-// along the line as well, which no box test would bound: they lie in the
-// band and are tested.
+// the ring's extent bounding the distances, that is a band about the line.
+// Edges along the line, which no box test would bound, lie in the band and
+// are tested; edges that point well away from the line are tested only near
+// the diagonal itself.
 //
 // A vertex passes PointInTriangle2D only when each of the three computed side
 // values has the sign the triangle's computed orientation asks for; each is
@@ -245,15 +425,11 @@ public:
         maxX_ = maxX;
         maxY_ = maxY;
         cells_.resize(static_cast<size_t>(grid_.columns) * grid_.rows);
-        stamp_.assign(n, 0);
         alive_.assign(n, 1);
         witness_.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t node = static_cast<uint32_t>(i);
-            cells_[VertexCell(node)].push_back(VertexEntry(node));
-            ForEachEdgeCell(nodes[i].position, nodes[i].next->position,
-                            [&](size_t cell) { cells_[cell].push_back(EdgeEntry(node)); });
-        }
+        for (size_t i = 0; i < n; ++i)
+            cells_[VertexCell(static_cast<uint32_t>(i))].push_back(static_cast<uint32_t>(i));
+        edges_.Build(nodes);
         usable_ = true;
     }
 
@@ -272,41 +448,54 @@ public:
         if (witness.p == ip && witness.q == iq && alive_[witness.node] &&
             (witness.end == None || Index(nodes_[witness.node].next) == witness.end))
             return true;
-        if (++query_ == 0) { // the stamps start afresh rather than repeat
-            std::fill(stamp_.begin(), stamp_.end(), 0);
-            query_ = 1;
-        }
         bool hit = false;
         const Vec2 dp = q->position - p->position;
         if (dp.x != 0.0f || dp.y != 0.0f) { // else the determinant is 0 for every edge
             const double dx = dp.x, dy = dp.y;
             const double margin = 48.0 * Unit * (std::fabs(dx) + std::fabs(dy)) * extent_ + 1e-43;
             const double k = dy * p->position.x - dx * p->position.y;
-            ConvexRegion band;
-            Bounds(band);
-            band.Cut(-dy, dx, k + margin);
-            band.Cut(dy, -dx, -k + margin);
-            grid_.ForEachCell(band, [&](size_t cell) {
-                for (size_t j = 0; j < cells_[cell].size() && !hit; ++j) {
-                    const uint32_t entry = cells_[cell][j];
-                    const uint32_t a = entry >> 1;
-                    if (!(entry & 1) || stamp_[a] == query_)
-                        continue;
-                    stamp_[a] = query_;
-                    if (a == ip || a == iv || a == iq || a == before)
-                        continue;
-                    // Both ends beyond the band on one side: no crossing.
-                    const Vec2& from = nodes_[a].position;
-                    const Vec2& to = nodes_[a].next->position;
-                    const double sFrom = dx * from.y - dy * from.x + k, sTo = dx * to.y - dy * to.x + k;
-                    if ((sFrom > margin && sTo > margin) || (sFrom < -margin && sTo < -margin))
-                        continue;
-                    hit = SegmentIntersect2D(p->position, q->position, nodes_[a].position, nodes_[a].next->position,
-                                             nullptr, nullptr);
-                    if (hit)
-                        witness = {ip, iq, a, Index(nodes_[a].next)};
-                }
-            });
+            // An edge pointing well away from the diagonal (its direction
+            // class not near the diagonal's) has a determinant of at least
+            // s |dp| |dq|, s the sine of the smallest angle between such
+            // classes, so the test's computed parameters pass only when the
+            // exact lines meet within about 4.1 u X / s of both segments (X
+            // the ring's extent); the box about the diagonal reaches four
+            // times that.
+            const double nearby = 16.0 * 2.01 * Unit * extent_ / EdgeTree::SmallestSine + 2.0 * grid_.pad + 1e-40;
+            EdgeTree::Query query;
+            query.dx = dx;
+            query.dy = dy;
+            query.k = k;
+            query.margin = margin;
+            query.near = EdgeTree::NearClasses(EdgeTree::ClassOf(dp));
+            query.lowX = std::min(p->position.x, q->position.x) - nearby;
+            query.highX = std::max(p->position.x, q->position.x) + nearby;
+            query.lowY = std::min(p->position.y, q->position.y) - nearby;
+            query.highY = std::max(p->position.y, q->position.y) + nearby;
+            query.skipFrom = before;
+            query.skipTo = iq;
+            auto crosses = [&](uint32_t a) {
+                if (a == ip || a == iv || a == iq || a == before)
+                    return false;
+                // Both ends beyond the band on one side: no crossing.
+                const Vec2& from = nodes_[a].position;
+                const Vec2& to = nodes_[a].next->position;
+                const double sFrom = dx * from.y - dy * from.x + k, sTo = dx * to.y - dy * to.x + k;
+                if ((sFrom > margin && sTo > margin) || (sFrom < -margin && sTo < -margin))
+                    return false;
+                if (!SegmentIntersect2D(p->position, q->position, from, to, nullptr, nullptr))
+                    return false;
+                witness = {ip, iq, a, Index(nodes_[a].next)};
+                return true;
+            };
+            // A diagonal is mostly blocked by the boundary next to it: the
+            // few edges on either side of the corners go first.
+            const EarNode* back = p->previous->previous;
+            const EarNode* ahead = q->next;
+            for (int step = 0; step < 4 && !hit; ++step, back = back->previous, ahead = ahead->next)
+                hit = crosses(Index(back)) || crosses(Index(ahead));
+            if (!hit)
+                hit = edges_.Any(query, crosses);
         }
         if (hit)
             return true;
@@ -327,9 +516,8 @@ public:
         bool inside = false;
         grid_.ForEachCell(reach, [&](size_t cell) {
             for (size_t j = 0; j < cells_[cell].size() && !inside; ++j) {
-                const uint32_t entry = cells_[cell][j];
-                const uint32_t w = entry >> 1;
-                if ((entry & 1) || w == ip || w == iv || w == iq)
+                const uint32_t w = cells_[cell][j];
+                if (w == ip || w == iv || w == iq)
                     continue;
                 inside = PointInTriangle2D(corners, nodes_[w].position);
                 if (inside)
@@ -345,11 +533,8 @@ public:
     {
         const uint32_t i = Index(v), before = Index(v->previous);
         alive_[i] = 0;
-        Remove(VertexCell(i), VertexEntry(i));
-        ForEachEdgeCell(v->position, v->next->position, [&](size_t cell) { Remove(cell, EdgeEntry(i)); });
-        ForEachEdgeCell(v->previous->position, v->position, [&](size_t cell) { Remove(cell, EdgeEntry(before)); });
-        ForEachEdgeCell(v->previous->position, v->next->position,
-                        [&](size_t cell) { cells_[cell].push_back(EdgeEntry(before)); });
+        Remove(VertexCell(i), i);
+        edges_.Clip(i, before, v->previous->position, v->next->position);
     }
 
 private:
@@ -359,10 +544,6 @@ private:
     struct Witness {
         uint32_t p = None, q = None, node = 0, end = None;
     };
-
-    // A cell holds vertices as 2 i and edges (from node i to its next) as 2 i + 1.
-    static uint32_t VertexEntry(uint32_t node) { return node << 1; }
-    static uint32_t EdgeEntry(uint32_t node) { return node << 1 | 1; }
 
     uint32_t Index(const EarNode* node) const { return static_cast<uint32_t>(node - nodes_.data()); }
     size_t VertexCell(uint32_t node) const
@@ -386,34 +567,15 @@ private:
         region.Box(minX_ - grid_.pad, minY_ - grid_.pad, maxX_ + grid_.pad, maxY_ + grid_.pad);
     }
 
-    // Every cell that the segment passes, the same cells each time.
-    template <typename Visit>
-    void ForEachEdgeCell(const Vec2& from, const Vec2& to, Visit&& visit) const
-    {
-        const double pad = grid_.pad;
-        ConvexRegion segment;
-        segment.Box(std::min<double>(from.x, to.x) - pad, std::min<double>(from.y, to.y) - pad,
-                    std::max<double>(from.x, to.x) + pad, std::max<double>(from.y, to.y) + pad);
-        const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
-        const double length = std::hypot(dx, dy);
-        if (length > 0.0) {
-            const double k = dy * from.x - dx * from.y;
-            segment.Cut(-dy, dx, k + pad * length);
-            segment.Cut(dy, -dx, -k + pad * length);
-        }
-        grid_.ForEachCell(segment, visit);
-    }
-
     std::vector<EarNode>& nodes_;
     bool usable_ = false;
     CellGrid grid_;
     double extent_ = 0.0;
     double minX_ = 0.0, minY_ = 0.0, maxX_ = 0.0, maxY_ = 0.0;
-    std::vector<std::vector<uint32_t>> cells_;
-    std::vector<uint32_t> stamp_; // the last query that tested each edge
+    std::vector<std::vector<uint32_t>> cells_; // the vertices in each cell
+    EdgeTree edges_;
     std::vector<uint8_t> alive_;
     std::vector<Witness> witness_; // by the candidate's corner
-    uint32_t query_ = 0;
 };
 
 } // namespace

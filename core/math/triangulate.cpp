@@ -62,6 +62,8 @@ constexpr double FloatRounding = 1.0 / (1 << 23); // twice float's unit round-of
 // IsEar's arithmetic cannot count as contained.
 class EarGrid {
 public:
+    static constexpr uint32_t Gone = UINT32_MAX;
+
     EarGrid(const SliceNode* nodes, size_t n) : nodes_(nodes), total_(n)
     {
         for (size_t i = 0; i < n; ++i) {
@@ -155,8 +157,11 @@ public:
         slot_[i] = Gone;
     }
 
-    bool IsEar(const SliceNode* a) const
+    // IsEar's answer; when no, `blocker` is the vertex found in the
+    // triangle, or Gone when the plain walk answered.
+    bool IsEar(const SliceNode* a, uint32_t& blocker) const
     {
+        blocker = Gone;
         if (members_.empty())
             return tarvik::IsEar(a);
         const SliceNode* b = a->next;
@@ -191,8 +196,10 @@ public:
                     if (m.node == ia || m.node == ib || m.node == ic)
                         continue;
                     const Vec3 st = TransformByMatrix3(m.point.ToHomogeneous(), frame);
-                    if (st.x >= 0.0f && st.y >= 0.0f && 1.0f - st.x - st.y >= 0.0f)
+                    if (st.x >= 0.0f && st.y >= 0.0f && 1.0f - st.x - st.y >= 0.0f) {
+                        blocker = m.node;
                         return false;
+                    }
                 }
             }
         }
@@ -305,7 +312,6 @@ private:
         Vec2 point;
         uint32_t node;
     };
-    static constexpr uint32_t Gone = UINT32_MAX;
 
     std::vector<uint32_t> start_;   // each cell's first member
     std::vector<uint32_t> live_;    // each cell's count of vertices still in the ring
@@ -408,7 +414,28 @@ void ClosedPolygon::Triangulate(std::deque<Triangle2>& triangles) const
     auto emit = [&](const SliceNode* a) {
         triangles.emplace_back(a->point, a->next->point, a->next->next->point);
     };
-    auto isEar = [&](const SliceNode* a) { return HasNoInside(a) || grid.IsEar(a); };
+    // The search comes back to the same blocked candidates after each clip
+    // nearby: while a candidate keeps its corners and the vertex found in
+    // its triangle stays in the ring, the same test finds it again.
+    struct Witness {
+        uint32_t a = EarGrid::Gone, c = EarGrid::Gone, vertex = EarGrid::Gone;
+    };
+    std::vector<Witness> witness(n);
+    std::vector<uint8_t> alive(n, 1);
+    auto isEar = [&](const SliceNode* a) {
+        const uint32_t ia = static_cast<uint32_t>(index(a)), ib = static_cast<uint32_t>(index(a->next)),
+                       ic = static_cast<uint32_t>(index(a->next->next));
+        Witness& w = witness[ib];
+        if (w.vertex != EarGrid::Gone && w.a == ia && w.c == ic && alive[w.vertex])
+            return false;
+        if (HasNoInside(a))
+            return true;
+        uint32_t blocker = EarGrid::Gone;
+        if (grid.IsEar(a, blocker))
+            return true;
+        w = {ia, ic, blocker};
+        return false;
+    };
     while (n > 3) {
         // One lap of candidates from current, in ring order: candidate a is
         // taken when the corner after it is convex and a is an ear. A lap
@@ -429,6 +456,7 @@ void ClosedPolygon::Triangulate(std::deque<Triangle2>& triangles) const
         emit(current);
         SliceNode* middle = current->next;
         grid.Remove(middle);
+        alive[index(middle)] = 0;
         convex.Clear(index(middle));
         current->next = middle->next;
         middle->next->previous = current;
