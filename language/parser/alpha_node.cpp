@@ -123,23 +123,30 @@ void AlphaNode::operator delete(AlphaNode* node, std::destroying_delete_t) noexc
 
 namespace {
 
-// The 2 MiB blocks of arenas that went, kept for the next large tree: the
-// kernel would otherwise clear and map each one again. At most 64 MiB of
-// them; they live to the end of the program, after every tree.
-class HugeBlockCache {
+// The larger blocks of arenas that went, kept for the next large tree: the
+// C library would hand them back to the kernel, which would clear and map
+// each page again on the next tree's first touch. Per size up to 32 of the
+// 2 MiB blocks (64 MiB) and 4 of each smaller size (under 8 MiB in all);
+// they live to the end of the program, after every tree.
+class BlockCache {
 public:
-    void* Take() {
+    // Sizes from kSmallestKept up to 2 MiB, each twice the one before.
+    static constexpr std::size_t kSmallestKept = std::size_t(64) << 10;
+    void* Take(std::size_t bytes) {
         std::lock_guard lock(mutex_);
-        if (blocks_.empty()) return nullptr;
-        void* block = blocks_.back();
-        blocks_.pop_back();
+        std::vector<void*>& kept = blocks_[SizeIndex(bytes)];
+        if (kept.empty()) return nullptr;
+        void* block = kept.back();
+        kept.pop_back();
         return block;
     }
-    void Give(void* block) {
+    void Give(void* block, std::size_t bytes) {
+        const std::size_t index = SizeIndex(bytes);
         {
             std::lock_guard lock(mutex_);
-            if (blocks_.size() < kKept) {
-                blocks_.push_back(block);
+            std::vector<void*>& kept = blocks_[index];
+            if (kept.size() < (index + 1 == kSizes ? kKeptLargest : kKeptSmaller)) {
+                kept.push_back(block);
                 return;
             }
         }
@@ -147,13 +154,20 @@ public:
     }
 
 private:
-    static constexpr std::size_t kKept = 32;
+    static constexpr std::size_t kSizes = 6; // 64 KiB ... 2 MiB
+    static constexpr std::size_t kKeptLargest = 32;
+    static constexpr std::size_t kKeptSmaller = 4;
+    static std::size_t SizeIndex(std::size_t bytes) {
+        std::size_t index = 0;
+        while (index + 1 < kSizes && (kSmallestKept << index) < bytes) ++index;
+        return index;
+    }
     std::mutex mutex_;
-    std::vector<void*> blocks_;
+    std::vector<void*> blocks_[kSizes];
 };
 
-HugeBlockCache& HugeBlocks() {
-    static HugeBlockCache* cache = new HugeBlockCache;
+BlockCache& KeptBlocks() {
+    static BlockCache* cache = new BlockCache;
     return *cache;
 }
 
@@ -166,22 +180,23 @@ void AlphaArena::Grow() {
     constexpr std::size_t kFirst = 4096 / sizeof(Slot), kLargest = (std::size_t(2) << 20) / sizeof(Slot);
     const std::size_t count = blocks_.empty() ? kFirst : std::min(blocks_.back().count * 2, kLargest);
     const bool huge = count == kLargest;
-    void* memory = nullptr;
-    if (!huge) {
+    const bool kept = count * sizeof(Slot) >= BlockCache::kSmallestKept;
+    void* memory = kept ? KeptBlocks().Take(count * sizeof(Slot)) : nullptr;
+    if (!memory && !huge) {
         memory = std::malloc(count * sizeof(Slot));
-    } else if (!(memory = HugeBlocks().Take())) {
+    } else if (!memory) {
         memory = std::aligned_alloc(std::size_t(2) << 20, std::size_t(2) << 20);
         if (memory) madvise(memory, std::size_t(2) << 20, MADV_HUGEPAGE);
     }
     if (!memory) throw std::bad_alloc();
     blocks_.reserve(blocks_.size() + 1);
-    blocks_.push_back(Block{static_cast<Slot*>(memory), count, huge});
+    blocks_.push_back(Block{static_cast<Slot*>(memory), count, kept});
     used_ = 0;
     capacity_ = count;
 }
 
 AlphaArena::~AlphaArena() {
-    constexpr std::size_t kSweepAhead = 24;
+    constexpr std::size_t kSweepAhead = 64;
     // One pass in address order over the slots: a live node's links all lead
     // to nodes of this arena, which the pass meets anyway, so only its two
     // texts are freed; the links, bindings and numbers need nothing.
@@ -198,7 +213,7 @@ AlphaArena::~AlphaArena() {
             std::destroy_at(&node->name);
             std::destroy_at(&node->text2);
         }
-        if (block.huge) HugeBlocks().Give(block.slots);
+        if (block.kept) KeptBlocks().Give(block.slots, block.count * sizeof(Slot));
         else std::free(block.slots);
     }
 }

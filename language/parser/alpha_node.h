@@ -238,7 +238,7 @@ private:
     struct Block {
         Slot* slots;
         std::size_t count;
-        bool huge;
+        bool kept; // goes back to the cache of larger blocks
     };
     void Grow();
 

@@ -1,7 +1,12 @@
 #include "language/parser/lexer.h"
 
 #include "language/parser/parser_exception.h"
+#include "language/parser/lexer_scan.h"
 #include "language/parser/table_blob.h"
+
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
 
 namespace tarvik {
 
@@ -14,6 +19,12 @@ void LexerDfa::Clear() {
     next_.clear();
     flags_.clear();
     tokenId_.clear();
+    classes_ = 0;
+    std::fill(std::begin(classOf_), std::end(classOf_), uint8_t{0});
+    std::fill(std::begin(blank_), std::end(blank_), false);
+    narrow_.cells.clear();
+    wide_.cells.clear();
+    tokenOfAccept_.clear();
 }
 
 bool LexerDfa::Load(const uint8_t* blob, size_t size) {
@@ -69,7 +80,64 @@ bool LexerDfa::Decode(const uint8_t* data, size_t size) {
     next_ = std::move(next);
     flags_ = std::move(flags);
     tokenId_ = std::move(tokenId);
+    BuildScanTable();
     return true;
+}
+
+void LexerDfa::BuildScanTable() {
+    // Characters with the same column in every state form one class.
+    std::vector<int32_t> classStart; // each class's first character
+    for (int c = 0; c < 256; ++c) {
+        size_t k = 0;
+        for (; k < classStart.size(); ++k) {
+            const auto first = static_cast<size_t>(classStart[k]);
+            bool same = true;
+            for (size_t row = 0; row < next_.size() && same; row += 256)
+                same = next_[row + first] == next_[row + static_cast<size_t>(c)];
+            if (same) break;
+        }
+        if (k == classStart.size()) classStart.push_back(c);
+        classOf_[c] = static_cast<uint8_t>(k);
+    }
+    classes_ = static_cast<int32_t>(classStart.size());
+    const size_t classes = classStart.size();
+    const size_t stride = classes + 2;
+    const size_t states = static_cast<size_t>(states_);
+    tokenOfAccept_.clear();
+    auto fill = [&](auto& table) {
+        using Cell = typename std::remove_reference_t<decltype(table)>::value_type;
+        table.assign(states * stride, 0);
+        for (size_t s = 0; s < states; ++s) {
+            Cell* row = &table[s * stride];
+            for (size_t k = 0; k < classes; ++k) {
+                const int16_t target = next_[s * 256 + static_cast<size_t>(classStart[k])];
+                row[k] = target < 0 ? static_cast<Cell>(-1) : static_cast<Cell>(static_cast<size_t>(target) * stride);
+            }
+            row[classes] = flags_[s];
+            row[classes + 1] = static_cast<Cell>(tokenOfAccept_.size());
+            tokenOfAccept_.push_back(tokenId_[s]);
+        }
+    };
+    // The blank characters (see blank_): all lead from the start state to
+    // the one ignored state that the first of them reaches, that state
+    // moves on them only, back to itself, and on nothing else.
+    for (int first = 0; first < 256; ++first) {
+        const int16_t skip = next_[static_cast<size_t>(first)];
+        if (skip < 0 || !(flags_[static_cast<size_t>(skip)] & kIgnored)) continue;
+        bool blank[256] = {};
+        bool closed = true;
+        for (size_t c = 0; c < 256 && closed; ++c) {
+            const bool fromStart = next_[c] == skip;
+            const int16_t on = next_[static_cast<size_t>(skip) * 256 + c];
+            blank[c] = fromStart;
+            closed = fromStart ? on == skip : on < 0;
+        }
+        if (closed) std::copy(std::begin(blank), std::end(blank), std::begin(blank_));
+        break; // only the first such state is tried
+    }
+    // The largest offset must stay below the no-move mark.
+    if (states * stride < 0xffff) fill(narrow_.cells);
+    else fill(wide_.cells);
 }
 
 void Lexer::SetInput(std::string_view text) {
@@ -80,63 +148,11 @@ void Lexer::SetInput(std::string_view text) {
 
 bool Lexer::NextToken(Token& token) {
     if (!dfa_.IsLoaded()) throw ParserException(ParserError::LexicalTableNotLoaded);
-    token.id = -1;
-    token.lexeme = {};
-    const int16_t* next = dfa_.next_.data();
-    const uint8_t* flags = dfa_.flags_.data();
-    const char* text = text_.data();
-    const size_t size = text_.size();
-    size_t pos = pos_;
-    int32_t line = line_, column = column_;
-    for (;;) {
-        tokenLine_ = line;
-        tokenColumn_ = column;
-        if (pos >= size) break;
-        const size_t start = pos;
-        // Longest match without backing up: stop where the automaton has no
-        // move, or where an accepting state has none for the next character.
-        int32_t state = 0;
-        for (;;) {
-            const int32_t moved = next[static_cast<size_t>(state) * 256 + static_cast<unsigned char>(text[pos])];
-            if (moved < 0 && (flags[state] & LexerDfa::kAccepting)) break;
-            ++pos;
-            state = moved;
-            if (state < 0 || pos >= size) break;
-        }
-        if (state >= 0 && !(flags[state] & LexerDfa::kAfterLineEnd)) {
-            column += static_cast<int32_t>(pos - start);
-        } else {
-            for (size_t i = start; i < pos; ++i) {
-                if (text[i] == '\n') {
-                    ++line;
-                    column = 1;
-                } else if (text[i] != '\r') {
-                    ++column;
-                }
-            }
-        }
-        if (state < 0) {
-            // Nothing can be made of this text; going on would silently drop
-            // the rest of the procedure.
-            pos_ = pos;
-            line_ = line;
-            column_ = column;
-            throw ParserException(ParserError::SyntaxError, tokenLine_, tokenColumn_, text_.substr(start, pos - start));
-        }
-        if (flags[state] & LexerDfa::kAccepting) {
-            if (flags[state] & LexerDfa::kIgnored) continue;
-            token.id = dfa_.tokenId_[static_cast<size_t>(state)];
-        }
-        token.lexeme = std::string_view(text + start, pos - start);
-        pos_ = pos;
-        line_ = line;
-        column_ = column;
-        return true;
-    }
-    pos_ = pos;
-    line_ = line;
-    column_ = column;
-    return false;
+    return dfa_.narrow_.cells.empty() ? Scan(dfa_.wide_, token) : Scan(dfa_.narrow_, token);
+}
+
+void Lexer::ThrowDeadEnd(size_t start, size_t pos) const {
+    throw ParserException(ParserError::SyntaxError, tokenLine_, tokenColumn_, text_.substr(start, pos - start));
 }
 
 } // namespace tarvik

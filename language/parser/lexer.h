@@ -43,9 +43,34 @@ private:
     // the text of such tokens is searched for line ends.
     static constexpr uint8_t kAfterLineEnd = 4;
     void Clear();
+    void BuildScanTable();
+
+    // The automaton as NextToken walks it. Characters that every state
+    // treats alike share a class (the language has a few dozen), so a row
+    // has a column per class instead of 256, and the whole table stays in
+    // the first-level cache beside the parse table. A cell holds the offset
+    // of the next state's row, or kNoMove, so a step is one load and one
+    // add. After a row's class columns come the state's flags and its entry
+    // in tokenOfAccept_. Cells are 16 bits wide when every offset fits.
+    template <class Cell>
+    struct ScanTable {
+        static constexpr Cell kNoMove = static_cast<Cell>(-1);
+        std::vector<Cell> cells;
+    };
+    int32_t classes_ = 0;
+    uint8_t classOf_[256] = {};
+    // Characters that make a skipped token of their own whatever follows:
+    // from the start state they lead to one ignored state, which only they
+    // continue, and which goes nowhere else. A run of them is passed over
+    // character by character before the automaton starts (white space
+    // between tokens, without a walk of the automaton per run).
+    bool blank_[256] = {};
+    ScanTable<uint16_t> narrow_;
+    ScanTable<uint32_t> wide_; // for an automaton too large for narrow cells
+    std::vector<int32_t> tokenOfAccept_;
 
     int32_t states_ = 0;
-    std::vector<int16_t> next_; // packed small, so that it stays in the cache
+    std::vector<int16_t> next_; // 256 next states per state, as decoded (what Next reads)
     std::vector<uint8_t> flags_;
     std::vector<int32_t> tokenId_;
 };
@@ -65,6 +90,8 @@ public:
     // where the text runs into a dead end of the automaton (no token can be
     // made of it), at the line and column where that text begins.
     bool NextToken(Token& token);
+    // The same, inlined where it is used (the parse loop; lexer_scan.h).
+    [[gnu::always_inline]] inline bool NextTokenInline(Token& token);
 
     // Where the token last returned begins (line and column from 1; a
     // carriage return takes no column); after the end, the position just
@@ -73,6 +100,10 @@ public:
     int32_t TokenColumn() const { return tokenColumn_; }
 
 private:
+    template <class Cell>
+    [[gnu::always_inline]] inline bool Scan(const LexerDfa::ScanTable<Cell>& table, Token& token);
+    [[noreturn]] void ThrowDeadEnd(size_t start, size_t pos) const;
+
     LexerDfa dfa_;
     std::string text_;
     size_t pos_ = 0;

@@ -146,13 +146,10 @@ const ParseTable::GotoChains& ParseTable::ChainsFor(const std::vector<uint8_t>& 
         chains_ = std::move(chains);
         return *chains_;
     }
-    chains->enabled = true;
-    chains->gotoIndex.assign(gotos_.size(), -1);
-    count = 0;
-    for (size_t i = 0; i < gotos_.size(); ++i) {
-        if (gotos_[i] != -1) chains->gotoIndex[i] = count++;
-    }
-    chains->chained.resize(static_cast<size_t>(count) * static_cast<size_t>(actionWidth_));
+    std::vector<uint16_t> chained;
+    std::map<std::vector<uint16_t>, int32_t> rowAt; // a distinct row, and where it begins
+    std::vector<int16_t> gotoRow(gotos_.size(), -1);
+    std::vector<uint16_t> row(static_cast<size_t>(actionWidth_));
     auto marked = [&](int16_t action) {
         if (action >= 0 || action == kErrorAction) return false;
         const auto reduction = static_cast<size_t>(kFirstReduceAction - action);
@@ -161,8 +158,7 @@ const ParseTable::GotoChains& ParseTable::ChainsFor(const std::vector<uint8_t>& 
     for (int32_t state = 0; state < rows_; ++state) {
         for (int32_t n = 0; n < nonterminals_; ++n) {
             const size_t at = static_cast<size_t>(state) * static_cast<size_t>(nonterminals_) + static_cast<size_t>(n);
-            if (chains->gotoIndex[at] < 0) continue;
-            uint16_t* row = &chains->chained[static_cast<size_t>(chains->gotoIndex[at]) * static_cast<size_t>(actionWidth_)];
+            if (gotos_[at] == -1) continue;
             for (int32_t t = 0; t < actionWidth_; ++t) {
                 int32_t reached = gotos_[at];
                 bool stepped = false;
@@ -177,10 +173,24 @@ const ParseTable::GotoChains& ParseTable::ChainsFor(const std::vector<uint8_t>& 
                     reached = next;
                     stepped = true;
                 }
-                row[t] = static_cast<uint16_t>(reached | (stepped ? kChainedStep : 0));
+                row[static_cast<size_t>(t)] = static_cast<uint16_t>(reached | (stepped ? kChainedStep : 0));
             }
+            auto [found, added] = rowAt.emplace(row, static_cast<int32_t>(chained.size()));
+            if (added) {
+                // Row starts must fit the 16-bit index; a table that needs
+                // more parses with the plain gotos.
+                if (chained.size() + row.size() > 0x7fff) {
+                    chains_ = std::move(chains);
+                    return *chains_;
+                }
+                chained.insert(chained.end(), row.begin(), row.end());
+            }
+            gotoRow[at] = static_cast<int16_t>(found->second);
         }
     }
+    chains->enabled = true;
+    chains->gotoRow = std::move(gotoRow);
+    chains->chained = std::move(chained);
     chains_ = std::move(chains);
     return *chains_;
 }

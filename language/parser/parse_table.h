@@ -115,16 +115,19 @@ public:
     struct GotoChains {
         std::vector<uint8_t> passThrough;
         bool enabled = false;           // false for a table too large to chain (use the plain gotos)
-        std::vector<int32_t> gotoIndex; // per state and nonterminal: the goto's row below, -1 for none
-        std::vector<uint16_t> chained;  // per goto and terminal index
+        // Per state and nonterminal: where the goto's row of chained
+        // states begins, -1 for none. Gotos with equal rows share one, which
+        // halves the table, so that it stays in the cache beside the rest.
+        std::vector<int16_t> gotoRow;
+        std::vector<uint16_t> chained; // rows of one state per terminal index
         int32_t width = 0;
         int32_t nonterminals = 0;
         // -1 where there is no goto.
         int32_t Chained(int32_t state, int32_t nonterminal, int32_t terminal) const {
-            const int32_t index =
-                gotoIndex[static_cast<size_t>(state) * static_cast<size_t>(nonterminals) + static_cast<size_t>(nonterminal)];
-            if (index < 0) return -1;
-            return chained[static_cast<size_t>(index) * static_cast<size_t>(width) + static_cast<size_t>(terminal)];
+            const int32_t row =
+                gotoRow[static_cast<size_t>(state) * static_cast<size_t>(nonterminals) + static_cast<size_t>(nonterminal)];
+            if (row < 0) return -1;
+            return chained[static_cast<size_t>(row) + static_cast<size_t>(terminal)];
         }
     };
     const GotoChains& ChainsFor(const std::vector<uint8_t>& passThrough) const;

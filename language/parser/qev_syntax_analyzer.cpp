@@ -1,6 +1,7 @@
 #include "language/parser/qev_syntax_analyzer.h"
 
 #include "language/parser/parser_exception.h"
+#include "language/parser/syntax_analyzer_loop.h"
 
 #include <array>
 #include <charconv>
@@ -42,7 +43,7 @@ enum Production : int32_t {
 };
 
 // A node whose kind comes with the value 0.0 (operators and statements).
-std::unique_ptr<AlphaNode> NewNode(int32_t kind, std::unique_ptr<AlphaNode> first = nullptr,
+[[gnu::always_inline]] inline std::unique_ptr<AlphaNode> NewNode(int32_t kind, std::unique_ptr<AlphaNode> first = nullptr,
                                    std::unique_ptr<AlphaNode> second = nullptr) {
     auto node = std::make_unique<AlphaNode>(std::move(first), std::move(second));
     node->kind = kind;
@@ -50,7 +51,7 @@ std::unique_ptr<AlphaNode> NewNode(int32_t kind, std::unique_ptr<AlphaNode> firs
     return node;
 }
 
-std::unique_ptr<AlphaNode> NewNamedNode(int32_t kind, std::string_view name,
+[[gnu::always_inline]] inline std::unique_ptr<AlphaNode> NewNamedNode(int32_t kind, std::string_view name,
                                         std::unique_ptr<AlphaNode> first = nullptr) {
     auto node = std::make_unique<AlphaNode>(std::move(first));
     node->kind = kind;
@@ -58,7 +59,7 @@ std::unique_ptr<AlphaNode> NewNamedNode(int32_t kind, std::string_view name,
     return node;
 }
 
-std::unique_ptr<AlphaNode> NewConstant(float value) {
+[[gnu::always_inline]] inline std::unique_ptr<AlphaNode> NewConstant(float value) {
     auto node = std::make_unique<AlphaNode>();
     node->kind = AlphaKind::Constant;
     node->value = value;
@@ -84,6 +85,34 @@ float UnsignedLiteral(std::string_view text, uint32_t base) {
 // A decimal floating number up to its suffix letter, in the "C" locale.
 // Out of range is no error: too large reads as infinity, too small as 0.
 float FloatLiteral(std::string_view text) {
+    // Most literals are a few digits with a point and no exponent. When all
+    // their digits make an integer below 2^24 with at most ten of them after
+    // the point, the value is the quotient of two floats that are exact,
+    // which one division rounds correctly, as from_chars does.
+    {
+        static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        uint32_t digits = 0;
+        int32_t count = 0;
+        int32_t afterPoint = -1; // -1 before the point
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + static_cast<uint32_t>(c - '0');
+                ++count;
+                if (afterPoint >= 0) ++afterPoint;
+                if (digits > (1u << 24) || afterPoint > 10) break;
+            } else if (c == '.' && afterPoint < 0) {
+                afterPoint = 0;
+            } else {
+                break;
+            }
+        }
+        const bool exact = digits <= (1u << 24) && afterPoint <= 10 && count > 0 &&
+                           (i == text.size() || (text[i] != 'e' && text[i] != 'E' && (text[i] < '0' || text[i] > '9')));
+        if (exact)
+            return afterPoint > 0 ? static_cast<float>(digits) / kPowersOfTen[afterPoint] : static_cast<float>(digits);
+    }
     const char* begin = text.data();
     const char* end = begin + text.size();
     float value = 0.0f;
@@ -147,7 +176,17 @@ QEVSyntaxAnalyzer::QEVSyntaxAnalyzer() : SyntaxAnalyzer(true, true) {
     SetShortReductions(kShortReductions.data(), kShortReductions.size());
 }
 
-ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) {
+void QEVSyntaxAnalyzer::RunParse() {
+    struct Direct {
+        QEVSyntaxAnalyzer& analyzer;
+        ReducedNode Reduce(int32_t production, int32_t length) { return analyzer.ReduceHere(production, length); }
+    } direct{*this};
+    RunLoop(direct);
+}
+
+ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) { return ReduceHere(production, length); }
+
+inline ReducedNode QEVSyntaxAnalyzer::ReduceHere(int32_t production, int32_t length) {
     if (PassesFirstNode(production)) {
         // The most frequent reductions, kept short.
         ParseStackEntry& first = EntryAt(0);
@@ -177,14 +216,18 @@ ReducedNode QEVSyntaxAnalyzer::Reduce(int32_t production, int32_t length) {
     }
 }
 
-ReducedNode QEVSyntaxAnalyzer::Build(int32_t production, int32_t length) {
+inline ReducedNode QEVSyntaxAnalyzer::Build(int32_t production, int32_t length) {
     auto take = [this](int32_t k) { return std::move(EntryAt(k).node); };
     auto pass = [this](int32_t k) {
         ParseStackEntry& e = EntryAt(k);
         return ReducedNode{std::move(e.node), e.last};
     };
     auto lexeme = [this](int32_t k) { return EntryAt(k).lexeme; };
-    auto single = [](std::unique_ptr<AlphaNode> node) { return ReducedNode{std::move(node), nullptr}; };
+    // A new node has no next link: it is the last of its own chain.
+    auto single = [](std::unique_ptr<AlphaNode> node) {
+        AlphaNode* last = node.get();
+        return ReducedNode{std::move(node), last};
+    };
     auto binary = [&](int32_t kind) { return single(NewNode(kind, take(0), take(2))); };
     // The list in entry `list` with the chain in entry `item` appended.
     auto append = [this](int32_t list, int32_t item) {

@@ -18,15 +18,20 @@ class QEVSyntaxAnalyzer : public SyntaxAnalyzer {
 public:
     QEVSyntaxAnalyzer();
 
-    ReducedNode Reduce(int32_t production, int32_t length) override;
+    ReducedNode Reduce(int32_t production, int32_t length) final;
     void DiscardEntry(ParseStackEntry& entry) override { entry.node.reset(); }
 
     // The root of the finished program (an Empty node for an empty one).
     std::unique_ptr<AlphaNode> TakeRoot() { return std::move(root_); }
     const AlphaNode* Root() const { return root_.get(); }
 
+protected:
+    void RunParse() override;
+
 private:
-    ReducedNode Build(int32_t production, int32_t length);
+    // Reduce, inlined into the parse loop (RunParse).
+    [[gnu::always_inline]] ReducedNode ReduceHere(int32_t production, int32_t length);
+    [[gnu::always_inline]] ReducedNode Build(int32_t production, int32_t length);
 
     std::unique_ptr<AlphaNode> root_;
 };

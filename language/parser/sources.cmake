@@ -32,6 +32,7 @@ list(APPEND LANGUAGE_TEST_SOURCES
   tests/parser_compile_test.cpp
   tests/parser_grammar_test.cpp
   tests/parser_lexer_test.cpp
+  tests/parser_scan_test.cpp
   tests/parser_tables_test.cpp
   tests/parser_trees_test.cpp)
 

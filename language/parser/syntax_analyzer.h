@@ -77,6 +77,14 @@ public:
     };
 
 protected:
+    // Runs the shift/reduce loop once Parse has set up the text. A derived
+    // class may override it to run RunLoop with a reducer whose Reduce is
+    // called directly, or inlined (see syntax_analyzer_loop.h); the plain
+    // loop calls the virtual Reduce.
+    virtual void RunParse();
+    template <class Reducer>
+    void RunLoop(Reducer& reducer);
+
     // Start line of the token the parser is looking at.
     int32_t LookaheadLine() const { return lexer_->TokenLine(); }
 
@@ -95,9 +103,10 @@ private:
         uint8_t length = 0;
         ShortReduction form = ShortReduction::None;
     };
-    // Reduces through Reduce; the new top state (done_ is set when the
-    // reduction accepted the program).
-    int32_t ReduceBy(const ReduceStep& step, int32_t terminal);
+    // Reduces through the reducer's Reduce; the new top state (done_ is set
+    // when the reduction accepted the program).
+    template <class Reducer>
+    int32_t ReduceBy(Reducer& reducer, const ReduceStep& step, int32_t terminal);
     void PrepareShortReductions();
     [[noreturn]] void ThrowAtToken(int32_t code, std::string badLexeme = {}) const;
     [[noreturn]] void ThrowBadEntry() const;
