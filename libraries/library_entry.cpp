@@ -78,11 +78,11 @@ LibraryEntry::~LibraryEntry()
 
 void LibraryEntry::LinkProcedure(Procedure& procedure)
 {
-    procedure.context.scopeChain = &listSet;
-    procedure.context.localList = &localList;
-    procedure.context.portList = &portList;
-    procedure.context.ownerTemplate = this;
-    procedure.context.kind = procedure.kind;
+    procedure.Context().scopeChain = &listSet;
+    procedure.Context().localList = &localList;
+    procedure.Context().portList = &portList;
+    procedure.Context().ownerTemplate = this;
+    procedure.Context().kind = procedure.kind;
 }
 
 Procedure* LibraryEntry::PassProcedure(int32_t kind)
@@ -174,7 +174,7 @@ void LibraryEntry::CopyFrom(LibraryEntry* source, bool drawingFlag, bool procedu
     init.CopyFrom(&source->init, procedureFlag);
     if (source != this) {
         eventProcedures.CopyFrom(source->eventProcedures, nullptr, nullptr);
-        source->MergePortsInto(init.context, false);
+        source->MergePortsInto(init.Context(), false);
         drawing.CopyFrom(&source->drawing, &listSet, false, false, false, 0, nullptr, drawingFlag ? 1 : 0, true,
                          false);
     }

@@ -112,7 +112,7 @@ void RenumberAreaProcedures(WalkingArea& area)
         if (!procedure)
             continue;
         procedure->kind = kind;
-        procedure->context.kind = kind;
+        procedure->SetContextKind(kind);
         // Kinds 12 to 15 are named by their kind.
         procedure->userName.clear();
         record.procedureId = kind;

@@ -122,8 +122,8 @@ int32_t CountPrototypeParameters(const std::string& prototype)
 
 CustomFunction::CustomFunction() : procedure(std::make_unique<ProcedureForFunction>())
 {
-    procedure->context.ownerFunction = this;
-    procedure->context.localList = &parameters;
+    procedure->Context().ownerFunction = this;
+    procedure->Context().localList = &parameters;
 }
 
 CustomFunction::~CustomFunction()

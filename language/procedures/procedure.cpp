@@ -144,15 +144,68 @@ std::string ProcedureKindName(int32_t kind)
 
 Procedure::Procedure(int32_t procedureKind) : kind(procedureKind)
 {
-    context.kind = procedureKind;
-    context.messageSink = &messages;
+    binding_.kind = procedureKind;
 }
 
 Procedure::~Procedure()
 {
     program.reset();
     syntaxTree.reset();
-    context.Clear(false);
+    if (context_)
+        context_->Clear(false);
+}
+
+ProcedureContext& Procedure::Context()
+{
+    if (!context_) {
+        context_ = std::make_unique<ProcedureContext>();
+        PrepareContext(*context_);
+    }
+    return *context_;
+}
+
+void Procedure::PrepareContext(ProcedureContext& made)
+{
+    made.kind = binding_.kind;
+    made.messageSink = &messages;
+    made.scenario = binding_.scenario;
+    made.portList = binding_.portList;
+    made.ownerObject = binding_.ownerObject;
+    made.hasOwnerItem = binding_.hasOwnerItem;
+    made.ownerItemNumber = binding_.ownerItemNumber;
+    made.objectSystem = binding_.objectSystem;
+    made.displayElementNumber = binding_.displayElementNumber;
+}
+
+void Procedure::SetContextKind(int32_t contextKind)
+{
+    binding_.kind = contextKind;
+    if (context_)
+        context_->kind = contextKind;
+}
+
+void Procedure::SetObjectSystem(ObjectSystemView* system)
+{
+    binding_.objectSystem = system;
+    if (context_)
+        context_->objectSystem = system;
+}
+
+void Procedure::SetDisplayElementNumber(const int32_t* number)
+{
+    binding_.displayElementNumber = number;
+    if (context_)
+        context_->displayElementNumber = number;
+}
+
+void Procedure::SetOwnerItem(bool hasOwnerItem, int32_t ownerItemNumber)
+{
+    binding_.hasOwnerItem = hasOwnerItem;
+    binding_.ownerItemNumber = ownerItemNumber;
+    if (context_) {
+        context_->hasOwnerItem = hasOwnerItem;
+        context_->ownerItemNumber = ownerItemNumber;
+    }
 }
 
 void Procedure::SetText(const std::string& newText)
@@ -214,7 +267,8 @@ void Procedure::ReplaceText(const std::string& search, const std::string& replac
 void Procedure::Clear()
 {
     text.erase();
-    context.Clear(false);
+    if (context_)
+        context_->Clear(false);
     syntaxTree.reset();
     treeDropped_ = false;
     sharedHold_ = nullptr;
@@ -274,12 +328,12 @@ bool Procedure::Parse(bool report)
     IncludeStack includes{nullptr};
     {
         AlphaArenaScope scope(syntaxTree.Arena());
-        syntaxTree.Set(CompileProcedureText(context, text, errorText, errorFlag, kind, &includes, &errorLine));
+        syntaxTree.Set(CompileProcedureText(Context(), text, errorText, errorFlag, kind, &includes, &errorLine));
     }
     if (!syntaxTree)
         syntaxTree.reset(); // the nodes of the failed parse
     if (report && !syntaxTree && errorFlag && !errorText.empty())
-        context.ReportError(errorText, errorLine);
+        Context().ReportError(errorText, errorLine);
     return syntaxTree != nullptr;
 }
 
@@ -305,7 +359,7 @@ bool Procedure::BuildFromText()
     if (!Parse(true))
         return false;
     SharedBuild share;
-    const bool sharing = shareTrees_ && !context.ownerFunction;
+    const bool sharing = shareTrees_ && !Context().ownerFunction;
     std::string key;
     if (sharing) {
         key = std::to_string(kind);
@@ -319,9 +373,9 @@ bool Procedure::BuildFromText()
         // of a configuration are an object's own.
         share.inPlace = !SharedTrees().Known(key);
     }
-    context.sharedBuild = sharing ? &share : nullptr;
-    program = BuildStatementList(syntaxTree.get(), context);
-    context.sharedBuild = nullptr;
+    Context().sharedBuild = sharing ? &share : nullptr;
+    program = BuildStatementList(syntaxTree.get(), Context());
+    Context().sharedBuild = nullptr;
     if (!messages.empty())
         program.reset();
     if (program && sharing && !IsEmpty()) {
@@ -367,7 +421,7 @@ bool Procedure::BuildFromText()
 
 void Procedure::HoldShared(std::shared_ptr<HighSpeedAlphaNode> tree, const std::vector<void*>& slots)
 {
-    std::unique_ptr<HSANSharedTree> hold = MakeSharedTree(std::move(tree), slots, context);
+    std::unique_ptr<HSANSharedTree> hold = MakeSharedTree(std::move(tree), slots, Context());
     sharedHold_ = hold.get();
     program = std::move(hold);
 }
@@ -376,7 +430,7 @@ bool Procedure::BuildInPlace(const std::vector<void*>& slots)
 {
     // The same syntax tree, built without a frame, makes the same nodes with
     // the storage in place of the slot numbers.
-    std::unique_ptr<HighSpeedAlphaNode> fixed = BuildStatementList(syntaxTree.get(), context);
+    std::unique_ptr<HighSpeedAlphaNode> fixed = BuildStatementList(syntaxTree.get(), Context());
     if (!fixed || !messages.empty()) {
         // Not expected after a build that succeeded; the slot form stays.
         messages.clear();
@@ -417,13 +471,13 @@ bool Procedure::BuildFromTree()
     IncludeStack includes{nullptr};
     {
         AlphaArenaScope scope(syntaxTree.Arena()); // the included trees join the checked one
-        CheckAlphaTree(syntaxTree.get(), context, kind, includes);
+        CheckAlphaTree(syntaxTree.get(), Context(), kind, includes);
     }
     // A stored tree is converted even when its checks failed, so its nesting
     // is measured whole (the checks may have stopped early): the builder and
     // the evaluation recurse.
-    if (CheckNesting(*syntaxTree, context))
-        program = BuildStatementList(syntaxTree.get(), context);
+    if (CheckNesting(*syntaxTree, Context()))
+        program = BuildStatementList(syntaxTree.get(), Context());
     if (!messages.empty())
         program.reset();
     syntaxTree = std::move(copy);
@@ -438,9 +492,9 @@ float Procedure::Run()
     // within calls stop here rather than exhaust the stack.
     if (EvaluationScope::StackUsed() > kEvaluationStackBudget) {
         std::string text = "Procedure stopped after nesting function calls too deeply";
-        if (context.ownerFunction)
-            text += " in '" + context.ownerFunction->GetName() + "'";
-        std::string where = context.DescribeLocation();
+        if (Context().ownerFunction)
+            text += " in '" + Context().ownerFunction->GetName() + "'";
+        std::string where = Context().DescribeLocation();
         if (!where.empty())
             text += " (" + where + ")";
         throw ExceptionCode(6, kind, text + ".");
@@ -461,7 +515,7 @@ float Procedure::Run()
     } catch (short value) {
         return static_cast<float>(value);
     } catch (...) {
-        throw ExceptionCode(6, kind, context.DescribeLocation());
+        throw ExceptionCode(6, kind, Context().DescribeLocation());
     }
 }
 
@@ -520,7 +574,8 @@ int32_t Procedure::FindText(const std::string& search, std::vector<MessageRecord
             hit.text.pop_back();
         hit.place = MessagePlace::Object;
         hit.owner = owner;
-        hit.itemNumber = context.OwnerItemNumber();
+        hit.itemNumber = context_ ? context_->OwnerItemNumber()
+                                  : (binding_.hasOwnerItem ? binding_.ownerItemNumber : -1);
         hit.line = lineNumber;
         hit.kind = kind;
         hit.detail = search;
@@ -571,8 +626,13 @@ ProcedureForSimObj::ProcedureForSimObj() : Procedure(-1)
 {
     shareTrees_ = true;
     scopes.AddList(&locals);
-    context.scopeChain = &scopes;
-    context.localList = &locals;
+}
+
+void ProcedureForSimObj::PrepareContext(ProcedureContext& made)
+{
+    Procedure::PrepareContext(made);
+    made.scopeChain = &scopes;
+    made.localList = &locals;
 }
 
 ProcedureForSimObj::~ProcedureForSimObj()
@@ -615,21 +675,26 @@ void ProcedureForSimObj::Bind(ProcedureOwner* owner, bool hasOwnerItem, int32_t 
                               int32_t scenario)
 {
     kind = newKind;
-    context.kind = newKind;
-    context.scenario = scenario;
+    SetContextKind(newKind);
+    binding_.scenario = scenario;
+    if (context_)
+        context_->scenario = scenario;
     scopes.ClearNodes();
     if (owner) {
         scopes.AddList(owner->GetStaticVariables());
         scopes.AddList(owner->GetDynamicVariables());
-        context.portList = owner->GetPortList();
+        binding_.portList = owner->GetPortList();
+        if (context_)
+            context_->portList = binding_.portList;
     } else {
         scopes.AddList(globalStaticList);
         scopes.AddList(globalDynamicList);
     }
     scopes.AddList(&locals);
-    context.ownerObject = owner;
-    context.hasOwnerItem = hasOwnerItem;
-    context.ownerItemNumber = ownerItemNumber;
+    binding_.ownerObject = owner;
+    if (context_)
+        context_->ownerObject = owner;
+    SetOwnerItem(hasOwnerItem, ownerItemNumber);
 }
 
 } // namespace tarvik

@@ -71,6 +71,18 @@ public:
     // Adds one search hit per line holding `search`; returns their count.
     int32_t FindText(const std::string& search, std::vector<MessageRecord>& hits, const void* owner) const;
 
+    // The context is made on first use: most procedures never have a text
+    // to compile. Until then the procedure keeps what its binding set; once
+    // made, the context keeps its address for the procedure's life, since
+    // compiled trees hold on to it.
+    ProcedureContext& Context();
+    const ProcedureContext* FindContext() const { return context_.get(); }
+    // What binding gives the context, made or not.
+    void SetContextKind(int32_t contextKind);
+    void SetObjectSystem(ObjectSystemView* system);
+    void SetDisplayElementNumber(const int32_t* number);
+    void SetOwnerItem(bool hasOwnerItem, int32_t ownerItemNumber);
+
     // What a run reads of the procedure comes first, so that a run step over
     // many objects finds it in the one line it fetches ahead of the run.
     std::unique_ptr<HighSpeedAlphaNode> program;
@@ -84,14 +96,43 @@ public:
     int32_t kind;
     bool compiled = false;
     bool treeForm = false;
+
+protected:
+    // The tree was let go of after a compile or a save (and a copy parses
+    // the text again).
+    bool treeDropped_ = false;
+    // Builds from text bind through a frame, so that procedures of the same
+    // text and bindings share one evaluation tree (the first of a text is
+    // bound in place until a second comes).
+    bool shareTrees_ = false;
+
+public:
     std::string text;
     AlphaTree syntaxTree; // its nodes come from an arena of its own
-    ProcedureContext context;
+
+protected:
+    // What binding set before the context was made.
+    struct ContextBinding {
+        PortListView* portList = nullptr;
+        ProcedureOwner* ownerObject = nullptr;
+        ObjectSystemView* objectSystem = nullptr;
+        const int32_t* displayElementNumber = nullptr;
+        int32_t kind = -1;
+        int32_t scenario = -1;
+        int32_t ownerItemNumber = -1;
+        bool hasOwnerItem = false;
+    };
+    ContextBinding binding_;
+    std::unique_ptr<ProcedureContext> context_;
+
+public:
     int32_t libraryRevision = 0;
     int32_t functionRevision = 0;
     std::vector<MessageRecord> messages;
 
 protected:
+    // Fills a context made on first use with what binding set.
+    virtual void PrepareContext(ProcedureContext& made);
     bool BuildFromText();
     bool BuildFromTree();
     // Parses `text` again into `syntaxTree`; false on a syntax error. With
@@ -106,13 +147,6 @@ protected:
     bool BuildInPlace(const std::vector<void*>& slots);
     // Lets go of the syntax tree of a text-form procedure.
     void DropTextTree();
-    // The tree was let go of after a compile or a save (and a copy parses
-    // the text again).
-    bool treeDropped_ = false;
-    // Builds from text bind through a frame, so that procedures of the same
-    // text and bindings share one evaluation tree (the first of a text is
-    // bound in place until a second comes).
-    bool shareTrees_ = false;
     // Set while this procedure is the only one of its text and bindings: it
     // runs a tree bound to its storage in place, and keeps the slot table
     // with which it joins the shared tree when a second procedure comes.
@@ -139,6 +173,9 @@ public:
     std::string userName;
     NumObjList locals{ScopeLocal};
     ScopeChain scopes;
+
+protected:
+    void PrepareContext(ProcedureContext& made) override;
 };
 
 // The body of a user-defined function.

@@ -353,6 +353,53 @@ public:
     ProcedureOwner* FindOwner(int32_t) override { return nullptr; }
 };
 
+// What binding sets reaches the context alike whether the context was made
+// before the binding or after it; a procedure that never compiles a text
+// makes none.
+TEST_F(ProcedureTest, BindingReachesTheContextMadeBeforeOrAfterIt)
+{
+    FakePorts list;
+    ports = &list;
+    FakeObjects objects;
+    const int32_t elementNumber = 7;
+    auto bind = [&](ProcedureForSimObj& target) {
+        target.Bind(this, true, 34, 2, 3);
+        target.SetObjectSystem(&objects);
+        target.SetDisplayElementNumber(&elementNumber);
+    };
+    for (bool madeFirst : {false, true}) {
+        SCOPED_TRACE(madeFirst ? "context made first" : "context made on first use");
+        ProcedureForSimObj target;
+        if (madeFirst)
+            target.Context();
+        bind(target);
+        if (!madeFirst) {
+            target.SetText("");
+            EXPECT_TRUE(target.Compile());
+            EXPECT_EQ(target.FindContext(), nullptr);
+        }
+        ProcedureContext& context = target.Context();
+        EXPECT_EQ(&target.Context(), &context);
+        EXPECT_EQ(context.kind, 2);
+        EXPECT_EQ(context.scenario, 3);
+        EXPECT_EQ(context.OwnerItemNumber(), 34);
+        EXPECT_EQ(context.ownerObject, this);
+        EXPECT_EQ(context.portList, &list);
+        EXPECT_EQ(context.objectSystem, &objects);
+        EXPECT_EQ(context.DisplayElementNumber(), 7);
+        EXPECT_EQ(context.scopeChain, &target.scopes);
+        EXPECT_EQ(context.localList, &target.locals);
+        EXPECT_EQ(context.messageSink, &target.messages);
+        target.SetOwnerItem(false, 34);
+        EXPECT_EQ(context.OwnerItemNumber(), -1);
+        target.SetOwnerItem(true, 35);
+        target.SetText("y = 1;");
+        EXPECT_FALSE(target.Compile());
+        ASSERT_EQ(target.messages.size(), 1u);
+        EXPECT_EQ(target.messages[0].itemNumber, 35);
+    }
+}
+
 TEST_F(ProcedureTest, PortNamesResolveLocallyOrThroughTheConnection)
 {
     FakePort inlet("Inlet", 12), remote("Far", 34), outlet("Outlet", 12), plug("Plug", -1), spare("Spare", 12);
@@ -365,7 +412,7 @@ TEST_F(ProcedureTest, PortNamesResolveLocallyOrThroughTheConnection)
     list.ports = {&inlet, &outlet, &spare};
     ports = &list;
     FakeObjects objects;
-    procedure.context.objectSystem = &objects;
+    procedure.Context().objectSystem = &objects;
     procedure.Bind(this, true, 12, 0, 0);
     dynamics.AddLocalFloat("a");
     dynamics.AddLocalFloat("b");
@@ -389,7 +436,7 @@ TEST_F(ProcedureTest, PortNamesResolveLocallyOrThroughTheConnection)
                                         "Unable to locate port 'Nowhere' in 'port.Nowhere.x'."}));
     ports = nullptr;
     procedure.Bind(this, true, 12, 0, 0);
-    procedure.context.portList = nullptr;
+    procedure.Context().portList = nullptr;
     EXPECT_FALSE(Compile("a = port.Inlet.Flow;"));
     EXPECT_EQ(Texts(procedure.messages),
               std::vector<std::string>{"Unable to find any ports, much less 'Inlet' in 'port.Inlet.Flow'."});
@@ -444,7 +491,7 @@ TEST_F(ProcedureTest, ScenePrefixesReuseVariablesOrMakeNewOnes)
     procedure.Run();
     EXPECT_EQ(scene.valve.text, "open");
     EXPECT_EQ(dynamics.Find("same")->GetFloat(), 1.0f);
-    EXPECT_EQ(procedure.context.cache3D.size(), 3u); // one Valve, two zones
+    EXPECT_EQ(procedure.Context().cache3D.size(), 3u); // one Valve, two zones
     EXPECT_FALSE(Compile("same = ex3d.; same = EX3D.Light;"));
     EXPECT_EQ(Texts(procedure.messages),
               (std::vector<std::string>{"Unable to make sense of 'ex3d.' as a variable.",
@@ -1072,7 +1119,7 @@ TEST_F(ProcedureTest, IncludeConflictsStopBeforeAnythingIsMerged)
     for (int32_t kind : {0, 6}) {
         SCOPED_TRACE(kind);
         Procedure bare(kind);
-        bare.context.ownerTemplate = &ported;
+        bare.Context().ownerTemplate = &ported;
         bare.SetText("#include(Ported);");
         EXPECT_FALSE(bare.Compile());
         EXPECT_EQ(TextsAndLines(bare.messages),

@@ -291,10 +291,10 @@ TEST_F(TemplateTest, PortsMergeIntoAContextOrReportAConflict)
     existing->name = "in";
     target.portList.ports.push_back(std::move(existing));
 
-    EXPECT_EQ(source.MergePortsInto(target.init.context, true), nullptr);
+    EXPECT_EQ(source.MergePortsInto(target.init.Context(), true), nullptr);
     EXPECT_EQ(target.portList.ports.size(), 1u);
     EXPECT_TRUE(target.portList.ports[0]->used);
-    EXPECT_EQ(source.MergePortsInto(target.init.context, false), nullptr);
+    EXPECT_EQ(source.MergePortsInto(target.init.Context(), false), nullptr);
     ASSERT_EQ(target.portList.ports.size(), 2u);
     EXPECT_EQ(target.portList.ports[1]->name, "out");
     EXPECT_EQ(target.portList.ports[1]->typeId, liquid);
@@ -303,7 +303,7 @@ TEST_F(TemplateTest, PortsMergeIntoAContextOrReportAConflict)
     auto clash = GetPortTypeTable().CreatePortOfTypeId(nullptr, steam, 0);
     clash->name = "in";
     other.portList.ports.push_back(std::move(clash));
-    Port* conflict = source.MergePortsInto(other.init.context, true);
+    Port* conflict = source.MergePortsInto(other.init.Context(), true);
     ASSERT_NE(conflict, nullptr);
     EXPECT_EQ(conflict->name, "in");
     EXPECT_EQ(other.portList.ports.size(), 1u);

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string name(reinterpret_cast<const char*>(data), size);
     ProcedureForSimObj& procedure = hall->programBlocks->DefaultBlock().simulate;
     std::string member;
-    procedure.context.ResolveVariable(name, member, 1);
-    procedure.context.Clear();
+    procedure.Context().ResolveVariable(name, member, 1);
+    procedure.Context().Clear();
     procedure.messages.clear();
     procedure.SetText(name + " = 1;\n");
     procedure.Compile();

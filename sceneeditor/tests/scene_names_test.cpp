@@ -144,7 +144,7 @@ TEST_F(SceneNamesTest, EachPrefixDesignatesItsTargetAndUnknownNamesAreReported)
         ProcedureForSimObj& procedure = *c.from;
         procedure.messages.clear();
         std::string member;
-        NumObj* value = procedure.context.ResolveVariable(c.name, member, 3);
+        NumObj* value = procedure.Context().ResolveVariable(c.name, member, 3);
         if (c.expect == Unknown) {
             EXPECT_EQ(value, nullptr);
             ASSERT_EQ(procedure.messages.size(), 1u);
@@ -180,7 +180,7 @@ TEST_F(SceneNamesTest, EachPrefixDesignatesItsTargetAndUnknownNamesAreReported)
 
 TEST_F(SceneNamesTest, VariablesAreSharedWithinAProcedureZonesAndCallsAreNewEachTime)
 {
-    ProcedureContext& context = Of(pump).context;
+    ProcedureContext& context = Of(pump).Context();
     std::string member;
     const auto resolve = [&](const char* name) { return context.ResolveVariable(name, member, -1); };
     EXPECT_EQ(resolve("ex3d.Light"), resolve("ex3d.Light"));
@@ -215,7 +215,7 @@ TEST_F(SceneNamesTest, AProcedureWritesTheVariablesItsNamesDesignate)
     ASSERT_TRUE(pumpStart->Compile() && drillStart->Compile());
     std::string member;
     for (const auto& [from, seen] : {std::pair{&procedure, 3.0f}, std::pair{pumpDrill, 4.0f}}) {
-        NumObj* call = from->context.ResolveVariable("pc_ex3d.Start", member, -1);
+        NumObj* call = from->Context().ResolveVariable("pc_ex3d.Start", member, -1);
         ASSERT_NE(call, nullptr);
         EXPECT_EQ(GetProcedureCaller()->Run(static_cast<ProcCallVariable*>(call->As3D().Get())->hook), 1);
         EXPECT_EQ(valve->value, seen);

@@ -41,7 +41,7 @@ void ProcedureList::SetOwner(SimObj* item, NODrawingData* ownerElement) {
     owner = item;
     element = ownerElement;
     for (auto& procedure : procedures)
-        procedure->context.displayElementNumber = element ? &element->id : nullptr;
+        procedure->SetDisplayElementNumber(element ? &element->id : nullptr);
 }
 
 ProcedureForSimObj* ProcedureList::Find(int32_t kind) const {
@@ -56,7 +56,7 @@ void ProcedureList::BindToSystem(ProcedureForSimObj* procedure, SimulationObject
         return;
     procedure->scopes.AddList(&system->globalDynamic);
     procedure->scopes.AddList(&system->globalStatic);
-    procedure->context.objectSystem = system;
+    procedure->SetObjectSystem(system);
 }
 
 ProcedureForSimObj* ProcedureList::FindOrCreate(int32_t kind, SimulationObjectSystem* system, void* context) {
@@ -67,7 +67,7 @@ ProcedureForSimObj* ProcedureList::FindOrCreate(int32_t kind, SimulationObjectSy
         return present;
     auto procedure = std::make_unique<ProcedureForSimObj>();
     BindProcedure(*procedure, owner, kind, serial);
-    procedure->context.displayElementNumber = element ? &element->id : nullptr;
+    procedure->SetDisplayElementNumber(element ? &element->id : nullptr);
     ProcedureForSimObj* raw = procedure.get();
     if (owner) {
         BindToSystem(raw, system);

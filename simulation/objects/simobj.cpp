@@ -672,8 +672,7 @@ void SimObj::CopyDefinitionFrom(SimObjBase* other, SimulationObjectSystem* syste
 
 void SimObj::RefreshProcedureOwnerNumbers() {
     auto refresh = [this](ProcedureForSimObj* procedure) {
-        procedure->context.hasOwnerItem = true;
-        procedure->context.ownerItemNumber = id;
+        procedure->SetOwnerItem(true, id);
     };
     for (auto& [scenario, block] : programBlocks->blocks)
         for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,

@@ -52,7 +52,7 @@ void SimulationExecutive::ReportExecutionError(ExceptionCode exception, SimObjBa
 void SimulationExecutive::RunHandler(ProcedureForSimObj* procedure) {
     if (!procedure)
         return;
-    SimObjBase* owner = procedure->context.hasOwnerItem ? system.FindItem(procedure->context.OwnerItemNumber())
+    SimObjBase* owner = procedure->Context().hasOwnerItem ? system.FindItem(procedure->Context().OwnerItemNumber())
                                                         : nullptr;
     MessageLog& log = GetMessageLog();
     try {

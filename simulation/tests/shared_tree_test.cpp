@@ -360,7 +360,7 @@ TEST_F(LoneTrees, AHostileLoopInPlaceStopsWithTheMessageOfTheSharedForm)
     };
     ASSERT_TRUE(InPlace(item));
     const std::string alone = stop();
-    EXPECT_NE(alone.find("longer than 30 seconds (" + Simulate(item)->context.DescribeLocation() + ") in the loop at line"),
+    EXPECT_NE(alone.find("longer than 30 seconds (" + Simulate(item)->Context().DescribeLocation() + ") in the loop at line"),
               std::string::npos)
         << alone;
     Counter("Second", 2.0f, text);
@@ -396,7 +396,7 @@ TEST_F(LoneTrees, ATreeOfItsOwnWithoutNumberSlotsNamesItsObjectWhenItStops)
             message = e.text;
         }
         SetClock(before);
-        EXPECT_NE(message.find("(" + Simulate(item)->context.DescribeLocation() + ")"), std::string::npos) << message;
+        EXPECT_NE(message.find("(" + Simulate(item)->Context().DescribeLocation() + ")"), std::string::npos) << message;
     }
 }
 
@@ -415,10 +415,10 @@ TEST_F(SharedTrees, AHostileLoopStopsWithTheRunningObjectsName)
         text = e.text;
     }
     SetClock(before);
-    EXPECT_NE(text.find("longer than 30 seconds (" + Simulate(items[1])->context.DescribeLocation() + ")"),
+    EXPECT_NE(text.find("longer than 30 seconds (" + Simulate(items[1])->Context().DescribeLocation() + ")"),
               std::string::npos)
         << text;
-    EXPECT_NE(Simulate(items[1])->context.DescribeLocation(), Simulate(items[0])->context.DescribeLocation());
+    EXPECT_NE(Simulate(items[1])->Context().DescribeLocation(), Simulate(items[0])->Context().DescribeLocation());
     // The frame is the caller's again after the throw: another object runs on its own state.
     EXPECT_EQ(currentEvaluationFrame.slots, nullptr);
     EXPECT_GT(Value(items[1], "x"), 2.0f);
