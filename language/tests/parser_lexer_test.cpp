@@ -3,6 +3,7 @@
 #include "language/parser/parser_exception.h"
 #include "language/parser/syntax_analyzer.h"
 #include "language/parser/token_ids.h"
+#include "language/tests/scanned_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@
 
 namespace tarvik {
 namespace {
-
-struct Scanned {
-    int32_t id;
-    std::string lexeme;
-    int32_t line;
-    int32_t column;
-    bool operator==(const Scanned&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Scanned& s) {
-    return out << "{" << s.id << ", '" << s.lexeme << "', " << s.line << ":" << s.column << "}";
-}
 
 std::vector<Scanned> Scan(const std::string& text) {
     AlphaCreatingParser tables;

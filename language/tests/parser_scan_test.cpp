@@ -5,6 +5,7 @@
 #include "language/parser/lexer.h"
 #include "language/parser/parser_exception.h"
 #include "language/parser/qev_syntax_analyzer.h"
+#include "language/tests/scanned_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,6 @@ extern const std::size_t kProcedureLexerTablePlain_size;
 
 namespace tarvik {
 namespace {
-
-struct Scanned {
-    int32_t id;
-    std::string lexeme;
-    int32_t line;
-    int32_t column;
-    bool operator==(const Scanned&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Scanned& s) {
-    return out << "{" << s.id << ", '" << s.lexeme << "', " << s.line << ":" << s.column << "}";
-}
 
 // What a scan gives: the tokens, then the end position, or where it failed.
 struct Scan {

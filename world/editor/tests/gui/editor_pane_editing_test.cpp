@@ -289,31 +289,20 @@ TEST_F(PaneEditing, AMaterialPickedInTheTexturesPaneGoesToTheFace)
 
     // The library dialog is modal: a timer picks the material and presses OK.
     bool picked = false;
-    wxTimer chooser;
-    chooser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<wxMaterialContainerDialog*>(window);
-            if (!dialog || !dialog->IsModal())
-                continue;
-            wxListBox* list = dialog->GetList();
+    AnswerModal<wxMaterialContainerDialog>(
+        [&](wxMaterialContainerDialog& dialog) {
+            wxListBox* list = dialog.GetList();
             const int row = list->FindString("Test brick");
             if (row == wxNOT_FOUND) {
-                dialog->EndModal(wxID_CANCEL);
-                return;
+                dialog.EndModal(wxID_CANCEL);
+                return true;
             }
             list->SetSelection(row);
-            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-            ok.SetEventObject(dialog->FindWindow(wxID_OK));
-            dialog->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(ok);
+            PressButton(&dialog, wxID_OK);
             picked = true;
-            return;
-        }
-    });
-    chooser.Start(300);
-    ClickControl(PaneTextures, "ID_EDITOR3D_TEXTURES_MATERIAL_BUTTON");
-    RunEventsUntil([&] { return picked; }, 5000);
-    chooser.Stop();
-    Settle();
+            return true;
+        },
+        [] { ClickControl(PaneTextures, "ID_EDITOR3D_TEXTURES_MATERIAL_BUTTON"); }, [&] { return picked; });
     EXPECT_TRUE(picked);
     ASSERT_NE(area->currentFaceTextures, nullptr);
     EXPECT_EQ(area->currentFaceTextures->Select(under.interior).material.GetId(), brick.GetId());

@@ -373,6 +373,46 @@ private:
     wxTimer timer_;
 };
 
+// Presses one of a dialog's buttons as a click on it would.
+inline void PressButton(wxWindow* dialog, int id)
+{
+    wxWindow* button = dialog->FindWindow(id);
+    if (!button) {
+        ADD_FAILURE() << "the dialog has no button " << id;
+        return;
+    }
+    wxCommandEvent press(wxEVT_BUTTON, id);
+    press.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(press);
+}
+
+// Plays the user of the modal dialogs of class `Dialog` that `open` brings
+// up: a timer finds each one and hands it to `answer`, which fills it in and
+// presses a button, and returns false to leave it to the next tick. Returns
+// whether `done` held within `milliseconds`; a dialog nobody answers is
+// cancelled by the watchdog instead of hanging the test.
+template <class Dialog>
+bool AnswerModal(const std::function<bool(Dialog&)>& answer, const std::function<void()>& open,
+                 const std::function<bool()>& done, long milliseconds = 5000)
+{
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<Dialog*>(window);
+            if (dialog && dialog->IsModal() && answer(*dialog))
+                return;
+        }
+    });
+    user.Start(300);
+    ModalWatchdog watchdog(15000);
+    open();
+    const bool held = RunEventsUntil(done, milliseconds);
+    user.Stop();
+    watchdog.Stop();
+    Settle();
+    return held;
+}
+
 // A process area shape of the plant, found from the world root.
 inline PortalShape* FindProcessAreaShape(EngineSlot* slot, int depth = 0)
 {
@@ -427,28 +467,17 @@ inline PortalPolyObject* MakePolyObjectFromEmpty(SimObjBase& object,
     }
     // The dialog is modal: a timer plays the user, who presses its Ok.
     bool answered = false;
-    wxTimer user;
-    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<wxNewPolyObjectDialog*>(window);
-            if (!dialog || !dialog->IsModal() || answered)
-                continue;
+    AnswerModal<wxNewPolyObjectDialog>(
+        [&](wxNewPolyObjectDialog& dialog) {
+            if (answered)
+                return false;
             answered = true;
             if (look)
-                look(*dialog);
-            wxCommandEvent ok(wxEVT_BUTTON, dialog->OkButton()->GetId());
-            ok.SetEventObject(dialog->OkButton());
-            dialog->OkButton()->GetEventHandler()->ProcessEvent(ok);
-            return;
-        }
-    });
-    user.Start(300);
-    ModalWatchdog watchdog(15000);
-    ClickControl(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON");
-    RunEventsUntil([&] { return answered; }, 5000);
-    user.Stop();
-    watchdog.Stop();
-    Settle();
+                look(dialog);
+            PressButton(&dialog, dialog.OkButton()->GetId());
+            return true;
+        },
+        [] { ClickControl(PaneEmpty, "ID_EDITOR3D_EMPTY_POLY_OBJECT_BUTTON"); }, [&] { return answered; });
     EXPECT_TRUE(answered) << "the Poly object button opened no dialog";
     return dynamic_cast<PortalPolyObject*>(ShapeOfItem(&object));
 }

@@ -390,35 +390,23 @@ TEST_F(ZonesAndTabs, TheConnectionsPaneAddsAnOpeningTypedInItsDialog)
                                    "ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_TOP_EDIT"};
     auto answer = [&](const std::vector<Answer>& script) {
         next = 0;
-        wxTimer user;
-        user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            for (wxWindow* window : wxTopLevelWindows) {
-                auto* dialog = dynamic_cast<wxManualConnectionEntryDialog*>(window);
-                if (!dialog || !dialog->IsModal() || next >= script.size())
-                    continue;
+        AnswerModal<wxManualConnectionEntryDialog>(
+            [&](wxManualConnectionEntryDialog& dialog) {
+                if (next >= script.size())
+                    return false;
                 if (next > 0 && !script[next - 1].closes)
                     refusedStayedOpen = true;
                 const Answer& a = script[next++];
                 for (int i = 0; i < 4; ++i)
-                    if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(XRCID(fields[i]))))
+                    if (auto* field = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(XRCID(fields[i]))))
                         field->ChangeValue(a.corners[i]);
                 if (next == 1)
-                    SaveWindow(dialog, "editor_opening_entry.png");
-                wxWindow* button = dialog->FindWindow(a.button);
-                ASSERT_NE(button, nullptr);
-                wxCommandEvent press(wxEVT_BUTTON, a.button);
-                press.SetEventObject(button);
-                button->GetEventHandler()->ProcessEvent(press);
-                return;
-            }
-        });
-        user.Start(300);
-        ModalWatchdog watchdog(15000);
-        ClickControl(PaneConnections, "ID_EDITOR3D_CONNECTIONS_MANUAL_ENTRY_BUTTON");
-        RunEventsUntil([&] { return next >= script.size(); }, 8000);
-        Settle();
-        user.Stop();
-        watchdog.Stop();
+                    SaveWindow(&dialog, "editor_opening_entry.png");
+                PressButton(&dialog, a.button);
+                return true;
+            },
+            [] { ClickControl(PaneConnections, "ID_EDITOR3D_CONNECTIONS_MANUAL_ENTRY_BUTTON"); },
+            [&] { return next >= script.size(); }, 8000);
     };
 
     answer({answers[0], answers[1]});
@@ -521,30 +509,20 @@ TEST_F(ZonesAndTabs, ADoorCutIntoAClickedWallIsWalkedThrough)
                                    "ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_BOTTOM_EDIT",
                                    "ID_EDITOR3D_MANUAL_CONNECTION_ENTRY_TOP_EDIT"};
     bool answered = false;
-    wxTimer user;
-    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<wxManualConnectionEntryDialog*>(window);
-            if (!dialog || !dialog->IsModal() || answered)
-                continue;
+    const size_t before = storey->wallTextures[static_cast<size_t>(wall)].connections.size();
+    AnswerModal<wxManualConnectionEntryDialog>(
+        [&](wxManualConnectionEntryDialog& dialog) {
+            if (answered)
+                return false;
             answered = true;
             for (int i = 0; i < 4; ++i)
-                if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(XRCID(fields[i]))))
+                if (auto* field = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(XRCID(fields[i]))))
                     field->ChangeValue(corners[i]);
-            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
-            press.SetEventObject(dialog->FindWindow(wxID_OK));
-            dialog->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(press);
-            return;
-        }
-    });
-    user.Start(300);
-    ModalWatchdog watchdog(15000);
-    const size_t before = storey->wallTextures[static_cast<size_t>(wall)].connections.size();
-    ClickControl(PaneConnections, "ID_EDITOR3D_CONNECTIONS_MANUAL_ENTRY_BUTTON");
-    RunEventsUntil([&] { return answered; }, 8000);
-    Settle();
-    user.Stop();
-    watchdog.Stop();
+            PressButton(&dialog, wxID_OK);
+            return true;
+        },
+        [] { ClickControl(PaneConnections, "ID_EDITOR3D_CONNECTIONS_MANUAL_ENTRY_BUTTON"); },
+        [&] { return answered; }, 8000);
     ASSERT_EQ(storey->wallTextures[static_cast<size_t>(wall)].connections.size(), before + 1);
     SaveScreen("editor_new_door.png");
 
