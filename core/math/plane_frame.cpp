@@ -349,11 +349,13 @@ private:
     {
         if ((node.classes & q.near) == 0 && !Meets(q, node))
             return true;
-        // The band's side value over the bounds, at its smallest and largest.
-        const double x0 = node.lowX, x1 = node.highX, y0 = node.lowY, y1 = node.highY;
-        const double ay0 = q.dx * y0, ay1 = q.dx * y1, bx0 = q.dy * x0, bx1 = q.dy * x1;
-        const double low = q.k + std::min(ay0, ay1) - std::max(bx0, bx1);
-        const double high = q.k + std::max(ay0, ay1) - std::min(bx0, bx1);
+        // The band's side value over the bounds, at its smallest and largest:
+        // the signs of dx and dy say which corner gives which.
+        const bool dxUp = q.dx >= 0.0, dyUp = q.dy >= 0.0;
+        const double yLow = dxUp ? node.lowY : node.highY, yHigh = dxUp ? node.highY : node.lowY;
+        const double xLow = dyUp ? node.highX : node.lowX, xHigh = dyUp ? node.lowX : node.highX;
+        const double low = q.k + q.dx * yLow - q.dy * xLow;
+        const double high = q.k + q.dx * yHigh - q.dy * xHigh;
         return low > q.margin || high < -q.margin;
     }
 
