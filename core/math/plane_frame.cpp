@@ -349,11 +349,13 @@ private:
     {
         if ((node.classes & q.near) == 0 && !Meets(q, node))
             return true;
-        // The band's side value over the bounds, at its smallest and largest.
-        const double x0 = node.lowX, x1 = node.highX, y0 = node.lowY, y1 = node.highY;
-        const double ay0 = q.dx * y0, ay1 = q.dx * y1, bx0 = q.dy * x0, bx1 = q.dy * x1;
-        const double low = q.k + std::min(ay0, ay1) - std::max(bx0, bx1);
-        const double high = q.k + std::max(ay0, ay1) - std::min(bx0, bx1);
+        // The band's side value over the bounds, at its smallest and largest:
+        // the signs of dx and dy say which corner gives which.
+        const bool dxUp = q.dx >= 0.0, dyUp = q.dy >= 0.0;
+        const double yLow = dxUp ? node.lowY : node.highY, yHigh = dxUp ? node.highY : node.lowY;
+        const double xLow = dyUp ? node.highX : node.lowX, xHigh = dyUp ? node.lowX : node.highX;
+        const double low = q.k + q.dx * yLow - q.dy * xLow;
+        const double high = q.k + q.dx * yHigh - q.dy * xHigh;
         return low > q.margin || high < -q.margin;
     }
 
@@ -501,29 +503,89 @@ public:
             return true;
         const Vec2 corners[3] = {p->position, v->position, q->position};
         const bool counterClockwise = Line2(corners[0], corners[1]).SideValue(corners[2]) >= 0.0f;
-        ConvexRegion reach;
-        Bounds(reach);
+        double cut[3][3]; // the half-planes a x + b y + c >= 0 that make the reach
+        double reachOut[3]; // how far each moves out, in distance
         for (int i = 0; i < 3; ++i) {
             const Vec2& a = corners[i];
             const Vec2 d = corners[(i + 1) % 3] - a;
-            const double margin = 8.0 * Unit * (std::fabs(d.x) + std::fabs(d.y)) * extent_ + 1e-43;
-            const double k = static_cast<double>(d.y) * a.x - static_cast<double>(d.x) * a.y;
-            if (counterClockwise)
-                reach.Cut(-d.y, d.x, k + margin);
-            else
-                reach.Cut(d.y, -d.x, -k + margin);
+            const double dx = d.x, dy = d.y;
+            const double margin = 8.0 * Unit * (std::fabs(dx) + std::fabs(dy)) * extent_ + 1e-43;
+            const double k = dy * a.x - dx * a.y;
+            if (counterClockwise) {
+                cut[i][0] = -dy;
+                cut[i][1] = dx;
+                cut[i][2] = k + margin;
+            } else {
+                cut[i][0] = dy;
+                cut[i][1] = -dx;
+                cut[i][2] = -k + margin;
+            }
+            reachOut[i] = margin / std::sqrt(dx * dx + dy * dy);
         }
+        // A vertex in a cell the reach meets but outside the reach itself
+        // cannot pass the float test; the reach's cells hold many such.
+        auto mayPass = [&](const Vec2& w) {
+            for (const auto& c : cut)
+                if (c[0] * w.x + c[1] * w.y + c[2] < 0.0)
+                    return false;
+            return true;
+        };
         bool inside = false;
-        grid_.ForEachCell(reach, [&](size_t cell) {
+        auto visit = [&](size_t cell) {
             for (size_t j = 0; j < cells_[cell].size() && !inside; ++j) {
                 const uint32_t w = cells_[cell][j];
                 if (w == ip || w == iv || w == iq)
                     continue;
-                inside = PointInTriangle2D(corners, nodes_[w].position);
+                const Vec2& position = nodes_[w].position;
+                inside = mayPass(position) && PointInTriangle2D(corners, position);
                 if (inside)
                     witness = {ip, iq, w, None};
             }
-        });
+        };
+        // The reach is the triangle with its sides moved out; where two
+        // sides meet at angle t, moving them out by e1 and e2 moves their
+        // corner by at most (e1 + e2) / sin t. Unless the triangle is thin,
+        // the triangle's box grown by twice that (the sides' rounded
+        // directions miss the corners by far less than e) holds the reach,
+        // and when it meets few cells they are visited without cutting a
+        // region. Cell numbers are monotone, so the box's cells hold every
+        // vertex in the box.
+        const double twiceArea = std::fabs(static_cast<double>(corners[1].x - corners[0].x) * (corners[2].y - corners[0].y) -
+                                           static_cast<double>(corners[1].y - corners[0].y) * (corners[2].x - corners[0].x));
+        double shift = 0.0;
+        bool thin = false;
+        for (int j = 0; j < 3; ++j) {
+            const Vec2 in = corners[j] - corners[(j + 2) % 3], out = corners[(j + 1) % 3] - corners[j];
+            const double lengths = std::sqrt((static_cast<double>(in.x) * in.x + static_cast<double>(in.y) * in.y) *
+                                             (static_cast<double>(out.x) * out.x + static_cast<double>(out.y) * out.y));
+            if (!(twiceArea > 1e-3 * lengths)) {
+                thin = true;
+                break;
+            }
+            shift = std::max(shift, (reachOut[(j + 2) % 3] + reachOut[j]) * lengths / twiceArea);
+        }
+        if (!thin) {
+            const double grow = 2.0 * shift + 2.0 * grid_.pad;
+            const double lowX = std::min({corners[0].x, corners[1].x, corners[2].x}) - grow;
+            const double highX = std::max({corners[0].x, corners[1].x, corners[2].x}) + grow;
+            const double lowY = std::min({corners[0].y, corners[1].y, corners[2].y}) - grow;
+            const double highY = std::max({corners[0].y, corners[1].y, corners[2].y}) + grow;
+            const int x0 = grid_.Column(lowX), x1 = grid_.Column(highX);
+            const int y0 = grid_.Row(lowY), y1 = grid_.Row(highY);
+            thin = (x1 - x0 + 1) * (y1 - y0 + 1) > 20;
+            if (!thin) {
+                for (int y = y0; y <= y1 && !inside; ++y)
+                    for (int x = x0; x <= x1 && !inside; ++x)
+                        visit(static_cast<size_t>(y) * static_cast<size_t>(grid_.columns) + static_cast<size_t>(x));
+            }
+        }
+        if (thin) {
+            ConvexRegion reach;
+            Bounds(reach);
+            for (const auto& c : cut)
+                reach.Cut(c[0], c[1], c[2]);
+            grid_.ForEachCell(reach, visit);
+        }
         return inside;
     }
 
