@@ -117,7 +117,7 @@ void WalkFrameLoop::Notify()
     // object lives on until the toolkit deletes the window.
     frame();
     if (Wanted() && !wxTimer::IsRunning())
-        wxTimer::StartOnce(std::max(1, period - static_cast<int>(took.Time())));
+        wxTimer::StartOnce(std::max({1, period / 4, period - static_cast<int>(took.Time())}));
 }
 
 wxWindow* MakeWalkCanvas(wxWindow* parent)

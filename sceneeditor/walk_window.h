@@ -32,9 +32,10 @@ class GFXView;
 // draws a frame while the window is shown, not minimised, and its own
 // condition holds. A paint alone draws once, and the toolkit's paints cannot
 // be relied on to keep coming, so without it the window would look frozen.
-// Each frame re-arms the timer for the rest of the period (at least a
-// millisecond), so that a frame slower than the period never starves the
-// toolkit's idle work. The walker's steps are scaled by the scene's frame
+// Each frame re-arms the timer for the rest of the period, and for at least a
+// quarter of it: frames slower than the period, re-armed a millisecond after
+// each other, kept the toolkit's queue from ever emptying on a loaded machine
+// (idle work starved, and a yield to the toolkit never returned). The walker's steps are scaled by the scene's frame
 // time, so its speed does not follow the rate.
 class WalkFrameLoop : private wxTimer {
 public:
