@@ -113,6 +113,11 @@ std::string RunFrom(Owner& owner, ProcedureForSimObj& procedure)
 // Runs the compiled procedure fused, then rebuilt plain, from the same values.
 void CompareFusedAndPlain(Owner& owner, ProcedureForSimObj& procedure)
 {
+    // Both builds are rebuilds: a damaged stored tree can run otherwise after
+    // its first build than after later ones, which is not the fused forms'
+    // doing (a type name used as an operand does so).
+    if (!procedure.Compile())
+        return;
     const std::string fused = RunFrom(owner, procedure);
     evaluationFusion = false;
     const bool compiled = procedure.Compile();
