@@ -674,10 +674,12 @@ void SimObj::RefreshProcedureOwnerNumbers() {
     auto refresh = [this](ProcedureForSimObj* procedure) {
         procedure->SetOwnerItem(true, id);
     };
+    // A procedure made later is bound with the item's id then.
     for (auto& [scenario, block] : programBlocks->blocks)
         for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
                              ProcedureKind::EndOfPass})
-            refresh(block.Get(kind));
+            if (ProcedureForSimObj* procedure = block.Find(kind))
+                refresh(procedure);
     for (ProcedureForSimObj* procedure : procedures)
         refresh(procedure);
 }
@@ -734,7 +736,8 @@ void SimObj::CollectStatistics(std::vector<ProcedureStatistic>& list) {
     ProgramBlock& block = programBlocks->CurrentBlock();
     for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
                          ProcedureKind::EndOfPass})
-        report(block.Get(kind));
+        if (const ProcedureForSimObj* procedure = block.Find(kind)) // one never made never ran
+            report(procedure);
 }
 
 void SimObj::RegisterProcedure(ProcedureForSimObj* procedure) {
@@ -836,7 +839,8 @@ bool SimObj::Initialize(int16_t level) {
         return false;
     if (level > 1) {
         try {
-            if (ProcedureForSimObj* init = programBlocks->GetInit())
+            // An Init never made is blank: it has nothing to run.
+            if (ProcedureForSimObj* init = programBlocks->FindForRun(ProcedureKind::Init))
                 init->Run();
         } catch (const ExceptionCode&) {
             GetMessageLog().PostText("**Break in '" + FullName() + "' in " + ProcedureKindName(ProcedureKind::Init));
@@ -926,8 +930,10 @@ void SimObj::ExportToLibrary(ItemLibraryEntry* entry) {
         }
     ProgramBlock& block = programBlocks->DefaultBlock();
     for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
-                         ProcedureKind::EndOfPass})
-        entry->SetItemProcedureText(kind, block.Get(kind)->text);
+                         ProcedureKind::EndOfPass}) {
+        const ProcedureForSimObj* procedure = block.Find(kind);
+        entry->SetItemProcedureText(kind, procedure ? procedure->text : std::string());
+    }
     entry->ItemDrawing().CopyFrom(&drawing, entry->ItemScope(), false, false, false, 0, nullptr, 1, true, false);
     entry->ItemProcedures().CopyFrom(block.list, nullptr, nullptr);
     entry->SetItemMaterial(drawing.GetPicture());
