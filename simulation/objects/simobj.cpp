@@ -122,7 +122,28 @@ void SimObj::PortPeerChanged(Port* port) {
     // the ports of a new template's base.
     if (portTemplates.empty())
         return;
-    portsToCheck_[TemplateBaseOf(port->name)].try_emplace(port->listOrder_, port);
+    AddPortToCheck(TemplateBaseOf(port->name), port);
+}
+
+SimObj::TemplateBase* SimObj::FindTemplateBase(const std::string& base) {
+    for (TemplateBase& entry : templateBases_)
+        if (entry.base == base)
+            return &entry;
+    return nullptr;
+}
+
+SimObj::TemplateBase& SimObj::TemplateBaseEntry(const std::string& base) {
+    if (TemplateBase* entry = FindTemplateBase(base))
+        return *entry;
+    return templateBases_.emplace_back(TemplateBase{base, 0, {}});
+}
+
+void SimObj::AddPortToCheck(const std::string& base, Port* port) {
+    std::vector<Port*>& list = TemplateBaseEntry(base).toCheck;
+    auto at = std::lower_bound(list.begin(), list.end(), port->listOrder_,
+                               [](const Port* each, uint64_t order) { return each->listOrder_ < order; });
+    if (at == list.end() || (*at)->listOrder_ != port->listOrder_)
+        list.insert(at, port);
     port->toCheck_ = true;
 }
 
@@ -130,12 +151,13 @@ void SimObj::ForgetPortToCheck(Port* port) {
     if (!port->toCheck_)
         return;
     port->toCheck_ = false;
-    auto pending = portsToCheck_.find(TemplateBaseOf(port->name));
-    if (pending != portsToCheck_.end()) {
-        pending->second.erase(port->listOrder_);
-        if (pending->second.empty())
-            portsToCheck_.erase(pending);
-    }
+    auto entry = std::find_if(templateBases_.begin(), templateBases_.end(),
+                              [base = TemplateBaseOf(port->name)](const TemplateBase& e) { return e.base == base; });
+    if (entry == templateBases_.end())
+        return;
+    std::erase_if(entry->toCheck, [order = port->listOrder_](const Port* each) { return each->listOrder_ == order; });
+    if (entry->toCheck.empty() && entry->freeNumberHint == 0)
+        templateBases_.erase(entry);
 }
 
 Port* SimObj::FindPort(const std::string& portName) const {
@@ -193,8 +215,7 @@ void SimObj::AddPortTemplate(const std::string& templateName, int32_t type) {
         for (const auto& port : ports) {
             if (port->toCheck_ || TemplateBaseOf(port->name) != templateName)
                 continue;
-            portsToCheck_[templateName].try_emplace(port->listOrder_, port.get());
-            port->toCheck_ = true;
+            AddPortToCheck(templateName, port.get());
         }
     }
     if (typeId != kTypePlugReserved)
@@ -230,22 +251,23 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
         // every other port of the template is connected and already named.
         Port* answer = nullptr;
         std::vector<Port*> surplus;
-        auto pending = portsToCheck_.find(base);
-        if (pending != portsToCheck_.end()) {
-            for (auto it = pending->second.begin(); it != pending->second.end();) {
-                Port* port = it->second;
+        if (TemplateBase* pending = FindTemplateBase(base)) {
+            std::vector<Port*>& list = pending->toCheck;
+            size_t kept = 0;
+            for (size_t i = 0; i < list.size(); ++i) {
+                Port* port = list[i];
                 port->templateName = base;
                 if (!IsFreePort(*port)) {
                     port->toCheck_ = false;
-                    it = pending->second.erase(it);
                     continue;
                 }
                 if (!answer)
                     answer = port;
                 else
                     surplus.push_back(port);
-                ++it;
+                list[kept++] = port;
             }
+            list.resize(kept);
         }
         for (Port* port : surplus) {
             if (Port* plugPort = port->peer) {
@@ -265,9 +287,8 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
     }
     int32_t n = numbering ? PortNumberCounter() : 1;
     if (!numbering) {
-        auto hint = freeNumberHint_.find(base);
-        if (hint != freeNumberHint_.end() && hint->second > n)
-            n = hint->second;
+        if (const TemplateBase* entry = FindTemplateBase(base); entry && entry->freeNumberHint > n)
+            n = entry->freeNumberHint;
     }
     while (FindPort(base + std::to_string(n)))
         ++n;
@@ -276,7 +297,7 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
     if (numbering)
         PortNumberCounter() = n + 1;
     else
-        freeNumberHint_[base] = n + 1;
+        TemplateBaseEntry(base).freeNumberHint = n + 1;
     return made;
 }
 
@@ -297,9 +318,8 @@ void SimObj::RemovePort(Port* port) {
         std::string base;
         int32_t number = 0;
         if (SplitNumberedName(port->name, base, number)) {
-            auto hint = freeNumberHint_.find(base);
-            if (hint != freeNumberHint_.end() && number < hint->second)
-                hint->second = number;
+            if (TemplateBase* entry = FindTemplateBase(base); entry && number < entry->freeNumberHint)
+                entry->freeNumberHint = number;
         }
         auto indexed = portIndex_.find(port->name);
         if (indexed != portIndex_.end() && indexed->second == port)
@@ -321,8 +341,7 @@ void SimObj::RemoveAllPorts() {
         RemovePort(ports.back().get());
     portIndex_.clear();
     indexed_ = false;
-    freeNumberHint_.clear();
-    portsToCheck_.clear();
+    templateBases_.clear();
 }
 
 bool SimObj::RenamePort(Port* port, const std::string& newName) {

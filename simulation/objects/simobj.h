@@ -133,15 +133,23 @@ private:
     std::unordered_map<std::string, Port*> portIndex_;
     // Change counts of the variable lists at the last build.
     int32_t seenChanges_[4] = {0, 0, 0, 0};
-    // Per template base: every number below it is taken (a lower bound).
-    std::unordered_map<std::string, int32_t> freeNumberHint_;
-    // Per template base, in list order: the ports that may be free or may not yet
-    // carry the base as their template name. A port leaves once it is found
-    // connected and comes back when its partner changes, so finding the free
-    // port of a template does not walk every port of the item. An item has few
-    // template bases: an ordered map of them costs less than a hash table.
-    std::map<std::string, std::map<uint64_t, Port*>> portsToCheck_;
+    // What the item keeps per template base. An item has few bases, so they
+    // lie in one short list: maps of them cost an object several blocks.
+    struct TemplateBase {
+        std::string base;
+        // Every number below it is taken (a lower bound; 0 when none is known).
+        int32_t freeNumberHint = 0;
+        // In list order: the ports that may be free or may not yet carry the
+        // base as their template name. A port leaves once it is found
+        // connected and comes back when its partner changes, so finding the
+        // free port of a template does not walk every port of the item.
+        std::vector<Port*> toCheck;
+    };
+    std::vector<TemplateBase> templateBases_;
     uint64_t nextPortOrder_ = 1; // the list order of the next port appended
+    TemplateBase* FindTemplateBase(const std::string& base);
+    TemplateBase& TemplateBaseEntry(const std::string& base); // made when missing
+    void AddPortToCheck(const std::string& base, Port* port);
     void ForgetPortToCheck(Port* port);
 };
 
