@@ -120,7 +120,7 @@ void SimObj::PortPeerChanged(Port* port) {
     // Only a template's look-up reads the ports to check; an item without
     // templates (every loaded item) keeps none, and AddPortTemplate enrols
     // the ports of a new template's base.
-    if (portTemplates.empty())
+    if (!hasTemplates_)
         return;
     AddPortToCheck(TemplateBaseOf(port->name), port);
 }
@@ -135,7 +135,9 @@ SimObj::TemplateBase* SimObj::FindTemplateBase(const std::string& base) {
 SimObj::TemplateBase& SimObj::TemplateBaseEntry(const std::string& base) {
     if (TemplateBase* entry = FindTemplateBase(base))
         return *entry;
-    return templateBases_.emplace_back(TemplateBase{base, 0, {}});
+    TemplateBase& made = templateBases_.emplace_back();
+    made.base = base;
+    return made;
 }
 
 void SimObj::AddPortToCheck(const std::string& base, Port* port) {
@@ -156,7 +158,7 @@ void SimObj::ForgetPortToCheck(Port* port) {
     if (entry == templateBases_.end())
         return;
     std::erase_if(entry->toCheck, [order = port->listOrder_](const Port* each) { return each->listOrder_ == order; });
-    if (entry->toCheck.empty() && entry->freeNumberHint == 0)
+    if (entry->toCheck.empty() && entry->freeNumberHint == 0 && !entry->isTemplate)
         templateBases_.erase(entry);
 }
 
@@ -209,7 +211,10 @@ Port* SimObj::AddPort(const std::string& portName, int32_t type, int32_t directi
 void SimObj::AddPortTemplate(const std::string& templateName, int32_t type) {
     if (templateName.empty())
         return;
-    if (portTemplates.try_emplace(templateName, type).second) {
+    if (TemplateBase& entry = TemplateBaseEntry(templateName); !entry.isTemplate) {
+        entry.isTemplate = true;
+        entry.templateType = type; // the first one named stays
+        hasTemplates_ = true;
         // The ports of the base that were made while it had no template, in
         // list order, as if each had been enrolled when it was appended.
         for (const auto& port : ports) {
@@ -228,10 +233,10 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
     std::string base;
     int32_t number = 0;
     const bool numbered = SplitNumberedName(portName, base, number);
-    auto tmpl = portTemplates.find(base);
-    if (tmpl == portTemplates.end())
+    const TemplateBase* tmpl = FindTemplateBase(base);
+    if (!tmpl || !tmpl->isTemplate)
         return nullptr;
-    const int32_t templateType = tmpl->second;
+    const int32_t templateType = tmpl->templateType;
     if (numbered) {
         Port* present = FindPort(portName);
         if (present && !present->peer) {
@@ -341,7 +346,12 @@ void SimObj::RemoveAllPorts() {
         RemovePort(ports.back().get());
     portIndex_.clear();
     indexed_ = false;
-    templateBases_.clear();
+    // The templates stay; what they knew of the ports goes with the ports.
+    std::erase_if(templateBases_, [](const TemplateBase& entry) { return !entry.isTemplate; });
+    for (TemplateBase& entry : templateBases_) {
+        entry.freeNumberHint = 0;
+        entry.toCheck.clear();
+    }
 }
 
 bool SimObj::RenamePort(Port* port, const std::string& newName) {

@@ -107,7 +107,6 @@ public:
 
     int32_t nextElementNumber = 1;
     std::vector<ProcedureForSimObj*> procedures; // registered, not owned
-    std::map<std::string, int32_t> portTemplates;
     std::unique_ptr<ProgramBlockMap> programBlocks;
     bool changed = false;
     std::string libraryItemName;
@@ -133,10 +132,14 @@ private:
     std::unordered_map<std::string, Port*> portIndex_;
     // Change counts of the variable lists at the last build.
     int32_t seenChanges_[4] = {0, 0, 0, 0};
-    // What the item keeps per template base. An item has few bases, so they
-    // lie in one short list: maps of them cost an object several blocks.
+    // What the item keeps per port base: its port template, if it has one,
+    // and what finding the template's free port needs. An item has few
+    // bases, so they lie in one short list: maps of them cost an object
+    // several blocks.
     struct TemplateBase {
         std::string base;
+        bool isTemplate = false;
+        int32_t templateType = 0;
         // Every number below it is taken (a lower bound; 0 when none is known).
         int32_t freeNumberHint = 0;
         // In list order: the ports that may be free or may not yet carry the
@@ -146,6 +149,7 @@ private:
         std::vector<Port*> toCheck;
     };
     std::vector<TemplateBase> templateBases_;
+    bool hasTemplates_ = false;
     uint64_t nextPortOrder_ = 1; // the list order of the next port appended
     TemplateBase* FindTemplateBase(const std::string& base);
     TemplateBase& TemplateBaseEntry(const std::string& base); // made when missing
