@@ -165,14 +165,14 @@ void SimObj::ForgetPortToCheck(Port* port) {
 Port* SimObj::FindPort(const std::string& portName) const {
     if (portName.empty())
         return nullptr;
-    if (!indexed_) {
+    if (!portIndex_) {
         for (const auto& port : ports)
             if (port->name == portName)
                 return port.get();
         return nullptr;
     }
-    auto it = portIndex_.find(portName);
-    return it == portIndex_.end() ? nullptr : it->second;
+    auto it = portIndex_->find(portName);
+    return it == portIndex_->end() ? nullptr : it->second;
 }
 
 Port* SimObj::AppendPort(std::unique_ptr<Port> port) {
@@ -183,13 +183,13 @@ Port* SimObj::AppendPort(std::unique_ptr<Port> port) {
     raw->listOrder_ = nextPortOrder_++;
     ports.push_back(std::move(port));
     PortPeerChanged(raw);
-    if (indexed_) {
-        portIndex_.try_emplace(raw->name, raw);
+    if (portIndex_) {
+        portIndex_->try_emplace(raw->name, raw);
     } else if (ports.size() > kPortsWithoutIndex) {
         // Many ports (the reserved plug holds one per plugged port): look them up by hash.
-        indexed_ = true;
+        portIndex_ = std::make_unique<std::unordered_map<std::string, Port*>>();
         for (const auto& each : ports)
-            portIndex_.try_emplace(each->name, each.get());
+            portIndex_->try_emplace(each->name, each.get());
     }
     return raw;
 }
@@ -326,9 +326,11 @@ void SimObj::RemovePort(Port* port) {
             if (TemplateBase* entry = FindTemplateBase(base); entry && number < entry->freeNumberHint)
                 entry->freeNumberHint = number;
         }
-        auto indexed = portIndex_.find(port->name);
-        if (indexed != portIndex_.end() && indexed->second == port)
-            portIndex_.erase(indexed);
+        if (portIndex_) {
+            auto indexed = portIndex_->find(port->name);
+            if (indexed != portIndex_->end() && indexed->second == port)
+                portIndex_->erase(indexed);
+        }
         ForgetPortToCheck(port);
 
         ports.erase(it);
@@ -344,8 +346,7 @@ void SimObj::RemovePortByName(const std::string& portName) {
 void SimObj::RemoveAllPorts() {
     while (!ports.empty())
         RemovePort(ports.back().get());
-    portIndex_.clear();
-    indexed_ = false;
+    portIndex_.reset();
     // The templates stay; what they knew of the ports goes with the ports.
     std::erase_if(templateBases_, [](const TemplateBase& entry) { return !entry.isTemplate; });
     for (TemplateBase& entry : templateBases_) {
@@ -357,9 +358,9 @@ void SimObj::RemoveAllPorts() {
 bool SimObj::RenamePort(Port* port, const std::string& newName) {
     if (!port || port->owner != this || newName.empty() || FindPort(newName))
         return false;
-    if (indexed_) {
-        portIndex_.erase(port->name);
-        portIndex_.emplace(newName, port);
+    if (portIndex_) {
+        portIndex_->erase(port->name);
+        portIndex_->emplace(newName, port);
     }
     ForgetPortToCheck(port);
     port->name = newName;
@@ -745,19 +746,23 @@ PortView* SimObj::GetPort(int32_t index) {
 }
 
 void SimObj::RecordRun(const ProcedureForSimObj* procedure, double seconds) {
-    ProcedureTiming& timing = timings[procedure];
+    if (!timings)
+        timings = std::make_unique<std::map<const ProcedureForSimObj*, ProcedureTiming>>();
+    ProcedureTiming& timing = (*timings)[procedure];
     ++timing.runCount;
     timing.seconds += seconds;
 }
 
 void SimObj::ResetStatistics() {
-    timings.clear();
+    timings.reset();
 }
 
 void SimObj::CollectStatistics(std::vector<ProcedureStatistic>& list) {
     auto report = [&](const ProcedureForSimObj* procedure) {
-        auto it = timings.find(procedure);
-        if (it != timings.end() && it->second.seconds > 0.00001)
+        if (!timings)
+            return;
+        auto it = timings->find(procedure);
+        if (it != timings->end() && it->second.seconds > 0.00001)
             list.push_back({this, procedure->kind, it->second.runCount, it->second.seconds});
     };
     for (ProcedureForSimObj* procedure : procedures)
@@ -776,7 +781,8 @@ void SimObj::RegisterProcedure(ProcedureForSimObj* procedure) {
 
 void SimObj::UnregisterProcedure(ProcedureForSimObj* procedure) {
     procedures.erase(std::remove(procedures.begin(), procedures.end(), procedure), procedures.end());
-    timings.erase(procedure);
+    if (timings)
+        timings->erase(procedure);
 }
 
 void SimObj::MarkChangedAndRecompile() {

@@ -111,7 +111,8 @@ public:
     bool changed = false;
     std::string libraryItemName;
     std::vector<std::unique_ptr<Port>> ports;
-    std::map<const ProcedureForSimObj*, ProcedureTiming> timings;
+    // Made by the first run recorded: most items are never profiled.
+    std::unique_ptr<std::map<const ProcedureForSimObj*, ProcedureTiming>> timings;
 
 protected:
     // Appends a port made by the port-type table under its own name.
@@ -128,8 +129,8 @@ protected:
 private:
     static constexpr size_t kPortsWithoutIndex = 16;
     static constexpr int16_t kPortsReservedOnLoad = 64;
-    bool indexed_ = false;                           // portIndex_ is kept once there are many ports
-    std::unordered_map<std::string, Port*> portIndex_;
+    // Made once there are many ports (the reserved plug holds one per plugged port).
+    std::unique_ptr<std::unordered_map<std::string, Port*>> portIndex_;
     // Change counts of the variable lists at the last build.
     int32_t seenChanges_[4] = {0, 0, 0, 0};
     // What the item keeps per port base: its port template, if it has one,
