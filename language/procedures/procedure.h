@@ -136,6 +136,10 @@ protected:
     virtual void PrepareContext(ProcedureContext& made);
     // Load after the form's short: the text, or the stored tree.
     void LoadBody(float version, Archive& archive);
+    // Lets go of what the last build made beside the program (its messages,
+    // cached 3D values, declared locals), so that a build from the held tree
+    // starts as a build from text does.
+    virtual void ForgetBuild();
     bool BuildFromText();
     bool BuildFromTree();
     // Parses `text` again into `syntaxTree`; false on a syntax error. With
@@ -199,6 +203,7 @@ public:
 
 protected:
     void PrepareContext(ProcedureContext& made) override;
+    void ForgetBuild() override;
 };
 
 // The body of a user-defined function.
