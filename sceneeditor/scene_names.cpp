@@ -114,7 +114,8 @@ VariableReference ZoneOf(WalkingArea* area, const std::string& layerAndZone)
 // The block's procedure whose name is that (its own four first, then its list).
 ProcedureForSimObj* ProcedureNamed(const ProgramBlock& block, const std::string& name)
 {
-    for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate, ProcedureKind::EndOfPass}) {
+    for (int32_t kind :
+         {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate, ProcedureKind::EndOfPass}) {
         // One never made has its kind's name; it is made once it is called.
         const ProcedureForSimObj* own = block.Find(kind);
         if (own ? own->GetName() == name : ProcedureKindName(kind) == name)
