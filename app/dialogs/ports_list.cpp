@@ -159,8 +159,8 @@ void wxPortsList::EditPort(Port* port)
         return;
     }
     created->name = dialog.GetPortName();
-    if (created->templateName.empty())
-        created->templateName = created->name;
+    if (created->TemplateName().empty())
+        created->SetTemplateName(created->name);
 
     const Port* present = nullptr;
     if (simObject) {

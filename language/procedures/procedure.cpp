@@ -680,7 +680,7 @@ std::string ProcedureForSimObj::GetName() const
 void ProcedureForSimObj::Save(Archive& archive, int32_t saveMode)
 {
     Procedure::Save(archive, saveMode);
-    archive.Write(std::string_view(userName));
+    archive.Write(std::string_view(userName.str()));
     archive.Write(static_cast<int32_t>(0));
 }
 

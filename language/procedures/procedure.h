@@ -3,6 +3,7 @@
 // syntax tree, the evaluation tree that runs and the context that binds its
 // names. A procedure compiles on demand and stays current while the function
 // library and the procedure library registry keep their revision numbers.
+#include "core/base/rare_text.h"
 #include "language/eval/high_speed_alpha_node.h"
 #include "language/eval/statement_nodes.h"
 #include "language/parser/alpha_node.h"
@@ -197,7 +198,7 @@ public:
     // Binds the procedure to its owner (or to the globals without one).
     void Bind(ProcedureOwner* owner, bool hasOwnerItem, int32_t ownerItemNumber, int32_t newKind, int32_t scenario);
 
-    std::string userName;
+    RareText userName;
     NumObjList locals{ScopeLocal};
     ScopeChain scopes;
 

@@ -1,6 +1,8 @@
 #include "simulation/objects/port.h"
 
 #include <cstdint>
+#include <mutex>
+#include <unordered_set>
 
 #include "core/base/user_notice.h"
 #include "core/base/wrapping.h"
@@ -26,9 +28,47 @@ int32_t Port::GetOwnerItemNumber() {
     return owner->id;
 }
 
+namespace {
+
+// The one copy of each template name that ports share. Names are only added:
+// they are the templates' names and the old names of renamed ports, which
+// stay few.
+const std::string* SharedTemplateName(const std::string& text) {
+    thread_local const std::string* recent[2] = {};
+    for (const std::string* kept : recent)
+        if (kept && *kept == text)
+            return kept;
+    static auto* lock = new std::mutex;
+    static auto* names = new std::unordered_set<std::string>;
+    const std::string* kept = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(*lock);
+        kept = &*names->insert(text).first;
+    }
+    recent[1] = recent[0];
+    recent[0] = kept;
+    return kept;
+}
+
+} // namespace
+
+void Port::SetTemplateName(const std::string& text) {
+    if (text.empty())
+        templateName_ = nullptr;
+    else if (text == name)
+        templateName_ = &name;
+    else
+        templateName_ = SharedTemplateName(text);
+}
+
+void Port::KeepTemplateName() {
+    if (templateName_ == &name)
+        templateName_ = SharedTemplateName(name);
+}
+
 void Port::WriteBody(Archive& ar) const {
     ar.WriteString(name);
-    ar.WriteString(description);
+    ar.WriteString(description.str());
     ar.WriteShort(0);
     ar.WriteShort(static_cast<int16_t>(direction));
 }

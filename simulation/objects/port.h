@@ -7,6 +7,7 @@
 // Connection reference: long peer owner id, string peer port name; or long 0
 // when unconnected or connected to the reserved plug.
 #include "core/archive/archive.h"
+#include "core/base/rare_text.h"
 #include "language/procedures/procedure_context.h"
 #include "language/values/numobj_list.h"
 #include "simulation/objects/part_block.h"
@@ -49,13 +50,27 @@ public:
     void MarkInUse() override { used = true; }
     int32_t GetOwnerItemNumber() override;
 
+    // The template the port belongs to: empty, the port's own name (a port
+    // read from a file or added by name) or its template's base ("in" for
+    // "in2"). Nearly every port has one of the two, so the port points at its
+    // own name or at the one copy of the base that all its ports share.
+    const std::string& TemplateName() const { return templateName_ ? *templateName_ : RareText::None(); }
+    void SetTemplateName(const std::string& text);
+    // Called before the port's name changes, so that a template name taken
+    // from the old name stays what it was.
+    void KeepTemplateName();
+
     bool used = false;
     int32_t direction = 0; // 0 either, 1 and 2 the two directions
     Port* peer = nullptr;
     NumObjList variables;
     std::string name;
-    std::string templateName;
-    std::string description;
+    RareText description;
+
+private:
+    const std::string* templateName_ = nullptr;
+
+public:
     SimObj* owner = nullptr;
     int32_t typeId = kPortUndefined;
 
@@ -65,8 +80,8 @@ private:
     // costs no look-up: the order rises with the place in the owner's port
     // list (0 while in none), and toCheck_ tells whether the port is among
     // the owner's ports to check.
-    uint64_t listOrder_ = 0;
     bool toCheck_ = false;
+    uint64_t listOrder_ = 0;
 };
 
 class PortTypeTable {

@@ -202,8 +202,8 @@ Port* SimObj::AddPort(const std::string& portName, int32_t type, int32_t directi
     PortTypeTable& table = GetPortTypeTable();
     std::unique_ptr<Port> port = table.CreatePort(this, table.TypeName(type), direction);
     port->name = portName;
-    if (port->templateName.empty())
-        port->templateName = portName;
+    if (port->TemplateName().empty())
+        port->SetTemplateName(portName);
     changed = true;
     return AppendPort(std::move(port));
 }
@@ -245,7 +245,7 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
         }
         if (!present) {
             Port* made = AddPort(portName, templateType, 0);
-            made->templateName = base;
+            made->SetTemplateName(base);
             return made;
         }
     }
@@ -261,7 +261,7 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
             size_t kept = 0;
             for (size_t i = 0; i < list.size(); ++i) {
                 Port* port = list[i];
-                port->templateName = base;
+                port->SetTemplateName(base);
                 if (!IsFreePort(*port)) {
                     port->toCheck_ = false;
                     continue;
@@ -298,7 +298,7 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
     while (FindPort(base + std::to_string(n)))
         ++n;
     Port* made = AddPort(base + std::to_string(n), templateType, 0);
-    made->templateName = base;
+    made->SetTemplateName(base);
     if (numbering)
         PortNumberCounter() = n + 1;
     else
@@ -363,6 +363,7 @@ bool SimObj::RenamePort(Port* port, const std::string& newName) {
         portIndex_->emplace(newName, port);
     }
     ForgetPortToCheck(port);
+    port->KeepTemplateName();
     port->name = newName;
     PortPeerChanged(port);
     changed = true;
@@ -526,7 +527,7 @@ void SimObj::Save(Archive& ar, const void* exportContext) {
     for (size_t i = 0; i < count; ++i)
         table.WritePort(ports[i].get(), ar);
     programBlocks->SaveProcedures(ar, exportContext);
-    ar.WriteString(libraryItemName);
+    ar.WriteString(libraryItemName.str());
 }
 
 void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readContextB, float version) {
@@ -545,8 +546,8 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
     PortTypeTable& table = GetPortTypeTable();
     for (int16_t i = 0; i < n && ar.Good(); ++i) {
         std::unique_ptr<Port> port = table.ReadPort(version, this, ar);
-        if (port->templateName.empty())
-            port->templateName = port->name;
+        if (port->TemplateName().empty())
+            port->SetTemplateName(port->name);
         if (FindPort(port->name))
             continue; // a repeated name would make the second port unreachable
         AppendPort(std::move(port));
@@ -678,7 +679,7 @@ void SimObj::CopyDefinitionFrom(SimObjBase* other, SimulationObjectSystem* syste
         Archive out(&buffer, true);
         source->programBlocks->SaveProcedures(out, nullptr);
         source->programBlocks->SaveLists(out, nullptr);
-        out.WriteString(source->libraryItemName);
+        out.WriteString(source->libraryItemName.str());
         if (typeId == kTypeCustom) {
             out.WriteShort(static_cast<int16_t>(std::min<size_t>(source->ports.size(), 32767)));
             for (auto& port : source->ports)
@@ -717,8 +718,8 @@ void SimObj::RefreshProcedureOwnerNumbers() {
 bool SimObj::PrepareBuild(SimulationObjectSystem* system) {
     RefreshProcedureOwnerNumbers();
     for (auto& port : ports)
-        if (port->templateName.empty() || port->templateName == "Undefined")
-            port->templateName = port->name;
+        if (port->TemplateName().empty() || port->TemplateName() == "Undefined")
+            port->SetTemplateName(port->name);
     if (system) {
         programBlocks->BindSystem(system);
         for (ProcedureForSimObj* procedure : procedures)

@@ -6,6 +6,7 @@
 // Configuration body after the base body: short port count; each port as the
 // port-type table writes it; the program blocks (procedures form); string
 // library item name.
+#include "core/base/rare_text.h"
 #include "language/procedures/procedure_context.h"
 #include "simulation/objects/port.h"
 #include "simulation/objects/program_block.h"
@@ -109,7 +110,7 @@ public:
     std::vector<ProcedureForSimObj*> procedures; // registered, not owned
     std::unique_ptr<ProgramBlockMap> programBlocks;
     bool changed = false;
-    std::string libraryItemName;
+    RareText libraryItemName;
     std::vector<std::unique_ptr<Port>> ports;
     // Made by the first run recorded: most items are never profiled.
     std::unique_ptr<std::map<const ProcedureForSimObj*, ProcedureTiming>> timings;

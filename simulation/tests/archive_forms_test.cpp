@@ -144,7 +144,7 @@ TEST_F(ArchiveForms, ProgrammableObjectBodyAndReferences) {
     ASSERT_EQ(back->ports.size(), 1u);
     const Port& port = *back->ports[0];
     EXPECT_EQ(port.name, "out1");
-    EXPECT_EQ(port.templateName, "out1"); // not stored: a read port takes its own name
+    EXPECT_EQ(port.TemplateName(), "out1"); // not stored: a read port takes its own name
     EXPECT_EQ(port.description, "discharge");
     EXPECT_EQ(port.direction, 2);
     EXPECT_EQ(port.typeId, flow);

@@ -75,12 +75,12 @@ TEST_F(Ports, PortsMadeBeforeTheirTemplateJoinIt) {
     pump->AddPortTemplate("in", flow);
     EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2", "out1"}));
     for (const char* name : {"in1", "in2"})
-        EXPECT_EQ(pump->FindPort(name)->templateName, "in") << name;
+        EXPECT_EQ(pump->FindPort(name)->TemplateName(), "in") << name;
     EXPECT_EQ(pump->EnsurePort("in", 0), pump->FindPort("in1"));
-    EXPECT_EQ(pump->FindPort("out1")->templateName, "out1"); // no template of its base yet
+    EXPECT_EQ(pump->FindPort("out1")->TemplateName(), "out1"); // no template of its base yet
     pump->AddPortTemplate("out", flow);
     EXPECT_EQ(pump->EnsurePort("out", 0), pump->FindPort("out1"));
-    EXPECT_EQ(pump->FindPort("out1")->templateName, "out");
+    EXPECT_EQ(pump->FindPort("out1")->TemplateName(), "out");
 }
 
 // A numbered name makes the port asked for; a tail that does not read as a
@@ -115,7 +115,7 @@ TEST_F(Ports, NumberedNamesAroundTheLimit) {
         }
         ASSERT_NE(port, nullptr);
         EXPECT_EQ(port->name, row.answer);
-        EXPECT_EQ(port->templateName, "in");
+        EXPECT_EQ(port->TemplateName(), "in");
         EXPECT_EQ(pump->FindPort(row.answer), port);
     }
 }
@@ -138,7 +138,32 @@ TEST_F(Ports, APortFreedLaterIsTheTemplatesFreePortAgain) {
     ASSERT_TRUE(pump->RenamePort(pump->FindPort("in3"), "in7"));
     EXPECT_TRUE(pump->Disconnect("in7"));
     EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2"}));
-    EXPECT_EQ(pump->FindPort("in2")->templateName, "in");
+    EXPECT_EQ(pump->FindPort("in2")->TemplateName(), "in");
+}
+
+// A port's template name is what was last given, whatever happens to its
+// name later: a port added by name keeps that name through a rename, and a
+// template's ports keep its base.
+TEST_F(Ports, ATemplateNameStaysThroughARename) {
+    SimObj* pump = Make("Pump");
+    pump->AddPortTemplate("in", flow);
+    Port* own = pump->AddPort("feed", flow, 0);
+    Port* numbered = pump->FindPort("in1");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(numbered, nullptr);
+    ASSERT_TRUE(pump->RenamePort(own, "drain"));
+    ASSERT_TRUE(pump->RenamePort(numbered, "spare"));
+    struct Case {
+        const char* port;
+        const char* templateName;
+    };
+    for (const Case& c : {Case{"drain", "feed"}, Case{"spare", "in"}})
+        EXPECT_EQ(pump->FindPort(c.port)->TemplateName(), c.templateName) << c.port;
+    own->SetTemplateName("");
+    EXPECT_TRUE(own->TemplateName().empty());
+    own->SetTemplateName(own->name);
+    ASSERT_TRUE(pump->RenamePort(own, "vent"));
+    EXPECT_EQ(own->TemplateName(), "drain");
 }
 
 // An item read again drops its ports, not its templates: the template still
@@ -159,7 +184,7 @@ TEST_F(Ports, TemplatesOutliveThePortsOfAnItemReadAgain) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->name, "in1");
     EXPECT_EQ(made->typeId, flow);
-    EXPECT_EQ(made->templateName, "in");
+    EXPECT_EQ(made->TemplateName(), "in");
     ASSERT_TRUE(pump->Connect("in1", pipe, "out1"));
     EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2"}));
     EXPECT_EQ(pump->EnsurePort("other", 0), nullptr); // not a template
