@@ -76,6 +76,7 @@ void BlockCompressor::Allocate()
     // Only bytes that were written or read are ever used, so the buffers need no clearing.
     compressed_ = std::make_unique_for_overwrite<uint8_t[]>(compressedCapacity_);
     block_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+    area_.Reset(block_.get(), size - 1);
 }
 
 void BlockCompressor::SetBlockSize(int32_t n)
@@ -91,25 +92,45 @@ int BlockCompressor::PutBytes(const void* data, int32_t n)
 {
     if (blockSize_ == 0)
         blockSize_ = DefaultBlockSize;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    int32_t left = n;
+    if (n > 0)
+        area_.sputn(static_cast<const char*>(data), n);
+    return n;
+}
+
+BlockCompressor::WriteBuffer::int_type BlockCompressor::WriteBuffer::overflow(int_type c)
+{
+    owner_.Flush();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+// Fills the block in hand and sends it whenever more bytes follow, so that
+// an item cut by a block's end continues in the next block.
+std::streamsize BlockCompressor::WriteBuffer::xsputn(const char* data, std::streamsize n)
+{
+    std::streamsize left = n;
     while (left > 0) {
-        int32_t room = blockSize_ - 1 - position_;
-        int32_t chunk = std::min(room, left);
-        std::memcpy(block_.get() + position_, bytes, static_cast<std::size_t>(chunk));
-        position_ += chunk;
-        bytes += chunk;
+        if (pptr() == epptr())
+            owner_.Flush();
+        const std::streamsize chunk = std::min<std::streamsize>(epptr() - pptr(), left);
+        std::memcpy(pptr(), data, static_cast<std::size_t>(chunk));
+        pbump(static_cast<int>(chunk));
+        data += chunk;
         left -= chunk;
-        if (position_ >= blockSize_ - 1)
-            Flush();
     }
     return n;
 }
 
 void BlockCompressor::Flush()
 {
-    if (position_ <= 0 || blockSize_ == 0 || stream_ == nullptr)
+    const int32_t held = static_cast<int32_t>(area_.Held());
+    if (held <= 0 || stream_ == nullptr)
         return;
+    if (blockSize_ == 0)
+        blockSize_ = DefaultBlockSize;
     if (!headerDone_) {
         int32_t header = Archive::SwapLong(blockSize_);
         stream_->sputn(reinterpret_cast<const char*>(&header), 4);
@@ -118,7 +139,7 @@ void BlockCompressor::Flush()
     // The destination is capped at the block size: a block that would grow
     // beyond it is stored raw instead.
     uLongf length = static_cast<uLongf>(blockSize_);
-    int result = compress(compressed_.get(), &length, block_.get(), static_cast<uLong>(position_));
+    int result = compress(compressed_.get(), &length, area_.Base(), static_cast<uLong>(held));
     if (result == Z_OK) {
         compressedLength_ = static_cast<uint32_t>(length);
         int32_t big = Archive::SwapLong(static_cast<int32_t>(length));
@@ -127,9 +148,9 @@ void BlockCompressor::Flush()
     } else {
         int32_t zero = 0;
         stream_->sputn(reinterpret_cast<const char*>(&zero), 4);
-        stream_->sputn(reinterpret_cast<const char*>(block_.get()), position_);
+        stream_->sputn(reinterpret_cast<const char*>(area_.Base()), held);
     }
-    position_ = 0;
+    area_.Reset(block_.get(), static_cast<std::size_t>(BlockSize()) - 1);
 }
 
 bool BlockCompressor::ReadExactly(void* destination, std::size_t n)

@@ -14,6 +14,8 @@
 #include <memory>
 #include <streambuf>
 
+#include "core/archive/archive.h"
+
 struct z_stream_s;
 
 namespace tarvik {
@@ -38,13 +40,14 @@ public:
     std::streambuf* Stream() const { return stream_; }
 
     // --- Writing
+    // The block in hand as a put area that a writer fills directly; a full
+    // block is compressed and sent when the next byte comes, or at Flush.
+    ArchiveStreamBuffer* WriteArea() { return &area_; }
     int PutByte(uint8_t byte)
     {
         if (blockSize_ == 0)
             blockSize_ = DefaultBlockSize;
-        block_[position_++] = byte;
-        if (position_ >= blockSize_ - 1)
-            Flush();
+        area_.sputc(static_cast<char>(byte));
         return 1;
     }
     int PutBytes(const void* data, int32_t n);
@@ -86,6 +89,28 @@ private:
     }
     void Allocate();
     bool ReadExactly(void* destination, std::size_t n);
+
+    // The written bytes of the block in hand lie between its base and its
+    // put position; its end leaves the block size - 1 bytes a block holds.
+    class WriteBuffer final : public ArchiveStreamBuffer {
+    public:
+        explicit WriteBuffer(BlockCompressor& owner) : owner_(owner) {}
+        void Reset(uint8_t* begin, std::size_t size)
+        {
+            char* at = reinterpret_cast<char*>(begin);
+            setp(at, at + size);
+        }
+        std::size_t Held() const { return static_cast<std::size_t>(pptr() - pbase()); }
+        const uint8_t* Base() const { return reinterpret_cast<const uint8_t*>(pbase()); }
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* data, std::streamsize n) override;
+
+    private:
+        BlockCompressor& owner_;
+    };
+    WriteBuffer area_{*this};
 
     int32_t blockLength_ = 0;      // valid bytes of the block in hand (reading)
     uint32_t compressedLength_ = 0;
