@@ -27,10 +27,7 @@ int32_t Port::GetOwnerItemNumber() {
 }
 
 void Port::WriteBody(Archive& ar) const {
-    ar.WriteString(name);
-    ar.WriteString(description);
-    ar.WriteShort(0);
-    ar.WriteShort(static_cast<int16_t>(direction));
+    Archive::Fields(ar).String(name).String(description).Short(0).Short(static_cast<int16_t>(direction));
 }
 
 PortTypeTable& GetPortTypeTable() {

@@ -262,17 +262,11 @@ NumObj* SimObjBase::FindVariable(const std::string& variableName) {
 }
 
 void SimObjBase::Save(Archive& ar, const void* exportContext) {
-    ar.WriteString(GetTypeName());
-    ar.WriteLong(id);
-    ar.WriteString(name_);
-    ar.WriteString(description);
-    ar.WriteLong(processAreaId);
+    Archive::Fields(ar).String(GetTypeName()).Long(id).String(name_).String(description).Long(processAreaId);
     staticVariables.Save(ar);
     drawing.Save(ar);
     dynamicVariables.Save(ar);
-    ar.WriteShort(discrete ? 1 : 0);
-    ar.WriteShort(libraryFlag2 ? 1 : 0);
-    ar.WriteShort((locked || exportContext) ? 1 : 0);
+    Archive::Fields(ar).Short(discrete ? 1 : 0).Short(libraryFlag2 ? 1 : 0).Short((locked || exportContext) ? 1 : 0);
 }
 
 void SimObjBase::Encountered(Archive& ar, void* readContextA, ObjectTable* readContextB, float version) {
@@ -324,12 +318,15 @@ void SimObjBase::Encountered(Archive& ar, void* readContextA, ObjectTable* readC
 }
 
 void SimObjBase::Serialize2(Archive& ar, SimulationObjectSystem* system, const void* exportContext) {
-    ar.WriteFloat(kReferenceMarker);
-    const size_t count = std::min<size_t>(attachedItems.size(), 32767);
-    ar.WriteShort(static_cast<int16_t>(count));
-    for (size_t i = 0; i < count; ++i)
-        ar.WriteLong(attachedItems[i]->id);
-    ar.WriteFloat(kReferenceMarker);
+    {
+        Archive::Fields out(ar);
+        out.Float(kReferenceMarker);
+        const size_t count = std::min<size_t>(attachedItems.size(), 32767);
+        out.Short(static_cast<int16_t>(count));
+        for (size_t i = 0; i < count; ++i)
+            out.Long(attachedItems[i]->id);
+        out.Float(kReferenceMarker);
+    }
     drawing.Serialize2(ar, system, exportContext);
 }
 
