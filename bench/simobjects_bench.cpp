@@ -75,12 +75,12 @@ std::string Save(SimulationObjectSystem& system) {
         // The two passes as the configuration file makes them.
         const std::vector<SimObjBase*> items = system.ItemList();
         for (size_t i = 0; i < items.size(); ++i) {
-            SimulationObjectSystem::FetchAhead(items, i);
+            SimObj::FetchForSave(items, i, false);
             ar.WriteLong(items[i]->typeId);
             items[i]->Save(ar, nullptr);
         }
         for (size_t i = 0; i < items.size(); ++i) {
-            SimulationObjectSystem::FetchAhead(items, i);
+            SimObj::FetchForSave(items, i, true);
             items[i]->Serialize2(ar, &system, nullptr);
         }
     }

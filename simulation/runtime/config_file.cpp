@@ -142,7 +142,7 @@ void SerializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t
     ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
     const std::vector<SimObjBase*> items = system.ItemList();
     for (size_t i = 0; i < items.size(); ++i) {
-        SimulationObjectSystem::FetchAhead(items, i);
+        SimObj::FetchForSave(items, i, false);
         ar.WriteShort(static_cast<int16_t>(items[i]->typeId));
         items[i]->Save(ar, context);
     }
@@ -151,7 +151,7 @@ void SerializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t
     for (int32_t pane : system.borderPaneItemIds)
         ar.WriteLong(pane);
     for (size_t i = 0; i < items.size(); ++i) {
-        SimulationObjectSystem::FetchAhead(items, i);
+        SimObj::FetchForSave(items, i, true);
         ar.WriteLong(items[i]->id);
         items[i]->Serialize2(ar, &system, context);
     }
