@@ -67,8 +67,7 @@ void BuildPlant(SimulationObjectSystem& system, int items) {
 
 // Into the archive's own growable memory stream, as a save to a file goes
 // through the archive's own file buffer.
-std::string Save(SimulationObjectSystem& system) {
-    MemoryStream buffer;
+void SaveInto(SimulationObjectSystem& system, MemoryStream& buffer) {
     {
         Archive ar(&buffer, true);
         ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
@@ -84,6 +83,11 @@ std::string Save(SimulationObjectSystem& system) {
             items[i]->Serialize2(ar, &system, nullptr);
         }
     }
+}
+
+std::string Save(SimulationObjectSystem& system) {
+    MemoryStream buffer;
+    SaveInto(system, buffer);
     return std::string(buffer.View());
 }
 
@@ -216,8 +220,13 @@ BENCHMARK(BM_CreateAndConnect)->Unit(benchmark::kMillisecond);
 void BM_Save(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
     Plant& plant = SharedPlant(items);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Save(plant.system).size());
+    // The saved bytes stay in the stream they were written to, as the plain
+    // write's do: copying them out is no part of saving.
+    for (auto _ : state) {
+        MemoryStream buffer;
+        SaveInto(plant.system, buffer);
+        benchmark::DoNotOptimize(buffer.Size());
+    }
     state.SetItemsProcessed(state.iterations() * items);
     state.counters["fields"] = static_cast<double>(plant.fields.size());
     state.counters["bytes"] = static_cast<double>(plant.saved.size());
