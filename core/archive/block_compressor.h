@@ -42,6 +42,9 @@ public:
     // --- Writing
     // The block in hand as a put area that a writer fills directly; a full
     // block is compressed and sent when the next byte comes, or at Flush.
+    // Full blocks of a long stream are compressed on worker threads while the
+    // writer goes on, and sent in their order: the bytes are those of one
+    // thread compressing each block in turn.
     ArchiveStreamBuffer* WriteArea() { return &area_; }
     int PutByte(uint8_t byte)
     {
@@ -51,7 +54,8 @@ public:
         return 1;
     }
     int PutBytes(const void* data, int32_t n);
-    // Sends the block in hand (the header first, before the first block).
+    // Sends every block still being compressed, then the block in hand (the
+    // header first, before the first block).
     void Flush();
 
     // --- Reading
@@ -89,6 +93,13 @@ private:
     }
     void Allocate();
     bool ReadExactly(void* destination, std::size_t n);
+    // Compresses and sends the block in hand at once.
+    void SendNow();
+    // Hands the full block in hand to the workers and goes on in a new one.
+    void SendLater();
+    // Sends `length` bytes of a block as compressed into `packed` with
+    // zlib's `result`, or raw from `plain` where that failed.
+    void SendBlock(const uint8_t* plain, int32_t length, const uint8_t* packed, unsigned long packedLength, int result);
 
     // The written bytes of the block in hand lie between its base and its
     // put position; its end leaves the block size - 1 bytes a block holds.
@@ -111,6 +122,10 @@ private:
         BlockCompressor& owner_;
     };
     WriteBuffer area_{*this};
+    // The workers and the blocks they hold; made at the first full block.
+    struct Packer;
+    std::unique_ptr<Packer> packer_;
+    bool packerTried_ = false;
 
     int32_t blockLength_ = 0;      // valid bytes of the block in hand (reading)
     uint32_t compressedLength_ = 0;

@@ -13,6 +13,8 @@
 #include "sim_test_support.h"
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <chrono>
 #include <climits>
 #include <functional>
@@ -340,6 +342,37 @@ TEST_F(Files, SimulationAppendedToAnExecutable) {
     // A file without appended data (its trailer points outside it) loads nothing.
     EXPECT_FALSE(loaded.Load(true, Path("body.sos")));
     executive->Install();
+}
+
+// A save that the disk refuses part-way, while its blocks are compressed on
+// other threads, fails with the save's message, leaves the old file as it was
+// and no temporary beside it; the next save with room succeeds.
+TEST_F(Files, ASaveThatTheDiskRefusesPartWayKeepsTheOldFile) {
+    for (int i = 0; i < 3000; ++i)
+        Make("Unit" + std::to_string(i * 7919))->dynamicVariables.AddLocalFloat("Level" + std::to_string(i));
+    const std::string sos = Path("big.sos");
+    WriteFile(sos, "old");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of a signal
+    struct rlimit small = saved;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved1 = executive->Save(&sos, nullptr, 0, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved1);
+    EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Problems saving simulation to file '" + sos + "'"});
+    EXPECT_EQ(ReadFile(sos), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("")), std::filesystem::directory_iterator()), 1);
+
+    notice.shown.clear();
+    ASSERT_TRUE(executive->Save(&sos, nullptr, 0, false));
+    EXPECT_TRUE(notice.shown.empty());
+    EXPECT_GT(std::filesystem::file_size(sos), 8192u);
+    ASSERT_TRUE(executive->Open(sos, true, ""));
+    EXPECT_EQ(System().ItemCount(), 3000u);
+    EXPECT_NE(System().FindItemByName("Unit" + std::to_string(2999 * 7919), 0), nullptr);
 }
 
 TEST_F(Files, SavesThatDoNothing) {
