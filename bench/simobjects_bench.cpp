@@ -162,13 +162,15 @@ std::vector<Field> FieldsOf(const std::string& bytes) {
     return fields;
 }
 
+// With the archive's fastest writer, one run of fields for the whole stream.
 void PlainWrite(Archive& ar, const std::vector<Field>& fields) {
+    Archive::Fields out(ar);
     for (const Field& f : fields) {
         switch (f.tag) {
-        case Archive::TagShort: ar.WriteShort(static_cast<int16_t>(f.number)); break;
-        case Archive::TagLong: ar.WriteLong(static_cast<int32_t>(f.number)); break;
-        case Archive::TagFloat: ar.WriteFloat(static_cast<float>(f.real)); break;
-        default: ar.WriteString(f.text); break;
+        case Archive::TagShort: out.Short(static_cast<int16_t>(f.number)); break;
+        case Archive::TagLong: out.Long(static_cast<int32_t>(f.number)); break;
+        case Archive::TagFloat: out.Float(static_cast<float>(f.real)); break;
+        default: out.String(f.text); break;
         }
     }
 }
