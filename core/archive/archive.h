@@ -74,7 +74,14 @@ public:
     // (Archive::Fields); PutUpTo then takes the bytes up to its position.
     char* PutAt() const { return pptr(); }
     char* PutEnd() const { return epptr(); }
-    void PutUpTo(char* at) { pbump(static_cast<int>(at - pptr())); }
+    void PutUpTo(char* at)
+    {
+        for (std::ptrdiff_t left = at - pptr(); left > 0;) { // pbump takes an int
+            const int step = static_cast<int>(left < (1 << 30) ? left : (1 << 30));
+            pbump(step);
+            left -= step;
+        }
+    }
     // The get area's bytes and their count.
     const char* PeekGet(std::size_t& available) const
     {
