@@ -482,7 +482,7 @@ void SimObj::FetchPartContents() const {
 void SimObj::FetchForSave(const std::vector<SimObjBase*>& items, size_t at, bool references) {
     // Each stage reads the pointers that the stage before it fetched, so the
     // distances fall from the items themselves to what their ports point at.
-    constexpr size_t kItemAhead = 6, kListsAhead = 4, kContentsAhead = 3, kPeersAhead = 1;
+    constexpr size_t kItemAhead = 8, kListsAhead = 6, kContentsAhead = 3, kPeersAhead = 1;
     auto item = [&](size_t distance) -> const SimObj* {
         const size_t i = at + distance;
         return i < items.size() && items[i]->IsKindOf(kTypeSimObj) ? static_cast<const SimObj*>(items[i]) : nullptr;
