@@ -147,11 +147,16 @@ struct BlockCompressor::Packer {
     }
     void Start(std::unique_ptr<Job> job)
     {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            waiting.push_back(job.get());
-        }
+        // Held in order before any worker can see it; a job that cannot be
+        // queued is dropped again, so that no one waits for it.
         inFlight.push_back(std::move(job));
+        try {
+            std::lock_guard<std::mutex> hold(lock);
+            waiting.push_back(inFlight.back().get());
+        } catch (...) {
+            inFlight.pop_back();
+            throw;
+        }
         work.notify_one();
     }
     bool FrontDone(bool wait)
