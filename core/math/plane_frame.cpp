@@ -228,6 +228,9 @@ public:
         double dx, dy, k, margin;
         Mask near;
         double lowX, highX, lowY, highY;
+        // The stretch of the diagonal's line, dx x + dy y from lowAlong to
+        // highAlong, that the box's reach covers.
+        double lowAlong, highAlong;
         // The edges from this one to that one in ring order, which the
         // caller skips: between them lies nothing else of the ring.
         size_t skipFrom, skipTo;
@@ -341,14 +344,19 @@ private:
         return {std::min(a.lowX, b.lowX), std::min(a.lowY, b.lowY), std::max(a.highX, b.highX),
                 std::max(a.highY, b.highY), a.classes | b.classes};
     }
+    // Whether the bounds meet the reach about the diagonal: the box about
+    // it, and the stretch of its line across it.
     static bool Meets(const Query& q, const Node& node)
     {
-        return !(node.lowX > q.highX || node.highX < q.lowX || node.lowY > q.highY || node.highY < q.lowY);
+        if (node.lowX > q.highX || node.highX < q.lowX || node.lowY > q.highY || node.highY < q.lowY)
+            return false;
+        const bool dxUp = q.dx >= 0.0, dyUp = q.dy >= 0.0;
+        const double low = q.dx * (dxUp ? node.lowX : node.highX) + q.dy * (dyUp ? node.lowY : node.highY);
+        const double high = q.dx * (dxUp ? node.highX : node.lowX) + q.dy * (dyUp ? node.highY : node.lowY);
+        return !(low > q.highAlong || high < q.lowAlong);
     }
     static bool Skips(const Query& q, const Node& node)
     {
-        if ((node.classes & q.near) == 0 && !Meets(q, node))
-            return true;
         // The band's side value over the bounds, at its smallest and largest:
         // the signs of dx and dy say which corner gives which.
         const bool dxUp = q.dx >= 0.0, dyUp = q.dy >= 0.0;
@@ -356,7 +364,7 @@ private:
         const double xLow = dyUp ? node.highX : node.lowX, xHigh = dyUp ? node.lowX : node.highX;
         const double low = q.k + q.dx * yLow - q.dy * xLow;
         const double high = q.k + q.dx * yHigh - q.dy * xHigh;
-        return low > q.margin || high < -q.margin;
+        return low > q.margin || high < -q.margin || ((node.classes & q.near) == 0 && !Meets(q, node));
     }
 
     size_t leaves_ = 0;
@@ -429,9 +437,14 @@ public:
         cells_.resize(static_cast<size_t>(grid_.columns) * grid_.rows);
         alive_.assign(n, 1);
         witness_.resize(n);
+        watchers_.assign(n, None);
+        watchNext_.assign(n, None);
+        watchPrevious_.assign(n, None);
+        watchOf_.assign(n, None);
         for (size_t i = 0; i < n; ++i)
-            cells_[VertexCell(static_cast<uint32_t>(i))].push_back(static_cast<uint32_t>(i));
+            cells_[VertexCell(static_cast<uint32_t>(i))].push_back({static_cast<uint32_t>(i), nodes[i].position});
         edges_.Build(nodes);
+        count_ = n;
         usable_ = true;
     }
 
@@ -474,6 +487,13 @@ public:
             query.highX = std::max(p->position.x, q->position.x) + nearby;
             query.lowY = std::min(p->position.y, q->position.y) - nearby;
             query.highY = std::max(p->position.y, q->position.y) + nearby;
+            // Along the line, the reach is the diagonal's own stretch grown
+            // by the same distance (|dp| at most |dp|1 per unit of length).
+            const double alongP = dx * p->position.x + dy * p->position.y;
+            const double alongQ = dx * q->position.x + dy * q->position.y;
+            const double alongPad = nearby * (std::fabs(dx) + std::fabs(dy));
+            query.lowAlong = std::min(alongP, alongQ) - alongPad;
+            query.highAlong = std::max(alongP, alongQ) + alongPad;
             query.skipFrom = before;
             query.skipTo = iq;
             auto crosses = [&](uint32_t a) {
@@ -490,14 +510,31 @@ public:
                 witness = {ip, iq, a, Index(nodes_[a].next)};
                 return true;
             };
-            // A diagonal is mostly blocked by the boundary next to it: the
-            // few edges on either side of the corners go first.
+            // A diagonal is mostly blocked by the boundary next to it, or by
+            // the edge that blocked the candidate when it had other corners:
+            // those few edges go first.
+            if (witness.p != None && witness.end != None && alive_[witness.node])
+                hit = crosses(witness.node);
             const EarNode* back = p->previous->previous;
             const EarNode* ahead = q->next;
-            for (int step = 0; step < 4 && !hit; ++step, back = back->previous, ahead = ahead->next)
+            constexpr int Beside = 4;
+            for (int step = 0; step < Beside && !hit; ++step) {
                 hit = crosses(Index(back)) || crosses(Index(ahead));
-            if (!hit)
+                if (step + 1 < Beside) {
+                    back = back->previous;
+                    ahead = ahead->next;
+                }
+            }
+            if (!hit) {
+                // Those edges and the diagonal's own make one stretch of the
+                // ring, which the search need not look at again, as long as
+                // the two sides did not meet round the ring.
+                if (count_ > 2 * Beside + 4) {
+                    query.skipFrom = Index(back);
+                    query.skipTo = Index(ahead);
+                }
                 hit = edges_.Any(query, crosses);
+            }
         }
         if (hit)
             return true;
@@ -530,13 +567,21 @@ public:
                     return false;
             return true;
         };
-        bool inside = false;
+        // The vertex that blocked the candidate when it had other corners
+        // is the likeliest to block it again.
+        const uint32_t last = witness.node;
+        bool inside = witness.p != None && witness.end == None && alive_[last] && last != ip && last != iv &&
+                      last != iq && mayPass(nodes_[last].position) && PointInTriangle2D(corners, nodes_[last].position);
+        if (inside) {
+            witness = {ip, iq, last, None};
+            return true;
+        }
         auto visit = [&](size_t cell) {
             for (size_t j = 0; j < cells_[cell].size() && !inside; ++j) {
-                const uint32_t w = cells_[cell][j];
+                const uint32_t w = cells_[cell][j].node;
                 if (w == ip || w == iv || w == iq)
                     continue;
-                const Vec2& position = nodes_[w].position;
+                const Vec2& position = cells_[cell][j].position;
                 inside = mayPass(position) && PointInTriangle2D(corners, position);
                 if (inside)
                     witness = {ip, iq, w, None};
@@ -589,14 +634,42 @@ public:
         return inside;
     }
 
+    // The candidate v was just found blocked: it is filed under the node of
+    // what blocked it, so that it is known blocked until that node or its
+    // edge changes or its own corners do (which the caller sees).
+    void Watch(uint32_t v)
+    {
+        Unwatch(v);
+        const uint32_t by = witness_[v].node;
+        watchOf_[v] = by;
+        watchPrevious_[v] = None;
+        watchNext_[v] = watchers_[by];
+        if (watchers_[by] != None)
+            watchPrevious_[watchers_[by]] = v;
+        watchers_[by] = v;
+    }
+
     // v leaves the ring: its vertex and its edge go, and the edge before it
-    // now ends at the node after it.
-    void Clip(const EarNode* v)
+    // now ends at the node after it. Every candidate filed under either may
+    // have lost what blocked it, and goes to reopen(candidate).
+    template <typename Reopen>
+    void Clip(const EarNode* v, Reopen&& reopen)
     {
         const uint32_t i = Index(v), before = Index(v->previous);
         alive_[i] = 0;
+        --count_;
         Remove(VertexCell(i), i);
         edges_.Clip(i, before, v->previous->position, v->next->position);
+        Unwatch(i);
+        for (uint32_t node : {i, before}) {
+            for (uint32_t w = watchers_[node]; w != None;) {
+                const uint32_t next = watchNext_[w];
+                watchOf_[w] = None;
+                reopen(w);
+                w = next;
+            }
+            watchers_[node] = None;
+        }
     }
 
 private:
@@ -608,6 +681,19 @@ private:
     };
 
     uint32_t Index(const EarNode* node) const { return static_cast<uint32_t>(node - nodes_.data()); }
+    void Unwatch(uint32_t v)
+    {
+        const uint32_t by = watchOf_[v];
+        if (by == None)
+            return;
+        if (watchPrevious_[v] != None)
+            watchNext_[watchPrevious_[v]] = watchNext_[v];
+        else
+            watchers_[by] = watchNext_[v];
+        if (watchNext_[v] != None)
+            watchPrevious_[watchNext_[v]] = watchPrevious_[v];
+        watchOf_[v] = None;
+    }
     size_t VertexCell(uint32_t node) const
     {
         return grid_.CellOf(nodes_[node].position.x, nodes_[node].position.y);
@@ -615,9 +701,9 @@ private:
 
     void Remove(size_t cell, uint32_t entry)
     {
-        std::vector<uint32_t>& list = cells_[cell];
+        std::vector<Filed>& list = cells_[cell];
         for (size_t k = 0; k < list.size(); ++k)
-            if (list[k] == entry) {
+            if (list[k].node == entry) {
                 list[k] = list.back();
                 list.pop_back();
                 return;
@@ -630,14 +716,23 @@ private:
     }
 
     std::vector<EarNode>& nodes_;
+    size_t count_ = 0; // nodes in the ring
     bool usable_ = false;
     CellGrid grid_;
     double extent_ = 0.0;
     double minX_ = 0.0, minY_ = 0.0, maxX_ = 0.0, maxY_ = 0.0;
-    std::vector<std::vector<uint32_t>> cells_; // the vertices in each cell
+    // A vertex filed in a cell keeps its position beside it, so that a
+    // cell's vertices are tested without a look at their nodes.
+    struct Filed {
+        uint32_t node;
+        Vec2 position;
+    };
+    std::vector<std::vector<Filed>> cells_; // the vertices in each cell
     EdgeTree edges_;
     std::vector<uint8_t> alive_;
     std::vector<Witness> witness_; // by the candidate's corner
+    // The candidates known blocked, in lists by the node that blocked them.
+    std::vector<uint32_t> watchers_, watchNext_, watchPrevious_, watchOf_;
 };
 
 } // namespace
@@ -683,18 +778,31 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
     };
     RingIndex ringIndex(nodes);
     CornerSet candidates(nodes.size());
+    // The candidates not known to be blocked: with the ring indexed, one
+    // found blocked stays out until what blocked it or its corners change.
+    CornerSet open(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
-        if (isCandidate(&nodes[i]))
+        if (isCandidate(&nodes[i])) {
             candidates.Set(i);
+            open.Set(i);
+        }
     auto index = [&](const EarNode* node) { return static_cast<size_t>(node - nodes.data()); };
     for (int remaining = n; remaining > 3; --remaining) {
         EarNode* ear = nullptr;
         const size_t from = index(head);
         for (size_t pass = 0; pass < 2 && !ear; ++pass) {
             const size_t begin = pass == 0 ? from : 0, end = pass == 0 ? SIZE_MAX : from;
-            for (size_t i = candidates.Next(begin); i != CornerSet::npos && i < end; i = candidates.Next(i + 1)) {
+            for (size_t i = open.Next(begin); i != CornerSet::npos && i < end; i = open.Next(i + 1)) {
                 const EarNode* p = nodes[i].previous;
-                if (!(ringIndex.Usable() ? ringIndex.IsBlocked(p) : EarIsBlocked(head, p))) {
+                if (!ringIndex.Usable()) {
+                    if (!EarIsBlocked(head, p)) {
+                        ear = &nodes[i];
+                        break;
+                    }
+                } else if (ringIndex.IsBlocked(p)) {
+                    open.Clear(i);
+                    ringIndex.Watch(static_cast<uint32_t>(i));
+                } else {
                     ear = &nodes[i];
                     break;
                 }
@@ -706,14 +814,21 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
         EarNode* before = ear->previous;
         EarNode* after = ear->next;
         if (ringIndex.Usable())
-            ringIndex.Clip(ear);
+            ringIndex.Clip(ear, [&](uint32_t corner) {
+                if (candidates.Has(corner))
+                    open.Set(corner);
+            });
         unlink(ear);
         candidates.Clear(index(ear));
+        open.Clear(index(ear));
         for (EarNode* corner : {before, after}) {
-            if (isCandidate(corner))
+            if (isCandidate(corner)) {
                 candidates.Set(index(corner));
-            else
+                open.Set(index(corner));
+            } else {
                 candidates.Clear(index(corner));
+                open.Clear(index(corner));
+            }
         }
     }
     write(head, head->next, head->next->next);
