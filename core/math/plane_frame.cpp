@@ -272,6 +272,17 @@ public:
     template <typename Test>
     bool Any(const Query& query, Test&& test) const
     {
+        // The signs of the diagonal's direction pick the corners of the
+        // bounds that each test takes; they hold for the whole search.
+        if (query.dx >= 0.0)
+            return query.dy >= 0.0 ? AnyWith<true, true>(query, test) : AnyWith<true, false>(query, test);
+        return query.dy >= 0.0 ? AnyWith<false, true>(query, test) : AnyWith<false, false>(query, test);
+    }
+
+private:
+    template <bool DxUp, bool DyUp, typename Test>
+    bool AnyWith(const Query& query, Test& test) const
+    {
         // The search starts from the subtrees that make up the rest of the
         // ring, so that it never walks down to the skipped edges, whose
         // bounds hold the diagonal's own ends.
@@ -286,15 +297,24 @@ public:
             }
         };
         if (query.skipFrom <= query.skipTo) {
-            cover(0, query.skipFrom);
-            cover(query.skipTo + 1, leaves_);
+            // A run from the first leaf or to the last one takes a node on
+            // each level where its length has a bit set.
+            for (size_t bits = query.skipFrom; bits != 0; bits &= bits - 1) {
+                const int level = std::countr_zero(bits);
+                stack[depth++] = ((leaves_ + query.skipFrom) >> level) - 1;
+            }
+            const size_t length = leaves_ - (query.skipTo + 1);
+            for (size_t bits = length; bits != 0; bits &= bits - 1) {
+                const int level = std::countr_zero(bits);
+                stack[depth++] = ((2 * leaves_) >> level) - (length >> level);
+            }
         } else {
             cover(query.skipTo + 1, query.skipFrom);
         }
         while (depth > 0) {
             const size_t at = stack[--depth];
             const Node& node = tree_[at];
-            if (node.classes == 0 || Skips(query, node))
+            if (node.classes == 0 || Skips<DxUp, DyUp>(query, node))
                 continue;
             if (at >= leaves_) {
                 if (test(static_cast<uint32_t>(at - leaves_)))
@@ -307,7 +327,6 @@ public:
         return false;
     }
 
-private:
     struct Node {
         float lowX, lowY, highX, highY;
         Mask classes; // bit c: some edge below points in class c
@@ -346,25 +365,25 @@ private:
     }
     // Whether the bounds meet the reach about the diagonal: the box about
     // it, and the stretch of its line across it.
+    template <bool dxUp, bool dyUp>
     static bool Meets(const Query& q, const Node& node)
     {
         if (node.lowX > q.highX || node.highX < q.lowX || node.lowY > q.highY || node.highY < q.lowY)
             return false;
-        const bool dxUp = q.dx >= 0.0, dyUp = q.dy >= 0.0;
         const double low = q.dx * (dxUp ? node.lowX : node.highX) + q.dy * (dyUp ? node.lowY : node.highY);
         const double high = q.dx * (dxUp ? node.highX : node.lowX) + q.dy * (dyUp ? node.highY : node.lowY);
         return !(low > q.highAlong || high < q.lowAlong);
     }
+    template <bool dxUp, bool dyUp>
     static bool Skips(const Query& q, const Node& node)
     {
         // The band's side value over the bounds, at its smallest and largest:
         // the signs of dx and dy say which corner gives which.
-        const bool dxUp = q.dx >= 0.0, dyUp = q.dy >= 0.0;
         const double yLow = dxUp ? node.lowY : node.highY, yHigh = dxUp ? node.highY : node.lowY;
         const double xLow = dyUp ? node.highX : node.lowX, xHigh = dyUp ? node.lowX : node.highX;
         const double low = q.k + q.dx * yLow - q.dy * xLow;
         const double high = q.k + q.dx * yHigh - q.dy * xHigh;
-        return low > q.margin || high < -q.margin || ((node.classes & q.near) == 0 && !Meets(q, node));
+        return low > q.margin || high < -q.margin || ((node.classes & q.near) == 0 && !Meets<dxUp, dyUp>(q, node));
     }
 
     size_t leaves_ = 0;
@@ -517,7 +536,7 @@ public:
                 hit = crosses(witness.node);
             const EarNode* back = p->previous->previous;
             const EarNode* ahead = q->next;
-            constexpr int Beside = 4;
+            constexpr int Beside = 1;
             for (int step = 0; step < Beside && !hit; ++step) {
                 hit = crosses(Index(back)) || crosses(Index(ahead));
                 if (step + 1 < Beside) {
@@ -586,15 +605,15 @@ public:
                 if (inside)
                     witness = {ip, iq, w, None};
             }
+            return inside;
         };
         // The reach is the triangle with its sides moved out; where two
         // sides meet at angle t, moving them out by e1 and e2 moves their
         // corner by at most (e1 + e2) / sin t. Unless the triangle is thin,
         // the triangle's box grown by twice that (the sides' rounded
         // directions miss the corners by far less than e) holds the reach,
-        // and when it meets few cells they are visited without cutting a
-        // region. Cell numbers are monotone, so the box's cells hold every
-        // vertex in the box.
+        // and bounds its rows without cutting a region. Cell numbers are
+        // monotone, so the cells met hold every vertex in the reach.
         const double twiceArea = std::fabs(static_cast<double>(corners[1].x - corners[0].x) * (corners[2].y - corners[0].y) -
                                            static_cast<double>(corners[1].y - corners[0].y) * (corners[2].x - corners[0].x));
         double shift = 0.0;
@@ -615,21 +634,15 @@ public:
             const double highX = std::max({corners[0].x, corners[1].x, corners[2].x}) + grow;
             const double lowY = std::min({corners[0].y, corners[1].y, corners[2].y}) - grow;
             const double highY = std::max({corners[0].y, corners[1].y, corners[2].y}) + grow;
-            const int x0 = grid_.Column(lowX), x1 = grid_.Column(highX);
-            const int y0 = grid_.Row(lowY), y1 = grid_.Row(highY);
-            thin = (x1 - x0 + 1) * (y1 - y0 + 1) > 20;
-            if (!thin) {
-                for (int y = y0; y <= y1 && !inside; ++y)
-                    for (int x = x0; x <= x1 && !inside; ++x)
-                        visit(static_cast<size_t>(y) * static_cast<size_t>(grid_.columns) + static_cast<size_t>(x));
-            }
-        }
-        if (thin) {
+            VisitRows(lowX, highX, lowY, highY, cut, visit);
+        } else {
             ConvexRegion reach;
             Bounds(reach);
             for (const auto& c : cut)
                 reach.Cut(c[0], c[1], c[2]);
-            grid_.ForEachCell(reach, visit);
+            double lowX, highX, lowY, highY;
+            if (reach.Bounds(lowX, highX, lowY, highY))
+                VisitRows(lowX, highX, lowY, highY, cut, visit);
         }
         return inside;
     }
@@ -697,6 +710,57 @@ private:
     size_t VertexCell(uint32_t node) const
     {
         return grid_.CellOf(nodes_[node].position.x, nodes_[node].position.y);
+    }
+
+    // Calls visit(cell) for the cells that the part of the half-planes
+    // a x + b y + c >= 0 within the bounds meets (the cells of a row from the
+    // bounds grown by the pad), until a visit returns true. In a row's strip,
+    // a point of the part lies above each lower bound x >= (-b y - c) / a at
+    // the strip's end where that is least, and below each upper bound
+    // likewise; a line that is nearly level bounds x loosely and is left out.
+    template <typename Visit>
+    void VisitRows(double lowX, double highX, double lowY, double highY, const double (&cut)[3][3], Visit& visit) const
+    {
+        const double pad = grid_.pad;
+        const int y0 = grid_.Row(lowY - pad), y1 = grid_.Row(highY + pad);
+        if (y1 - y0 <= 1) {
+            const int x0 = grid_.Column(lowX - pad), x1 = grid_.Column(highX + pad);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (visit(static_cast<size_t>(y) * static_cast<size_t>(grid_.columns) + static_cast<size_t>(x)))
+                        return;
+            return;
+        }
+        struct Bound {
+            double slope, offset; // x = slope y + offset
+            bool lower;
+        } bounds[3];
+        int count = 0;
+        for (const auto& c : cut)
+            if (std::fabs(c[0]) >= 1e-3 * std::fabs(c[1]))
+                bounds[count++] = {-c[1] / c[0], -c[2] / c[0], c[0] > 0.0};
+        for (int y = y0; y <= y1; ++y) {
+            const double bottom = std::max(lowY, grid_.minY + (static_cast<double>(y) - 1e-3) / grid_.scaleY - pad);
+            const double top = std::min(highY, grid_.minY + (static_cast<double>(y) + 1.001) / grid_.scaleY + pad);
+            if (!(bottom <= top))
+                continue;
+            double spanLow = lowX, spanHigh = highX;
+            for (int i = 0; i < count; ++i) {
+                const Bound& b = bounds[i];
+                const double atBottom = b.slope * bottom + b.offset, atTop = b.slope * top + b.offset;
+                if (b.lower)
+                    spanLow = std::max(spanLow, std::min(atBottom, atTop));
+                else
+                    spanHigh = std::min(spanHigh, std::max(atBottom, atTop));
+            }
+            if (!(spanLow <= spanHigh + 2.0 * pad))
+                continue;
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(grid_.columns);
+            const int x0 = grid_.Column(spanLow - pad), x1 = grid_.Column(spanHigh + pad);
+            for (int x = x0; x <= x1; ++x)
+                if (visit(row + static_cast<size_t>(x)))
+                    return;
+        }
     }
 
     void Remove(size_t cell, uint32_t entry)
