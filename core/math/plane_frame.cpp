@@ -532,8 +532,18 @@ public:
             // A diagonal is mostly blocked by the boundary next to it, or by
             // the edge that blocked the candidate when it had other corners:
             // those few edges go first.
-            if (witness.p != None && witness.end != None && alive_[witness.node])
+            if (witness.p != None && witness.end != None && alive_[witness.node]) {
+                // That edge, or the few on either side of it: as the corners
+                // move on, what blocks them moves along the same boundary.
+                const EarNode* up = &nodes_[witness.node];
+                const EarNode* down = up;
                 hit = crosses(witness.node);
+                for (int step = 0; step < 4 && !hit; ++step) {
+                    up = up->next;
+                    down = down->previous;
+                    hit = crosses(Index(up)) || crosses(Index(down));
+                }
+            }
             const EarNode* back = p->previous->previous;
             const EarNode* ahead = q->next;
             constexpr int Beside = 1;
