@@ -847,8 +847,19 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
 
     // The walk from the head stops only at corners that are not reflex; the
     // set holds them, so the walk steps over the others without looking.
+    // SignedAngleAt's arc cosine decides only at a straight corner: when
+    // the cosine it takes (computed here the same way) is above -1, the
+    // angle is at most that of the float next to -1, about 3.14125, so the
+    // corner counts unless it turns right (the angle then being near 2 pi).
     auto isCandidate = [](const EarNode* v) {
-        return !(SignedAngleAt(v->previous->position, v->position, v->next->position) > EnginePi);
+        const Vec2& a = v->previous->position;
+        const Vec2& b = v->position;
+        const Vec2& c = v->next->position;
+        const Vec2 u = a - b, w = c - b;
+        const float lu = u.Length(), lw = w.Length();
+        if (lu * lw >= GeomEpsilon && std::clamp((u * (1.0f / lu)).Dot(w * (1.0f / lw)), -1.0f, 1.0f) > -1.0f)
+            return !Line2(a, b).IsRightOf(c, 0.0f);
+        return !(SignedAngleAt(a, b, c) > EnginePi);
     };
     RingIndex ringIndex(nodes);
     CornerSet candidates(nodes.size());
