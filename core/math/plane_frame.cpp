@@ -529,9 +529,9 @@ public:
                 witness = {ip, iq, a, Index(nodes_[a].next)};
                 return true;
             };
-            // A diagonal is mostly blocked by the boundary next to it, or by
-            // the edge that blocked the candidate when it had other corners:
-            // those few edges go first.
+            // A diagonal is mostly blocked by the edge that blocked the
+            // candidate when it had other corners, or by the boundary next to
+            // it: those few edges go first.
             if (witness.p != None && witness.end != None && alive_[witness.node]) {
                 // That edge, or the few on either side of it: as the corners
                 // move on, what blocks them moves along the same boundary.
@@ -544,23 +544,15 @@ public:
                     hit = crosses(Index(up)) || crosses(Index(down));
                 }
             }
-            const EarNode* back = p->previous->previous;
-            const EarNode* ahead = q->next;
-            constexpr int Beside = 1;
-            for (int step = 0; step < Beside && !hit; ++step) {
-                hit = crosses(Index(back)) || crosses(Index(ahead));
-                if (step + 1 < Beside) {
-                    back = back->previous;
-                    ahead = ahead->next;
-                }
-            }
+            const uint32_t back = Index(p->previous->previous), ahead = Index(q->next);
+            hit = hit || crosses(back) || crosses(ahead);
             if (!hit) {
-                // Those edges and the diagonal's own make one stretch of the
-                // ring, which the search need not look at again, as long as
-                // the two sides did not meet round the ring.
-                if (count_ > 2 * Beside + 4) {
-                    query.skipFrom = Index(back);
-                    query.skipTo = Index(ahead);
+                // The edges beside the corners and the diagonal's own make one
+                // stretch of the ring, which the search need not look at
+                // again, while the ring is too long for the two to overlap.
+                if (count_ > 6) {
+                    query.skipFrom = back;
+                    query.skipTo = ahead;
                 }
                 hit = edges_.Any(query, crosses);
             }
