@@ -107,7 +107,7 @@ void Load(SimulationObjectSystem& system, const std::string& bytes) {
         }
     }
     for (size_t i = 0; i < order.size(); ++i) {
-        SimulationObjectSystem::FetchAhead(order, i); // as the configuration reader does
+        SimulationObjectSystem::FetchAhead(order, i + 1); // as the configuration reader does
         order[i]->Deserialize2(ar, &system, nullptr, CurrentFileVersion);
     }
 }
