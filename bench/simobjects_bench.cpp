@@ -107,7 +107,10 @@ void Load(SimulationObjectSystem& system, const std::string& bytes) {
         }
     }
     for (size_t i = 0; i < order.size(); ++i) {
-        SimulationObjectSystem::FetchAhead(order, i + 1); // as the configuration reader does
+        // As the configuration reader does.
+        SimulationObjectSystem::FetchAhead(order, i + 1);
+        if (i + 2 < order.size())
+            system.FetchItemSlot(order[i + 2]->id);
         order[i]->Deserialize2(ar, &system, nullptr, CurrentFileVersion);
     }
 }

@@ -298,6 +298,10 @@ void SimObjBase::Encountered(Archive& ar, void* readContextA, ObjectTable* readC
     if (id == 0) {
         ar.ReadStringObject(name_);
         id = storedId;
+        // The rest of the item is read before the reader registers it: the
+        // index lines it will take are asked for now.
+        if (ownerSystem)
+            ownerSystem->FetchRegistrySlots(id, name_);
     } else {
         id = storedId;
         SetName(ar.ReadStringObject());

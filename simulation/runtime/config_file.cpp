@@ -308,8 +308,13 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
         SimObjBase* item = inOrder ? order[at] : system.FindItem(id);
         // An item joins the ports of the items beside it: the one after it
         // is asked for a step earlier than a pass over single items would.
-        if (inOrder)
+        if (inOrder) {
             SimulationObjectSystem::FetchAhead(order, at + 1);
+            // References mostly name items near their own: where the look-up
+            // of one two ahead begins is asked for too.
+            if (at + 2 < order.size())
+                system.FetchItemSlot(order[at + 2]->id);
+        }
         if (!item || !ar.Good()) {
             char text[120];
             std::snprintf(text, sizeof text,
