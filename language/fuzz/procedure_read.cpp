@@ -1,8 +1,8 @@
 // Reads a stored procedure (text or syntax tree) or a function library from
 // arbitrary bytes and compiles what it read, as a configuration or procedure
 // library file is loaded and built. A procedure that compiles is also run,
-// built fused and built plain, from the same values: the two must agree to
-// the bit (result or failure, and every value after the run).
+// as first built (fused) and rebuilt plain, from the same values: the two
+// must agree to the bit (result or failure, and every value after the run).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -110,14 +110,10 @@ std::string RunFrom(Owner& owner, ProcedureForSimObj& procedure)
     return outcome + " / " + owner.State();
 }
 
-// Runs the compiled procedure fused, then rebuilt plain, from the same values.
+// Runs the procedure as its first build made it (fused), then rebuilt plain,
+// from the same values: a rebuild must not run otherwise than the first build.
 void CompareFusedAndPlain(Owner& owner, ProcedureForSimObj& procedure)
 {
-    // Both builds are rebuilds: a damaged stored tree can run otherwise after
-    // its first build than after later ones, which is not the fused forms'
-    // doing (a type name used as an operand does so).
-    if (!procedure.Compile())
-        return;
     const std::string fused = RunFrom(owner, procedure);
     evaluationFusion = false;
     const bool compiled = procedure.Compile();

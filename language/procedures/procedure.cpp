@@ -452,12 +452,23 @@ void Procedure::DropTextTree()
     treeDropped_ = true;
 }
 
+void Procedure::ForgetBuild()
+{
+    messages.clear();
+    if (context_)
+        context_->Clear(false);
+}
+
 bool Procedure::BuildFromTree()
 {
     sharedHold_ = nullptr;
     solo_.reset();
     program.reset();
     compiled = false;
+    // Else a local that a block declares would already be known where the
+    // program uses the owner's variable of that name before the block, and
+    // an old build's messages would fail every later one.
+    ForgetBuild();
     if (!syntaxTree) {
         program = std::make_unique<HSANComputeTerminate>();
         return Finish();
@@ -644,6 +655,12 @@ ProcedureForSimObj::~ProcedureForSimObj()
 void ProcedureForSimObj::Clear()
 {
     Procedure::Clear();
+    locals.Clear();
+}
+
+void ProcedureForSimObj::ForgetBuild()
+{
+    Procedure::ForgetBuild();
     locals.Clear();
 }
 

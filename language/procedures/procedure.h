@@ -133,6 +133,10 @@ public:
 protected:
     // Fills a context made on first use with what binding set.
     virtual void PrepareContext(ProcedureContext& made);
+    // Lets go of what the last build made beside the program (its messages,
+    // cached 3D values, declared locals), so that a build from the held tree
+    // starts as a build from text does.
+    virtual void ForgetBuild();
     bool BuildFromText();
     bool BuildFromTree();
     // Parses `text` again into `syntaxTree`; false on a syntax error. With
@@ -176,6 +180,7 @@ public:
 
 protected:
     void PrepareContext(ProcedureContext& made) override;
+    void ForgetBuild() override;
 };
 
 // The body of a user-defined function.

@@ -1139,5 +1139,41 @@ TEST_F(ProcedureTest, IncludeConflictsStopBeforeAnythingIsMerged)
     SetTemplateLibrary(previous);
 }
 
+// A build from the held tree starts from nothing of the last one, as a build
+// from text does: a procedure in tree form is built again whenever the
+// function library changes.
+TEST_F(ProcedureTest, AStoredTreeBuildsTheSameEveryTime)
+{
+    // The block's local is not yet known where the object's x is set.
+    NumObj* x = dynamics.AddLocalFloat("x");
+    ASSERT_TRUE(Compile("x = 1;\nif (x > 0) {\nint x = 5;\nx = x + 1;\n}\n"));
+    ProcedureForSimObj loaded;
+    SaveAndReload(loaded);
+    ASSERT_TRUE(loaded.treeForm);
+    for (int build = 0; build < 3; ++build) {
+        SCOPED_TRACE(build);
+        ASSERT_TRUE(loaded.Compile());
+        x->SetFloat(0.0f);
+        loaded.Run();
+        EXPECT_EQ(x->GetFloat(), 1.0f);
+        EXPECT_EQ(loaded.locals.Count(), 1);
+    }
+
+    // A variable missing at one build and added before the next: the old
+    // build's report neither stays nor fails the new one.
+    NumObj* later = dynamics.AddLocalFloat("later");
+    ASSERT_TRUE(Compile("x = later + 1;\n"));
+    SaveAndReload(loaded);
+    dynamics.Remove("later");
+    EXPECT_FALSE(loaded.Compile());
+    EXPECT_EQ(Texts(loaded.messages).front(), "Unable to make sense of 'later' as a variable.");
+    later = dynamics.AddLocalFloat("later");
+    later->SetFloat(2.0f);
+    ASSERT_TRUE(loaded.Compile()) << ::testing::PrintToString(Texts(loaded.messages));
+    EXPECT_TRUE(loaded.messages.empty());
+    loaded.Run();
+    EXPECT_EQ(x->GetFloat(), 3.0f);
+}
+
 } // namespace
 } // namespace tarvik
