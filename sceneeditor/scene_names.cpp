@@ -114,9 +114,13 @@ VariableReference ZoneOf(WalkingArea* area, const std::string& layerAndZone)
 // The block's procedure whose name is that (its own four first, then its list).
 ProcedureForSimObj* ProcedureNamed(const ProgramBlock& block, const std::string& name)
 {
-    for (const ProcedureForSimObj* own : {&block.init, &block.balance, &block.simulate, &block.endOfPass})
-        if (own->GetName() == name)
-            return const_cast<ProcedureForSimObj*>(own);
+    for (int32_t kind :
+         {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate, ProcedureKind::EndOfPass}) {
+        // One never made has its kind's name; it is made once it is called.
+        const ProcedureForSimObj* own = block.Find(kind);
+        if (own ? own->GetName() == name : ProcedureKindName(kind) == name)
+            return block.Get(kind);
+    }
     for (const auto& procedure : block.list.Procedures())
         if (procedure->GetName() == name)
             return procedure.get();

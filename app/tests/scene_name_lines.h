@@ -20,7 +20,8 @@ inline void DropSceneNameLines()
             continue;
         auto* object = static_cast<SimObj*>(item.get());
         ProgramBlock& block = object->programBlocks->DefaultBlock();
-        std::vector<Procedure*> procedures{&block.init, &block.balance, &block.simulate, &block.endOfPass};
+        std::vector<Procedure*> procedures{block.Get(ProcedureKind::Init), block.Get(ProcedureKind::Balance),
+                                           block.Get(ProcedureKind::Simulate), block.Get(ProcedureKind::EndOfPass)};
         for (const auto& procedure : block.list.Procedures())
             procedures.push_back(procedure.get());
         for (Procedure* procedure : procedures) {

@@ -622,6 +622,11 @@ void Procedure::Load(float version, Archive& archive)
     Clear();
     if (static_cast<double>(version) > 1.617)
         treeForm = archive.ReadShort() != 0;
+    LoadBody(version, archive);
+}
+
+void Procedure::LoadBody(float version, Archive& archive)
+{
     if (!treeForm) {
         text = archive.ReadStringObject();
         return;
@@ -682,6 +687,46 @@ void ProcedureForSimObj::Save(Archive& archive, int32_t saveMode)
 void ProcedureForSimObj::Load(float version, Archive& archive)
 {
     Procedure::Load(version, archive);
+    if (static_cast<double>(version) > 2.209)
+        userName = archive.ReadStringObject();
+    if (static_cast<double>(version) > 2.221)
+        archive.ReadLong();
+}
+
+void ProcedureForSimObj::SaveBlank(Archive& archive)
+{
+    // Save's writes for an empty text and name.
+    archive.Write(static_cast<int16_t>(0));
+    archive.Write(std::string_view());
+    archive.Write(std::string_view());
+    archive.Write(static_cast<int32_t>(0));
+}
+
+bool ProcedureForSimObj::ReadBlankRecord(float version, Archive& archive, StoredStart& start)
+{
+    // Load's reads, in its order, as far as the form allows without a procedure.
+    const double v = version;
+    start.treeForm = v > 1.617 && archive.ReadShort() != 0;
+    if (start.treeForm)
+        return false;
+    start.text = archive.ReadStringObject();
+    if (v > 2.209)
+        start.userName = archive.ReadStringObject();
+    if (v > 2.221)
+        archive.ReadLong();
+    return start.text.empty() && start.userName.empty();
+}
+
+void ProcedureForSimObj::LoadAfterStart(float version, Archive& archive, StoredStart&& start)
+{
+    Clear();
+    treeForm = start.treeForm;
+    if (!treeForm) {
+        text = std::move(start.text);
+        userName = std::move(start.userName);
+        return;
+    }
+    LoadBody(version, archive);
     if (static_cast<double>(version) > 2.209)
         userName = archive.ReadStringObject();
     if (static_cast<double>(version) > 2.221)

@@ -8,6 +8,7 @@
 #include "language/parser/alpha_node.h"
 #include "language/procedures/procedure_context.h"
 #include "language/values/numobj_list.h"
+#include "language/values/part_block.h"
 #include "language/values/scope_chain.h"
 
 #include <cstdint>
@@ -133,6 +134,8 @@ public:
 protected:
     // Fills a context made on first use with what binding set.
     virtual void PrepareContext(ProcedureContext& made);
+    // Load after the form's short: the text, or the stored tree.
+    void LoadBody(float version, Archive& archive);
     // Lets go of what the last build made beside the program (its messages,
     // cached 3D values, declared locals), so that a build from the held tree
     // starts as a build from text does.
@@ -166,10 +169,30 @@ class ProcedureForSimObj : public Procedure {
 public:
     ProcedureForSimObj();
     ~ProcedureForSimObj() override;
+    // Procedures made while an object is read lie with its other parts.
+    static void* operator new(size_t size) { return PartBlock::Allocate(size); }
+    static void operator delete(void* part, size_t size) noexcept { PartBlock::Free(part, size); }
+
     void Clear() override;
     std::string GetName() const override;
     void Save(Archive& archive, int32_t saveMode) override;
     void Load(float version, Archive& archive) override;
+
+    // What Save writes for a blank procedure (no text, no name, text form)
+    // in the text-keeping mode, for one that was never made.
+    static void SaveBlank(Archive& archive);
+    // The start of a stored record, read before there is a procedure to hold it.
+    struct StoredStart {
+        bool treeForm = false;
+        std::string text;
+        std::string userName;
+    };
+    // Reads a record's start; true when that was the whole record and it
+    // holds no more than a blank, never-made procedure does.
+    static bool ReadBlankRecord(float version, Archive& archive, StoredStart& start);
+    // Reads the rest of a record whose start ReadBlankRecord took, leaving
+    // the procedure as Load would have.
+    void LoadAfterStart(float version, Archive& archive, StoredStart&& start);
 
     // Binds the procedure to its owner (or to the globals without one).
     void Bind(ProcedureOwner* owner, bool hasOwnerItem, int32_t ownerItemNumber, int32_t newKind, int32_t scenario);

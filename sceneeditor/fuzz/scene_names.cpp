@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static SimObj* hall = MakeScene();
     QuietOutput quiet;
     const std::string name(reinterpret_cast<const char*>(data), size);
-    ProcedureForSimObj& procedure = hall->programBlocks->DefaultBlock().simulate;
+    ProcedureForSimObj& procedure = *hall->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate);
     std::string member;
     procedure.Context().ResolveVariable(name, member, 1);
     procedure.Context().Clear();

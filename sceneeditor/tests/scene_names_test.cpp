@@ -82,7 +82,10 @@ protected:
         return procedure;
     }
     // The procedure whose names are resolved: the object's Simulate.
-    static ProcedureForSimObj& Of(SimObj* object) { return object->programBlocks->DefaultBlock().simulate; }
+    static ProcedureForSimObj& Of(SimObj* object)
+    {
+        return *object->programBlocks->DefaultBlock().Get(ProcedureKind::Simulate);
+    }
 
     WalkingAreaReference hall, yard;
     FloatVariable *hallLight = nullptr, *yardLight = nullptr, *gate = nullptr, *valve = nullptr;

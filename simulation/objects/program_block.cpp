@@ -17,6 +17,17 @@ constexpr int32_t kBuiltInKinds[4] = {ProcedureKind::EndOfPass, ProcedureKind::I
 void BindProcedure(ProcedureForSimObj& procedure, SimObj* owner, int32_t kind, int32_t serial) {
     procedure.Bind(owner, owner != nullptr, owner ? owner->id : -1, kind, serial);
 }
+
+// The place of a built-in kind in a block's procedures; -1 for other kinds.
+int SlotOf(int32_t kind) {
+    switch (kind) {
+    case ProcedureKind::Init: return 0;
+    case ProcedureKind::Balance: return 1;
+    case ProcedureKind::Simulate: return 2;
+    case ProcedureKind::EndOfPass: return 3;
+    default: return -1;
+    }
+}
 } // namespace
 
 ScenarioDirectory* GetScenarioDirectory() { return scenarioDirectory; }
@@ -148,33 +159,43 @@ bool ProcedureList::AllBlank() const {
 
 // --- ProgramBlock --------------------------------------------------------------
 
-ProgramBlock::ProgramBlock() {
-    init.kind = ProcedureKind::Init;
-    balance.kind = ProcedureKind::Balance;
-    simulate.kind = ProcedureKind::Simulate;
-    endOfPass.kind = ProcedureKind::EndOfPass;
-}
+ProgramBlock::ProgramBlock() = default;
 
 ProgramBlock::~ProgramBlock() = default;
 
+ProcedureForSimObj* ProgramBlock::Find(int32_t kind) const {
+    const int slot = SlotOf(kind);
+    return slot < 0 ? nullptr : procedures_[slot].get();
+}
+
 ProcedureForSimObj* ProgramBlock::Get(int32_t kind) const {
-    // The four procedures are the block's own; handing them out for changes is what the block is for.
-    auto* self = const_cast<ProgramBlock*>(this);
-    switch (kind) {
-    case ProcedureKind::Init: return &self->init;
-    case ProcedureKind::Balance: return &self->balance;
-    case ProcedureKind::Simulate: return &self->simulate;
-    case ProcedureKind::EndOfPass: return &self->endOfPass;
-    default: return nullptr;
+    const int slot = SlotOf(kind);
+    if (slot < 0)
+        return nullptr;
+    std::unique_ptr<ProcedureForSimObj>& procedure = procedures_[slot];
+    if (!procedure) {
+        // Made as the block would have kept it all along: bound to the owner
+        // the block has and to the system it was bound to.
+        auto made = std::make_unique<ProcedureForSimObj>();
+        made->kind = kind;
+        if (ownerSet_)
+            BindProcedure(*made, owner, kind, serial);
+        if (boundSystem)
+            ProcedureList::BindToSystem(made.get(), boundSystem);
+        procedure = std::move(made);
     }
+    // The four procedures are the block's own; handing them out for changes is what the block is for.
+    return procedure.get();
 }
 
 void ProgramBlock::SetOwner(SimObj* item) {
     serial = ++blockSerialCounter;
     owner = item;
+    ownerSet_ = true;
     list.serial = serial;
     for (int32_t kind : kBuiltInKinds)
-        BindProcedure(*Get(kind), item, kind, serial);
+        if (ProcedureForSimObj* procedure = Find(kind))
+            BindProcedure(*procedure, item, kind, serial);
     list.SetOwner(item, nullptr);
     // Binding to the owner rebuilds the scopes from the owner's lists alone.
     if (boundSystem)
@@ -184,14 +205,15 @@ void ProgramBlock::SetOwner(SimObj* item) {
 void ProgramBlock::BindSystem(SimulationObjectSystem* system) {
     boundSystem = system;
     for (int32_t kind : kBuiltInKinds)
-        ProcedureList::BindToSystem(Get(kind), system);
+        ProcedureList::BindToSystem(Find(kind), system);
 }
 
 int ProgramBlock::FindText(const std::string& text, std::vector<std::string>& hitList) {
     std::vector<MessageRecord> hits;
     int found = 0;
     for (int32_t kind : kBuiltInKinds)
-        found += Get(kind)->FindText(text, hits, owner);
+        if (ProcedureForSimObj* procedure = Find(kind))
+            found += procedure->FindText(text, hits, owner);
     for (auto& procedure : list.Procedures())
         found += procedure->FindText(text, hits, owner);
     for (const MessageRecord& hit : hits)
@@ -200,13 +222,25 @@ int ProgramBlock::FindText(const std::string& text, std::vector<std::string>& hi
 }
 
 void ProgramBlock::SaveProcedures(Archive& ar, const void*) const {
-    for (int32_t kind : kBuiltInKinds)
-        Get(kind)->Save(ar, 0);
+    for (int32_t kind : kBuiltInKinds) {
+        if (ProcedureForSimObj* procedure = Find(kind))
+            procedure->Save(ar, 0);
+        else
+            ProcedureForSimObj::SaveBlank(ar);
+    }
 }
 
 void ProgramBlock::LoadProcedures(Archive& ar, float version) {
-    for (int32_t kind : kBuiltInKinds)
-        Get(kind)->Load(version, ar);
+    for (int32_t kind : kBuiltInKinds) {
+        if (ProcedureForSimObj* procedure = Find(kind)) {
+            procedure->Load(version, ar);
+            continue;
+        }
+        // A blank record leaves its procedure unmade, as blank as it reads.
+        ProcedureForSimObj::StoredStart start;
+        if (!ProcedureForSimObj::ReadBlankRecord(version, ar, start))
+            Get(kind)->LoadAfterStart(version, ar, std::move(start));
+    }
 }
 
 void ProgramBlock::SaveList(Archive& ar, const void* context) const {
@@ -220,13 +254,16 @@ void ProgramBlock::LoadList(Archive& ar, float version, SimulationObjectSystem* 
 
 void ProgramBlock::MarkChanged() {
     for (int32_t kind : kBuiltInKinds)
-        Get(kind)->compiled = false;
+        if (ProcedureForSimObj* procedure = Find(kind))
+            procedure->compiled = false;
 }
 
 bool ProgramBlock::Compile(int32_t kind, bool force, std::vector<MessageLocation>& messages) {
-    ProcedureForSimObj* procedure = Get(kind);
-    if (!procedure)
+    if (SlotOf(kind) < 0)
         return false;
+    ProcedureForSimObj* procedure = Find(kind);
+    if (!procedure)
+        return true; // a blank procedure always compiles, to nothing to run
     const bool ok = force || !procedure->compiled ? procedure->Compile() : procedure->IsCurrent();
     if (ok)
         return true;
@@ -240,7 +277,7 @@ bool ProgramBlock::Compile(int32_t kind, bool force, std::vector<MessageLocation
 
 bool ProgramBlock::AllBlank() const {
     for (int32_t kind : kBuiltInKinds)
-        if (!IsBlankText(Get(kind)->text))
+        if (const ProcedureForSimObj* procedure = Find(kind); procedure && !IsBlankText(procedure->text))
             return false;
     return list.AllBlank();
 }
@@ -268,23 +305,29 @@ bool ProgramBlockMap::CompileAll(int32_t kind, bool force, std::vector<MessageLo
 
 bool ProgramBlockMap::AllEmpty(int32_t kind) const {
     for (auto& [scenario, block] : blocks) {
-        ProcedureForSimObj* procedure = block.Get(kind);
+        ProcedureForSimObj* procedure = block.Find(kind);
         if (procedure && procedure->program && !procedure->IsEmpty())
             return false;
     }
     return true;
 }
 
-ProcedureForSimObj* ProgramBlockMap::GetForRun(int32_t kind) const {
+ProcedureForSimObj* ProgramBlockMap::FindForRun(int32_t kind) const {
     ScenarioKey current = scenarioDirectory ? scenarioDirectory->CurrentScenario() : nullptr;
     if (current) {
         auto it = blocks.find(current);
         if (it != blocks.end()) {
-            ProcedureForSimObj* procedure = it->second.Get(kind);
+            ProcedureForSimObj* procedure = it->second.Find(kind);
             if (procedure && !IsBlankText(procedure->text))
                 return procedure;
         }
     }
+    return blocks.at(nullptr).Find(kind);
+}
+
+ProcedureForSimObj* ProgramBlockMap::GetForRun(int32_t kind) const {
+    if (ProcedureForSimObj* procedure = FindForRun(kind))
+        return procedure;
     return blocks.at(nullptr).Get(kind);
 }
 

@@ -94,7 +94,15 @@ public:
     void LoadList(Archive& ar, float version, SimulationObjectSystem* system);
     void MarkChanged();
     bool Compile(int32_t kind, bool force, std::vector<MessageLocation>& messages);
+    // The procedure of a built-in kind (null for any other kind), made on
+    // first use: most objects never give most of their four a text. Once
+    // made, a procedure keeps its address for the block's life, since
+    // compiled trees and the run lists hold on to it.
     ProcedureForSimObj* Get(int32_t kind) const;
+    // The procedure of a built-in kind when made; one never made is blank
+    // (no text, no name, text form), and saves, loads, copies, compiles
+    // and searches as a blank one would.
+    ProcedureForSimObj* Find(int32_t kind) const;
     bool AllBlank() const;
 
     SimObj* owner = nullptr;
@@ -102,7 +110,14 @@ public:
     // The system whose global lists the procedures see; kept so that binding
     // the procedures to their owner again does not drop those lists.
     SimulationObjectSystem* boundSystem = nullptr;
-    ProcedureForSimObj init, balance, simulate, endOfPass;
+
+private:
+    // Init, Balance, Simulate, End of Pass; freed after the list, last first.
+    mutable std::unique_ptr<ProcedureForSimObj> procedures_[4];
+    // Whether SetOwner bound the procedures (a block read only to be dropped is not).
+    bool ownerSet_ = false;
+
+public:
     ProcedureList list;
 };
 
@@ -136,6 +151,9 @@ public:
     ProcedureForSimObj* GetBalance() const { return GetForRun(ProcedureKind::Balance); }
     ProcedureForSimObj* GetSimulate() const { return GetForRun(ProcedureKind::Simulate); }
     ProcedureForSimObj* GetEndOfPass() const { return GetForRun(ProcedureKind::EndOfPass); }
+    // As GetForRun, but null where that would make a procedure: a blank one
+    // never made has nothing to run.
+    ProcedureForSimObj* FindForRun(int32_t kind) const;
     ProgramBlock& DefaultBlock() { return blocks.at(nullptr); }
     ProcedureList& GetDefaultList() { return DefaultBlock().list; }
     ProgramBlock* FindBlockBySerial(int32_t serial);

@@ -120,9 +120,32 @@ void SimObj::PortPeerChanged(Port* port) {
     // Only a template's look-up reads the ports to check; an item without
     // templates (every loaded item) keeps none, and AddPortTemplate enrols
     // the ports of a new template's base.
-    if (portTemplates.empty())
+    if (!hasTemplates_)
         return;
-    portsToCheck_[TemplateBaseOf(port->name)].try_emplace(port->listOrder_, port);
+    AddPortToCheck(TemplateBaseOf(port->name), port);
+}
+
+SimObj::TemplateBase* SimObj::FindTemplateBase(const std::string& base) {
+    for (TemplateBase& entry : templateBases_)
+        if (entry.base == base)
+            return &entry;
+    return nullptr;
+}
+
+SimObj::TemplateBase& SimObj::TemplateBaseEntry(const std::string& base) {
+    if (TemplateBase* entry = FindTemplateBase(base))
+        return *entry;
+    TemplateBase& made = templateBases_.emplace_back();
+    made.base = base;
+    return made;
+}
+
+void SimObj::AddPortToCheck(const std::string& base, Port* port) {
+    std::vector<Port*>& list = TemplateBaseEntry(base).toCheck;
+    auto at = std::lower_bound(list.begin(), list.end(), port->listOrder_,
+                               [](const Port* each, uint64_t order) { return each->listOrder_ < order; });
+    if (at == list.end() || (*at)->listOrder_ != port->listOrder_)
+        list.insert(at, port);
     port->toCheck_ = true;
 }
 
@@ -130,25 +153,26 @@ void SimObj::ForgetPortToCheck(Port* port) {
     if (!port->toCheck_)
         return;
     port->toCheck_ = false;
-    auto pending = portsToCheck_.find(TemplateBaseOf(port->name));
-    if (pending != portsToCheck_.end()) {
-        pending->second.erase(port->listOrder_);
-        if (pending->second.empty())
-            portsToCheck_.erase(pending);
-    }
+    auto entry = std::find_if(templateBases_.begin(), templateBases_.end(),
+                              [base = TemplateBaseOf(port->name)](const TemplateBase& e) { return e.base == base; });
+    if (entry == templateBases_.end())
+        return;
+    std::erase_if(entry->toCheck, [order = port->listOrder_](const Port* each) { return each->listOrder_ == order; });
+    if (entry->toCheck.empty() && entry->freeNumberHint == 0 && !entry->isTemplate)
+        templateBases_.erase(entry);
 }
 
 Port* SimObj::FindPort(const std::string& portName) const {
     if (portName.empty())
         return nullptr;
-    if (!indexed_) {
+    if (!portIndex_) {
         for (const auto& port : ports)
             if (port->name == portName)
                 return port.get();
         return nullptr;
     }
-    auto it = portIndex_.find(portName);
-    return it == portIndex_.end() ? nullptr : it->second;
+    auto it = portIndex_->find(portName);
+    return it == portIndex_->end() ? nullptr : it->second;
 }
 
 Port* SimObj::AppendPort(std::unique_ptr<Port> port) {
@@ -159,13 +183,13 @@ Port* SimObj::AppendPort(std::unique_ptr<Port> port) {
     raw->listOrder_ = nextPortOrder_++;
     ports.push_back(std::move(port));
     PortPeerChanged(raw);
-    if (indexed_) {
-        portIndex_.try_emplace(raw->name, raw);
+    if (portIndex_) {
+        portIndex_->try_emplace(raw->name, raw);
     } else if (ports.size() > kPortsWithoutIndex) {
         // Many ports (the reserved plug holds one per plugged port): look them up by hash.
-        indexed_ = true;
+        portIndex_ = std::make_unique<std::unordered_map<std::string, Port*>>();
         for (const auto& each : ports)
-            portIndex_.try_emplace(each->name, each.get());
+            portIndex_->try_emplace(each->name, each.get());
     }
     return raw;
 }
@@ -187,14 +211,16 @@ Port* SimObj::AddPort(const std::string& portName, int32_t type, int32_t directi
 void SimObj::AddPortTemplate(const std::string& templateName, int32_t type) {
     if (templateName.empty())
         return;
-    if (portTemplates.try_emplace(templateName, type).second) {
+    if (TemplateBase& entry = TemplateBaseEntry(templateName); !entry.isTemplate) {
+        entry.isTemplate = true;
+        entry.templateType = type; // the first one named stays
+        hasTemplates_ = true;
         // The ports of the base that were made while it had no template, in
         // list order, as if each had been enrolled when it was appended.
         for (const auto& port : ports) {
             if (port->toCheck_ || TemplateBaseOf(port->name) != templateName)
                 continue;
-            portsToCheck_[templateName].try_emplace(port->listOrder_, port.get());
-            port->toCheck_ = true;
+            AddPortToCheck(templateName, port.get());
         }
     }
     if (typeId != kTypePlugReserved)
@@ -207,10 +233,10 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
     std::string base;
     int32_t number = 0;
     const bool numbered = SplitNumberedName(portName, base, number);
-    auto tmpl = portTemplates.find(base);
-    if (tmpl == portTemplates.end())
+    const TemplateBase* tmpl = FindTemplateBase(base);
+    if (!tmpl || !tmpl->isTemplate)
         return nullptr;
-    const int32_t templateType = tmpl->second;
+    const int32_t templateType = tmpl->templateType;
     if (numbered) {
         Port* present = FindPort(portName);
         if (present && !present->peer) {
@@ -230,22 +256,23 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
         // every other port of the template is connected and already named.
         Port* answer = nullptr;
         std::vector<Port*> surplus;
-        auto pending = portsToCheck_.find(base);
-        if (pending != portsToCheck_.end()) {
-            for (auto it = pending->second.begin(); it != pending->second.end();) {
-                Port* port = it->second;
+        if (TemplateBase* pending = FindTemplateBase(base)) {
+            std::vector<Port*>& list = pending->toCheck;
+            size_t kept = 0;
+            for (size_t i = 0; i < list.size(); ++i) {
+                Port* port = list[i];
                 port->templateName = base;
                 if (!IsFreePort(*port)) {
                     port->toCheck_ = false;
-                    it = pending->second.erase(it);
                     continue;
                 }
                 if (!answer)
                     answer = port;
                 else
                     surplus.push_back(port);
-                ++it;
+                list[kept++] = port;
             }
+            list.resize(kept);
         }
         for (Port* port : surplus) {
             if (Port* plugPort = port->peer) {
@@ -265,9 +292,8 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
     }
     int32_t n = numbering ? PortNumberCounter() : 1;
     if (!numbering) {
-        auto hint = freeNumberHint_.find(base);
-        if (hint != freeNumberHint_.end() && hint->second > n)
-            n = hint->second;
+        if (const TemplateBase* entry = FindTemplateBase(base); entry && entry->freeNumberHint > n)
+            n = entry->freeNumberHint;
     }
     while (FindPort(base + std::to_string(n)))
         ++n;
@@ -276,7 +302,7 @@ Port* SimObj::EnsurePort(const std::string& portName, int numbering) {
     if (numbering)
         PortNumberCounter() = n + 1;
     else
-        freeNumberHint_[base] = n + 1;
+        TemplateBaseEntry(base).freeNumberHint = n + 1;
     return made;
 }
 
@@ -297,13 +323,14 @@ void SimObj::RemovePort(Port* port) {
         std::string base;
         int32_t number = 0;
         if (SplitNumberedName(port->name, base, number)) {
-            auto hint = freeNumberHint_.find(base);
-            if (hint != freeNumberHint_.end() && number < hint->second)
-                hint->second = number;
+            if (TemplateBase* entry = FindTemplateBase(base); entry && number < entry->freeNumberHint)
+                entry->freeNumberHint = number;
         }
-        auto indexed = portIndex_.find(port->name);
-        if (indexed != portIndex_.end() && indexed->second == port)
-            portIndex_.erase(indexed);
+        if (portIndex_) {
+            auto indexed = portIndex_->find(port->name);
+            if (indexed != portIndex_->end() && indexed->second == port)
+                portIndex_->erase(indexed);
+        }
         ForgetPortToCheck(port);
 
         ports.erase(it);
@@ -319,18 +346,21 @@ void SimObj::RemovePortByName(const std::string& portName) {
 void SimObj::RemoveAllPorts() {
     while (!ports.empty())
         RemovePort(ports.back().get());
-    portIndex_.clear();
-    indexed_ = false;
-    freeNumberHint_.clear();
-    portsToCheck_.clear();
+    portIndex_.reset();
+    // The templates stay; what they knew of the ports goes with the ports.
+    std::erase_if(templateBases_, [](const TemplateBase& entry) { return !entry.isTemplate; });
+    for (TemplateBase& entry : templateBases_) {
+        entry.freeNumberHint = 0;
+        entry.toCheck.clear();
+    }
 }
 
 bool SimObj::RenamePort(Port* port, const std::string& newName) {
     if (!port || port->owner != this || newName.empty() || FindPort(newName))
         return false;
-    if (indexed_) {
-        portIndex_.erase(port->name);
-        portIndex_.emplace(newName, port);
+    if (portIndex_) {
+        portIndex_->erase(port->name);
+        portIndex_->emplace(newName, port);
     }
     ForgetPortToCheck(port);
     port->name = newName;
@@ -506,7 +536,7 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
     SimObjBase::Encountered(ar, readContextA, readContextB, version);
     const double v = version;
     const int16_t n = ar.ReadShort();
-    if (!ports.empty() || indexed_ || !portIndex_.empty() || !freeNumberHint_.empty() || !portsToCheck_.empty())
+    if (!ports.empty() || portIndex_ || !templateBases_.empty())
         RemoveAllPorts(); // a new item has nothing to remove
     // The count is the file's, unchecked: room is made ahead for a few dozen ports at most.
     const size_t expected = static_cast<size_t>(std::clamp<int16_t>(n, 0, kPortsReservedOnLoad));
@@ -691,10 +721,12 @@ void SimObj::RefreshProcedureOwnerNumbers() {
     auto refresh = [this](ProcedureForSimObj* procedure) {
         procedure->SetOwnerItem(true, id);
     };
+    // A procedure made later is bound with the item's id then.
     for (auto& [scenario, block] : programBlocks->blocks)
         for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
                              ProcedureKind::EndOfPass})
-            refresh(block.Get(kind));
+            if (ProcedureForSimObj* procedure = block.Find(kind))
+                refresh(procedure);
     for (ProcedureForSimObj* procedure : procedures)
         refresh(procedure);
 }
@@ -731,19 +763,23 @@ PortView* SimObj::GetPort(int32_t index) {
 }
 
 void SimObj::RecordRun(const ProcedureForSimObj* procedure, double seconds) {
-    ProcedureTiming& timing = timings[procedure];
+    if (!timings)
+        timings = std::make_unique<std::map<const ProcedureForSimObj*, ProcedureTiming>>();
+    ProcedureTiming& timing = (*timings)[procedure];
     ++timing.runCount;
     timing.seconds += seconds;
 }
 
 void SimObj::ResetStatistics() {
-    timings.clear();
+    timings.reset();
 }
 
 void SimObj::CollectStatistics(std::vector<ProcedureStatistic>& list) {
     auto report = [&](const ProcedureForSimObj* procedure) {
-        auto it = timings.find(procedure);
-        if (it != timings.end() && it->second.seconds > 0.00001)
+        if (!timings)
+            return;
+        auto it = timings->find(procedure);
+        if (it != timings->end() && it->second.seconds > 0.00001)
             list.push_back({this, procedure->kind, it->second.runCount, it->second.seconds});
     };
     for (ProcedureForSimObj* procedure : procedures)
@@ -751,7 +787,8 @@ void SimObj::CollectStatistics(std::vector<ProcedureStatistic>& list) {
     ProgramBlock& block = programBlocks->CurrentBlock();
     for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
                          ProcedureKind::EndOfPass})
-        report(block.Get(kind));
+        if (const ProcedureForSimObj* procedure = block.Find(kind)) // one never made never ran
+            report(procedure);
 }
 
 void SimObj::RegisterProcedure(ProcedureForSimObj* procedure) {
@@ -761,7 +798,8 @@ void SimObj::RegisterProcedure(ProcedureForSimObj* procedure) {
 
 void SimObj::UnregisterProcedure(ProcedureForSimObj* procedure) {
     procedures.erase(std::remove(procedures.begin(), procedures.end(), procedure), procedures.end());
-    timings.erase(procedure);
+    if (timings)
+        timings->erase(procedure);
 }
 
 void SimObj::MarkChangedAndRecompile() {
@@ -853,7 +891,8 @@ bool SimObj::Initialize(int16_t level) {
         return false;
     if (level > 1) {
         try {
-            if (ProcedureForSimObj* init = programBlocks->GetInit())
+            // An Init never made is blank: it has nothing to run.
+            if (ProcedureForSimObj* init = programBlocks->FindForRun(ProcedureKind::Init))
                 init->Run();
         } catch (const ExceptionCode&) {
             GetMessageLog().PostText("**Break in '" + FullName() + "' in " + ProcedureKindName(ProcedureKind::Init));
@@ -943,8 +982,10 @@ void SimObj::ExportToLibrary(ItemLibraryEntry* entry) {
         }
     ProgramBlock& block = programBlocks->DefaultBlock();
     for (int32_t kind : {ProcedureKind::Init, ProcedureKind::Balance, ProcedureKind::Simulate,
-                         ProcedureKind::EndOfPass})
-        entry->SetItemProcedureText(kind, block.Get(kind)->text);
+                         ProcedureKind::EndOfPass}) {
+        const ProcedureForSimObj* procedure = block.Find(kind);
+        entry->SetItemProcedureText(kind, procedure ? procedure->text : std::string());
+    }
     entry->ItemDrawing().CopyFrom(&drawing, entry->ItemScope(), false, false, false, 0, nullptr, 1, true, false);
     entry->ItemProcedures().CopyFrom(block.list, nullptr, nullptr);
     entry->SetItemMaterial(drawing.GetPicture());

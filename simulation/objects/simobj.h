@@ -107,12 +107,12 @@ public:
 
     int32_t nextElementNumber = 1;
     std::vector<ProcedureForSimObj*> procedures; // registered, not owned
-    std::map<std::string, int32_t> portTemplates;
     std::unique_ptr<ProgramBlockMap> programBlocks;
     bool changed = false;
     std::string libraryItemName;
     std::vector<std::unique_ptr<Port>> ports;
-    std::map<const ProcedureForSimObj*, ProcedureTiming> timings;
+    // Made by the first run recorded: most items are never profiled.
+    std::unique_ptr<std::map<const ProcedureForSimObj*, ProcedureTiming>> timings;
 
 protected:
     // Appends a port made by the port-type table under its own name.
@@ -129,19 +129,32 @@ protected:
 private:
     static constexpr size_t kPortsWithoutIndex = 16;
     static constexpr int16_t kPortsReservedOnLoad = 64;
-    bool indexed_ = false;                           // portIndex_ is kept once there are many ports
-    std::unordered_map<std::string, Port*> portIndex_;
+    // Made once there are many ports (the reserved plug holds one per plugged port).
+    std::unique_ptr<std::unordered_map<std::string, Port*>> portIndex_;
     // Change counts of the variable lists at the last build.
     int32_t seenChanges_[4] = {0, 0, 0, 0};
-    // Per template base: every number below it is taken (a lower bound).
-    std::unordered_map<std::string, int32_t> freeNumberHint_;
-    // Per template base, in list order: the ports that may be free or may not yet
-    // carry the base as their template name. A port leaves once it is found
-    // connected and comes back when its partner changes, so finding the free
-    // port of a template does not walk every port of the item. An item has few
-    // template bases: an ordered map of them costs less than a hash table.
-    std::map<std::string, std::map<uint64_t, Port*>> portsToCheck_;
+    // What the item keeps per port base: its port template, if it has one,
+    // and what finding the template's free port needs. An item has few
+    // bases, so they lie in one short list: maps of them cost an object
+    // several blocks.
+    struct TemplateBase {
+        std::string base;
+        bool isTemplate = false;
+        int32_t templateType = 0;
+        // Every number below it is taken (a lower bound; 0 when none is known).
+        int32_t freeNumberHint = 0;
+        // In list order: the ports that may be free or may not yet carry the
+        // base as their template name. A port leaves once it is found
+        // connected and comes back when its partner changes, so finding the
+        // free port of a template does not walk every port of the item.
+        std::vector<Port*> toCheck;
+    };
+    std::vector<TemplateBase> templateBases_;
+    bool hasTemplates_ = false;
     uint64_t nextPortOrder_ = 1; // the list order of the next port appended
+    TemplateBase* FindTemplateBase(const std::string& base);
+    TemplateBase& TemplateBaseEntry(const std::string& base); // made when missing
+    void AddPortToCheck(const std::string& base, Port* port);
     void ForgetPortToCheck(Port* port);
 };
 

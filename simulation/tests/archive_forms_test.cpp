@@ -81,9 +81,9 @@ TEST_F(ArchiveForms, ProgrammableObjectBodyAndReferences) {
     pump->ports[0]->description = "discharge";
     pump->ports[0]->direction = 2;
     ProgramBlock& block = pump->programBlocks->DefaultBlock();
-    block.endOfPass.SetText("e = 4;\n");
-    block.init.SetText("Flow = 0;\n");
-    block.simulate.SetText("Flow = Rated / 16;\n");
+    block.Get(ProcedureKind::EndOfPass)->SetText("e = 4;\n");
+    block.Get(ProcedureKind::Init)->SetText("Flow = 0;\n");
+    block.Get(ProcedureKind::Simulate)->SetText("Flow = Rated / 16;\n");
     ProcedureForSimObj* helper = block.list.FindOrCreate(1000, &system);
     helper->SetText("h = 1;\n");
     helper->userName = "Helper";
@@ -151,10 +151,10 @@ TEST_F(ArchiveForms, ProgrammableObjectBodyAndReferences) {
     EXPECT_NE(port.variables.Find("pressure"), nullptr); // the type's variables
     EXPECT_EQ(port.owner, back);
     ProgramBlock& read = back->programBlocks->DefaultBlock();
-    EXPECT_EQ(read.endOfPass.text, "e = 4;\n");
-    EXPECT_EQ(read.init.text, "Flow = 0;\n");
-    EXPECT_EQ(read.balance.text, "");
-    EXPECT_EQ(read.simulate.text, "Flow = Rated / 16;\n");
+    EXPECT_EQ(read.Get(ProcedureKind::EndOfPass)->text, "e = 4;\n");
+    EXPECT_EQ(read.Get(ProcedureKind::Init)->text, "Flow = 0;\n");
+    EXPECT_EQ(read.Get(ProcedureKind::Balance)->text, "");
+    EXPECT_EQ(read.Get(ProcedureKind::Simulate)->text, "Flow = Rated / 16;\n");
     EXPECT_EQ(back->libraryItemName, "PumpLib");
 
     EXPECT_EQ(port.peer, pipe->FindPort("in1"));
@@ -199,7 +199,7 @@ TEST_F(ArchiveForms, RepeatedPortNameInABodyKeepsTheFirstAndReadsOnInStep) {
     EXPECT_EQ(pump.ports[0]->direction, 1);
     EXPECT_EQ(pump.ports[1]->name, "out2");
     EXPECT_EQ(pump.FindPort("out1"), pump.ports[0].get());
-    EXPECT_EQ(pump.programBlocks->DefaultBlock().simulate.text, "s = 1;\n");
+    EXPECT_EQ(pump.programBlocks->DefaultBlock().Get(ProcedureKind::Simulate)->text, "s = 1;\n");
     EXPECT_EQ(pump.libraryItemName, "PumpLib");
 }
 

@@ -141,6 +141,30 @@ TEST_F(Ports, APortFreedLaterIsTheTemplatesFreePortAgain) {
     EXPECT_EQ(pump->FindPort("in2")->templateName, "in");
 }
 
+// An item read again drops its ports, not its templates: the template still
+// makes its ports, of its own type and numbered from 1 again.
+TEST_F(Ports, TemplatesOutliveThePortsOfAnItemReadAgain) {
+    SimObj* pump = Make("Pump");
+    SimObj* pipe = Make("Pipe");
+    pump->AddPortTemplate("in", flow);
+    pump->AddPortTemplate("in", power); // the first type named stays
+    pipe->AddPortTemplate("out", flow);
+    ASSERT_TRUE(pump->Connect("in1", pipe, "out1"));
+    ASSERT_TRUE(pump->Disconnect("in1"));
+    SimObj* blank = Make("Blank");
+    const std::string body = WriteBytes([&](Archive& ar) { blank->Save(ar, nullptr); });
+    ReadBytes(body, [&](Archive& ar) { pump->Encountered(ar, nullptr, nullptr, CurrentFileVersion); });
+    EXPECT_TRUE(pump->ports.empty());
+    Port* made = pump->EnsurePort("in", 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->name, "in1");
+    EXPECT_EQ(made->typeId, flow);
+    EXPECT_EQ(made->templateName, "in");
+    ASSERT_TRUE(pump->Connect("in1", pipe, "out1"));
+    EXPECT_EQ(Names(pump), (std::vector<std::string>{"in1", "in2"}));
+    EXPECT_EQ(pump->EnsurePort("other", 0), nullptr); // not a template
+}
+
 TEST_F(Ports, EverySparePortOfARingGetsItsOwnPlugPort) {
     constexpr int kItems = 40; // enough ports on the plug for its name index
     std::vector<SimObj*> ring;

@@ -185,8 +185,8 @@ TEST_F(SimObjBaseTest, DefinitionCopyTakesTextsVariablesProceduresAndCustomPorts
     source->staticVariables.AddLocalFloat("Rated")->SetFloat(120.0f);
     source->dynamicVariables.AddLocalFloat("Flow")->SetFloat(7.5f);
     ProgramBlock& block = source->programBlocks->DefaultBlock();
-    block.init.SetText("Flow = 0;\n");
-    block.simulate.SetText("Flow = Rated / 16;\n");
+    block.Get(ProcedureKind::Init)->SetText("Flow = 0;\n");
+    block.Get(ProcedureKind::Simulate)->SetText("Flow = Rated / 16;\n");
     block.list.FindOrCreate(1000, &system)->SetText("h = 1;\n");
     source->libraryItemName = "PumpLib";
     source->AddPortTemplate("in", flow);
@@ -210,8 +210,8 @@ TEST_F(SimObjBaseTest, DefinitionCopyTakesTextsVariablesProceduresAndCustomPorts
         ASSERT_NE(target->dynamicVariables.Find("Flow"), nullptr);
         EXPECT_EQ(target->dynamicVariables.Find("Flow")->GetFloat(), 7.5f);
         ProgramBlock& copied = target->programBlocks->DefaultBlock();
-        EXPECT_EQ(copied.init.text, "Flow = 0;\n");
-        EXPECT_EQ(copied.simulate.text, "Flow = Rated / 16;\n");
+        EXPECT_EQ(copied.Get(ProcedureKind::Init)->text, "Flow = 0;\n");
+        EXPECT_EQ(copied.Get(ProcedureKind::Simulate)->text, "Flow = Rated / 16;\n");
         ASSERT_NE(copied.list.Find(1000), nullptr);
         EXPECT_EQ(copied.list.Find(1000)->text, "h = 1;\n");
         EXPECT_EQ(target->libraryItemName, "PumpLib");
