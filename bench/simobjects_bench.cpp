@@ -111,7 +111,10 @@ void Load(SimulationObjectSystem& system, const std::string& bytes) {
         }
     }
     for (size_t i = 0; i < order.size(); ++i) {
-        SimulationObjectSystem::FetchAhead(order, i); // as the configuration reader does
+        // As the configuration reader does.
+        SimulationObjectSystem::FetchAhead(order, i + 1);
+        if (i + 2 < order.size())
+            system.FetchItemSlot(order[i + 2]->id);
         order[i]->Deserialize2(ar, &system, nullptr, CurrentFileVersion);
     }
 }
@@ -175,9 +178,11 @@ void PlainWrite(Archive& ar, const std::vector<Field>& fields) {
     }
 }
 
-void PlainRead(Archive& ar, const std::vector<Field>& fields, std::string& scratch) {
-    for (const Field& f : fields) {
-        switch (f.tag) {
+// Only the tags are walked: the fields' 56-byte records would cost the bound
+// more than the archive's reads themselves.
+void PlainRead(Archive& ar, const std::vector<uint8_t>& tags, std::string& scratch) {
+    for (const uint8_t tag : tags) {
+        switch (tag) {
         case Archive::TagShort: benchmark::DoNotOptimize(ar.ReadShort()); break;
         case Archive::TagLong: benchmark::DoNotOptimize(ar.ReadLong()); break;
         case Archive::TagFloat: benchmark::DoNotOptimize(ar.ReadFloat()); break;
@@ -289,11 +294,15 @@ BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisec
 
 void BM_LoadBoundPlainRead(benchmark::State& state) {
     Plant& plant = SharedPlant();
+    std::vector<uint8_t> tags;
+    tags.reserve(plant.fields.size());
+    for (const Field& f : plant.fields)
+        tags.push_back(f.tag);
     std::string scratch;
     for (auto _ : state) {
         ByteSpanStream buffer(plant.saved.data(), plant.saved.size());
         Archive ar(&buffer, false);
-        PlainRead(ar, plant.fields, scratch);
+        PlainRead(ar, tags, scratch);
     }
     state.SetItemsProcessed(state.iterations() * kItems);
 }

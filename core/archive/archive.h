@@ -315,7 +315,11 @@ public:
             std::memcpy(&big, head + 2, 4);
             const uint32_t length = __builtin_bswap32(big);
             if (length <= available - 6 && length <= FastTextLimit) {
-                out.assign(head + 6, length);
+                // Many stored texts are empty; clearing needs no call into the string.
+                if (length == 0)
+                    out.clear();
+                else
+                    out.assign(head + 6, length);
                 readDirect_->SkipGet(6 + length);
                 return 1;
             }

@@ -176,6 +176,31 @@ TEST(Archive, InlineAndGeneralPathsWriteAndReadTheSameBytes)
     check(fromOther, "other ");
 }
 
+// One string read into again and again, as readers reuse their scratch text:
+// each read leaves exactly the stored text, an empty one after a long one
+// included, on the inline path (span) and the general one (stringbuf).
+TEST(Archive, AStringReadIntoAgainHoldsOnlyTheLastText)
+{
+    const std::vector<std::string> texts = {"first text", "", std::string(40, 'q'), "", "", "z", std::string(15, 'a'),
+                                            "", std::string(16, 'b')};
+    const Bytes bytes = Written([&](Archive& a) {
+        for (const std::string& text : texts)
+            a.WriteString(text);
+    });
+    ByteSpanStream span(bytes.data(), bytes.size());
+    std::stringbuf general(std::string(bytes.begin(), bytes.end()));
+    for (std::streambuf* stream : {static_cast<std::streambuf*>(&span), static_cast<std::streambuf*>(&general)}) {
+        Archive ar(stream, false);
+        std::string into = "left over from before";
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(ar.ReadStringObject(into), 1) << i;
+            EXPECT_EQ(into, texts[i]) << i;
+            EXPECT_EQ(into.size(), texts[i].size()) << i;
+        }
+        EXPECT_TRUE(ar.Good());
+    }
+}
+
 // A count that the bytes left cannot hold fails on both paths, and the
 // inline readers leave an item of another tag to the general path.
 TEST(Archive, InlineReadersCheckCountsAgainstTheBytesLeft)

@@ -502,10 +502,13 @@ void SimObj::FetchPartContents() const {
     for (const NumObjList* list : {&staticVariables, &dynamicVariables})
         for (const auto& value : list->Values())
             __builtin_prefetch(value.get());
+    // Every line a port touches: a carved port starts anywhere in a line,
+    // and its owner and list order lie in its last one.
     for (const auto& port : ports) {
-        __builtin_prefetch(port.get());
-        __builtin_prefetch(reinterpret_cast<const char*>(port.get()) + 64);
-        __builtin_prefetch(reinterpret_cast<const char*>(port.get()) + 128);
+        const uintptr_t first = reinterpret_cast<uintptr_t>(port.get()) & ~uintptr_t{63};
+        const uintptr_t last = reinterpret_cast<uintptr_t>(port.get()) + sizeof(Port) - 1;
+        for (uintptr_t line = first; line <= last; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
     }
 }
 
@@ -556,7 +559,8 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
     SimObjBase::Encountered(ar, readContextA, readContextB, version);
     const double v = version;
     const int16_t n = ar.ReadShort();
-    RemoveAllPorts();
+    if (!ports.empty() || portIndex_ || !templateBases_.empty())
+        RemoveAllPorts(); // a new item has nothing to remove
     // The count is the file's, unchecked: room is made ahead for a few dozen ports at most.
     const size_t expected = static_cast<size_t>(std::clamp<int16_t>(n, 0, kPortsReservedOnLoad));
     ports.reserve(expected);
@@ -606,25 +610,38 @@ void SimObj::Serialize2(Archive& ar, SimulationObjectSystem* system, const void*
 void SimObj::Deserialize2(Archive& ar, SimulationObjectSystem* system, void* context, float version) {
     SimObjBase::Deserialize2(ar, system, context, version);
     const double v = version;
+    // One reference per port the item had when the pass began. Joining found
+    // ports quietly adds and removes none, so the list stands as it was
+    // until the first AttachPort; only then are the names kept, since that
+    // way may make and drop ports.
+    const size_t count = ports.size();
     std::vector<std::string> names;
-    names.reserve(ports.size());
-    for (auto& port : ports)
-        names.push_back(port->name);
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string& portName = names[i];
+    std::string peerPort;
+    for (size_t i = 0; i < count; ++i) {
         const int32_t peerId = ar.ReadLong();
         if (peerId == 0)
             continue;
-        const std::string peerPort = ar.ReadStringObject();
+        ar.ReadStringObject(peerPort);
         if (v < 1.763 && peerPort.rfind("plug", 0) == 0)
             continue;
         SimObjBase* peerOwner = system ? system->FindItem(peerId) : nullptr;
         if (!peerOwner || !peerOwner->IsKindOf(kTypeSimObj))
             continue;
         auto* peer = static_cast<SimObj*>(peerOwner);
+        if (names.empty()) {
+            Port* mine = ports[i].get();
+            if (Port* theirs = peer->FindPort(peerPort)) {
+                AttachFound(mine, peer, theirs, true);
+                continue;
+            }
+            names.reserve(count);
+            for (auto& port : ports)
+                names.push_back(port->name);
+        }
         // Names are unique within an item: a port still at its place is the
         // one its name finds. Ports that are not there take AttachPort's
         // way, which makes them.
+        const std::string& portName = names[i];
         Port* mine = i < ports.size() && ports[i]->name == portName ? ports[i].get() : FindPort(portName);
         Port* theirs = peer->FindPort(peerPort);
         if (mine && theirs)

@@ -278,16 +278,28 @@ void SimObjBase::Encountered(Archive& ar, void* readContextA, ObjectTable* readC
         strangeText = "SimObjBase::Encountered strange type '" + storedType + "' doesn't = '" + GetTypeName() + "'.";
         std::printf("%s\n", strangeText.c_str());
     }
-    id = ar.ReadLong();
+    const int32_t storedId = ar.ReadLong();
     // The log says it too, with the item's place in the file, as the load's other problems are said.
     if (strange) {
-        std::string where = " Item id " + std::to_string(id);
+        std::string where = " Item id " + std::to_string(storedId);
         if (const auto* position = static_cast<const ItemFilePosition*>(readContextA))
             where = " Item " + std::to_string(position->index + 1) + " of " + std::to_string(position->count) +
-                    " in the file, id " + std::to_string(id);
+                    " in the file, id " + std::to_string(storedId);
         GetMessageLog().PostText(strangeText + where + ".");
     }
-    SetName(ar.ReadStringObject());
+    // A reader hands over new items (id 0), which no system has indexed: the
+    // name is taken in place, with no look-up asking whether to index it.
+    if (id == 0) {
+        ar.ReadStringObject(name_);
+        id = storedId;
+        // The rest of the item is read before the reader registers it: the
+        // index lines it will take are asked for now.
+        if (ownerSystem)
+            ownerSystem->FetchRegistrySlots(id, name_);
+    } else {
+        id = storedId;
+        SetName(ar.ReadStringObject());
+    }
     description = ar.ReadStringObject();
     processAreaId = ar.ReadLong();
     if (v > 1.545 && v < 1.679)
