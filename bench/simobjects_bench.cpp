@@ -67,23 +67,27 @@ void BuildPlant(SimulationObjectSystem& system, int items) {
 
 // Into the archive's own growable memory stream, as a save to a file goes
 // through the archive's own file buffer.
-std::string Save(SimulationObjectSystem& system) {
-    MemoryStream buffer;
+void SaveInto(SimulationObjectSystem& system, MemoryStream& buffer) {
     {
         Archive ar(&buffer, true);
         ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
         // The two passes as the configuration file makes them.
         const std::vector<SimObjBase*> items = system.ItemList();
         for (size_t i = 0; i < items.size(); ++i) {
-            SimulationObjectSystem::FetchAhead(items, i);
+            SimObj::FetchForSave(items, i, false);
             ar.WriteLong(items[i]->typeId);
             items[i]->Save(ar, nullptr);
         }
         for (size_t i = 0; i < items.size(); ++i) {
-            SimulationObjectSystem::FetchAhead(items, i);
+            SimObj::FetchForSave(items, i, true);
             items[i]->Serialize2(ar, &system, nullptr);
         }
     }
+}
+
+std::string Save(SimulationObjectSystem& system) {
+    MemoryStream buffer;
+    SaveInto(system, buffer);
     return std::string(buffer.View());
 }
 
@@ -107,7 +111,10 @@ void Load(SimulationObjectSystem& system, const std::string& bytes) {
         }
     }
     for (size_t i = 0; i < order.size(); ++i) {
-        SimulationObjectSystem::FetchAhead(order, i); // as the configuration reader does
+        // As the configuration reader does.
+        SimulationObjectSystem::FetchAhead(order, i + 1);
+        if (i + 2 < order.size())
+            system.FetchItemSlot(order[i + 2]->id);
         order[i]->Deserialize2(ar, &system, nullptr, CurrentFileVersion);
     }
 }
@@ -158,20 +165,24 @@ std::vector<Field> FieldsOf(const std::string& bytes) {
     return fields;
 }
 
+// With the archive's fastest writer, one run of fields for the whole stream.
 void PlainWrite(Archive& ar, const std::vector<Field>& fields) {
+    Archive::Fields out(ar);
     for (const Field& f : fields) {
         switch (f.tag) {
-        case Archive::TagShort: ar.WriteShort(static_cast<int16_t>(f.number)); break;
-        case Archive::TagLong: ar.WriteLong(static_cast<int32_t>(f.number)); break;
-        case Archive::TagFloat: ar.WriteFloat(static_cast<float>(f.real)); break;
-        default: ar.WriteString(f.text); break;
+        case Archive::TagShort: out.Short(static_cast<int16_t>(f.number)); break;
+        case Archive::TagLong: out.Long(static_cast<int32_t>(f.number)); break;
+        case Archive::TagFloat: out.Float(static_cast<float>(f.real)); break;
+        default: out.String(f.text); break;
         }
     }
 }
 
-void PlainRead(Archive& ar, const std::vector<Field>& fields, std::string& scratch) {
-    for (const Field& f : fields) {
-        switch (f.tag) {
+// Only the tags are walked: the fields' 56-byte records would cost the bound
+// more than the archive's reads themselves.
+void PlainRead(Archive& ar, const std::vector<uint8_t>& tags, std::string& scratch) {
+    for (const uint8_t tag : tags) {
+        switch (tag) {
         case Archive::TagShort: benchmark::DoNotOptimize(ar.ReadShort()); break;
         case Archive::TagLong: benchmark::DoNotOptimize(ar.ReadLong()); break;
         case Archive::TagFloat: benchmark::DoNotOptimize(ar.ReadFloat()); break;
@@ -216,8 +227,13 @@ BENCHMARK(BM_CreateAndConnect)->Unit(benchmark::kMillisecond);
 void BM_Save(benchmark::State& state) {
     const int items = static_cast<int>(state.range(0));
     Plant& plant = SharedPlant(items);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Save(plant.system).size());
+    // The saved bytes stay in the stream they were written to, as the plain
+    // write's do: copying them out is no part of saving.
+    for (auto _ : state) {
+        MemoryStream buffer;
+        SaveInto(plant.system, buffer);
+        benchmark::DoNotOptimize(buffer.Size());
+    }
     state.SetItemsProcessed(state.iterations() * items);
     state.counters["fields"] = static_cast<double>(plant.fields.size());
     state.counters["bytes"] = static_cast<double>(plant.saved.size());
@@ -278,11 +294,15 @@ BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisec
 
 void BM_LoadBoundPlainRead(benchmark::State& state) {
     Plant& plant = SharedPlant();
+    std::vector<uint8_t> tags;
+    tags.reserve(plant.fields.size());
+    for (const Field& f : plant.fields)
+        tags.push_back(f.tag);
     std::string scratch;
     for (auto _ : state) {
         ByteSpanStream buffer(plant.saved.data(), plant.saved.size());
         Archive ar(&buffer, false);
-        PlainRead(ar, plant.fields, scratch);
+        PlainRead(ar, tags, scratch);
     }
     state.SetItemsProcessed(state.iterations() * kItems);
 }

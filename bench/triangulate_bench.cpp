@@ -141,8 +141,7 @@ void Glu(benchmark::State& state, Outline outline)
 }
 
 #define TARVIK_OUTLINE_BENCH(side, outline)                                                              \
-    BENCHMARK_CAPTURE(side, outline, outline)->RangeMultiplier(10)->Range(1000, side == Records ? 10000 : 100000)->Unit(           \
-        benchmark::kMillisecond)->Complexity()
+    BENCHMARK_CAPTURE(side, outline, outline)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity()
 
 TARVIK_OUTLINE_BENCH(Closed, Star);
 TARVIK_OUTLINE_BENCH(Closed, Comb);

@@ -165,7 +165,9 @@ void Archive::NoteSources()
     const bool reading = open_ && !writing_ && stream_ != nullptr;
     readBlocks_ = reading && compressed_ && blocks_ && blocks_->Stream() ? blocks_.get() : nullptr;
     readDirect_ = reading && !compressed_ ? direct_ : nullptr;
-    writeDirect_ = open_ && writing_ && stream_ != nullptr && !compressed_ ? direct_ : nullptr;
+    writeDirect_ = nullptr;
+    if (open_ && writing_ && stream_ != nullptr)
+        writeDirect_ = !compressed_ ? direct_ : blocks_ && blocks_->Stream() ? blocks_->WriteArea() : nullptr;
 }
 
 Archive::~Archive()
@@ -283,6 +285,7 @@ bool Archive::PublishHeld()
 
 bool Archive::WriteMode() const
 {
+    assert(!areaTaken_ && "no write may pass an open Archive::Fields");
     if (compressed_)
         return open_ && writing_ && blocks_ && blocks_->Stream();
     return stream_ != nullptr;

@@ -22,6 +22,7 @@
 // An object is copied in memory by writing it through Archive(&buffer, true)
 // over a MemoryStream (or any std::streambuf) and reading it back through
 // Archive(&buffer, false).
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -69,6 +70,18 @@ public:
         return n <= static_cast<std::size_t>(epptr() - pptr()) ? pptr() : nullptr;
     }
     void PutDone(std::size_t n) { pbump(static_cast<int>(n)); } // after a PutRoom of at least n
+    // The whole put area, for a writer that keeps its position in a register
+    // (Archive::Fields); PutUpTo then takes the bytes up to its position.
+    char* PutAt() const { return pptr(); }
+    char* PutEnd() const { return epptr(); }
+    void PutUpTo(char* at)
+    {
+        for (std::ptrdiff_t left = at - pptr(); left > 0;) { // pbump takes an int
+            const int step = static_cast<int>(left < (1 << 30) ? left : (1 << 30));
+            pbump(step);
+            left -= step;
+        }
+    }
     // The get area's bytes and their count.
     const char* PeekGet(std::size_t& available) const
     {
@@ -93,6 +106,7 @@ private:
 
 class Archive {
 public:
+    class Fields;
     enum Tag : uint8_t {
         TagNone = 0,      // end of data, or no value
         TagChar = 1,
@@ -301,7 +315,11 @@ public:
             std::memcpy(&big, head + 2, 4);
             const uint32_t length = __builtin_bswap32(big);
             if (length <= available - 6 && length <= FastTextLimit) {
-                out.assign(head + 6, length);
+                // Many stored texts are empty; clearing needs no call into the string.
+                if (length == 0)
+                    out.clear();
+                else
+                    out.assign(head + 6, length);
                 readDirect_->SkipGet(6 + length);
                 return 1;
             }
@@ -359,10 +377,38 @@ public:
 
 private:
     friend void SkipTaggedValue(Archive& archive);
+    friend class Fields;
     // Keeps the put and get areas' int-sized steps in range.
     static constexpr std::size_t FastTextLimit = 1 << 20;
 
-    char* PutRoom(std::size_t n) { return writeDirect_ ? writeDirect_->PutRoom(n) : nullptr; }
+    char* PutRoom(std::size_t n)
+    {
+        assert(!areaTaken_ && "no write may pass an open Archive::Fields");
+        return writeDirect_ ? writeDirect_->PutRoom(n) : nullptr;
+    }
+    // The put area a Fields writer holds for its life: empty when the
+    // archive has none of its own (every item then takes the general path).
+    void TakePutArea(char*& at, char*& end)
+    {
+        assert(!areaTaken_ && "one Archive::Fields at a time");
+        if (writeDirect_) {
+            at = writeDirect_->PutAt();
+            end = writeDirect_->PutEnd();
+        } else {
+            at = end = nullptr;
+        }
+#ifndef NDEBUG
+        areaTaken_ = true;
+#endif
+    }
+    void GivePutArea(char* at)
+    {
+        if (writeDirect_ && at)
+            writeDirect_->PutUpTo(at);
+#ifndef NDEBUG
+        areaTaken_ = false;
+#endif
+    }
     int PutDone(std::size_t n)
     {
         writeDirect_->PutDone(n);
@@ -445,9 +491,117 @@ private:
     // compressed stream, direct_ while reading a plain one, else both null.
     BlockCompressor* readBlocks_ = nullptr;
     ArchiveStreamBuffer* readDirect_ = nullptr;
-    // direct_ while writing a plain stream, else null: the inline writers
-    // test this one pointer.
+    // Where the inline writers put their items: direct_ while writing a
+    // plain stream, the block in hand while writing a compressed one, else
+    // null. The inline writers test this one pointer.
     ArchiveStreamBuffer* writeDirect_ = nullptr;
+#ifndef NDEBUG
+    bool areaTaken_ = false; // a Fields writer holds the put area
+#endif
+};
+
+// A run of writes that keeps the put position in registers: it takes the
+// archive's put area for its life and hands back what it wrote at its end,
+// so that each item costs a compare and its stores. The bytes are those of
+// the archive's own writers; an item that does not fit the area, or an
+// archive without an area of its own, takes the archive's general path,
+// with its checks and reports. Nothing else may write to the archive while
+// one is open: end its scope before calling another object's Save.
+class Archive::Fields {
+public:
+    explicit Fields(Archive& archive) : ar_(archive) { ar_.TakePutArea(at_, end_); }
+    ~Fields() { ar_.GivePutArea(at_); }
+    Fields(const Fields&) = delete;
+    Fields& operator=(const Fields&) = delete;
+
+    Fields& Char(char value)
+    {
+        if (end_ - at_ >= 2) {
+            at_[0] = static_cast<char>(TagChar);
+            at_[1] = value;
+            at_ += 2;
+        } else {
+            Slow(value);
+        }
+        return *this;
+    }
+    Fields& Short(int16_t value)
+    {
+        if (end_ - at_ >= 3) {
+            const uint16_t big = __builtin_bswap16(static_cast<uint16_t>(value));
+            at_[0] = static_cast<char>(TagShort);
+            std::memcpy(at_ + 1, &big, 2);
+            at_ += 3;
+        } else {
+            Slow(value);
+        }
+        return *this;
+    }
+    Fields& Long(int32_t value)
+    {
+        if (end_ - at_ >= 5) {
+            const uint32_t big = __builtin_bswap32(static_cast<uint32_t>(value));
+            at_[0] = static_cast<char>(TagLong);
+            std::memcpy(at_ + 1, &big, 4);
+            at_ += 5;
+        } else {
+            Slow(value);
+        }
+        return *this;
+    }
+    Fields& Bool(bool value) { return Long(value ? 1 : 0); }
+    Fields& Float(float value)
+    {
+        if (end_ - at_ >= 5) {
+            at_[0] = static_cast<char>(TagFloat);
+            std::memcpy(at_ + 1, &value, 4);
+            at_ += 5;
+        } else {
+            Slow(value);
+        }
+        return *this;
+    }
+    Fields& Double(double value)
+    {
+        if (end_ - at_ >= 9) {
+            at_[0] = static_cast<char>(TagDouble);
+            std::memcpy(at_ + 1, &value, 8);
+            at_ += 9;
+        } else {
+            Slow(value);
+        }
+        return *this;
+    }
+    Fields& String(std::string_view text)
+    {
+        const std::size_t n = text.size();
+        if (n <= FastTextLimit && static_cast<std::size_t>(end_ - at_) >= 6 + n) {
+            const uint32_t big = __builtin_bswap32(static_cast<uint32_t>(n));
+            at_[0] = static_cast<char>(TagString);
+            at_[1] = static_cast<char>(TagLong);
+            std::memcpy(at_ + 2, &big, 4);
+            if (n != 0)
+                std::memcpy(at_ + 6, text.data(), n);
+            at_ += 6 + n;
+        } else {
+            Slow(text);
+        }
+        return *this;
+    }
+
+private:
+    template <typename T>
+    void Slow(T value)
+    {
+        ar_.GivePutArea(at_);
+        at_ = end_ = nullptr; // nothing held should the write throw
+        ar_.Write(value);
+        ar_.TakePutArea(at_, end_);
+    }
+
+    Archive& ar_;
+    char* at_;
+    char* end_;
 };
 
 // Base of the classes that save into an archive as one record.

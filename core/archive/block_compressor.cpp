@@ -1,7 +1,13 @@
 #include "core/archive/block_compressor.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 #include "core/archive/archive.h"
@@ -66,6 +72,111 @@ struct BlockCompressor::Inflater {
     }
 };
 
+// Worker threads that compress full blocks while the writer fills the next.
+// The writer owns the blocks in flight and sends them in their order; a
+// worker only compresses a block and marks it done.
+struct BlockCompressor::Packer {
+    struct Job {
+        std::unique_ptr<uint8_t[]> plain;
+        int32_t length = 0;
+        std::unique_ptr<uint8_t[]> packed;
+        uLongf packedLength = 0;
+        int result = Z_OK;
+        bool done = false;
+    };
+
+    Packer(int32_t blockSize, unsigned workerCount) : blockSize(blockSize)
+    {
+        try {
+            for (unsigned i = 0; i < workerCount; ++i)
+                workers.emplace_back([this] { Work(); });
+        } catch (...) {
+            Stop(); // the threads already started
+            throw;
+        }
+    }
+    ~Packer() { Stop(); }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        work.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+    }
+    void Work()
+    {
+        for (;;) {
+            Job* job = nullptr;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                work.wait(hold, [this] { return stop || !waiting.empty(); });
+                if (waiting.empty())
+                    return;
+                job = waiting.front();
+                waiting.pop_front();
+            }
+            // The destination is capped at the block size, as for a block
+            // compressed by the writer itself.
+            job->packedLength = static_cast<uLongf>(blockSize);
+            job->result = compress(job->packed.get(), &job->packedLength, job->plain.get(),
+                                   static_cast<uLong>(job->length));
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                job->done = true;
+            }
+            finished.notify_all();
+        }
+    }
+    // A job whose plain buffer takes a block of `size` bytes.
+    std::unique_ptr<Job> TakeJob(std::size_t size, std::size_t packedSize)
+    {
+        if (!spare.empty()) {
+            std::unique_ptr<Job> job = std::move(spare.back());
+            spare.pop_back();
+            job->done = false;
+            return job;
+        }
+        auto job = std::make_unique<Job>();
+        job->plain = std::make_unique_for_overwrite<uint8_t[]>(size);
+        job->packed = std::make_unique_for_overwrite<uint8_t[]>(packedSize);
+        return job;
+    }
+    void Start(std::unique_ptr<Job> job)
+    {
+        // Held in order before any worker can see it; a job that cannot be
+        // queued is dropped again, so that no one waits for it.
+        inFlight.push_back(std::move(job));
+        try {
+            std::lock_guard<std::mutex> hold(lock);
+            waiting.push_back(inFlight.back().get());
+        } catch (...) {
+            inFlight.pop_back();
+            throw;
+        }
+        work.notify_one();
+    }
+    bool FrontDone(bool wait)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (wait)
+            finished.wait(hold, [this] { return inFlight.front()->done; });
+        return inFlight.front()->done;
+    }
+
+    const int32_t blockSize;
+    std::mutex lock;
+    std::condition_variable work, finished;
+    std::deque<Job*> waiting;                 // not yet taken by a worker
+    std::deque<std::unique_ptr<Job>> inFlight; // in stream order; the writer's
+    std::vector<std::unique_ptr<Job>> spare;
+    bool stop = false;
+    std::vector<std::thread> workers;         // last: joined before the jobs go
+};
+
 BlockCompressor::~BlockCompressor() = default;
 
 void BlockCompressor::Allocate()
@@ -76,6 +187,7 @@ void BlockCompressor::Allocate()
     // Only bytes that were written or read are ever used, so the buffers need no clearing.
     compressed_ = std::make_unique_for_overwrite<uint8_t[]>(compressedCapacity_);
     block_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+    area_.Reset(block_.get(), size - 1);
 }
 
 void BlockCompressor::SetBlockSize(int32_t n)
@@ -91,45 +203,126 @@ int BlockCompressor::PutBytes(const void* data, int32_t n)
 {
     if (blockSize_ == 0)
         blockSize_ = DefaultBlockSize;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    int32_t left = n;
+    if (n > 0)
+        area_.sputn(static_cast<const char*>(data), n);
+    return n;
+}
+
+BlockCompressor::WriteBuffer::int_type BlockCompressor::WriteBuffer::overflow(int_type c)
+{
+    owner_.SendLater();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+// Fills the block in hand and sends it whenever more bytes follow, so that
+// an item cut by a block's end continues in the next block.
+std::streamsize BlockCompressor::WriteBuffer::xsputn(const char* data, std::streamsize n)
+{
+    std::streamsize left = n;
     while (left > 0) {
-        int32_t room = blockSize_ - 1 - position_;
-        int32_t chunk = std::min(room, left);
-        std::memcpy(block_.get() + position_, bytes, static_cast<std::size_t>(chunk));
-        position_ += chunk;
-        bytes += chunk;
+        if (pptr() == epptr())
+            owner_.SendLater();
+        const std::streamsize chunk = std::min<std::streamsize>(epptr() - pptr(), left);
+        std::memcpy(pptr(), data, static_cast<std::size_t>(chunk));
+        pbump(static_cast<int>(chunk));
+        data += chunk;
         left -= chunk;
-        if (position_ >= blockSize_ - 1)
-            Flush();
     }
     return n;
 }
 
-void BlockCompressor::Flush()
+void BlockCompressor::SendBlock(const uint8_t* plain, int32_t length, const uint8_t* packed,
+                                unsigned long packedLength, int result)
 {
-    if (position_ <= 0 || blockSize_ == 0 || stream_ == nullptr)
-        return;
     if (!headerDone_) {
         int32_t header = Archive::SwapLong(blockSize_);
         stream_->sputn(reinterpret_cast<const char*>(&header), 4);
         headerDone_ = true;
     }
-    // The destination is capped at the block size: a block that would grow
-    // beyond it is stored raw instead.
-    uLongf length = static_cast<uLongf>(blockSize_);
-    int result = compress(compressed_.get(), &length, block_.get(), static_cast<uLong>(position_));
     if (result == Z_OK) {
-        compressedLength_ = static_cast<uint32_t>(length);
-        int32_t big = Archive::SwapLong(static_cast<int32_t>(length));
+        compressedLength_ = static_cast<uint32_t>(packedLength);
+        int32_t big = Archive::SwapLong(static_cast<int32_t>(packedLength));
         stream_->sputn(reinterpret_cast<const char*>(&big), 4);
-        stream_->sputn(reinterpret_cast<const char*>(compressed_.get()), static_cast<std::streamsize>(length));
+        stream_->sputn(reinterpret_cast<const char*>(packed), static_cast<std::streamsize>(packedLength));
     } else {
         int32_t zero = 0;
         stream_->sputn(reinterpret_cast<const char*>(&zero), 4);
-        stream_->sputn(reinterpret_cast<const char*>(block_.get()), position_);
+        stream_->sputn(reinterpret_cast<const char*>(plain), length);
     }
-    position_ = 0;
+}
+
+void BlockCompressor::SendNow()
+{
+    const int32_t held = static_cast<int32_t>(area_.Held());
+    if (held <= 0 || stream_ == nullptr)
+        return;
+    if (blockSize_ == 0)
+        blockSize_ = DefaultBlockSize;
+    // The destination is capped at the block size: a block that would grow
+    // beyond it is stored raw instead.
+    uLongf length = static_cast<uLongf>(blockSize_);
+    const int result = compress(compressed_.get(), &length, area_.Base(), static_cast<uLong>(held));
+    SendBlock(area_.Base(), held, compressed_.get(), length, result);
+    area_.Reset(block_.get(), static_cast<std::size_t>(BlockSize()) - 1);
+}
+
+void BlockCompressor::SendLater()
+{
+    const int32_t held = static_cast<int32_t>(area_.Held());
+    if (held <= 0 || stream_ == nullptr)
+        return;
+    if (blockSize_ == 0)
+        blockSize_ = DefaultBlockSize;
+    if (!packerTried_) {
+        // Only a stream longer than a block starts workers; a machine with
+        // one core, or one that refuses threads, compresses in turn.
+        packerTried_ = true;
+        const unsigned cores = std::thread::hardware_concurrency();
+        if (cores > 1) {
+            try {
+                packer_ = std::make_unique<Packer>(blockSize_, std::min(cores - 1, 4u));
+            } catch (const std::system_error&) {
+                packer_.reset();
+            }
+        }
+    }
+    if (!packer_) {
+        SendNow();
+        return;
+    }
+    // The full block goes to a worker; the writer goes on in the job's
+    // spare buffer.
+    std::unique_ptr<Packer::Job> job = packer_->TakeJob(static_cast<std::size_t>(BlockSize()), compressedCapacity_);
+    std::swap(job->plain, block_);
+    job->length = held;
+    packer_->Start(std::move(job));
+    area_.Reset(block_.get(), static_cast<std::size_t>(BlockSize()) - 1);
+    // Blocks already done go out; the writer waits only when it is too far ahead.
+    const std::size_t most = packer_->workers.size() + 2;
+    while (!packer_->inFlight.empty() && packer_->FrontDone(packer_->inFlight.size() > most)) {
+        std::unique_ptr<Packer::Job> done = std::move(packer_->inFlight.front());
+        packer_->inFlight.pop_front();
+        SendBlock(done->plain.get(), done->length, done->packed.get(), done->packedLength, done->result);
+        packer_->spare.push_back(std::move(done));
+    }
+}
+
+void BlockCompressor::Flush()
+{
+    if (packer_) {
+        while (!packer_->inFlight.empty()) {
+            packer_->FrontDone(true);
+            std::unique_ptr<Packer::Job> done = std::move(packer_->inFlight.front());
+            packer_->inFlight.pop_front();
+            SendBlock(done->plain.get(), done->length, done->packed.get(), done->packedLength, done->result);
+            packer_->spare.push_back(std::move(done));
+        }
+    }
+    SendNow();
 }
 
 bool BlockCompressor::ReadExactly(void* destination, std::size_t n)

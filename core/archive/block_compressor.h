@@ -14,6 +14,8 @@
 #include <memory>
 #include <streambuf>
 
+#include "core/archive/archive.h"
+
 struct z_stream_s;
 
 namespace tarvik {
@@ -38,17 +40,22 @@ public:
     std::streambuf* Stream() const { return stream_; }
 
     // --- Writing
+    // The block in hand as a put area that a writer fills directly; a full
+    // block is compressed and sent when the next byte comes, or at Flush.
+    // Full blocks of a long stream are compressed on worker threads while the
+    // writer goes on, and sent in their order: the bytes are those of one
+    // thread compressing each block in turn.
+    ArchiveStreamBuffer* WriteArea() { return &area_; }
     int PutByte(uint8_t byte)
     {
         if (blockSize_ == 0)
             blockSize_ = DefaultBlockSize;
-        block_[position_++] = byte;
-        if (position_ >= blockSize_ - 1)
-            Flush();
+        area_.sputc(static_cast<char>(byte));
         return 1;
     }
     int PutBytes(const void* data, int32_t n);
-    // Sends the block in hand (the header first, before the first block).
+    // Sends every block still being compressed, then the block in hand (the
+    // header first, before the first block).
     void Flush();
 
     // --- Reading
@@ -86,6 +93,39 @@ private:
     }
     void Allocate();
     bool ReadExactly(void* destination, std::size_t n);
+    // Compresses and sends the block in hand at once.
+    void SendNow();
+    // Hands the full block in hand to the workers and goes on in a new one.
+    void SendLater();
+    // Sends `length` bytes of a block as compressed into `packed` with
+    // zlib's `result`, or raw from `plain` where that failed.
+    void SendBlock(const uint8_t* plain, int32_t length, const uint8_t* packed, unsigned long packedLength, int result);
+
+    // The written bytes of the block in hand lie between its base and its
+    // put position; its end leaves the block size - 1 bytes a block holds.
+    class WriteBuffer final : public ArchiveStreamBuffer {
+    public:
+        explicit WriteBuffer(BlockCompressor& owner) : owner_(owner) {}
+        void Reset(uint8_t* begin, std::size_t size)
+        {
+            char* at = reinterpret_cast<char*>(begin);
+            setp(at, at + size);
+        }
+        std::size_t Held() const { return static_cast<std::size_t>(pptr() - pbase()); }
+        const uint8_t* Base() const { return reinterpret_cast<const uint8_t*>(pbase()); }
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* data, std::streamsize n) override;
+
+    private:
+        BlockCompressor& owner_;
+    };
+    WriteBuffer area_{*this};
+    // The workers and the blocks they hold; made at the first full block.
+    struct Packer;
+    std::unique_ptr<Packer> packer_;
+    bool packerTried_ = false;
 
     int32_t blockLength_ = 0;      // valid bytes of the block in hand (reading)
     uint32_t compressedLength_ = 0;

@@ -103,40 +103,6 @@ struct CellGrid {
         return static_cast<size_t>(Row(y)) * static_cast<size_t>(columns) + static_cast<size_t>(Column(x));
     }
 
-    // Calls visit(cell) once for every cell that the region, grown by the
-    // pad, meets.
-    template <typename Visit>
-    void ForEachCell(const ConvexRegion& region, Visit&& visit) const
-    {
-        double lowX, highX, lowY, highY;
-        if (!region.Bounds(lowX, highX, lowY, highY))
-            return;
-        const int y0 = Row(lowY - pad), y1 = Row(highY + pad);
-        if (y1 - y0 <= 1) {
-            // One or two rows: the region's own bounds are as good as its
-            // span in each row.
-            const int x0 = Column(lowX - pad), x1 = Column(highX + pad);
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x)
-                    visit(static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x));
-            return;
-        }
-        for (int y = y0; y <= y1; ++y) {
-            // The row's strip, widened by a thousandth of a cell beyond the
-            // rounding of the cell arithmetic.
-            const double bottom = minY + (static_cast<double>(y) - 1e-3) / scaleY - pad;
-            const double top = minY + (static_cast<double>(y) + 1.001) / scaleY + pad;
-            double spanLow = HUGE_VAL, spanHigh = -HUGE_VAL;
-            region.SpanInStrip(std::max(bottom, lowY), std::min(top, highY), spanLow, spanHigh);
-            if (!(spanLow <= spanHigh))
-                continue;
-            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(columns);
-            const int x0 = Column(spanLow - pad), x1 = Column(spanHigh + pad);
-            for (int x = x0; x <= x1; ++x)
-                visit(row + static_cast<size_t>(x));
-        }
-    }
-
 private:
     static int Cell(double at, int count)
     {

@@ -28,6 +28,7 @@ public:
         if (w == 0)
             summary_[i / 4096] &= ~(uint64_t{1} << (i / 64 % 64));
     }
+    bool Has(size_t i) const { return (words_[i / 64] >> (i % 64)) & 1; }
     // The first member at or after i; npos when there is none.
     size_t Next(size_t i) const
     {

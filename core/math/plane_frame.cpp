@@ -228,6 +228,9 @@ public:
         double dx, dy, k, margin;
         Mask near;
         double lowX, highX, lowY, highY;
+        // The stretch of the diagonal's line, dx x + dy y from lowAlong to
+        // highAlong, that the box's reach covers.
+        double lowAlong, highAlong;
         // The edges from this one to that one in ring order, which the
         // caller skips: between them lies nothing else of the ring.
         size_t skipFrom, skipTo;
@@ -269,6 +272,17 @@ public:
     template <typename Test>
     bool Any(const Query& query, Test&& test) const
     {
+        // The signs of the diagonal's direction pick the corners of the
+        // bounds that each test takes; they hold for the whole search.
+        if (query.dx >= 0.0)
+            return query.dy >= 0.0 ? AnyWith<true, true>(query, test) : AnyWith<true, false>(query, test);
+        return query.dy >= 0.0 ? AnyWith<false, true>(query, test) : AnyWith<false, false>(query, test);
+    }
+
+private:
+    template <bool DxUp, bool DyUp, typename Test>
+    bool AnyWith(const Query& query, Test& test) const
+    {
         // The search starts from the subtrees that make up the rest of the
         // ring, so that it never walks down to the skipped edges, whose
         // bounds hold the diagonal's own ends.
@@ -283,15 +297,24 @@ public:
             }
         };
         if (query.skipFrom <= query.skipTo) {
-            cover(0, query.skipFrom);
-            cover(query.skipTo + 1, leaves_);
+            // A run from the first leaf or to the last one takes a node on
+            // each level where its length has a bit set.
+            for (size_t bits = query.skipFrom; bits != 0; bits &= bits - 1) {
+                const int level = std::countr_zero(bits);
+                stack[depth++] = ((leaves_ + query.skipFrom) >> level) - 1;
+            }
+            const size_t length = leaves_ - (query.skipTo + 1);
+            for (size_t bits = length; bits != 0; bits &= bits - 1) {
+                const int level = std::countr_zero(bits);
+                stack[depth++] = ((2 * leaves_) >> level) - (length >> level);
+            }
         } else {
             cover(query.skipTo + 1, query.skipFrom);
         }
         while (depth > 0) {
             const size_t at = stack[--depth];
             const Node& node = tree_[at];
-            if (node.classes == 0 || Skips(query, node))
+            if (node.classes == 0 || Skips<DxUp, DyUp>(query, node))
                 continue;
             if (at >= leaves_) {
                 if (test(static_cast<uint32_t>(at - leaves_)))
@@ -304,7 +327,6 @@ public:
         return false;
     }
 
-private:
     struct Node {
         float lowX, lowY, highX, highY;
         Mask classes; // bit c: some edge below points in class c
@@ -341,22 +363,27 @@ private:
         return {std::min(a.lowX, b.lowX), std::min(a.lowY, b.lowY), std::max(a.highX, b.highX),
                 std::max(a.highY, b.highY), a.classes | b.classes};
     }
+    // Whether the bounds meet the reach about the diagonal: the box about
+    // it, and the stretch of its line across it.
+    template <bool dxUp, bool dyUp>
     static bool Meets(const Query& q, const Node& node)
     {
-        return !(node.lowX > q.highX || node.highX < q.lowX || node.lowY > q.highY || node.highY < q.lowY);
+        if (node.lowX > q.highX || node.highX < q.lowX || node.lowY > q.highY || node.highY < q.lowY)
+            return false;
+        const double low = q.dx * (dxUp ? node.lowX : node.highX) + q.dy * (dyUp ? node.lowY : node.highY);
+        const double high = q.dx * (dxUp ? node.highX : node.lowX) + q.dy * (dyUp ? node.highY : node.lowY);
+        return !(low > q.highAlong || high < q.lowAlong);
     }
+    template <bool dxUp, bool dyUp>
     static bool Skips(const Query& q, const Node& node)
     {
-        if ((node.classes & q.near) == 0 && !Meets(q, node))
-            return true;
         // The band's side value over the bounds, at its smallest and largest:
         // the signs of dx and dy say which corner gives which.
-        const bool dxUp = q.dx >= 0.0, dyUp = q.dy >= 0.0;
         const double yLow = dxUp ? node.lowY : node.highY, yHigh = dxUp ? node.highY : node.lowY;
         const double xLow = dyUp ? node.highX : node.lowX, xHigh = dyUp ? node.lowX : node.highX;
         const double low = q.k + q.dx * yLow - q.dy * xLow;
         const double high = q.k + q.dx * yHigh - q.dy * xHigh;
-        return low > q.margin || high < -q.margin;
+        return low > q.margin || high < -q.margin || ((node.classes & q.near) == 0 && !Meets<dxUp, dyUp>(q, node));
     }
 
     size_t leaves_ = 0;
@@ -429,9 +456,14 @@ public:
         cells_.resize(static_cast<size_t>(grid_.columns) * grid_.rows);
         alive_.assign(n, 1);
         witness_.resize(n);
+        watchers_.assign(n, None);
+        watchNext_.assign(n, None);
+        watchPrevious_.assign(n, None);
+        watchOf_.assign(n, None);
         for (size_t i = 0; i < n; ++i)
-            cells_[VertexCell(static_cast<uint32_t>(i))].push_back(static_cast<uint32_t>(i));
+            cells_[VertexCell(static_cast<uint32_t>(i))].push_back({static_cast<uint32_t>(i), nodes[i].position});
         edges_.Build(nodes);
+        count_ = n;
         usable_ = true;
     }
 
@@ -474,6 +506,13 @@ public:
             query.highX = std::max(p->position.x, q->position.x) + nearby;
             query.lowY = std::min(p->position.y, q->position.y) - nearby;
             query.highY = std::max(p->position.y, q->position.y) + nearby;
+            // Along the line, the reach is the diagonal's own stretch grown
+            // by the same distance (|dp| at most |dp|1 per unit of length).
+            const double alongP = dx * p->position.x + dy * p->position.y;
+            const double alongQ = dx * q->position.x + dy * q->position.y;
+            const double alongPad = nearby * (std::fabs(dx) + std::fabs(dy));
+            query.lowAlong = std::min(alongP, alongQ) - alongPad;
+            query.highAlong = std::max(alongP, alongQ) + alongPad;
             query.skipFrom = before;
             query.skipTo = iq;
             auto crosses = [&](uint32_t a) {
@@ -490,14 +529,33 @@ public:
                 witness = {ip, iq, a, Index(nodes_[a].next)};
                 return true;
             };
-            // A diagonal is mostly blocked by the boundary next to it: the
-            // few edges on either side of the corners go first.
-            const EarNode* back = p->previous->previous;
-            const EarNode* ahead = q->next;
-            for (int step = 0; step < 4 && !hit; ++step, back = back->previous, ahead = ahead->next)
-                hit = crosses(Index(back)) || crosses(Index(ahead));
-            if (!hit)
+            // A diagonal is mostly blocked by the edge that blocked the
+            // candidate when it had other corners, or by the boundary next to
+            // it: those few edges go first.
+            if (witness.p != None && witness.end != None && alive_[witness.node]) {
+                // That edge, or the few on either side of it: as the corners
+                // move on, what blocks them moves along the same boundary.
+                const EarNode* up = &nodes_[witness.node];
+                const EarNode* down = up;
+                hit = crosses(witness.node);
+                for (int step = 0; step < 4 && !hit; ++step) {
+                    up = up->next;
+                    down = down->previous;
+                    hit = crosses(Index(up)) || crosses(Index(down));
+                }
+            }
+            const uint32_t back = Index(p->previous->previous), ahead = Index(q->next);
+            hit = hit || crosses(back) || crosses(ahead);
+            if (!hit) {
+                // The edges beside the corners and the diagonal's own make one
+                // stretch of the ring, which the search need not look at
+                // again, while the ring is too long for the two to overlap.
+                if (count_ > 6) {
+                    query.skipFrom = back;
+                    query.skipTo = ahead;
+                }
                 hit = edges_.Any(query, crosses);
+            }
         }
         if (hit)
             return true;
@@ -530,26 +588,34 @@ public:
                     return false;
             return true;
         };
-        bool inside = false;
+        // The vertex that blocked the candidate when it had other corners
+        // is the likeliest to block it again.
+        const uint32_t last = witness.node;
+        bool inside = witness.p != None && witness.end == None && alive_[last] && last != ip && last != iv &&
+                      last != iq && mayPass(nodes_[last].position) && PointInTriangle2D(corners, nodes_[last].position);
+        if (inside) {
+            witness = {ip, iq, last, None};
+            return true;
+        }
         auto visit = [&](size_t cell) {
             for (size_t j = 0; j < cells_[cell].size() && !inside; ++j) {
-                const uint32_t w = cells_[cell][j];
+                const uint32_t w = cells_[cell][j].node;
                 if (w == ip || w == iv || w == iq)
                     continue;
-                const Vec2& position = nodes_[w].position;
+                const Vec2& position = cells_[cell][j].position;
                 inside = mayPass(position) && PointInTriangle2D(corners, position);
                 if (inside)
                     witness = {ip, iq, w, None};
             }
+            return inside;
         };
         // The reach is the triangle with its sides moved out; where two
         // sides meet at angle t, moving them out by e1 and e2 moves their
         // corner by at most (e1 + e2) / sin t. Unless the triangle is thin,
         // the triangle's box grown by twice that (the sides' rounded
         // directions miss the corners by far less than e) holds the reach,
-        // and when it meets few cells they are visited without cutting a
-        // region. Cell numbers are monotone, so the box's cells hold every
-        // vertex in the box.
+        // and bounds its rows without cutting a region. Cell numbers are
+        // monotone, so the cells met hold every vertex in the reach.
         const double twiceArea = std::fabs(static_cast<double>(corners[1].x - corners[0].x) * (corners[2].y - corners[0].y) -
                                            static_cast<double>(corners[1].y - corners[0].y) * (corners[2].x - corners[0].x));
         double shift = 0.0;
@@ -570,33 +636,55 @@ public:
             const double highX = std::max({corners[0].x, corners[1].x, corners[2].x}) + grow;
             const double lowY = std::min({corners[0].y, corners[1].y, corners[2].y}) - grow;
             const double highY = std::max({corners[0].y, corners[1].y, corners[2].y}) + grow;
-            const int x0 = grid_.Column(lowX), x1 = grid_.Column(highX);
-            const int y0 = grid_.Row(lowY), y1 = grid_.Row(highY);
-            thin = (x1 - x0 + 1) * (y1 - y0 + 1) > 20;
-            if (!thin) {
-                for (int y = y0; y <= y1 && !inside; ++y)
-                    for (int x = x0; x <= x1 && !inside; ++x)
-                        visit(static_cast<size_t>(y) * static_cast<size_t>(grid_.columns) + static_cast<size_t>(x));
-            }
-        }
-        if (thin) {
+            VisitRows(lowX, highX, lowY, highY, cut, visit);
+        } else {
             ConvexRegion reach;
             Bounds(reach);
             for (const auto& c : cut)
                 reach.Cut(c[0], c[1], c[2]);
-            grid_.ForEachCell(reach, visit);
+            double lowX, highX, lowY, highY;
+            if (reach.Bounds(lowX, highX, lowY, highY))
+                VisitRows(lowX, highX, lowY, highY, cut, visit);
         }
         return inside;
     }
 
+    // The candidate v was just found blocked: it is filed under the node of
+    // what blocked it, so that it is known blocked until that node or its
+    // edge changes or its own corners do (which the caller sees).
+    void Watch(uint32_t v)
+    {
+        Unwatch(v);
+        const uint32_t by = witness_[v].node;
+        watchOf_[v] = by;
+        watchPrevious_[v] = None;
+        watchNext_[v] = watchers_[by];
+        if (watchers_[by] != None)
+            watchPrevious_[watchers_[by]] = v;
+        watchers_[by] = v;
+    }
+
     // v leaves the ring: its vertex and its edge go, and the edge before it
-    // now ends at the node after it.
-    void Clip(const EarNode* v)
+    // now ends at the node after it. Every candidate filed under either may
+    // have lost what blocked it, and goes to reopen(candidate).
+    template <typename Reopen>
+    void Clip(const EarNode* v, Reopen&& reopen)
     {
         const uint32_t i = Index(v), before = Index(v->previous);
         alive_[i] = 0;
+        --count_;
         Remove(VertexCell(i), i);
         edges_.Clip(i, before, v->previous->position, v->next->position);
+        Unwatch(i);
+        for (uint32_t node : {i, before}) {
+            for (uint32_t w = watchers_[node]; w != None;) {
+                const uint32_t next = watchNext_[w];
+                watchOf_[w] = None;
+                reopen(w);
+                w = next;
+            }
+            watchers_[node] = None;
+        }
     }
 
 private:
@@ -608,16 +696,80 @@ private:
     };
 
     uint32_t Index(const EarNode* node) const { return static_cast<uint32_t>(node - nodes_.data()); }
+    void Unwatch(uint32_t v)
+    {
+        const uint32_t by = watchOf_[v];
+        if (by == None)
+            return;
+        if (watchPrevious_[v] != None)
+            watchNext_[watchPrevious_[v]] = watchNext_[v];
+        else
+            watchers_[by] = watchNext_[v];
+        if (watchNext_[v] != None)
+            watchPrevious_[watchNext_[v]] = watchPrevious_[v];
+        watchOf_[v] = None;
+    }
     size_t VertexCell(uint32_t node) const
     {
         return grid_.CellOf(nodes_[node].position.x, nodes_[node].position.y);
     }
 
+    // Calls visit(cell) for the cells that the part of the half-planes
+    // a x + b y + c >= 0 within the bounds meets (the cells of a row from the
+    // bounds grown by the pad), until a visit returns true. In a row's strip,
+    // a point of the part lies above each lower bound x >= (-b y - c) / a at
+    // the strip's end where that is least, and below each upper bound
+    // likewise; a line that is nearly level bounds x loosely and is left out.
+    template <typename Visit>
+    void VisitRows(double lowX, double highX, double lowY, double highY, const double (&cut)[3][3], Visit& visit) const
+    {
+        const double pad = grid_.pad;
+        const int y0 = grid_.Row(lowY - pad), y1 = grid_.Row(highY + pad);
+        if (y1 - y0 <= 1) {
+            const int x0 = grid_.Column(lowX - pad), x1 = grid_.Column(highX + pad);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (visit(static_cast<size_t>(y) * static_cast<size_t>(grid_.columns) + static_cast<size_t>(x)))
+                        return;
+            return;
+        }
+        struct Bound {
+            double slope, offset; // x = slope y + offset
+            bool lower;
+        } bounds[3];
+        int count = 0;
+        for (const auto& c : cut)
+            if (std::fabs(c[0]) >= 1e-3 * std::fabs(c[1]))
+                bounds[count++] = {-c[1] / c[0], -c[2] / c[0], c[0] > 0.0};
+        for (int y = y0; y <= y1; ++y) {
+            const double bottom = std::max(lowY, grid_.minY + (static_cast<double>(y) - 1e-3) / grid_.scaleY - pad);
+            const double top = std::min(highY, grid_.minY + (static_cast<double>(y) + 1.001) / grid_.scaleY + pad);
+            if (!(bottom <= top))
+                continue;
+            double spanLow = lowX, spanHigh = highX;
+            for (int i = 0; i < count; ++i) {
+                const Bound& b = bounds[i];
+                const double atBottom = b.slope * bottom + b.offset, atTop = b.slope * top + b.offset;
+                if (b.lower)
+                    spanLow = std::max(spanLow, std::min(atBottom, atTop));
+                else
+                    spanHigh = std::min(spanHigh, std::max(atBottom, atTop));
+            }
+            if (!(spanLow <= spanHigh + 2.0 * pad))
+                continue;
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(grid_.columns);
+            const int x0 = grid_.Column(spanLow - pad), x1 = grid_.Column(spanHigh + pad);
+            for (int x = x0; x <= x1; ++x)
+                if (visit(row + static_cast<size_t>(x)))
+                    return;
+        }
+    }
+
     void Remove(size_t cell, uint32_t entry)
     {
-        std::vector<uint32_t>& list = cells_[cell];
+        std::vector<Filed>& list = cells_[cell];
         for (size_t k = 0; k < list.size(); ++k)
-            if (list[k] == entry) {
+            if (list[k].node == entry) {
                 list[k] = list.back();
                 list.pop_back();
                 return;
@@ -630,14 +782,23 @@ private:
     }
 
     std::vector<EarNode>& nodes_;
+    size_t count_ = 0; // nodes in the ring
     bool usable_ = false;
     CellGrid grid_;
     double extent_ = 0.0;
     double minX_ = 0.0, minY_ = 0.0, maxX_ = 0.0, maxY_ = 0.0;
-    std::vector<std::vector<uint32_t>> cells_; // the vertices in each cell
+    // A vertex filed in a cell keeps its position beside it, so that a
+    // cell's vertices are tested without a look at their nodes.
+    struct Filed {
+        uint32_t node;
+        Vec2 position;
+    };
+    std::vector<std::vector<Filed>> cells_; // the vertices in each cell
     EdgeTree edges_;
     std::vector<uint8_t> alive_;
     std::vector<Witness> witness_; // by the candidate's corner
+    // The candidates known blocked, in lists by the node that blocked them.
+    std::vector<uint32_t> watchers_, watchNext_, watchPrevious_, watchOf_;
 };
 
 } // namespace
@@ -678,23 +839,47 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
 
     // The walk from the head stops only at corners that are not reflex; the
     // set holds them, so the walk steps over the others without looking.
+    // SignedAngleAt's arc cosine decides only at a straight corner: when
+    // the cosine it takes (computed here the same way) is above -1, the
+    // angle is at most that of the float next to -1, about 3.14125, so the
+    // corner counts unless it turns right (the angle then being near 2 pi).
     auto isCandidate = [](const EarNode* v) {
-        return !(SignedAngleAt(v->previous->position, v->position, v->next->position) > EnginePi);
+        const Vec2& a = v->previous->position;
+        const Vec2& b = v->position;
+        const Vec2& c = v->next->position;
+        const Vec2 u = a - b, w = c - b;
+        const float lu = u.Length(), lw = w.Length();
+        if (lu * lw >= GeomEpsilon && std::clamp((u * (1.0f / lu)).Dot(w * (1.0f / lw)), -1.0f, 1.0f) > -1.0f)
+            return !Line2(a, b).IsRightOf(c, 0.0f);
+        return !(SignedAngleAt(a, b, c) > EnginePi);
     };
     RingIndex ringIndex(nodes);
     CornerSet candidates(nodes.size());
+    // The candidates not known to be blocked: with the ring indexed, one
+    // found blocked stays out until what blocked it or its corners change.
+    CornerSet open(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i)
-        if (isCandidate(&nodes[i]))
+        if (isCandidate(&nodes[i])) {
             candidates.Set(i);
+            open.Set(i);
+        }
     auto index = [&](const EarNode* node) { return static_cast<size_t>(node - nodes.data()); };
     for (int remaining = n; remaining > 3; --remaining) {
         EarNode* ear = nullptr;
         const size_t from = index(head);
         for (size_t pass = 0; pass < 2 && !ear; ++pass) {
             const size_t begin = pass == 0 ? from : 0, end = pass == 0 ? SIZE_MAX : from;
-            for (size_t i = candidates.Next(begin); i != CornerSet::npos && i < end; i = candidates.Next(i + 1)) {
+            for (size_t i = open.Next(begin); i != CornerSet::npos && i < end; i = open.Next(i + 1)) {
                 const EarNode* p = nodes[i].previous;
-                if (!(ringIndex.Usable() ? ringIndex.IsBlocked(p) : EarIsBlocked(head, p))) {
+                if (!ringIndex.Usable()) {
+                    if (!EarIsBlocked(head, p)) {
+                        ear = &nodes[i];
+                        break;
+                    }
+                } else if (ringIndex.IsBlocked(p)) {
+                    open.Clear(i);
+                    ringIndex.Watch(static_cast<uint32_t>(i));
+                } else {
                     ear = &nodes[i];
                     break;
                 }
@@ -706,14 +891,21 @@ void EarClipTriangulate(const void* records, size_t recordSize, int n, void* out
         EarNode* before = ear->previous;
         EarNode* after = ear->next;
         if (ringIndex.Usable())
-            ringIndex.Clip(ear);
+            ringIndex.Clip(ear, [&](uint32_t corner) {
+                if (candidates.Has(corner))
+                    open.Set(corner);
+            });
         unlink(ear);
         candidates.Clear(index(ear));
+        open.Clear(index(ear));
         for (EarNode* corner : {before, after}) {
-            if (isCandidate(corner))
+            if (isCandidate(corner)) {
                 candidates.Set(index(corner));
-            else
+                open.Set(index(corner));
+            } else {
                 candidates.Clear(index(corner));
+                open.Clear(index(corner));
+            }
         }
     }
     write(head, head->next, head->next->next);

@@ -176,6 +176,31 @@ TEST(Archive, InlineAndGeneralPathsWriteAndReadTheSameBytes)
     check(fromOther, "other ");
 }
 
+// One string read into again and again, as readers reuse their scratch text:
+// each read leaves exactly the stored text, an empty one after a long one
+// included, on the inline path (span) and the general one (stringbuf).
+TEST(Archive, AStringReadIntoAgainHoldsOnlyTheLastText)
+{
+    const std::vector<std::string> texts = {"first text", "", std::string(40, 'q'), "", "", "z", std::string(15, 'a'),
+                                            "", std::string(16, 'b')};
+    const Bytes bytes = Written([&](Archive& a) {
+        for (const std::string& text : texts)
+            a.WriteString(text);
+    });
+    ByteSpanStream span(bytes.data(), bytes.size());
+    std::stringbuf general(std::string(bytes.begin(), bytes.end()));
+    for (std::streambuf* stream : {static_cast<std::streambuf*>(&span), static_cast<std::streambuf*>(&general)}) {
+        Archive ar(stream, false);
+        std::string into = "left over from before";
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(ar.ReadStringObject(into), 1) << i;
+            EXPECT_EQ(into, texts[i]) << i;
+            EXPECT_EQ(into.size(), texts[i].size()) << i;
+        }
+        EXPECT_TRUE(ar.Good());
+    }
+}
+
 // A count that the bytes left cannot hold fails on both paths, and the
 // inline readers leave an item of another tag to the general path.
 TEST(Archive, InlineReadersCheckCountsAgainstTheBytesLeft)
@@ -259,6 +284,123 @@ TEST(Archive, ReadersConvertBetweenNumericTags)
             EXPECT_EQ(fl, static_cast<float>(c.asDouble)) << c.what;
         }
         EXPECT_TRUE(r.ar.Good()) << c.what;
+    }
+}
+
+// A save written as runs of Fields gives the bytes of the named writers on
+// every kind of stream: the archive's own growing buffer, a stream of another
+// kind (general path throughout), a put area of a few bytes that cuts most
+// items, and a stream that fails part-way, where both report the same
+// refusals, keep the same bytes and end up not Good.
+TEST(Archive, FieldsWriteWhatTheNamedWritersWrite)
+{
+    const std::string longText((1 << 20) + 3, 'q'); // past the inline copy's limit
+    auto named = [&](Archive& a) {
+        for (int i = 0; i < 300; ++i) {
+            a.WriteChar(static_cast<char>(i));
+            a.WriteShort(static_cast<int16_t>(-i * 97));
+            a.WriteLong(i * -1000003);
+            a.WriteFloat(static_cast<float>(i) * 0.5f);
+            a.WriteDouble(i / 7.0);
+            a.WriteString(std::string(static_cast<std::size_t>(i % 41), static_cast<char>('a' + i % 26)));
+            a.WriteBool(i % 3 == 0);
+            a.WriteBinary("\0\1", 2); // between runs, through the archive itself
+        }
+        a.WriteString(longText);
+        a.WriteLong(INT32_MIN);
+    };
+    auto fields = [&](Archive& a) {
+        for (int i = 0; i < 300; ++i) {
+            Archive::Fields(a)
+                .Char(static_cast<char>(i))
+                .Short(static_cast<int16_t>(-i * 97))
+                .Long(i * -1000003)
+                .Float(static_cast<float>(i) * 0.5f)
+                .Double(i / 7.0)
+                .String(std::string(static_cast<std::size_t>(i % 41), static_cast<char>('a' + i % 26)))
+                .Bool(i % 3 == 0);
+            a.WriteBinary("\0\1", 2);
+        }
+        Archive::Fields(a).String(longText).Long(INT32_MIN);
+    };
+    // Takes `room` bytes, in a put area of 7, then refuses everything.
+    struct Limited : ArchiveStreamBuffer {
+        explicit Limited(std::size_t limit) : room(limit) { setp(area, area + sizeof area); }
+        std::string bytes;
+        std::size_t room;
+        char area[7];
+        bool Drain()
+        {
+            const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
+            const std::size_t kept = std::min(n, room - std::min(room, bytes.size()));
+            bytes.append(pbase(), kept);
+            setp(area, area + sizeof area);
+            return kept == n;
+        }
+        int_type overflow(int_type c) override
+        {
+            if (!Drain())
+                return traits_type::eof();
+            if (!traits_type::eq_int_type(c, traits_type::eof()))
+                sputc(traits_type::to_char_type(c));
+            return traits_type::not_eof(c);
+        }
+        int sync() override { return Drain() ? 0 : -1; }
+    };
+    struct Run {
+        std::string bytes, reports;
+        bool good;
+    };
+    auto run = [](const std::function<void(Archive&)>& write, std::streambuf& sink, const std::function<std::string()>& bytes) {
+        ::testing::internal::CaptureStderr();
+        bool good;
+        {
+            Archive a(&sink, true);
+            write(a);
+            good = a.Good();
+        }
+        std::string reports = ::testing::internal::GetCapturedStderr();
+        return Run{bytes(), reports, good};
+    };
+    const std::size_t total = [&] {
+        MemoryStream m;
+        Archive a(&m, true);
+        named(a);
+        return m.Size();
+    }();
+    for (const char* sinkName : {"memory", "other", "small", "failing"}) {
+        SCOPED_TRACE(sinkName);
+        auto make = [&](std::unique_ptr<std::streambuf>& sink) -> std::function<std::string()> {
+            const std::string kind = sinkName;
+            if (kind == "memory") {
+                auto* m = new MemoryStream;
+                sink.reset(m);
+                return [m] { return std::string(m->View()); };
+            }
+            if (kind == "other") {
+                auto* o = new std::stringbuf;
+                sink.reset(o);
+                return [o] { return o->str(); };
+            }
+            auto* l = new Limited(kind == "small" ? SIZE_MAX : total / 2 + 3);
+            sink.reset(l);
+            return [l] {
+                l->Drain();
+                return l->bytes;
+            };
+        };
+        std::unique_ptr<std::streambuf> a, b;
+        auto bytesA = make(a), bytesB = make(b);
+        const Run byName = run(named, *a, bytesA);
+        const Run byFields = run(fields, *b, bytesB);
+        EXPECT_EQ(byFields.bytes.size(), byName.bytes.size());
+        EXPECT_TRUE(byFields.bytes == byName.bytes);
+        EXPECT_EQ(byFields.reports, byName.reports);
+        EXPECT_EQ(byFields.good, byName.good);
+        const bool failing = std::string(sinkName) == "failing";
+        EXPECT_EQ(byName.good, !failing);
+        EXPECT_EQ(byName.bytes.size(), failing ? total / 2 + 3 : total);
+        EXPECT_EQ(byName.reports.empty(), !failing);
     }
 }
 
@@ -968,6 +1110,60 @@ TEST_F(ArchiveFile, ItemsAcrossBlockAndBufferBoundaries)
     std::stringbuf other(std::string(bytes.begin(), bytes.end()));
     Archive fromOther(&other, false);
     check(fromOther, "other stream");
+}
+
+// Compressed items go into the block in hand directly: every block still
+// holds block size - 1 bytes of the plain stream (fewer only at the end) and
+// is zlib's compression of them, or the bytes raw where that would not be
+// smaller, with items cut wherever a block ends.
+TEST_F(ArchiveFile, CompressedStreamsAreThePlainStreamCutIntoBlocks)
+{
+    const std::string longText(70000, 'z');
+    auto write = [&](Archive& ar) {
+        for (int i = 0; i < 2000; ++i) {
+            Archive::Fields(ar).Long(i * 7919).Float(float(i) * 0.25f).String(
+                std::string(static_cast<std::size_t>(i % 23), static_cast<char>('a' + i % 26)));
+            ar.WriteShort(int16_t(-i));
+            ar.WriteDouble(double(i) / 3.0);
+            if (i == 1000)
+                Archive::Fields(ar).String(longText); // longer than a block
+        }
+    };
+    MemoryStream plainStream;
+    {
+        Archive ar(&plainStream, true);
+        write(ar);
+    }
+    const std::string plain(plainStream.View());
+    for (int32_t blockSize : {13, 4096, 0}) {
+        SCOPED_TRACE(blockSize);
+        {
+            Archive ar;
+            ASSERT_EQ(ar.Open(path, "w", 0, true, blockSize), 1);
+            write(ar);
+        }
+        const int32_t size = blockSize == 0 ? BlockCompressor::DefaultBlockSize : blockSize;
+        Bytes expected = {static_cast<uint8_t>(Archive::Marker), static_cast<uint8_t>(size >> 24),
+                          static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)};
+        auto put32 = [&](uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                expected.push_back(static_cast<uint8_t>(v >> shift));
+        };
+        for (std::size_t at = 0; at < plain.size(); at += static_cast<std::size_t>(size - 1)) {
+            const std::size_t n = std::min(plain.size() - at, static_cast<std::size_t>(size - 1));
+            std::vector<uint8_t> packed(static_cast<std::size_t>(size));
+            uLongf length = packed.size();
+            if (compress(packed.data(), &length, reinterpret_cast<const Bytef*>(plain.data() + at), n) == Z_OK) {
+                put32(static_cast<uint32_t>(length));
+                expected.insert(expected.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(length));
+            } else {
+                put32(0);
+                expected.insert(expected.end(), plain.begin() + static_cast<std::ptrdiff_t>(at),
+                                plain.begin() + static_cast<std::ptrdiff_t>(at + n));
+            }
+        }
+        EXPECT_TRUE(Contents() == expected);
+    }
 }
 
 TEST_F(ArchiveFile, SkipsAnOverlongStringAcrossABlockBoundary)

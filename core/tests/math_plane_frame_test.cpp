@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -286,6 +287,35 @@ TEST(MathEarClip, SameTrianglesAsTheWalkFromTheHead)
                 v = v * scale;
             outlines.push_back(p);
         }
+    // Every vertex followed by a copy one float step off it: edges end
+    // within rounding of other vertices and of the diagonals' lines and
+    // ends, where only the indexes' margins keep them in.
+    for (size_t k = regular; k < regular + 10; ++k) {
+        std::vector<Vec2> p;
+        for (size_t i = 0; i < outlines[k].size(); ++i) {
+            const Vec2 v = outlines[k][i];
+            p.push_back(v);
+            const float toward = i % 3 == 0 ? HUGE_VALF : -HUGE_VALF;
+            p.push_back(i % 2 ? Vec2(std::nextafter(v.x, toward), v.y) : Vec2(v.x, std::nextafter(v.y, toward)));
+        }
+        outlines.push_back(p);
+    }
+    // Points of a small grid, each moved by up to two float steps in x and
+    // y, so that vertices far apart in the ring nearly meet.
+    for (int trial = 0; trial < 300; ++trial) {
+        std::uniform_int_distribution<int> coordinate(1, trial % 2 ? 4 : 8), step(-2, 2);
+        std::vector<Vec2> p;
+        for (int i = 0, n = 64 + trial % 100; i < n; ++i) {
+            auto nudge = [&](float c) {
+                const int s = step(random);
+                for (int k = 0; k < std::abs(s); ++k)
+                    c = std::nextafter(c, s > 0 ? HUGE_VALF : -HUGE_VALF);
+                return c;
+            };
+            p.emplace_back(nudge(static_cast<float>(coordinate(random))), nudge(static_cast<float>(coordinate(random))));
+        }
+        outlines.push_back(p);
+    }
     std::vector<Vec2> farAway = outlines[regular + 2];
     for (Vec2& v : farAway)
         v = v + Vec2(1e5f, -3e4f);

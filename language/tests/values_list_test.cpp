@@ -74,6 +74,29 @@ TEST(NumObjListFind, LongListsStayCorrectThroughRenamesAndRemovals)
     EXPECT_EQ(list.AddLocalLong("n5"), nullptr);
 }
 
+// Short lists are scanned and long ones indexed: on either side of the
+// change, a name finds its first value (a list may hold a name twice through
+// Append), a missing name finds nothing, and a new value is found at once.
+TEST(NumObjListFind, ShortAndIndexedListsFindTheFirstOfAName)
+{
+    for (int size : {0, 1, 11, 12, 13, 14, 40}) {
+        NumObjList list;
+        for (int i = 0; i < size; ++i)
+            list.AddLocalFloat("v" + std::to_string(i));
+        for (int i = 0; i < size; ++i)
+            ASSERT_EQ(list.FindExact("v" + std::to_string(i)), list.At(i)) << size << " " << i;
+        EXPECT_EQ(list.FindExact("v"), nullptr) << size;
+        EXPECT_EQ(list.FindExact(""), nullptr) << size;
+        EXPECT_EQ(list.FindExact("v" + std::to_string(size)), nullptr) << size;
+        list.Append(std::make_unique<NumObjLocalLong>("twice"));
+        list.Append(std::make_unique<NumObjLocalFloat>("twice"));
+        EXPECT_EQ(list.FindExact("twice"), list.At(size)) << size;
+        EXPECT_EQ(list.Find("twice"), list.At(size)) << size;
+        EXPECT_EQ(list.AddLocalFloat("twice"), nullptr) << size; // the first holds the name, as a long
+        EXPECT_EQ(list.AddLocalLong("twice"), list.At(size)) << size;
+    }
+}
+
 TEST(NumObjListCreate, PresentNamesAndBoundStorage)
 {
     Units();

@@ -39,7 +39,17 @@ public:
     // Exact name; "v[2]" finds an element of a structured value, "o.x" a member of an object.
     NumObj* Find(const std::string& name) const;
     // The first value of exactly that name (no element or member forms).
-    NumObj* FindExact(const std::string& name) const { return FindExact(name, NameHash(name)); }
+    NumObj* FindExact(const std::string& name) const
+    {
+        // A short list is scanned, which needs no hash.
+        if (values.size() <= IndexThreshold) {
+            for (const auto& value : values)
+                if (value->GetName() == name)
+                    return value.get();
+            return nullptr;
+        }
+        return FindExact(name, NameHash(name));
+    }
     // The same with the name's NameHash, for a caller that asks several lists.
     NumObj* FindExact(std::string_view name, std::size_t hash) const
     {

@@ -432,15 +432,8 @@ void SOBDrawingData::CopyFrom(const SOBDrawingData* source, ScopeChain* scopeCha
 }
 
 void SOBDrawingData::Save(Archive& ar) const {
-    ar.WriteLong(flags);
-    ar.WriteLong(left);
-    ar.WriteLong(top);
-    ar.WriteLong(right);
-    ar.WriteLong(bottom);
-    ar.WriteLong(red);
-    ar.WriteLong(green);
-    ar.WriteLong(blue);
-    ar.WriteLong(style);
+    Archive::Fields(ar).Long(flags).Long(left).Long(top).Long(right).Long(bottom).Long(red).Long(green).Long(blue).Long(
+        style);
     WriteMaterialReference(ar, picture);
     ar.WriteLong(value120);
 }

@@ -67,10 +67,7 @@ void Port::KeepTemplateName() {
 }
 
 void Port::WriteBody(Archive& ar) const {
-    ar.WriteString(name);
-    ar.WriteString(description.str());
-    ar.WriteShort(0);
-    ar.WriteShort(static_cast<int16_t>(direction));
+    Archive::Fields(ar).String(name).String(description.str()).Short(0).Short(static_cast<int16_t>(direction));
 }
 
 PortTypeTable& GetPortTypeTable() {

@@ -102,11 +102,13 @@ std::string TemplateBaseOf(const std::string& portName) {
     return base;
 }
 
-// Asks for every cache line of an object ahead of its use.
+// Asks for every cache line of an object ahead of its use, the line that
+// holds its last byte included.
 void FetchRange(const void* begin, size_t size) {
-    const char* at = static_cast<const char*>(begin);
-    for (size_t offset = 0; offset < size; offset += 64)
-        __builtin_prefetch(at + offset);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(begin) & ~uintptr_t(63);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(begin) + size;
+    for (uintptr_t line = first; line < end; line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
 bool IsFreePort(const Port& port) {
@@ -501,25 +503,49 @@ void SimObj::FetchPartContents() const {
     for (const NumObjList* list : {&staticVariables, &dynamicVariables})
         for (const auto& value : list->Values())
             __builtin_prefetch(value.get());
+    // Every line a port touches: a carved port starts anywhere in a line,
+    // and its owner and list order lie in its last one.
     for (const auto& port : ports) {
-        __builtin_prefetch(port.get());
-        __builtin_prefetch(reinterpret_cast<const char*>(port.get()) + 64);
-        __builtin_prefetch(reinterpret_cast<const char*>(port.get()) + 128);
+        const uintptr_t first = reinterpret_cast<uintptr_t>(port.get()) & ~uintptr_t{63};
+        const uintptr_t last = reinterpret_cast<uintptr_t>(port.get()) + sizeof(Port) - 1;
+        for (uintptr_t line = first; line <= last; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
     }
 }
 
+void SimObj::FetchForSave(const std::vector<SimObjBase*>& items, size_t at, bool references) {
+    // Each stage reads the pointers that the stage before it fetched, so the
+    // distances fall from the items themselves to what their ports point at.
+    constexpr size_t kItemAhead = 8, kListsAhead = 6, kContentsAhead = 3, kPeersAhead = 1;
+    auto item = [&](size_t distance) -> const SimObj* {
+        const size_t i = at + distance;
+        return i < items.size() && items[i]->IsKindOf(kTypeSimObj) ? static_cast<const SimObj*>(items[i]) : nullptr;
+    };
+    if (at + kItemAhead < items.size())
+        FetchRange(items[at + kItemAhead], sizeof(SimObj));
+    if (const SimObj* next = item(kListsAhead)) {
+        __builtin_prefetch(next->staticVariables.Values().data());
+        __builtin_prefetch(next->dynamicVariables.Values().data());
+        __builtin_prefetch(next->ports.data());
+        __builtin_prefetch(next->programBlocks.get());
+    }
+    if (const SimObj* next = item(kContentsAhead)) {
+        for (const NumObjList* list : {&next->staticVariables, &next->dynamicVariables})
+            for (const auto& value : list->Values())
+                FetchRange(value.get(), sizeof(NumObj));
+        for (const auto& port : next->ports)
+            FetchRange(port.get(), sizeof(Port));
+        if (!next->programBlocks->blocks.empty())
+            FetchRange(&next->programBlocks->blocks.begin()->second, sizeof(ProgramBlock));
+    }
+    if (references)
+        if (const SimObj* next = item(kPeersAhead))
+            for (const auto& port : next->ports)
+                if (const Port* peer = port->peer)
+                    FetchRange(peer, sizeof(Port));
+}
+
 void SimObj::Save(Archive& ar, const void* exportContext) {
-    // The item, its variables, ports and program blocks live in blocks of
-    // their own: each block is asked for at once, so that a large
-    // configuration waits for memory once per item rather than once per block.
-    FetchRange(this, sizeof(SimObj));
-    for (const NumObjList* list : {&staticVariables, &dynamicVariables})
-        for (const auto& value : list->Values())
-            __builtin_prefetch(value.get());
-    for (const auto& port : ports)
-        FetchRange(port.get(), sizeof(Port));
-    if (!programBlocks->blocks.empty())
-        FetchRange(&programBlocks->blocks.begin()->second, sizeof(ProgramBlock));
     SimObjBase::Save(ar, exportContext);
     const size_t count = std::min<size_t>(ports.size(), 32767);
     ar.WriteShort(static_cast<int16_t>(count));
@@ -534,7 +560,8 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
     SimObjBase::Encountered(ar, readContextA, readContextB, version);
     const double v = version;
     const int16_t n = ar.ReadShort();
-    RemoveAllPorts();
+    if (!ports.empty() || portIndex_ || !templateBases_.empty())
+        RemoveAllPorts(); // a new item has nothing to remove
     // The count is the file's, unchecked: room is made ahead for a few dozen ports at most.
     const size_t expected = static_cast<size_t>(std::clamp<int16_t>(n, 0, kPortsReservedOnLoad));
     ports.reserve(expected);
@@ -567,21 +594,15 @@ void SimObj::Encountered(Archive& ar, void* readContextA, ObjectTable* readConte
 }
 
 void SimObj::Serialize2(Archive& ar, SimulationObjectSystem* system, const void* exportContext) {
-    // Each reference names the partner port's owner: the partners are
-    // fetched together, then their owners, while the base part is written.
-    for (const auto& port : ports)
-        __builtin_prefetch(port->peer);
     SimObjBase::Serialize2(ar, system, exportContext);
-    for (const auto& port : ports)
-        if (port->peer)
-            __builtin_prefetch(port->peer->owner);
-    for (auto& port : ports) {
-        if (port->peer && port->peer->owner && port->peer->owner->typeId != kTypePlugReserved &&
-            !port->peer->owner->IsKindOf(kTypePlugReserved)) {
-            ar.WriteLong(port->peer->owner->id);
-            ar.WriteString(port->peer->name);
-        } else {
-            ar.WriteLong(0);
+    {
+        Archive::Fields out(ar);
+        for (auto& port : ports) {
+            if (port->peer && port->peer->owner && port->peer->owner->typeId != kTypePlugReserved &&
+                !port->peer->owner->IsKindOf(kTypePlugReserved))
+                out.Long(port->peer->owner->id).String(port->peer->name);
+            else
+                out.Long(0);
         }
     }
     programBlocks->SaveLists(ar, exportContext);
@@ -590,25 +611,38 @@ void SimObj::Serialize2(Archive& ar, SimulationObjectSystem* system, const void*
 void SimObj::Deserialize2(Archive& ar, SimulationObjectSystem* system, void* context, float version) {
     SimObjBase::Deserialize2(ar, system, context, version);
     const double v = version;
+    // One reference per port the item had when the pass began. Joining found
+    // ports quietly adds and removes none, so the list stands as it was
+    // until the first AttachPort; only then are the names kept, since that
+    // way may make and drop ports.
+    const size_t count = ports.size();
     std::vector<std::string> names;
-    names.reserve(ports.size());
-    for (auto& port : ports)
-        names.push_back(port->name);
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string& portName = names[i];
+    std::string peerPort;
+    for (size_t i = 0; i < count; ++i) {
         const int32_t peerId = ar.ReadLong();
         if (peerId == 0)
             continue;
-        const std::string peerPort = ar.ReadStringObject();
+        ar.ReadStringObject(peerPort);
         if (v < 1.763 && peerPort.rfind("plug", 0) == 0)
             continue;
         SimObjBase* peerOwner = system ? system->FindItem(peerId) : nullptr;
         if (!peerOwner || !peerOwner->IsKindOf(kTypeSimObj))
             continue;
         auto* peer = static_cast<SimObj*>(peerOwner);
+        if (names.empty()) {
+            Port* mine = ports[i].get();
+            if (Port* theirs = peer->FindPort(peerPort)) {
+                AttachFound(mine, peer, theirs, true);
+                continue;
+            }
+            names.reserve(count);
+            for (auto& port : ports)
+                names.push_back(port->name);
+        }
         // Names are unique within an item: a port still at its place is the
         // one its name finds. Ports that are not there take AttachPort's
         // way, which makes them.
+        const std::string& portName = names[i];
         Port* mine = i < ports.size() && ports[i]->name == portName ? ports[i].get() : FindPort(portName);
         Port* theirs = peer->FindPort(peerPort);
         if (mine && theirs)

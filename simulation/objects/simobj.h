@@ -81,6 +81,10 @@ public:
     void FetchParts() const;
     // Asks for what those lists hold: the ports and the variables.
     void FetchPartContents() const;
+    // Called before saving items[at]: asks ahead for what the saves of the
+    // next few items read (the items, their lists, ports, variables and
+    // program block, and with `references` the partners of their ports).
+    static void FetchForSave(const std::vector<SimObjBase*>& items, size_t at, bool references);
 
     // The run-time records each run of one of the item's procedures here.
     void RecordRun(const ProcedureForSimObj* procedure, double seconds);

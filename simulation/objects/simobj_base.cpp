@@ -262,17 +262,11 @@ NumObj* SimObjBase::FindVariable(const std::string& variableName) {
 }
 
 void SimObjBase::Save(Archive& ar, const void* exportContext) {
-    ar.WriteString(GetTypeName());
-    ar.WriteLong(id);
-    ar.WriteString(name_);
-    ar.WriteString(description);
-    ar.WriteLong(processAreaId);
+    Archive::Fields(ar).String(GetTypeName()).Long(id).String(name_).String(description).Long(processAreaId);
     staticVariables.Save(ar);
     drawing.Save(ar);
     dynamicVariables.Save(ar);
-    ar.WriteShort(discrete ? 1 : 0);
-    ar.WriteShort(libraryFlag2 ? 1 : 0);
-    ar.WriteShort((locked || exportContext) ? 1 : 0);
+    Archive::Fields(ar).Short(discrete ? 1 : 0).Short(libraryFlag2 ? 1 : 0).Short((locked || exportContext) ? 1 : 0);
 }
 
 void SimObjBase::Encountered(Archive& ar, void* readContextA, ObjectTable* readContextB, float version) {
@@ -284,16 +278,28 @@ void SimObjBase::Encountered(Archive& ar, void* readContextA, ObjectTable* readC
         strangeText = "SimObjBase::Encountered strange type '" + storedType + "' doesn't = '" + GetTypeName() + "'.";
         std::printf("%s\n", strangeText.c_str());
     }
-    id = ar.ReadLong();
+    const int32_t storedId = ar.ReadLong();
     // The log says it too, with the item's place in the file, as the load's other problems are said.
     if (strange) {
-        std::string where = " Item id " + std::to_string(id);
+        std::string where = " Item id " + std::to_string(storedId);
         if (const auto* position = static_cast<const ItemFilePosition*>(readContextA))
             where = " Item " + std::to_string(position->index + 1) + " of " + std::to_string(position->count) +
-                    " in the file, id " + std::to_string(id);
+                    " in the file, id " + std::to_string(storedId);
         GetMessageLog().PostText(strangeText + where + ".");
     }
-    SetName(ar.ReadStringObject());
+    // A reader hands over new items (id 0), which no system has indexed: the
+    // name is taken in place, with no look-up asking whether to index it.
+    if (id == 0) {
+        ar.ReadStringObject(name_);
+        id = storedId;
+        // The rest of the item is read before the reader registers it: the
+        // index lines it will take are asked for now.
+        if (ownerSystem)
+            ownerSystem->FetchRegistrySlots(id, name_);
+    } else {
+        id = storedId;
+        SetName(ar.ReadStringObject());
+    }
     description = ar.ReadStringObject();
     processAreaId = ar.ReadLong();
     if (v > 1.545 && v < 1.679)
@@ -324,12 +330,15 @@ void SimObjBase::Encountered(Archive& ar, void* readContextA, ObjectTable* readC
 }
 
 void SimObjBase::Serialize2(Archive& ar, SimulationObjectSystem* system, const void* exportContext) {
-    ar.WriteFloat(kReferenceMarker);
-    const size_t count = std::min<size_t>(attachedItems.size(), 32767);
-    ar.WriteShort(static_cast<int16_t>(count));
-    for (size_t i = 0; i < count; ++i)
-        ar.WriteLong(attachedItems[i]->id);
-    ar.WriteFloat(kReferenceMarker);
+    {
+        Archive::Fields out(ar);
+        out.Float(kReferenceMarker);
+        const size_t count = std::min<size_t>(attachedItems.size(), 32767);
+        out.Short(static_cast<int16_t>(count));
+        for (size_t i = 0; i < count; ++i)
+            out.Long(attachedItems[i]->id);
+        out.Float(kReferenceMarker);
+    }
     drawing.Serialize2(ar, system, exportContext);
 }
 

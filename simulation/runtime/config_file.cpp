@@ -142,7 +142,7 @@ void SerializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t
     ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
     const std::vector<SimObjBase*> items = system.ItemList();
     for (size_t i = 0; i < items.size(); ++i) {
-        SimulationObjectSystem::FetchAhead(items, i);
+        SimObj::FetchForSave(items, i, false);
         ar.WriteShort(static_cast<int16_t>(items[i]->typeId));
         items[i]->Save(ar, context);
     }
@@ -151,7 +151,7 @@ void SerializeConfiguration(SimulationExecutive& executive, Archive& ar, int32_t
     for (int32_t pane : system.borderPaneItemIds)
         ar.WriteLong(pane);
     for (size_t i = 0; i < items.size(); ++i) {
-        SimulationObjectSystem::FetchAhead(items, i);
+        SimObj::FetchForSave(items, i, true);
         ar.WriteLong(items[i]->id);
         items[i]->Serialize2(ar, &system, context);
     }
@@ -301,10 +301,20 @@ float ReadConfiguration(SimulationExecutive& executive, Archive& ar, int32_t con
     links.SetStatusText("Loading: step 2.");
     for (int32_t i = 0; i < n; ++i) {
         const int32_t id = ar.ReadLong();
-        SimObjBase* item = system.FindItem(id);
-        // The file names the items in the order they were read, as the save wrote them.
-        if (static_cast<size_t>(i) < order.size() && order[static_cast<size_t>(i)] == item)
-            SimulationObjectSystem::FetchAhead(order, static_cast<size_t>(i));
+        // The file names the items in the order they were read, as the save
+        // wrote them: the list read in the first pass answers without a look-up.
+        const size_t at = static_cast<size_t>(i);
+        const bool inOrder = at < order.size() && order[at]->id == id;
+        SimObjBase* item = inOrder ? order[at] : system.FindItem(id);
+        // An item joins the ports of the items beside it: the one after it
+        // is asked for a step earlier than a pass over single items would.
+        if (inOrder) {
+            SimulationObjectSystem::FetchAhead(order, at + 1);
+            // References mostly name items near their own: where the look-up
+            // of one two ahead begins is asked for too.
+            if (at + 2 < order.size())
+                system.FetchItemSlot(order[at + 2]->id);
+        }
         if (!item || !ar.Good()) {
             char text[120];
             std::snprintf(text, sizeof text,

@@ -2,6 +2,7 @@
 
 #include "core/archive/archive.h"
 #include "core/base/user_notice.h"
+#include "simulation/objects/simobj.h"
 #include "simulation/objects/simobj_base.h"
 #include "simulation/runtime/executive.h"
 #include "simulation/runtime/message_log.h"
@@ -22,9 +23,12 @@ int SaveDynamicBlock(SimulationExecutive& executive, Archive& ar) {
     executive.objectTable.Save(ar);
     system.globalDynamic.Save(ar);
     ar.WriteLong(static_cast<int32_t>(system.ItemCount()));
+    // In id order, as the items are held, with their parts asked for ahead.
+    const std::vector<SimObjBase*> items = system.ItemList();
+    size_t i = 0;
     for (const auto& [id, item] : system.Items()) {
-        ar.WriteLong(id);
-        ar.WriteLong(item->typeId);
+        SimObj::FetchForSave(items, i++, false);
+        Archive::Fields(ar).Long(id).Long(item->typeId);
         item->SaveDynamic(ar);
     }
     executive.tables.trends.SaveTrends(ar, executive.settings.trendHistory);

@@ -55,6 +55,12 @@ public:
         }
     }
     void Reserve(size_t count) { Grow(used_ + count); }
+    // Asks for the line where a look-up of the id begins, ahead of it.
+    void Fetch(int32_t id) const
+    {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[Home(id)]);
+    }
     void Clear()
     {
         slots_.clear();

@@ -52,6 +52,11 @@ void ItemNameIndex::Grow(size_t capacity) {
             slots_[FreeSlotOf(entry.hash)] = std::move(entry);
 }
 
+void ItemNameIndex::Fetch(const std::string& name) const {
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[HashOf(name) & (slots_.size() - 1)]);
+}
+
 void ItemNameIndex::Reserve(size_t count) {
     Grow(used_ + count);
 }

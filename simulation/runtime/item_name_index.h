@@ -20,6 +20,8 @@ class SimObjBase;
 class ItemNameIndex {
 public:
     void Reserve(size_t count);
+    // Asks for the line where a look-up or insert of the name begins, ahead of it.
+    void Fetch(const std::string& name) const;
     void Clear();
     // Adds the item under the name; an id already there keeps its item.
     void Insert(const std::string& name, int32_t id, SimObjBase* item);

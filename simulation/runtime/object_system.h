@@ -100,6 +100,16 @@ public:
     std::unique_ptr<SimObjBase> UnregisterItem(SimObjBase* item);
 
     SimObjBase* FindItem(int32_t id) const;
+    // Asks ahead for where FindItem(id) will look: a reader that expects
+    // the id soon (the next one of a file) calls this.
+    void FetchItemSlot(int32_t id) const { byId_.Fetch(id); }
+    // The same for registering an item of this id and name (a reader that
+    // has both long before the item is whole).
+    void FetchRegistrySlots(int32_t id, const std::string& itemName) const
+    {
+        byId_.Fetch(id);
+        byName_.Fetch(itemName);
+    }
     SimObjBase* FindItemByName(const std::string& itemName, int32_t afterId) const;
     SimObjBase* FindItemByLinkId(int32_t value) const;
     std::string GetItemFullName(const SimObjBase* item) const;

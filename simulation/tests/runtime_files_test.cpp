@@ -13,6 +13,8 @@
 #include "sim_test_support.h"
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <chrono>
 #include <climits>
 #include <functional>
@@ -259,6 +261,173 @@ TEST_F(Files, ADamagedReferenceMarkerAbandonsTheRead) {
     EXPECT_EQ(LogTexts(), std::vector<std::string>{"SimObjBase::Deserialize2() bad reference marker"});
 }
 
+std::string SavedConfiguration(SimulationExecutive& executive) {
+    std::stringbuf out;
+    {
+        Archive ar(&out, true);
+        SerializeConfiguration(executive, ar, 0);
+    }
+    return out.str();
+}
+
+float LoadedConfiguration(SimulationExecutive& executive, const std::string& bytes) {
+    float answer = 0.0f;
+    testing::ReadBytes(bytes, [&](Archive& ar) { answer = DeserializeConfiguration(executive, ar, 0); });
+    return answer;
+}
+
+// Where two byte strings first differ (npos when they are equal), so that a
+// failure names a place rather than printing both files.
+size_t FirstDifference(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return i;
+    return a.size() == b.size() ? std::string::npos : n;
+}
+
+// Every port of every item with its partner, by names, so that two systems compare.
+std::vector<std::string> Connections(SimulationObjectSystem& system) {
+    std::vector<std::string> list;
+    for (auto& [id, base] : system.Items()) {
+        if (!base->IsKindOf(kTypeSimObj))
+            continue;
+        for (auto& port : static_cast<SimObj*>(base.get())->ports)
+            list.push_back(base->GetName() + "." + port->name + " " +
+                           (port->peer ? port->peer->owner->GetName() + "." + port->peer->name : "-"));
+    }
+    return list;
+}
+
+// Plants of several shapes read back to the same bytes and the same joins:
+// chains, an item joined to itself, an item with enough ports to index them,
+// values of several kinds, texts empty and not, areas.
+TEST_F(Files, ReloadedPlantsSaveTheSameBytes) {
+    struct Case {
+        const char* what;
+        std::function<void()> build;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [] {}},
+        {"bare item", [&] { Make("Bare"); }},
+        {"chain",
+         [&] {
+             SimObj* previous = nullptr;
+             for (int i = 0; i < 6; ++i) {
+                 SimObj* item = Make("Unit" + std::to_string(i));
+                 item->description = i % 2 ? "odd unit" : "";
+                 item->dynamicVariables.AddLocalFloat("Flow")->SetFloat(static_cast<float>(i) + 0.5f);
+                 item->staticVariables.AddLocalLong("Size")->SetLong(i * 7);
+                 item->staticVariables.AddString("Tag")->SetString(i % 2 ? "" : "tag text");
+                 for (const char* port : {"in1", "in2", "out1", "out2"})
+                     item->AddPort(port, flow, 0);
+                 if (previous) {
+                     ASSERT_TRUE(previous->Connect("out1", item, "in1"));
+                     ASSERT_TRUE(previous->Connect("out2", item, "in2"));
+                 }
+                 previous = item;
+             }
+         }},
+        {"joined to itself",
+         [&] {
+             SimObj* loop = Make("Loop");
+             loop->AddPort("a", flow, 0);
+             loop->AddPort("b", flow, 0);
+             loop->AddPort("c", flow, 0);
+             ASSERT_TRUE(loop->Connect("a", loop, "b"));
+         }},
+        {"many ports",
+         [&] {
+             SimObj* left = Make("Left");
+             SimObj* right = Make("Right");
+             auto* area = static_cast<ProcessArea*>(System().Add(kTypeProcessArea, true));
+             area->SetName("Area");
+             for (int i = 0; i < 24; ++i) {
+                 left->AddPort("p" + std::to_string(i), flow, 0);
+                 right->AddPort("q" + std::to_string(i), flow, 0);
+             }
+             for (int i = 0; i < 24; i += 2)
+                 ASSERT_TRUE(left->Connect("p" + std::to_string(i), right, "q" + std::to_string(23 - i)));
+             ASSERT_TRUE(area->AddMember(left));
+         }},
+    };
+    for (const Case& c : cases) {
+        System().Clear();
+        c.build();
+        // Values made in code without a unit take their default one when
+        // read, so the bytes are compared from the first load on.
+        const std::vector<std::string> joins = Connections(System());
+        ASSERT_NE(LoadedConfiguration(*executive, SavedConfiguration(*executive)), -1.0f) << c.what;
+        const std::string saved = SavedConfiguration(*executive);
+        GetMessageLog().ClearLog();
+        ASSERT_NE(LoadedConfiguration(*executive, saved), -1.0f) << c.what;
+        EXPECT_EQ(Connections(System()), joins) << c.what;
+        EXPECT_EQ(FirstDifference(SavedConfiguration(*executive), saved), std::string::npos) << c.what;
+        EXPECT_TRUE(LogTexts().empty()) << c.what << ::testing::PrintToString(LogTexts());
+    }
+}
+
+// A reference to a port its partner does not have leaves that port free and
+// every later port of the item joined to its own partner, whichever side
+// reads first.
+TEST_F(Files, AReferenceToAMissingPortLeavesTheOtherJoins) {
+    SimObj* first = Make("First");
+    SimObj* second = Make("Second");
+    for (const char* port : {"p1", "p2", "p3"})
+        first->AddPort(port, flow, 0);
+    for (const char* port : {"missing", "q2", "q3"})
+        second->AddPort(port, flow, 0);
+    ASSERT_TRUE(first->Connect("p1", second, "missing"));
+    ASSERT_TRUE(first->Connect("p2", second, "q2"));
+    ASSERT_TRUE(first->Connect("p3", second, "q3"));
+    std::string saved = SavedConfiguration(*executive);
+    // The second item's port gets another name of the same length; the
+    // first item's reference still names the old one.
+    const size_t at = saved.find("missing");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(saved.find("missing", at + 1), std::string::npos);
+    saved.replace(at, 7, "mizzing");
+    ASSERT_NE(LoadedConfiguration(*executive, saved), -1.0f);
+    // The first item finds no "missing" and leaves p1; the second item, read
+    // after it, names p1 from "mizzing" and joins the two.
+    EXPECT_EQ(Connections(System()),
+              (std::vector<std::string>{"First.p1 Second.mizzing", "First.p2 Second.q2", "First.p3 Second.q3",
+                                        "Second.mizzing First.p1", "Second.q2 First.p2", "Second.q3 First.p3"}));
+}
+
+// A second pass that names its items in another order than the first read
+// them takes each by its id all the same.
+TEST_F(Files, ASecondPassInAnotherOrderFindsItsItemsById) {
+    SimObj* a = Make("A");
+    SimObj* b = Make("B");
+    a->AddPort("out", flow, 0);
+    b->AddPort("in", flow, 0);
+    ASSERT_TRUE(a->Connect("out", b, "in"));
+    // From a loaded system, whose values carry the units a load gives them.
+    ASSERT_NE(LoadedConfiguration(*executive, SavedConfiguration(*executive)), -1.0f);
+    a = static_cast<SimObj*>(System().FindItemByName("A", 0));
+    b = static_cast<SimObj*>(System().FindItemByName("B", 0));
+    const std::string saved = SavedConfiguration(*executive);
+    // Each item's references: its id, the marker, no attachments, the
+    // marker, its drawing's references, then one per port. The two items'
+    // sections are swapped whole.
+    const auto section = [&](SimObjBase* item) {
+        return testing::WriteBytes([&](Archive& ar) {
+            ar.WriteLong(item->id);
+            item->Serialize2(ar, &System(), nullptr);
+        });
+    };
+    const std::string first = section(a), second = section(b);
+    const size_t at = saved.find(first + second);
+    ASSERT_NE(at, std::string::npos);
+    std::string swapped = saved;
+    swapped.replace(at, first.size() + second.size(), second + first);
+    const std::vector<std::string> joins = Connections(System());
+    ASSERT_NE(LoadedConfiguration(*executive, swapped), -1.0f);
+    EXPECT_EQ(Connections(System()), joins);
+    EXPECT_EQ(FirstDifference(SavedConfiguration(*executive), saved), std::string::npos);
+}
+
 // Stands in for the 3D side: what it writes into the configuration comes back
 // to it on load, and it sees the run start and stop.
 struct SceneLinks : RuntimeLinks {
@@ -340,6 +509,37 @@ TEST_F(Files, SimulationAppendedToAnExecutable) {
     // A file without appended data (its trailer points outside it) loads nothing.
     EXPECT_FALSE(loaded.Load(true, Path("body.sos")));
     executive->Install();
+}
+
+// A save that the disk refuses part-way, while its blocks are compressed on
+// other threads, fails with the save's message, leaves the old file as it was
+// and no temporary beside it; the next save with room succeeds.
+TEST_F(Files, ASaveThatTheDiskRefusesPartWayKeepsTheOldFile) {
+    for (int i = 0; i < 3000; ++i)
+        Make("Unit" + std::to_string(i * 7919))->dynamicVariables.AddLocalFloat("Level" + std::to_string(i));
+    const std::string sos = Path("big.sos");
+    WriteFile(sos, "old");
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of a signal
+    struct rlimit small = saved;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved1 = executive->Save(&sos, nullptr, 0, false);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved1);
+    EXPECT_EQ(notice.shown, std::vector<std::string>{"Tarvik: Problems saving simulation to file '" + sos + "'"});
+    EXPECT_EQ(ReadFile(sos), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("")), std::filesystem::directory_iterator()), 1);
+
+    notice.shown.clear();
+    ASSERT_TRUE(executive->Save(&sos, nullptr, 0, false));
+    EXPECT_TRUE(notice.shown.empty());
+    EXPECT_GT(std::filesystem::file_size(sos), 8192u);
+    ASSERT_TRUE(executive->Open(sos, true, ""));
+    EXPECT_EQ(System().ItemCount(), 3000u);
+    EXPECT_NE(System().FindItemByName("Unit" + std::to_string(2999 * 7919), 0), nullptr);
 }
 
 TEST_F(Files, SavesThatDoNothing) {
