@@ -302,7 +302,11 @@ void BlockCompressor::SendLater()
     packer_->Start(std::move(job));
     area_.Reset(block_.get(), static_cast<std::size_t>(BlockSize()) - 1);
     // Blocks already done go out; the writer waits only when it is too far ahead.
-    const std::size_t most = packer_->workers.size() + 2;
+    SendFinished(packer_->workers.size() + 2);
+}
+
+void BlockCompressor::SendFinished(std::size_t most)
+{
     while (!packer_->inFlight.empty() && packer_->FrontDone(packer_->inFlight.size() > most)) {
         std::unique_ptr<Packer::Job> done = std::move(packer_->inFlight.front());
         packer_->inFlight.pop_front();
@@ -313,15 +317,8 @@ void BlockCompressor::SendLater()
 
 void BlockCompressor::Flush()
 {
-    if (packer_) {
-        while (!packer_->inFlight.empty()) {
-            packer_->FrontDone(true);
-            std::unique_ptr<Packer::Job> done = std::move(packer_->inFlight.front());
-            packer_->inFlight.pop_front();
-            SendBlock(done->plain.get(), done->length, done->packed.get(), done->packedLength, done->result);
-            packer_->spare.push_back(std::move(done));
-        }
-    }
+    if (packer_)
+        SendFinished(0);
     SendNow();
 }
 

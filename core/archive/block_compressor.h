@@ -97,6 +97,9 @@ private:
     void SendNow();
     // Hands the full block in hand to the workers and goes on in a new one.
     void SendLater();
+    // Sends the blocks the workers finished, in order; waits for the next
+    // one while more than `most` are still in flight (0: sends them all).
+    void SendFinished(std::size_t most);
     // Sends `length` bytes of a block as compressed into `packed` with
     // zlib's `result`, or raw from `plain` where that failed.
     void SendBlock(const uint8_t* plain, int32_t length, const uint8_t* packed, unsigned long packedLength, int result);

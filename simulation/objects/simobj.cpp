@@ -505,12 +505,8 @@ void SimObj::FetchPartContents() const {
             __builtin_prefetch(value.get());
     // Every line a port touches: a carved port starts anywhere in a line,
     // and its owner and list order lie in its last one.
-    for (const auto& port : ports) {
-        const uintptr_t first = reinterpret_cast<uintptr_t>(port.get()) & ~uintptr_t{63};
-        const uintptr_t last = reinterpret_cast<uintptr_t>(port.get()) + sizeof(Port) - 1;
-        for (uintptr_t line = first; line <= last; line += 64)
-            __builtin_prefetch(reinterpret_cast<const void*>(line));
-    }
+    for (const auto& port : ports)
+        FetchRange(port.get(), sizeof(Port));
 }
 
 void SimObj::FetchForSave(const std::vector<SimObjBase*>& items, size_t at, bool references) {
